@@ -1,0 +1,29 @@
+#pragma once
+
+#include "toolkit/ISharedTypes.h"
+#include "toolkit/IVStyle.h"
+
+namespace omnar::pages {
+
+// The shared looks of the panel, made once per layout and used by every page.
+struct PageStyles {
+    vx::ui::IText displayShadow; // the unlit "188" behind the preset display
+    vx::ui::IText display;       // the preset display
+    vx::ui::IText pageTitle;
+    vx::ui::IText controlLabel; // captions over large knobs, units of the small cells
+    vx::ui::IText caption;      // captions under small knobs and switches
+    vx::ui::IText largeValue;
+    vx::ui::IText value; // readouts inside small knobs
+    vx::ui::IText list;
+    vx::ui::IText brightList;
+    // Made on the spot for every large knob.
+    vx::ui::IText readout; // the value text at size 40
+    vx::ui::IText unit;    // the control label text at size 34
+
+    vx::ui::IVStyle base; // buttons, switches, sliders and number boxes start here
+    vx::ui::IVStyle knob; // every effect-page knob: arcs only
+
+    static PageStyles Make();
+};
+
+} // namespace omnar::pages
