@@ -37,53 +37,91 @@ endif()
 # omnar_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [XVFB])
 # One test executable, registered as one CTest test. The label of the tests/
 # folder it lives in is always added; "concurrency" also builds it in the
-# ThreadSanitizer tree. XVFB runs it on its own virtual display (see
+# ThreadSanitizer tree; "jack" marks a test that starts JACK servers (see
+# omnar_jack_launcher). XVFB runs it on its own virtual display (see
 # omnar_xvfb_test).
 function(omnar_add_test name)
     cmake_parse_arguments(T "XVFB" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(jack)
+    if("jack" IN_LIST T_LABELS)
+        set(jack JACK)
+    endif()
     if(T_XVFB)
-        omnar_xvfb_test(${name})
+        omnar_xvfb_test(${name} ${jack})
         list(APPEND T_LABELS xvfb)
     else()
-        add_test(NAME ${name} COMMAND ${name})
+        omnar_jack_launcher(launcher ${jack})
+        add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${name}>)
+        if(jack)
+            omnar_jack_clients_test(${name})
+        endif()
     endif()
     set_tests_properties(${name} PROPERTIES LABELS "${folder};${T_LABELS}" TIMEOUT 300)
     if("concurrency" IN_LIST T_LABELS)
         set_property(GLOBAL APPEND PROPERTY OMNAR_CONCURRENCY_TESTS ${name})
     endif()
-    if("jack" IN_LIST T_LABELS)
-        omnar_jack_clients_test(${name})
-    endif()
     add_dependencies(${name} resources)
 endfunction()
 
-# JACK names a client's sockets after the client alone, whatever its server, and
-# the audio library probes under one fixed client name: tests whose programs
-# open JACK clients run one at a time even on private servers.
-# They also start first (a high COST), so that their one-at-a-time chain runs
-# beside the other tests instead of after them, even without timings from an
-# earlier run.
+# JACK names a client's sockets after the client alone, whatever its server,
+# and the audio library probes under one fixed client name, so tests whose
+# programs open JACK clients would meet even on private servers. Where a mount
+# namespace can be made (root), each runs with a /dev/shm of its own
+# (tests/support/private-shm) and they run side by side; elsewhere one at a
+# time. They start first (a high COST): the longest tests, so they run beside
+# the others instead of after them, even without timings from an earlier run.
+execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tests/support/private-shm --check
+                RESULT_VARIABLE OMNAR_PRIVATE_SHM_CHECK OUTPUT_QUIET ERROR_QUIET)
+if(OMNAR_PRIVATE_SHM_CHECK EQUAL 0)
+    set(OMNAR_PRIVATE_SHM ON)
+else()
+    set(OMNAR_PRIVATE_SHM OFF)
+endif()
+
+# omnar_jack_launcher(<out> [JACK]): the command words that go before a JACK
+# test's command (none for other tests).
+function(omnar_jack_launcher out)
+    set(words)
+    if("JACK" IN_LIST ARGN AND OMNAR_PRIVATE_SHM)
+        set(words ${CMAKE_SOURCE_DIR}/tests/support/private-shm)
+    endif()
+    set(${out} ${words} PARENT_SCOPE)
+endfunction()
+
 function(omnar_jack_clients_test name)
-    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK jack-client-names)
+    if(NOT OMNAR_PRIVATE_SHM)
+        set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK jack-client-names)
+    endif()
     set_property(TEST ${name} PROPERTY COST 1000)
 endfunction()
 
-# omnar_xvfb_test(<name> [ARGS...])
+# omnar_xvfb_test(<name> [JACK] [ARGS...])
 # Registers the display test <name>, run with the arguments: a fresh Xvfb
 # screen of its own each run (tests/support/private-display, so display tests
 # run in parallel), a fixed theme and backend, GLib warnings fatal, and leak
-# reports from the system GUI libraries' own caches suppressed.
+# reports from the system GUI libraries' own caches suppressed. JACK: the test
+# starts JACK servers (see omnar_jack_launcher).
 function(omnar_xvfb_test name)
     find_program(OMNAR_XVFB Xvfb REQUIRED)
     find_program(OMNAR_XAUTH xauth REQUIRED)
-    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/private-display
-                                  -s "-screen 0 1920x1200x24" $<TARGET_FILE:${name}> ${ARGN})
+    cmake_parse_arguments(X "JACK" "" "" ${ARGN})
+    set(jack)
+    if(X_JACK)
+        set(jack JACK)
+    endif()
+    omnar_jack_launcher(launcher ${jack})
+    add_test(NAME ${name} COMMAND ${launcher} ${CMAKE_SOURCE_DIR}/tests/support/private-display
+                                  -s "-screen 0 1920x1200x24" $<TARGET_FILE:${name}>
+                                  ${X_UNPARSED_ARGUMENTS})
     set(supp ${CMAKE_SOURCE_DIR}/cmake/gtk-leaks.supp)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
         "GTK_THEME=Adwaita;NO_AT_BRIDGE=1;GDK_BACKEND=x11;GSETTINGS_BACKEND=memory;G_DEBUG=fatal-warnings;LSAN_OPTIONS=suppressions=${supp}:fast_unwind_on_malloc=0:print_suppressions=0")
+    if(X_JACK)
+        omnar_jack_clients_test(${name})
+    endif()
 endfunction()
 
 function(omnar_finish_concurrency_target)

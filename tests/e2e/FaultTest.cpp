@@ -40,9 +40,15 @@ TEST_P(CablePulled, TellsTheUserKeepsTheLibraryAndRecovers) {
     MidTransfer begun;
     ASSERT_NO_FATAL_FAILURE(StartAndBegin(c.transfer, c.slowing, c.stepsBeforePull, begun));
     const std::optional<PanelPixels>& searching = begun.searching;
-    const auto found = Grab(kStatusRow);
-    ASSERT_TRUE(found);
-    EXPECT_GT(found->DifferenceFrom(*searching), 0.0) << "the status row did not change when found";
+    // The trace can run ahead of the window: the row is repainted at the
+    // program's next frame, which a loaded machine may serve late.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto found = Grab(kStatusRow);
+            return found && found->DifferenceFrom(*searching) > 0.0;
+        },
+        kConnectWait))
+        << "the status row did not change when found";
 
     const std::size_t pulled = StderrMark();
     ASSERT_NO_FATAL_FAILURE(Cables(false));
