@@ -6,13 +6,23 @@
 //            count in /proc/<pid>/task/*/schedstat; the program's own threads
 //            and JACK's client threads summed apart;
 //   Sync     an empty library filled from devsim: from the identity reply to
-//            the last slot written, against the pacing bound.
-// Goals: start-up under 250 ms, idle under 0.5 % of a core. No figure decides
-// the exit status. "--once": one short run each, as CTest runs it.
+//            the last slot written, against the pacing bound;
+//   Drag     Drive dragged up and down at panel scale 1, one pointer motion
+//            every 4 ms through XTest for 3 s: the distinct pictures of the
+//            knob painted per second, and for every tenth motion the time to
+//            the knob's next change on the screen (median, p90), its pixels
+//            read through shared memory every millisecond.
+// Goals: start-up under 250 ms, idle under 0.5 % of a core, 60 painted frames
+// per second (the frame timer's rate) and a drag's median latency under 16 ms.
+// No figure decides the exit status. "--once": one short run each, as CTest runs it.
 
 #include "framework/host/AudioSystem.h"
 #include "tests/devsim/ChildProcess.h"
 #include "tests/devsim/JackServerStart.h"
+#include "tests/devsim/SimSlotFiles.h"
+#include "tests/e2e/PanelInput.h"
+#include "tests/e2e/PanelMap.h"
+#include "tests/e2e/ShotPixels.h"
 #include "tests/e2e/TempHome.h"
 #include "tests/e2e/XWindows.h"
 
@@ -25,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -256,9 +267,11 @@ std::optional<SyncFigures> FindSync(const std::vector<TraceLine>& trace) {
 }
 
 // devsim on the scratch server with a fresh log, and settings.ini naming its
-// ports with the given audio driver; null (the benchmark skipped) when it does not start.
+// ports with the given audio driver, then the text's sections; null (the
+// benchmark skipped) when it does not start.
 std::unique_ptr<devsim::test::ChildProcess> StartDevsim(benchmark::State& state,
-                                                        const Scratch& scratch, int driver) {
+                                                        const Scratch& scratch, int driver,
+                                                        const std::string& more = "") {
     const std::string sim = scratch.folder.filename().string() + "-sim";
     std::string error;
     auto devsim = devsim::test::ChildProcess::Start(
@@ -269,8 +282,8 @@ std::unique_ptr<devsim::test::ChildProcess> StartDevsim(benchmark::State& state,
         state.SkipWithError("devsim sent no ready line within 10 s");
         return nullptr;
     }
-    scratch.WriteSettings("[midi]\nindev=" + sim + "-out:midi_out\noutdev=" + sim + "-in:midi_in\n",
-                          driver);
+    scratch.WriteSettings(
+        "[midi]\nindev=" + sim + "-out:midi_out\noutdev=" + sim + "-in:midi_in\n" + more, driver);
     return devsim;
 }
 
@@ -375,6 +388,173 @@ void BM_Sync(benchmark::State& state) {
     }
 }
 
+// Polls the condition every millisecond until it holds or the timeout passes.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!condition()) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::size_t(fraction * double(values.size() - 1) + 0.5)];
+}
+
+// Drive dragged at panel scale 1, connected to devsim (a disconnected
+// panel's knobs are disabled) with a library that already holds devsim's
+// presets, so no sync runs beside the drag. While the button is held the
+// knob hides the pointer and warps it back to where the drag began after
+// every motion, reading each motion's distance from there; so the motions go
+// to points 8 or 9 pixels above (or below) it, alternately so that each is a
+// move whether or not the last warp has landed yet. The toolkit folds the
+// motions that queue up between two frames into the last one, so a frame
+// sees one motion's distance: 8 pixels are two or three of the knob's 128
+// steps, so every frame has a new value to show.
+void BM_Drag(benchmark::State& state) {
+    constexpr int kDrive = 5;
+    constexpr auto kMotionPeriod = 4ms;
+    constexpr int kMotionsEachWay = 50; // 200 ms up, 200 ms down: never against a stop for long
+    constexpr int kSampleEvery = 10;
+    const e2e::PanelRect knob = e2e::PanelMap::Get().Knob(kDrive).rect;
+    e2e::XDisplay x;
+    Scratch scratch;
+    if (!Ready(state, x, scratch))
+        return;
+    const std::string seeded =
+        devsim::SaveSlotFiles(scratch.home->PresetsFolder().parent_path(), devsim::FactoryState());
+    if (!seeded.empty()) {
+        state.SkipWithError(("cannot seed the library: " + seeded).c_str());
+        return;
+    }
+    const auto devsim = StartDevsim(state, scratch, Scratch::JackDriverIndex(), "[GUI]\nscale=1\n");
+    if (!devsim)
+        return;
+    Running run;
+    const auto fail = [&](const char* why) {
+        x.Button(1, false);
+        Stop(x, run);
+        state.SkipWithError(why);
+    };
+    if (!Start(x, scratch, run))
+        return fail("the program showed no panel within 30 s");
+    const auto origin = x.Origin(run.window);
+    const auto size = x.Size(run.window);
+    if (!origin || !size || size->width != 1920)
+        return fail("the window is not the panel at scale 1");
+    // The knob in window pixels (the panel fills the window's bottom), on the screen.
+    const e2e::PanelPlace inWindow = e2e::PlaceOf({0, 0, size->width, size->height}, 1.0);
+    const auto [left, top] = inWindow.At(knob.left, knob.top);
+    const auto [right, bottom] = inWindow.At(knob.right, knob.bottom);
+    const int width = right - left, height = bottom - top;
+    const e2e::ScreenPoint centre{origin->first + (left + right) / 2,
+                                  origin->second + (top + bottom) / 2};
+    // Enabled once the current preset arrived: its pointer lit.
+    const auto lit = [&] {
+        const auto pixels = x.Pixels(run.window, left, top, width, height);
+        return pixels && e2e::FindPointer(e2e::ShotPixels::FromPixels(width, height, *pixels),
+                                          {0, 0, width, height})
+                                 .brightness > e2e::kLitPointer;
+    };
+    e2e::AreaReader area(x, run.window, left, top, width, height);
+    std::vector<char> last;
+    // Still: two reads 100 ms apart agree, so no redraw of the connect
+    // counts as a frame of the drag.
+    const auto still = [&] {
+        if (!area.Read())
+            return false;
+        const bool same = area.Bytes() == last;
+        last = area.Bytes();
+        std::this_thread::sleep_for(100ms);
+        return same;
+    };
+    if (!WaitFor(lit, 30s) || !WaitFor(still, 10s))
+        return fail("the knob was not enabled and still within 30 s and 10 s");
+
+    // The press, then a first motion; the warp back shows where the drag
+    // began, which is where the pointer stood when the program took the press.
+    if (!x.MovePointer(centre.first, centre.second) || !x.Button(1, true))
+        return fail("no XTest input");
+    std::optional<std::pair<int, int>> anchor;
+    for (int attempt = 0; attempt < 10 && !anchor; ++attempt) {
+        const auto from = x.Pointer();
+        if (!from)
+            break;
+        const std::pair<int, int> moved{from->first, from->second - 2};
+        x.MovePointer(moved.first, moved.second);
+        if (WaitFor([&] { return x.Pointer() != moved; }, 1s))
+            anchor = x.Pointer();
+    }
+    if (!anchor)
+        return fail("the knob did not take the drag within 10 s");
+
+    const auto duration = g_once ? 1s : 3s;
+    for (auto _ : state) {
+        std::vector<Clock::time_point> pending; // sampled motions not yet painted
+        std::vector<double> latencies;
+        int frames = 0, motions = 0;
+        area.Read();
+        last = area.Bytes();
+        const auto cpuBefore = ThreadTimes(run.program->Pid());
+        const auto started = Clock::now();
+        auto nextMotion = started;
+        while (Clock::now() - started < duration) {
+            if (Clock::now() >= nextMotion) {
+                const bool up = (motions / kMotionsEachWay) % 2 == 0;
+                const int step = (motions % 2 ? 9 : 8) * (up ? -1 : 1);
+                const auto sent = Clock::now();
+                x.MovePointer(anchor->first, anchor->second + step);
+                if (motions++ % kSampleEvery == 0)
+                    pending.push_back(sent);
+                nextMotion += kMotionPeriod;
+            }
+            // A change seen in this read happened after every motion sent
+            // before it was asked for.
+            const auto asked = Clock::now();
+            if (!area.Read())
+                return fail("the knob's pixels could not be read");
+            if (area.Bytes() != last) {
+                const auto seen = Clock::now();
+                ++frames;
+                last = area.Bytes();
+                const auto painted = std::partition(pending.begin(), pending.end(),
+                                                    [&](Clock::time_point t) { return t > asked; });
+                for (auto it = painted; it != pending.end(); ++it)
+                    latencies.push_back(
+                        std::chrono::duration<double, std::milli>(seen - *it).count());
+                pending.erase(painted, pending.end());
+            }
+            // The poll's period; the program, the server and this share a core.
+            std::this_thread::sleep_until(std::min(nextMotion, Clock::now() + 1ms));
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        // The program's share of the one core it shares with the server and this.
+        double busy = 0;
+        for (const auto& [thread, ns] : ThreadTimes(run.program->Pid())) {
+            const auto it = cpuBefore.find(thread);
+            busy += ns - (it == cpuBefore.end() ? 0 : it->second);
+        }
+        state.SetIterationTime(seconds);
+        state.counters["cpu% program"] = 100.0 * busy / 1e9 / seconds;
+        state.counters["fps"] = frames / seconds;
+        state.counters["latency_median_ms"] = Percentile(latencies, 0.5);
+        state.counters["latency_p90_ms"] = Percentile(latencies, 0.9);
+        state.counters["motions"] = motions;
+        state.counters["samples"] = double(latencies.size());
+        if (frames < 2) {
+            fail("the knob did not move under the drag");
+            return;
+        }
+    }
+    x.Button(1, false);
+    Stop(x, run);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -400,6 +580,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Sync", BM_Sync)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("Drag", BM_Drag)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond)
         ->Iterations(1);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());

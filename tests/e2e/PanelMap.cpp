@@ -1,6 +1,7 @@
 #include "tests/e2e/PanelMap.h"
 
 #include "controls/ITextControl.h"
+#include "pages/PageNames.h"
 #include "tests/device/LibraryFixtures.h"
 #include "tests/framework/PluginFixtures.h"
 #include "tests/pages/LayoutDump.h"
@@ -89,6 +90,17 @@ const PanelControl& PanelMap::ByText(const std::string& text, const std::string&
     return Find(
         mControls, [&](const PanelControl& c) { return c.text == text && c.group == group; },
         "text \"" + text + "\" in group \"" + group + "\"");
+}
+
+const PanelControl& PanelMap::Knob(int param) const {
+    namespace group = omnar::pages::group;
+    for (const char* bank :
+         {group::kBankA, group::kBankB, group::kBankAPostMid, group::kBankBPostMid,
+          group::kBankAPreMid, group::kBankBPreMid, group::kFrontPanel})
+        for (const PanelControl& c : mControls)
+            if (c.param == param && c.group == bank)
+                return c;
+    return ByParam(param, "no bank");
 }
 
 std::vector<PanelControl> PanelMap::Group(const std::string& group) const {

@@ -34,6 +34,8 @@ public:
     const PanelControl& ByTag(int tag) const;
     const PanelControl& ByParam(int param, const std::string& group) const;
     const PanelControl& ByText(const std::string& text, const std::string& group) const;
+    // The front-panel knob of a parameter, in whichever bank group holds it.
+    const PanelControl& Knob(int param) const;
     // The controls of a group in attach order.
     std::vector<PanelControl> Group(const std::string& group) const;
 

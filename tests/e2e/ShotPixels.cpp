@@ -41,6 +41,17 @@ std::optional<ShotPixels> ShotPixels::Load(const std::string& png) {
     return shot;
 }
 
+ShotPixels ShotPixels::FromPixels(int width, int height, const std::vector<unsigned long>& pixels) {
+    ShotPixels shot;
+    shot.mWidth = width;
+    shot.mHeight = height;
+    shot.mRgb.reserve(pixels.size() * 3);
+    for (const unsigned long pixel : pixels)
+        for (const int shift : {16, 8, 0})
+            shot.mRgb.push_back(std::uint8_t(pixel >> shift));
+    return shot;
+}
+
 int ShotPixels::Brightness(int x, int y) const {
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
         return 0;

@@ -18,6 +18,8 @@ class ShotPixels {
 public:
     // Reads a PNG through ImageMagick; nothing when that fails.
     static std::optional<ShotPixels> Load(const std::string& png);
+    // From pixels as XDisplay::Pixels reads them (0xRRGGBB, row by row).
+    static ShotPixels FromPixels(int width, int height, const std::vector<unsigned long>& pixels);
 
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
@@ -47,6 +49,9 @@ struct KnobPointer {
     int brightness = 0;
 };
 KnobPointer FindPointer(const ShotPixels& shot, const PixelRect& knob);
+// A pointer brighter than this is lit: brighter than any part of a knob drawn
+// disabled at a quarter of its weight.
+inline constexpr int kLitPointer = 450;
 // Where a knob's pointer stands for a 7-bit value: 0 at -150 degrees, 127 at 150.
 double PointerAngleOf(int value);
 

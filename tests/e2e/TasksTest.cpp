@@ -34,9 +34,6 @@ namespace tag = omnar::pages::tag;
 constexpr auto kConnectWait = 15s;
 constexpr auto kDialogWait = 10s;
 
-// Brighter than any part of a knob drawn disabled at a quarter of its weight.
-constexpr int kLitPointer = 450;
-
 struct ParamChange {
     int id;
     int value;
@@ -106,16 +103,7 @@ protected:
         return ink;
     }
 
-    // The front-panel knob of a parameter, in whichever bank group holds it.
-    const PanelControl& Knob(int param) const {
-        for (const char* bank :
-             {group::kBankA, group::kBankB, group::kBankAPostMid, group::kBankBPostMid,
-              group::kBankAPreMid, group::kBankBPreMid, group::kFrontPanel})
-            for (const PanelControl& c : PanelMap::Get().Group(bank))
-                if (c.param == param)
-                    return PanelMap::Get().ByParam(param, bank);
-        return PanelMap::Get().ByParam(param, "no bank");
-    }
+    const PanelControl& Knob(int param) const { return PanelMap::Get().Knob(param); }
 
     std::optional<ShotPixels> TakeShot(const std::string& name) {
         Shot(name);

@@ -3,6 +3,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/XTest.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <map>
@@ -138,22 +142,32 @@ std::optional<std::pair<int, int>> XDisplay::Origin(unsigned long window) {
 }
 
 XDisplay::Colours XDisplay::Shades(unsigned long window, int grid) {
-    const auto size = Size(window);
-    if (!size || size->width < 8 || size->height < 8)
+    const auto whole = Size(window);
+    const auto origin = Origin(window);
+    if (!whole || !origin)
         return {};
+    // Only the part on the screen can be read: the panel at scale 1 with the
+    // menu bar above it is taller than the display.
     Display* dpy = Dpy(mDisplay);
-    XImage* image = XGetImage(dpy, window, 0, 0, unsigned(size->width), unsigned(size->height),
+    const int screen = DefaultScreen(dpy);
+    const int left = std::max(0, -origin->first), top = std::max(0, -origin->second);
+    const WindowSize shown{std::min(whole->width, DisplayWidth(dpy, screen) - origin->first) - left,
+                           std::min(whole->height, DisplayHeight(dpy, screen) - origin->second) -
+                               top};
+    if (shown.width < 8 || shown.height < 8)
+        return {};
+    XImage* image = XGetImage(dpy, window, left, top, unsigned(shown.width), unsigned(shown.height),
                               AllPlanes, ZPixmap);
     if (!image)
         return {};
     // Every pixel, or the inner points of a grid x grid lattice.
-    const int columns = grid ? grid : size->width, rows = grid ? grid : size->height;
+    const int columns = grid ? grid : shown.width, rows = grid ? grid : shown.height;
     std::map<unsigned long, int> counts;
     int samples = 0;
     for (int y = grid ? 1 : 0; y < rows; ++y)
         for (int x = grid ? 1 : 0; x < columns; ++x, ++samples)
-            ++counts[XGetPixel(image, grid ? x * size->width / grid : x,
-                               grid ? y * size->height / grid : y)];
+            ++counts[XGetPixel(image, grid ? x * shown.width / grid : x,
+                               grid ? y * shown.height / grid : y)];
     XDestroyImage(image);
     int most = 0;
     for (const auto& [colour, n] : counts)
@@ -229,6 +243,106 @@ bool XDisplay::RequestClose(unsigned long window) {
     const bool sent = XSendEvent(dpy, window, False, NoEventMask, &event) != 0;
     XFlush(dpy);
     return sent;
+}
+
+bool XDisplay::MovePointer(int x, int y) {
+    if (!mDisplay)
+        return false;
+    // Screen -1: the screen the pointer is on.
+    const bool sent = XTestFakeMotionEvent(Dpy(mDisplay), -1, x, y, CurrentTime) != 0;
+    XFlush(Dpy(mDisplay));
+    return sent;
+}
+
+bool XDisplay::Button(int button, bool down) {
+    if (!mDisplay)
+        return false;
+    const bool sent = XTestFakeButtonEvent(Dpy(mDisplay), unsigned(button), down ? True : False,
+                                           CurrentTime) != 0;
+    XFlush(Dpy(mDisplay));
+    return sent;
+}
+
+std::optional<std::pair<int, int>> XDisplay::Pointer() {
+    if (!mDisplay)
+        return std::nullopt;
+    Display* dpy = Dpy(mDisplay);
+    Window root = 0, child = 0;
+    int x = 0, y = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &x, &y, &windowX, &windowY,
+                       &mask))
+        return std::nullopt;
+    return std::pair{x, y};
+}
+
+AreaReader::AreaReader(XDisplay& display, unsigned long window, int x, int y, int width, int height)
+    : mDisplay(display.mDisplay), mWindow(window), mX(x), mY(y), mWidth(width), mHeight(height) {
+    Display* dpy = Dpy(mDisplay);
+    if (!dpy || width <= 0 || height <= 0 || !XShmQueryExtension(dpy))
+        return;
+    const int screen = DefaultScreen(dpy);
+    auto* info = new XShmSegmentInfo{};
+    XImage* image =
+        XShmCreateImage(dpy, DefaultVisual(dpy, screen), unsigned(DefaultDepth(dpy, screen)),
+                        ZPixmap, nullptr, info, unsigned(width), unsigned(height));
+    if (image) {
+        info->shmid = shmget(IPC_PRIVATE, std::size_t(image->bytes_per_line) * unsigned(height),
+                             IPC_CREAT | 0600);
+        if (info->shmid >= 0) {
+            info->shmaddr = image->data = static_cast<char*>(shmat(info->shmid, nullptr, 0));
+            info->readOnly = False;
+            // Marked for removal now: it goes with the last detach, even after a crash.
+            const bool attached = info->shmaddr != reinterpret_cast<char*>(-1) &&
+                                  XShmAttach(dpy, info) && XSync(dpy, False);
+            shmctl(info->shmid, IPC_RMID, nullptr);
+            if (attached) {
+                mImage = image;
+                mSegment = info;
+                return;
+            }
+            if (info->shmaddr != reinterpret_cast<char*>(-1))
+                shmdt(info->shmaddr);
+        }
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+    delete info;
+}
+
+AreaReader::~AreaReader() {
+    if (!mImage)
+        return;
+    auto* info = static_cast<XShmSegmentInfo*>(mSegment);
+    auto* image = static_cast<XImage*>(mImage);
+    XShmDetach(Dpy(mDisplay), info);
+    XSync(Dpy(mDisplay), False);
+    shmdt(info->shmaddr);
+    image->data = nullptr;
+    XDestroyImage(image);
+    delete info;
+}
+
+bool AreaReader::Read() {
+    Display* dpy = Dpy(mDisplay);
+    if (!dpy)
+        return false;
+    if (mImage) {
+        auto* image = static_cast<XImage*>(mImage);
+        if (!XShmGetImage(dpy, mWindow, image, mX, mY, AllPlanes))
+            return false;
+        mBytes.assign(image->data,
+                      image->data + std::size_t(image->bytes_per_line) * unsigned(mHeight));
+        return true;
+    }
+    XImage* image =
+        XGetImage(dpy, mWindow, mX, mY, unsigned(mWidth), unsigned(mHeight), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    mBytes.assign(image->data,
+                  image->data + std::size_t(image->bytes_per_line) * unsigned(mHeight));
+    XDestroyImage(image);
+    return true;
 }
 
 } // namespace e2e

@@ -2,7 +2,9 @@
 
 // What the harness asks of the X server directly: finding the program's
 // top-level window, its size, and the close request a window manager would
-// send. Input goes through xdotool, as a user's would.
+// send. Input goes through xdotool, as a user's would; a benchmark's steady
+// stream of pointer motions goes through XTest from here, without a process
+// per motion.
 
 #include <chrono>
 #include <cstddef>
@@ -52,7 +54,15 @@ public:
     // dialogs, boxes), without its menus and other pop-ups.
     std::vector<unsigned long> ShownWindows(int pid);
 
+    // The pointer moved to a screen point, and a button pressed or released,
+    // as the server's own input; sent at once.
+    bool MovePointer(int x, int y);
+    bool Button(int button, bool down);
+    // Where the pointer stands on the screen.
+    std::optional<std::pair<int, int>> Pointer();
+
 private:
+    friend class AreaReader;
     std::optional<unsigned long> FindWindow(const std::string& title, int pid);
     // The window's distinct colours and the share of its commonest one, at
     // every pixel (grid 0) or on a grid x grid lattice.
@@ -62,6 +72,33 @@ private:
     };
     Colours Shades(unsigned long window, int grid);
     void* mDisplay = nullptr;
+};
+
+// A rectangle of a window read again and again through shared memory, for a
+// watcher polling it every millisecond: XGetImage's copy through the socket
+// and unpacking pixel by pixel would take the core from the program watched.
+// Without the shared memory extension each read falls back to XGetImage.
+class AreaReader {
+public:
+    AreaReader(XDisplay& display, unsigned long window, int x, int y, int width, int height);
+    ~AreaReader();
+    AreaReader(const AreaReader&) = delete;
+    AreaReader& operator=(const AreaReader&) = delete;
+
+    // Reads the rectangle now; false when it cannot be read (the window
+    // gone). The rectangle must lie inside the window and on the screen.
+    bool Read();
+    // The last read's pixels, row by row in the server's format; equal
+    // bytes, equal pictures.
+    const std::vector<char>& Bytes() const { return mBytes; }
+
+private:
+    void* mDisplay;
+    unsigned long mWindow;
+    int mX, mY, mWidth, mHeight;
+    void* mImage = nullptr; // the shared XImage
+    void* mSegment = nullptr;
+    std::vector<char> mBytes;
 };
 
 } // namespace e2e
