@@ -116,16 +116,33 @@ void TextView::ReplaceSelection(const std::string& text) {
     gtk_text_buffer_insert_at_cursor(buffer, valid.c_str(), int(valid.size()));
 }
 
+// Scrolls through a mark of our own: GTK measures the lines in idle time, and a
+// scroll to an iterator works from the heights known so far, while a scroll to
+// a mark waits for the lines it needs and replaces any scroll still pending, so
+// the last request is where the view ends (a start asked for while an end's
+// lines were still being measured once stayed at the end on a loaded machine).
+void TextView::ScrollToBufferEdge(bool end) {
+    GtkTextView* view = GTK_TEXT_VIEW(m_text);
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    GtkTextIter at;
+    if (end)
+        gtk_text_buffer_get_end_iter(buffer, &at);
+    else
+        gtk_text_buffer_get_start_iter(buffer, &at);
+    GtkTextMark* mark = gtk_text_buffer_get_mark(buffer, "ak-scroll-target");
+    if (mark)
+        gtk_text_buffer_move_mark(buffer, mark, &at);
+    else
+        mark = gtk_text_buffer_create_mark(buffer, "ak-scroll-target", &at, FALSE);
+    gtk_text_view_scroll_to_mark(view, mark, 0, TRUE, 0, end ? 1.0 : 0.0);
+}
+
 void TextView::ScrollToStart() {
-    GtkTextIter start;
-    gtk_text_buffer_get_start_iter(gtk_text_view_get_buffer(GTK_TEXT_VIEW(m_text)), &start);
-    gtk_text_view_scroll_to_iter(GTK_TEXT_VIEW(m_text), &start, 0, FALSE, 0, 0);
+    ScrollToBufferEdge(false);
 }
 
 void TextView::ScrollToEnd() {
-    GtkTextIter end;
-    gtk_text_buffer_get_end_iter(gtk_text_view_get_buffer(GTK_TEXT_VIEW(m_text)), &end);
-    gtk_text_view_scroll_to_iter(GTK_TEXT_VIEW(m_text), &end, 0, FALSE, 0, 0);
+    ScrollToBufferEdge(true);
 }
 
 } // namespace ak

@@ -41,6 +41,7 @@ private:
     static void OnGrabFocus(void*, TextView* self);
     static int OnButtonPress(void*, void* event, TextView* self);
     static int OnPopupMenu(void*, TextView* self);
+    void ScrollToBufferEdge(bool end);
     GtkWidget* m_text;
     bool m_menuEnabled = true;
 };
