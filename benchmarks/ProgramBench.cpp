@@ -104,6 +104,15 @@ struct Running {
     unsigned long window = 0;
 };
 
+// Return on the box, as a user answers it: a close request leaves an alert open.
+bool AnswerBox(unsigned long box) {
+    std::string error;
+    const auto tool = devsim::test::ChildProcess::Start(
+        {"xdotool", "windowfocus", "--sync", std::to_string(box), "key", "Return"}, "/dev/null",
+        error);
+    return tool && tool->WaitForExit(10s) == 0;
+}
+
 // Starts the program and waits until its window shows the panel; the time that took.
 // Without audio the program first shows the soundcard box, which is closed.
 std::optional<double> Start(e2e::XDisplay& x, const Scratch& scratch, Running& run,
@@ -121,8 +130,8 @@ std::optional<double> Start(e2e::XDisplay& x, const Scratch& scratch, Running& r
         return std::nullopt;
     }
     if (soundcardBox) {
-        const auto box = x.WaitForWindow("", run.program->Pid(), 30s);
-        if (!box || !x.RequestClose(*box))
+        const auto box = x.WaitForWindow("Error", run.program->Pid(), 30s);
+        if (!box || !AnswerBox(*box))
             return std::nullopt;
     }
     const auto window = x.WaitForWindow("OmnarControl", run.program->Pid(), 30s);
