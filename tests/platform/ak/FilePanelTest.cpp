@@ -39,11 +39,15 @@ struct FilePanelTest : ::testing::Test {
             std::ofstream(folder / name) << "x";
     }
     void TearDown() override { fs::remove_all(folder); }
-    // The answer comes from inside the panel's loop, once it shows.
-    static void AnswerLater(std::function<void()> answer) {
+    // The answer comes from inside the panel's loop, once it shows. One that
+    // fails cancels the panel: left open, it held the modal run, and the test,
+    // until ctest's timeout on a loaded machine.
+    static void AnswerLater(std::function<bool()> answer) {
         ak::Application::RunOnMainLater([answer = std::move(answer)] {
-            ASSERT_TRUE(ak::test::PumpUntil(ak::test::IsFilePanelShown));
-            answer();
+            if (ak::test::PumpUntil(ak::test::IsFilePanelShown) && answer())
+                return;
+            ADD_FAILURE() << "the panel was not answered";
+            ak::test::FilePanelCancel();
         });
     }
     fs::path folder = fs::temp_directory_path() / ("omnar-panel-" + std::to_string(getpid()));
@@ -62,7 +66,7 @@ TEST_F(FilePanelTest, OpenFiltersWithoutCaseAndAnswersFullPaths) {
         panel->SetAllowedExtensions({"txt"}); // while open
         shown.push_back(ak::test::FilePanelShows("c.txt"));
         panel->SetAllowedExtensions({"bank"});
-        ak::test::FilePanelAccept({(folder / "B.BANK").string()});
+        return ak::test::FilePanelAccept({(folder / "B.BANK").string()});
     });
     EXPECT_EQ(panel->RunModal(), ak::PanelResponse::OK);
     EXPECT_EQ(shown, (std::vector<bool>{true, true, false, true}));
@@ -82,8 +86,7 @@ TEST_F(FilePanelTest, OpenAnswersEveryChosenFileWhenSeveralAreAllowed) {
         bool accepted = false;
         AnswerLater([&] {
             accepted = ak::test::FilePanelAccept(multiple ? both : std::vector{both.back()});
-            if (!accepted)
-                ak::test::FilePanelCancel();
+            return accepted;
         });
         EXPECT_EQ(panel->RunModal(), ak::PanelResponse::OK);
         EXPECT_TRUE(accepted);
@@ -105,7 +108,7 @@ TEST_F(FilePanelTest, SaveStartsAtHomeForAMissingFolderAndCancelAnswersNothing) 
     AnswerLater([&] {
         startFolder = ak::test::FilePanelFolder();
         startName = ak::test::FilePanelName();
-        ak::test::FilePanelCancel();
+        return ak::test::FilePanelCancel();
     });
     EXPECT_EQ(panel->RunModal(), ak::PanelResponse::Cancel);
     EXPECT_EQ(startFolder, std::string(std::getenv("HOME")));
@@ -113,7 +116,7 @@ TEST_F(FilePanelTest, SaveStartsAtHomeForAMissingFolderAndCancelAnswersNothing) 
     EXPECT_TRUE(panel->Paths().empty());
 
     panel->SetDirectory(folder.string());
-    AnswerLater([] { ak::test::FilePanelAccept({"New Bank"}); });
+    AnswerLater([] { return ak::test::FilePanelAccept({"New Bank"}); });
     EXPECT_EQ(panel->RunModal(), ak::PanelResponse::OK);
     EXPECT_EQ(panel->Paths(), std::vector<std::string>{(folder / "New Bank.bank").string()});
 }
@@ -131,7 +134,7 @@ TEST_F(FilePanelTest, ASheetRunsAfterTheCurrentEventAndThenCompletes) {
     order.push_back("returned");
     AnswerLater([&] {
         order.push_back("shown");
-        ak::test::FilePanelCancel();
+        return ak::test::FilePanelCancel();
     });
     ASSERT_TRUE(ak::test::PumpUntil([&] { return order.size() == 3; }));
     EXPECT_EQ(order, (std::vector<std::string>{"returned", "shown", "completion 0"}));

@@ -37,10 +37,14 @@ struct Prompts : CanvasWindow {
         std::filesystem::remove_all(folder);
     }
     // Answers the next panel from inside its own loop.
-    static void AnswerPanel(std::function<void()> answer) {
+    // An answer that fails cancels the panel, so the test fails rather than
+    // waiting on the modal run until ctest's timeout.
+    static void AnswerPanel(std::function<bool()> answer) {
         ak::Application::RunOnMainLater([answer] {
-            ASSERT_TRUE(ak::test::PumpUntil([] { return ak::test::IsFilePanelShown(); }));
-            answer();
+            if (ak::test::PumpUntil([] { return ak::test::IsFilePanelShown(); }) && answer())
+                return;
+            ADD_FAILURE() << "the panel was not answered";
+            ak::test::FilePanelCancel();
         });
     }
     std::string folder;
@@ -55,7 +59,7 @@ TEST_F(Prompts, ASaveWithTwoExtensionsAllowsExactlyThoseAndAnswersPathAndFolder)
             shows.push_back(ak::test::FilePanelShows(name));
         shownFolder = ak::test::FilePanelFolder();
         shownName = ak::test::FilePanelName();
-        ak::test::FilePanelAccept({"mine"});
+        return ak::test::FilePanelAccept({"mine"});
     });
     VxString name("preset"), dir(folder.c_str());
     Canvas()->RunFileDialog(name, dir, vx::ui::EFileAction::Save, "syx bnk", nullptr);
@@ -75,7 +79,7 @@ TEST_F(Prompts, ACancelledOpenLeavesTheNameEmptyAndStillCompletes) {
                                 heard = {n.Get(), d.Get()};
                             });
     EXPECT_STREQ(name.Get(), "");
-    AnswerPanel([] { ak::test::FilePanelCancel(); });
+    AnswerPanel([] { return ak::test::FilePanelCancel(); });
     ASSERT_TRUE(ak::test::PumpUntil([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, (std::vector<std::string>{"", ""}));
 
@@ -85,7 +89,7 @@ TEST_F(Prompts, ACancelledOpenLeavesTheNameEmptyAndStillCompletes) {
                             [&](const VxString& n, const VxString& d) {
                                 heard = {n.Get(), d.Get()};
                             });
-    AnswerPanel([&] { ak::test::FilePanelAccept({folder + "/c.wav"}); });
+    AnswerPanel([&] { return ak::test::FilePanelAccept({folder + "/c.wav"}); });
     ASSERT_TRUE(ak::test::PumpUntil([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, (std::vector<std::string>{folder + "/c.wav", folder + "/"}));
 }
@@ -99,13 +103,13 @@ TEST_F(Prompts, AnEmptyFolderStartsAtTheDesktopAndAChosenFolderEndsInASlash) {
     });
     EXPECT_EQ(std::string(dir.Get()), sys::DesktopFolder());
     EXPECT_EQ(dir.Get()[0], '/');
-    AnswerPanel([] { ak::test::FilePanelCancel(); });
+    AnswerPanel([] { return ak::test::FilePanelCancel(); });
     ASSERT_TRUE(ak::test::PumpUntil([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, (std::vector<std::string>{"", ""}));
     EXPECT_EQ(std::string(dir.Get()), sys::DesktopFolder());
 
     dir.SetBounded((folder + "/sub").c_str());
-    AnswerPanel([&] { ak::test::FilePanelAccept({folder + "/sub"}); });
+    AnswerPanel([&] { return ak::test::FilePanelAccept({folder + "/sub"}); });
     Canvas()->RunFolderDialog(dir, nullptr);
     EXPECT_EQ(std::string(dir.Get()), folder + "/sub/");
 }
