@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/ITextControl.h"
+#include "tests/support/RecordingCanvas.h"
 #include "toolkit/ICanvas.h"
 
 #include <cstdlib>
@@ -186,6 +187,12 @@ public:
         for (int i = 0; i < this->NParams(); ++i)
             this->GetParam(i)->Set(params[std::size_t(i)]);
         vx::ui::ICanvas* canvas = this->GetGraphics();
+        // The calls an input made (its message boxes among them) are freed
+        // within it: kept, every input that showed a box ended with more
+        // allocations than frees, and the fuzzer searched the whole heap for
+        // a leak after each, half of the editor targets' time.
+        if (auto* recording = dynamic_cast<vx::test::RecordingCanvas*>(canvas))
+            recording->ClearCalls();
         if (canvas->NControls() != int(controls.size()))
             std::abort(); // the panel is laid out once; no input may add or remove controls
         for (int i = 0; i < canvas->NControls(); ++i) {
