@@ -22,6 +22,7 @@
 #include "tests/devsim/SimSlotFiles.h"
 #include "tests/e2e/PanelInput.h"
 #include "tests/e2e/PanelMap.h"
+#include "tests/e2e/ProgramSession.h"
 #include "tests/e2e/ShotPixels.h"
 #include "tests/e2e/TempHome.h"
 #include "tests/e2e/XWindows.h"
@@ -35,7 +36,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -397,17 +397,6 @@ void BM_Sync(benchmark::State& state) {
     }
 }
 
-// Polls the condition every millisecond until it holds or the timeout passes.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 double Percentile(std::vector<double> values, double fraction) {
     if (values.empty())
         return 0;
@@ -482,7 +471,7 @@ void BM_Drag(benchmark::State& state) {
         std::this_thread::sleep_for(100ms);
         return same;
     };
-    if (!WaitFor(lit, 30s) || !WaitFor(still, 10s))
+    if (!e2e::WaitUntil(lit, 30s) || !e2e::WaitUntil(still, 10s))
         return fail("the knob was not enabled and still within 30 s and 10 s");
 
     // The press, then a first motion; the warp back shows where the drag
@@ -496,7 +485,7 @@ void BM_Drag(benchmark::State& state) {
             break;
         const std::pair<int, int> moved{from->first, from->second - 2};
         x.MovePointer(moved.first, moved.second);
-        if (WaitFor([&] { return x.Pointer() != moved; }, 1s))
+        if (e2e::WaitUntil([&] { return x.Pointer() != moved; }, 1s))
             anchor = x.Pointer();
     }
     if (!anchor)
