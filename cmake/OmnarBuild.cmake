@@ -11,6 +11,11 @@ endif()
 
 if(OMNAR_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
+    # A fuzzer finds what it finds per input run: unoptimised, every call to
+    # a one-line accessor was a call plus a traced comparison, and the editor
+    # targets ran a third of the inputs. Assertions stay (no NDEBUG), and line
+    # tables still name every frame of a report.
+    add_compile_options(-O1 -gline-tables-only)
 endif()
 
 # Some 220 test programs link against the same large libraries. mold (Debian
