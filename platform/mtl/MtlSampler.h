@@ -22,6 +22,10 @@ struct TextureView {
     int r = 0, g = -1, b = -1, a = -1; // byte of each channel; -1: absent
     bool linear = false;
     bool repeatS = false, repeatT = false;
+    // Coordinates count texels instead of spanning 0..1: a caller that maps
+    // positions straight to texels keeps a 1:1 mapping exact, where dividing
+    // by an extent and multiplying by the width again would round.
+    bool texelCoordinates = false;
 
     static TextureView of(const Texture* texture, const SamplerState* sampler);
 };
@@ -58,7 +62,8 @@ inline void sample(const TextureView& t, float u, float v, float out[4]) {
         out[0] = out[1] = out[2] = out[3] = 0;
         return;
     }
-    const float tx = u * static_cast<float>(t.width), ty = v * static_cast<float>(t.height);
+    const float tx = t.texelCoordinates ? u : u * static_cast<float>(t.width);
+    const float ty = t.texelCoordinates ? v : v * static_cast<float>(t.height);
     if (!t.linear) {
         detail::fetch(t, detail::wrap(detail::safe_floor(tx), t.width, t.repeatS),
                       detail::wrap(detail::safe_floor(ty), t.height, t.repeatT), out);
@@ -131,7 +136,9 @@ locate_run(float w, float h, const float* __restrict u, const float* __restrict 
 
 [[gnu::always_inline]] inline void locate(const TextureView& t, const float* u, const float* v,
                                           int count, SpanCoordinates& c) {
-    const float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
+    // Times one leaves texel coordinates exactly as they are.
+    const float w = t.texelCoordinates ? 1.0f : static_cast<float>(t.width);
+    const float h = t.texelCoordinates ? 1.0f : static_cast<float>(t.height);
     if (t.linear)
         locate_run<true>(w, h, u, v, count, c.x, c.y, c.ax, c.ay);
     else

@@ -128,6 +128,9 @@ template <int Type, bool AA, bool Scissor>
 struct FragmentState {
     MVGfragUniforms u;
     mtl::TextureView texture;
+    // Images sample in texels: the texture's size over the paint's extent,
+    // exactly one for an image painted at its own size.
+    float texelsPerUnit[2];
     // Untinted four-channel texels read as they are (not as alpha): a run
     // reading them 1:1 may hand them on whole.
     bool texelRuns;
@@ -238,8 +241,8 @@ MTL_SPAN_CLONES void shade(const void* state, const mtl::SpanIn& in, const mtl::
         const float *xs = in.varyings[kPosX], *ys = in.varyings[kPosY];
         for (int i = 0; i < in.count; ++i) {
             const Point p = apply(u.paintMat, xs[i], ys[i]);
-            imageS[i] = p.x / u.extent[0];
-            imageT[i] = p.y / u.extent[1];
+            imageS[i] = p.x * f.texelsPerUnit[0];
+            imageT[i] = p.y * f.texelsPerUnit[1];
         }
         s = imageS;
         t = imageT;
@@ -284,16 +287,23 @@ unsigned varyings_read(int type, bool aa, bool scissor, bool solid) {
     return mask;
 }
 
+constexpr double kMaxScreenScale = 4;
+
 // Whether an image paint steps one texel per pixel along rows and columns,
 // give or take rounding: only such draws look for runs of texels read 1:1
 // (each run is still checked exactly).
+
 bool maps_one_to_one(const MVGfragUniforms& u, const mtl::TextureView& t) {
     if (!t.pixels || u.extent[0] == 0.0f || u.extent[1] == 0.0f)
         return false;
     const double w = double(t.width) / u.extent[0], h = double(t.height) / u.extent[1];
     const auto near = [](double v, double to) { return std::fabs(v - to) < 1e-3; };
-    return near(u.paintMat[0] * w, 1) && near(u.paintMat[1] * h, 0) && near(u.paintMat[4] * w, 0) &&
-           near(u.paintMat[5] * h, 1);
+    // Positions are in view units; a screen scale of k puts k pixels in each.
+    const double texelsPerUnit = u.paintMat[0] * w;
+    const double scale = std::round(texelsPerUnit);
+    return scale >= 1 && scale <= kMaxScreenScale && near(texelsPerUnit, scale) &&
+           near(u.paintMat[1] * h, 0) && near(u.paintMat[4] * w, 0) &&
+           near(u.paintMat[5] * h, scale);
 }
 
 template <bool AA>
@@ -310,6 +320,12 @@ void make_fragment(const mtl::FragmentBindings& b, mtl::FragmentProgram& program
     };
     const int type = std::clamp(u.type, 0, 2);
     f.texture = mtl::TextureView::of(b.texture0, b.sampler0);
+    f.texelsPerUnit[0] = f.texelsPerUnit[1] = 1.0f;
+    if (type == kMVGshaderImage) {
+        f.texture.texelCoordinates = true;
+        f.texelsPerUnit[0] = static_cast<float>(f.texture.width) / u.extent[0];
+        f.texelsPerUnit[1] = static_cast<float>(f.texture.height) / u.extent[1];
+    }
     f.texelRuns = (u.texType == 0 || u.texType == 1) && u.innerCol[0] == 1.0f &&
                   u.innerCol[1] == 1.0f && u.innerCol[2] == 1.0f && u.innerCol[3] == 1.0f &&
                   (type != kMVGshaderImage || maps_one_to_one(u, f.texture));

@@ -231,22 +231,25 @@ TEST(MetalGoldenFrames, ReferenceSceneAtHalfSize) {
         << message;
 }
 
-// 16×16 texels, opaque or not, in a pattern every channel of which varies.
-int pattern_image(VGdrawContext* c, int flags, bool opaque) {
-    std::vector<unsigned char> rgba(16 * 16 * 4);
-    for (int i = 0; i < 16 * 16; ++i) {
+// width×16 texels, opaque or not, in a pattern every channel of which varies.
+int pattern_image(VGdrawContext* c, int flags, bool opaque, int width = 16) {
+    std::vector<unsigned char> rgba(width * 16 * 4);
+    for (int i = 0; i < width * 16; ++i) {
         rgba[i * 4 + 0] = static_cast<unsigned char>(i * 7);
         rgba[i * 4 + 1] = static_cast<unsigned char>(255 - i);
         rgba[i * 4 + 2] = static_cast<unsigned char>(i * 13 + 5);
         rgba[i * 4 + 3] = opaque ? 255 : 100;
     }
-    return vg_create_image_rgba(c, 16, 16, flags, rgba.data());
+    return vg_create_image_rgba(c, width, 16, flags, rgba.data());
 }
 
-void image_rect(VGdrawContext* c, int image, float x, float y, float size, float alpha = 1) {
+void image_area(VGdrawContext* c, int image, float x, float y, float w, float h, float alpha = 1) {
     vg_begin_path(c);
-    vg_rect(c, x, y, size, size);
-    fill_with(c, vg_image_pattern(c, x, y, size, size, 0, image, alpha));
+    vg_rect(c, x, y, w, h);
+    fill_with(c, vg_image_pattern(c, x, y, w, h, 0, image, alpha));
+}
+void image_rect(VGdrawContext* c, int image, float x, float y, float size, float alpha = 1) {
+    image_area(c, image, x, y, size, size, alpha);
 }
 
 void solid_rect(VGdrawContext* c, float x, float y, float w, float h, VGcolor colour) {
@@ -265,6 +268,10 @@ TEST(MetalFastPaths, EveryDrawGivesTheReferencePathsBytes) {
         const char* name;
         bool fast;
         void (*draw)(VGdrawContext*);
+        float screenScale = 1;
+        // The same area filled with an opaque colour: the fast path answers
+        // as many of the draw's pixels as of its twin's.
+        void (*solidTwin)(VGdrawContext*) = nullptr;
     };
     const Case cases[] = {
         {"nothing", false, [](VGdrawContext*) {}},
@@ -314,6 +321,16 @@ TEST(MetalFastPaths, EveryDrawGivesTheReferencePathsBytes) {
          [](VGdrawContext* c) { image_rect(c, pattern_image(c, 0, true), 8, 9, 32); }},
         {"opaque image tinted", false,
          [](VGdrawContext* c) { image_rect(c, pattern_image(c, 0, true), 8, 9, 16, 0.5f); }},
+        // Texel coordinates taken as a fraction of this width and back round
+        // off the centres of some columns.
+        {"opaque image 1:1, 100 texels wide", true,
+         [](VGdrawContext* c) { image_area(c, pattern_image(c, 0, true, 100), -36, 8, 100, 16); },
+         1, [](VGdrawContext* c) { solid_rect(c, -36, 8, 100, 16, vg_rgb(9, 9, 9)); }},
+        {"opaque image 1:1 at screen scale 2", true,
+         [](VGdrawContext* c) { image_rect(c, pattern_image(c, 0, true), 5, 4, 8); }, 2,
+         [](VGdrawContext* c) { solid_rect(c, 5, 4, 8, 8, vg_rgb(9, 9, 9)); }},
+        {"opaque image magnified at screen scale 2", false,
+         [](VGdrawContext* c) { image_rect(c, pattern_image(c, 0, true), 5, 4, 16); }, 2},
         {"translucent image 1:1", false,
          [](VGdrawContext* c) { image_rect(c, pattern_image(c, 0, false), 8, 9, 16); }},
         {"repeating image 1:1", false,
@@ -339,7 +356,7 @@ TEST(MetalFastPaths, EveryDrawGivesTheReferencePathsBytes) {
         if (path == mtl::RasterPath::Reference)
             h.device->setRasterThreads(1);
         const auto pixels = h.renderOffscreen(
-            64, 64, 1,
+            64, 64, c.screenScale,
             [&](VGdrawContext* ctx) {
                 solid_rect(ctx, 0, 0, 64, 64, vg_rgb(40, 44, 52)); // something to blend over
                 c.draw(ctx);
@@ -348,15 +365,21 @@ TEST(MetalFastPaths, EveryDrawGivesTheReferencePathsBytes) {
         *whole = h.device->wholeSpanPixels();
         return pixels;
     };
-    long background = 0, reference = 0;
-    render(cases[0], mtl::RasterPath::Spans, &background);
-    EXPECT_GT(background, 0);
+    long reference = 0;
     for (const Case& c : cases) {
-        long whole = 0;
+        long background = 0, whole = 0;
+        render({"nothing", false, [](VGdrawContext*) {}, c.screenScale}, mtl::RasterPath::Spans,
+               &background);
+        EXPECT_GT(background, 0);
         const auto fast = render(c, mtl::RasterPath::Spans, &whole);
         EXPECT_EQ(fast, render(c, mtl::RasterPath::Reference, &reference)) << c.name;
         EXPECT_EQ(reference, 0) << c.name;
         EXPECT_EQ(whole > background, c.fast) << c.name;
+        if (c.solidTwin) {
+            long twin = 0;
+            render({"twin", true, c.solidTwin, c.screenScale}, mtl::RasterPath::Spans, &twin);
+            EXPECT_EQ(whole, twin) << c.name;
+        }
     }
 }
 
