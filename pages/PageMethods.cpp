@@ -8,17 +8,33 @@
 #include "pages/PageNames.h"
 #include "toolkit/ICanvas.h"
 
+#include <string_view>
+
 using namespace omnar::pages;
 
 namespace {
 
-// In the order HideControls and ShowControls walk them.
-constexpr const char* kEffectGroups[] = {
+constexpr std::string_view kEffectGroups[] = {
     group::kAnalogSim,    group::kGate,       group::kDynamics,    group::kExpander,
     group::kCompressor,   group::kIR,         group::kIRDisplay,   group::kAmbience,
     group::kAmbienceTime, group::kBuzzFilter, group::kPunchFilter, group::kCrunchFilter,
     group::kLowFilter,    group::kMidFilter,  group::kHighFilter,  group::kDrive,
     group::kPreamp,       group::kLevel,      group::kAutoFilter,  group::kChorus};
+
+// Hides or shows every effect group in one walk of the panel, where a walk
+// per group made twenty for each page switch (and most parameter changes
+// switch the page). Each control gets the same state, so the order of the
+// walk changes nothing.
+void HideEffectGroups(vx::ui::ICanvas& canvas, bool hide) {
+    canvas.ForEveryListedControl([hide](vx::ui::IControl* control) {
+        const std::string_view name = control->GetGroup();
+        for (const std::string_view group : kEffectGroups)
+            if (name == group) {
+                control->Hide(hide);
+                return;
+            }
+    });
+}
 
 // Of these only "maincontrols" and "drivecontrols" hold controls.
 constexpr const char* kDisableAllGroups[] = {"globalcontrols", "switch1controls", "switch2controls",
@@ -64,8 +80,7 @@ void OmnarControl::HideControls() {
     canvas->AssertMainThread();
     if (mDynamicsGraph)
         mDynamicsGraph->Hide(true);
-    for (const char* name : kEffectGroups)
-        HideGroup(*canvas, name, true);
+    HideEffectGroups(*canvas, true);
 }
 
 void OmnarControl::ShowControls() {
@@ -75,8 +90,7 @@ void OmnarControl::ShowControls() {
     canvas->AssertMainThread();
     if (mDynamicsGraph)
         mDynamicsGraph->Hide(false);
-    for (const char* name : kEffectGroups)
-        HideGroup(*canvas, name, false);
+    HideEffectGroups(*canvas, false);
 }
 
 void OmnarControl::DisableAllControls(bool disable) {
