@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -63,6 +65,28 @@ int SlotOfFileName(const char* name) {
         return -1;
     const int number = (name[0] - '0') * 100 + (name[1] - '0') * 10 + (name[2] - '0');
     return number >= 1 && number <= kSlotCount ? number - 1 : -1;
+}
+
+// The slots whose file name the folder lists (the case of ".dat" aside, for
+// file systems that ignore it); nothing when it cannot be listed.
+std::optional<std::bitset<kSlotCount>> ListedSlots(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return std::nullopt;
+    std::bitset<kSlotCount> listed;
+    errno = 0;
+    while (const dirent* entry = readdir(dir)) {
+        char name[8] = {};
+        if (std::strlen(entry->d_name) == 7)
+            for (int i = 0; i < 7; ++i)
+                name[i] = char(std::tolower(uint8_t(entry->d_name[i])));
+        if (const int slot = SlotOfFileName(name); slot >= 0)
+            listed.set(std::size_t(slot));
+        errno = 0;
+    }
+    const bool whole = errno == 0;
+    closedir(dir);
+    return whole ? std::optional(listed) : std::nullopt;
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {
@@ -176,9 +200,13 @@ void OmnarControl::RemoveAbandonedLibraryFiles() {
 void OmnarControl::RefreshPresetList() {
     mStreamCount = 0;
     const std::string folder = sys::PresetsFolder();
+    // Most slots have no file: one look at the folder spares opening the
+    // missing ones, which took most of the start-up's reading.
+    const std::optional<std::bitset<kSlotCount>> listed = ListedSlots(folder);
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        std::array<uint8_t, kSlotFileBytes> bytes;
-        const bool opened = ReadSlotFile((folder + SlotFileName(slot)).c_str(), bytes);
+        std::array<uint8_t, kSlotFileBytes> bytes{};
+        const bool opened = (!listed || listed->test(std::size_t(slot))) &&
+                            ReadSlotFile((folder + SlotFileName(slot)).c_str(), bytes);
         SetPresetRow(slot, opened ? SlotName(bytes).c_str() : "");
         int sum = 0;
         for (const uint8_t b : bytes)
