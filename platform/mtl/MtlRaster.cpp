@@ -131,7 +131,11 @@ private:
     bool transform(size_t first, size_t last);
     void triangle(size_t i0, size_t i1, size_t i2);
     MTL_SPAN_CLONES void span(const Plane* planes, bool front, int y, int x0, int count);
+    bool covered(const Plane* planes, float fy, int x0, int count) const;
 };
+
+// Shorter spans are not worth asking the program about their ends.
+constexpr int kMinCoveredSpan = 4;
 
 bool DrawJob::buffers_ok(const ShaderFunctionInfo& info, const BufferView* buffers) const {
     for (const BufferNeed& need : info.needs)
@@ -277,6 +281,21 @@ void DrawJob::triangle(size_t i0, size_t i1, size_t i2) {
     }
 }
 
+// The varyings of the span's ends, interpolated as span() does per pixel.
+bool DrawJob::covered(const Plane* planes, float fy, int x0, int count) const {
+    if (!shader_.covers)
+        return false;
+    float first[kMaxVaryings] = {}, last[kMaxVaryings] = {};
+    for (int k = 0; k < kMaxVaryings; ++k) {
+        if (!(varyingMask_ & (1u << k)))
+            continue;
+        const float rowBase = planes[k].row(fy);
+        first[k] = planes[k].at(rowBase, static_cast<float>(x0) + 0.5f);
+        last[k] = planes[k].at(rowBase, static_cast<float>(x0 + count - 1) + 0.5f);
+    }
+    return shader_.covers(shader_.state, first, last);
+}
+
 void DrawJob::span(const Plane* planes, bool front, int y, int x0, int count) {
     const RenderPipelineDescriptor& p = state_.pipeline->descriptor();
     counts_.visited += count;
@@ -295,8 +314,11 @@ void DrawJob::span(const Plane* planes, bool front, int y, int x0, int count) {
     if (shader_) {
         const float fy = static_cast<float>(y) + 0.5f;
         SpanIn in{x0, y, count, {}};
+        in.covered = path_ == RasterPath::Spans && count >= kMinCoveredSpan &&
+                     covered(planes, fy, x0, count);
+        const unsigned read = in.covered ? varyingMask_ & shader_.coveredVaryings : varyingMask_;
         for (int k = 0; k < kMaxVaryings; ++k) {
-            if (!(varyingMask_ & (1u << k)))
+            if (!(read & (1u << k)))
                 continue;
             const float rowBase = planes[k].row(fy);
             for (int i = 0; i < count; ++i)

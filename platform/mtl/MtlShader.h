@@ -42,6 +42,9 @@ struct FragmentBindings {
 struct SpanIn {
     int x0 = 0, y = 0, count = 0;
     const float* varyings[kMaxVaryings] = {};
+    // The draw's program answered that every pixel is kept at full coverage
+    // (FragmentProgram::covers); only its coveredVaryings are given.
+    bool covered = false;
 };
 
 // A shorter answer a shader may give for a run of a span's pixels, [begin,
@@ -76,6 +79,13 @@ inline constexpr size_t kFragmentStateBytes = 512;
 struct FragmentProgram {
     void (*shade)(const void* state, const SpanIn&, const SpanOut&) = nullptr;
     unsigned varyings = (1u << kMaxVaryings) - 1; // bit k: varying k is read
+    // Optional: whether every pixel of a span is kept at full coverage, told
+    // from the varyings of its first and last pixel. Along a row each varying
+    // is interpolated monotonically, so a coverage that cannot peak inside a
+    // span is decided at its ends; the span then skips the per-pixel test and
+    // the varyings only that test reads.
+    bool (*covers)(const void* state, const float* first, const float* last) = nullptr;
+    unsigned coveredVaryings = 0; // the varyings shading reads without the test
     alignas(16) unsigned char state[kFragmentStateBytes];
 
     void operator()(const SpanIn& in, const SpanOut& out) const { shade(state, in, out); }

@@ -52,8 +52,15 @@ inline float scissor_mask(const MVGfragUniforms& u, float x, float y) {
     return clamp01(0.5f - sx) * clamp01(0.5f - sy);
 }
 
+// The stroke factor across the stroke (from u) and along it (from v).
+inline float stroke_across(const MVGfragUniforms& u, float tu) {
+    return std::min(1.0f, (1.0f - std::fabs(tu * 2.0f - 1.0f)) * u.strokeMult);
+}
+inline float stroke_along(float tv) {
+    return std::min(1.0f, tv);
+}
 inline float stroke_mask(const MVGfragUniforms& u, float tu, float tv) {
-    return std::min(1.0f, (1.0f - std::fabs(tu * 2.0f - 1.0f)) * u.strokeMult) * std::min(1.0f, tv);
+    return stroke_across(u, tu) * stroke_along(tv);
 }
 
 inline float gradient_mix(const MVGfragUniforms& u, float x, float y) {
@@ -134,6 +141,9 @@ struct FragmentState {
     // Untinted four-channel texels read as they are (not as alpha): a run
     // reading them 1:1 may hand them on whole.
     bool texelRuns;
+    // The coverage of a span's inner pixels is at least that of its ends
+    // (see ends_cover).
+    bool coverageFromEnds;
 };
 static_assert(sizeof(FragmentState) <= mtl::kFragmentStateBytes);
 static_assert(std::is_trivially_copyable_v<FragmentState>);
@@ -226,6 +236,28 @@ shade_planar(const FragmentState& f, const mtl::SpanIn& in, const mtl::SpanOut& 
             c[i] = clamp01(c[i] * factor[i]);
 }
 
+// Whether a span is kept at full coverage throughout, from its ends. With
+// varyings monotonic along the span, an axis-aligned scissor's |p| peaks only
+// at an end, the stroke's |2u - 1| too, and v is least at an end; every step
+// of the masks rounds monotonically, so factors of exactly one at both ends
+// are exactly one between them.
+template <bool AA, bool Scissor>
+bool ends_cover(const void* state, const float* first, const float* last) {
+    const FragmentState& f = *static_cast<const FragmentState*>(state);
+    const MVGfragUniforms& u = f.u;
+    if (!f.coverageFromEnds)
+        return false;
+    for (const float* v : {first, last}) {
+        if (Scissor && scissor_mask(u, v[kPosX], v[kPosY]) != 1.0f)
+            return false;
+        // Each stroke factor alone: two negative ones could multiply to one.
+        if (AA &&
+            (stroke_across(u, v[kU]) != 1.0f || stroke_along(v[kV]) != 1.0f || 1.0f < u.strokeThr))
+            return false;
+    }
+    return true;
+}
+
 // One shader per paint type, edge anti-aliasing and scissor, picked per
 // draw; each stage is a plain loop over the span.
 template <int Type, bool AA, bool Scissor>
@@ -233,7 +265,10 @@ MTL_SPAN_CLONES void shade(const void* state, const mtl::SpanIn& in, const mtl::
     const FragmentState& f = *static_cast<const FragmentState*>(state);
     const MVGfragUniforms& u = f.u;
     float factor[mtl::kMaxSpan];
-    coverage<Type, AA, Scissor>(u, in, out, factor);
+    if (in.covered)
+        std::fill(factor, factor + in.count, 1.0f);
+    else
+        coverage<Type, AA, Scissor>(u, in, out, factor);
     // Images map the position through the paint; triangles carry texture coordinates.
     float imageS[mtl::kMaxSpan], imageT[mtl::kMaxSpan];
     const float *s = in.varyings[kU], *t = in.varyings[kV];
@@ -251,12 +286,13 @@ MTL_SPAN_CLONES void shade(const void* state, const mtl::SpanIn& in, const mtl::
     if (out.shortcut && (Type != kMVGshaderGradient || solid)) {
         // The fully covered middle of the span, between partly covered ends.
         int first = 0, last = in.count;
-        while (first < last && !(factor[first] == 1.0f && out.keep[first] != 0))
+        while (!in.covered && first < last && !(factor[first] == 1.0f && out.keep[first] != 0))
             ++first;
-        while (last > first && !(factor[last - 1] == 1.0f && out.keep[last - 1] != 0))
+        while (!in.covered && last > first &&
+               !(factor[last - 1] == 1.0f && out.keep[last - 1] != 0))
             --last;
         if (last - first >= kMinWholeRun &&
-            fully_covered(factor + first, out.keep + first, last - first) &&
+            (in.covered || fully_covered(factor + first, out.keep + first, last - first)) &&
             answer_whole<Type>(f, out, s, t, first, last)) {
             shade_planar<Type>(f, in, out, factor, s, t, solid, 0, first);
             shade_planar<Type>(f, in, out, factor, s, t, solid, last, in.count);
@@ -331,6 +367,12 @@ void make_fragment(const mtl::FragmentBindings& b, mtl::FragmentProgram& program
                   (type != kMVGshaderImage || maps_one_to_one(u, f.texture));
     program.shade = table[type][scissor ? 1 : 0];
     program.varyings = varyings_read(type, AA, scissor, is_solid(u));
+    program.covers = scissor ? ends_cover<AA, true> : ends_cover<AA, false>;
+    program.coveredVaryings = varyings_read(type, false, false, is_solid(u));
+    // An axis-aligned scissor and masks that grow with their distances.
+    f.coverageFromEnds = (!scissor || (u.scissorMat[1] == 0.0f && u.scissorMat[4] == 0.0f &&
+                                       u.scissorScale[0] > 0.0f && u.scissorScale[1] > 0.0f)) &&
+                         (!AA || u.strokeMult > 0.0f);
     std::memcpy(program.state, &f, sizeof(f));
 }
 

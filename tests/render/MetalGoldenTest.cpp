@@ -289,6 +289,27 @@ TEST(MetalFastPaths, EveryDrawGivesTheReferencePathsBytes) {
              vg_reset_transform(c);
              solid_rect(c, 0, 0, 64, 64, vg_rgb(220, 120, 30));
          }},
+        {"translucent colour in a scissor", false,
+         [](VGdrawContext* c) {
+             vg_scissor(c, 10.5f, 8, 30, 20.25f);
+             solid_rect(c, 0, 0, 64, 64, vg_rgba(20, 220, 130, 90));
+         }},
+        {"thick translucent strokes", false,
+         [](VGdrawContext* c) {
+             vg_begin_path(c);
+             vg_move_to(c, 4, 6);
+             vg_line_to(c, 58, 10);
+             vg_bezier_to(c, 70, 40, 10, 30, 6, 58);
+             vg_stroke_color(c, vg_rgba(240, 200, 40, 160));
+             vg_set_stroke_width(c, 9);
+             vg_stroke(c);
+         }},
+        {"opaque image turned", false,
+         [](VGdrawContext* c) {
+             vg_translate(c, 32, 32);
+             vg_rotate(c, 0.3f);
+             image_rect(c, pattern_image(c, 0, true), -8, -8, 16);
+         }},
         {"opaque colour in a scissor", true,
          [](VGdrawContext* c) {
              vg_scissor(c, 10.5f, 8, 30, 20.25f);
