@@ -181,7 +181,9 @@ void ICanvas::ForEachControlInGroup(const char* group, const ControlFunc& func) 
         return;
     for (int i = 0; i < controls.GetSize(); ++i) {
         IControl* control = controls.Get(i);
-        if (std::strcmp(control->group.Get(), group) == 0)
+        // The first letter settles most controls without a call to strcmp.
+        const char* name = control->group.Get();
+        if (name[0] == group[0] && std::strcmp(name, group) == 0)
             func(control);
     }
 }

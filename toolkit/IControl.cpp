@@ -166,9 +166,11 @@ void IControl::NotifyChange(int slot) {
 
 void IControl::SetDirty(bool triggerAction, int valIdx) {
     valIdx = EffectiveSlot(valIdx);
+    // Every control on every parameter change: the slot's value is read in
+    // place, not through the bounds-checked GetValue.
     for (int i = 0; i < NVals(); ++i)
         if (valIdx < 0 || i == valIdx)
-            SetValue(std::clamp(GetValue(i), 0.0, 1.0), i);
+            SetValue(std::clamp(valueSlots[static_cast<size_t>(i)].value, 0.0, 1.0), i);
     dirty = true;
     if (graphics)
         graphics->NoteControlDirty();
