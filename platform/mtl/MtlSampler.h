@@ -286,10 +286,27 @@ template <bool FourChannels>
                                                              const float* v, int count) {
     if (!t.pixels || t.bytesPerPixel != 4 || t.g < 0 || t.repeatS || t.repeatT || count <= 0)
         return nullptr;
-    detail::SpanCoordinates c;
-    detail::locate(t, u, v, count, c);
-    int column = 0, row = 0;
-    if (!detail::centred_row(t, c, count, column, row))
+    // locate() and centred_row() in one pass, without storing the positions.
+    const float w = t.texelCoordinates ? 1.0f : static_cast<float>(t.width);
+    const float h = t.texelCoordinates ? 1.0f : static_cast<float>(t.height);
+    // Bilinear weights are the distances past the texel's centre; nearest
+    // filtering has none.
+    const bool linear = t.linear;
+    const float half = linear ? 0.5f : 0.0f;
+    const float fx0 = u[0] * w - half, fy0 = v[0] * h - half;
+    const int x0 = detail::span_floor(fx0), y0 = detail::span_floor(fy0);
+    const long column = x0 + (linear && fx0 - static_cast<float>(x0) > 0.5f ? 1 : 0);
+    const long row = y0 + (linear && fy0 - static_cast<float>(y0) > 0.5f ? 1 : 0);
+    if (!(row >= 0 && row < t.height && column >= 0 && column + count <= t.width))
+        return nullptr;
+    int astray = 0;
+    for (int i = 0; i < count; ++i) {
+        const float fx = u[i] * w - half, fy = v[i] * h - half;
+        const int xi = detail::span_floor(fx), yi = detail::span_floor(fy);
+        const int weighted = (fx != static_cast<float>(xi)) | (fy != static_cast<float>(yi));
+        astray |= (xi != column + i) | (yi != row) | (linear ? weighted : 0);
+    }
+    if (astray)
         return nullptr;
     return t.pixels + size_t(row) * t.pitch + size_t(column) * 4;
 }

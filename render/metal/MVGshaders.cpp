@@ -183,11 +183,15 @@ template <int Type>
         return false;
     // Opaque texels only: alpha read as 255 / 255 is exactly one, so the
     // straight-alpha premultiplication leaves the colour as read.
+    // All texels' bits ANDed: the alpha byte stays 255 only if every one is.
+    uint32_t all = ~0u;
+    for (int i = 0; i < count; ++i) {
+        uint32_t texel;
+        std::memcpy(&texel, texels + size_t(i) * 4, 4);
+        all &= texel;
+    }
     const int alpha = f.texture.a;
-    int translucent = 0;
-    for (int i = 0; i < count; ++i)
-        translucent |= texels[4 * i + alpha] != 255;
-    if (translucent)
+    if (((all >> (8 * alpha)) & 0xFF) != 0xFF)
         return false;
     whole.kind = mtl::SpanShortcut::Texels;
     whole.texels = texels;

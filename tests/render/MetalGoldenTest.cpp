@@ -338,6 +338,10 @@ TEST(MetalFastPaths, EveryDrawGivesTheReferencePathsBytes) {
          }},
         {"opaque image between pixels", false,
          [](VGdrawContext* c) { image_rect(c, pattern_image(c, 0, true), 8.5f, 9, 16); }},
+        {"opaque nearest image between pixels", true,
+         [](VGdrawContext* c) {
+             image_rect(c, pattern_image(c, VG_IMAGE_NEAREST, true), 8.7f, 9.3f, 16);
+         }},
         {"opaque image magnified", false,
          [](VGdrawContext* c) { image_rect(c, pattern_image(c, 0, true), 8, 9, 32); }},
         {"opaque image tinted", false,
