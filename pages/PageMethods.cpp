@@ -8,7 +8,10 @@
 #include "pages/PageNames.h"
 #include "toolkit/ICanvas.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
+#include <vector>
 
 using namespace omnar::pages;
 
@@ -26,9 +29,21 @@ constexpr std::string_view kEffectGroups[] = {
 // switch the page). Each control gets the same state, so the order of the
 // walk changes nothing.
 void HideEffectGroups(vx::ui::ICanvas& canvas, bool hide) {
+    // The groups by the length of their name: most controls of the panel are
+    // in no group or another, and their length leaves a few names to compare or none.
+    constexpr std::size_t kLongest =
+        std::ranges::max(kEffectGroups, {}, &std::string_view::size).size();
+    static const auto byLength = [] {
+        std::array<std::vector<std::string_view>, kLongest + 1> groups;
+        for (const std::string_view group : kEffectGroups)
+            groups[group.size()].push_back(group);
+        return groups;
+    }();
     canvas.ForEveryListedControl([hide](vx::ui::IControl* control) {
         const std::string_view name = control->GetGroup();
-        for (const std::string_view group : kEffectGroups)
+        if (name.size() > kLongest)
+            return;
+        for (const std::string_view group : byLength[name.size()])
             if (name == group) {
                 control->Hide(hide);
                 return;
