@@ -248,13 +248,6 @@ void DrawJob::triangle(size_t i0, size_t i1, size_t i2) {
     const bool front = (state_.frontFacingWinding == WindingCounterClockwise) == counterClockwise;
     if ((state_.cullMode == CullModeBack && !front) || (state_.cullMode == CullModeFront && front))
         return;
-    if (area < 0)
-        std::swap(v[1], v[2]);
-    const Edge edges[3] = {make_edge(v[0], v[1]), make_edge(v[1], v[2]), make_edge(v[2], v[0])};
-    Plane planes[kMaxVaryings];
-    for (int k = 0; k < kMaxVaryings; ++k)
-        if (varyingMask_ & (1u << k))
-            planes[k] = make_plane(v, k);
     const int64_t minY = std::min({v[0].y, v[1].y, v[2].y}),
                   maxY = std::max({v[0].y, v[1].y, v[2].y});
     const int64_t minX = std::min({v[0].x, v[1].x, v[2].x}),
@@ -263,6 +256,16 @@ void DrawJob::triangle(size_t i0, size_t i1, size_t i2) {
     const int y1 = static_cast<int>(std::min<int64_t>(clip_.y1 - 1, floor_div(maxY - 128, 256)));
     const int64_t bx0 = std::max<int64_t>(clip_.x0, ceil_div(minX - 128, 256));
     const int64_t bx1 = std::min<int64_t>(clip_.x1 - 1, floor_div(maxX - 128, 256));
+    // Outside the clip (another band's rows, most often): no pixel, so no set-up.
+    if (y0 > y1 || bx0 > bx1)
+        return;
+    if (area < 0)
+        std::swap(v[1], v[2]);
+    const Edge edges[3] = {make_edge(v[0], v[1]), make_edge(v[1], v[2]), make_edge(v[2], v[0])};
+    Plane planes[kMaxVaryings];
+    for (int k = 0; k < kMaxVaryings; ++k)
+        if (varyingMask_ & (1u << k))
+            planes[k] = make_plane(v, k);
     for (int y = y0; y <= y1; ++y) {
         if (path_ == RasterPath::Reference) {
             for (int64_t x = bx0; x <= bx1; ++x) {
