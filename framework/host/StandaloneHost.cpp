@@ -117,8 +117,23 @@ bool StandaloneHost::LoadSettings() {
 void StandaloneHost::SaveSettings() {
     if (mSettingsPath.empty())
         return;
+    if (mSettingsWritesHeld > 0) {
+        mSettingsWriteDue = true;
+        return;
+    }
     if (!WriteHostSettings(mSettingsPath, mSettings))
         std::fprintf(stderr, "OmnarControl: cannot write %s\n", mSettingsPath.c_str());
+}
+
+StandaloneHost::SettingsWriteBatch::SettingsWriteBatch(StandaloneHost& host) : mHost(host) {
+    ++mHost.mSettingsWritesHeld;
+}
+
+StandaloneHost::SettingsWriteBatch::~SettingsWriteBatch() {
+    if (--mHost.mSettingsWritesHeld == 0 && mHost.mSettingsWriteDue) {
+        mHost.mSettingsWriteDue = false;
+        mHost.SaveSettings();
+    }
 }
 
 bool StandaloneHost::ShowEditor(void* parentWindow) {

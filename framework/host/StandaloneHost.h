@@ -54,6 +54,20 @@ public:
     bool StartUp();
     bool LoadSettings();
     void SaveSettings();
+
+    // Holds settings.ini's writes back while it lives and makes them one at
+    // its end: a start changes several keys one after another, and each
+    // write is a locked, synced rewrite of the whole file.
+    class SettingsWriteBatch {
+    public:
+        explicit SettingsWriteBatch(StandaloneHost& host);
+        ~SettingsWriteBatch();
+        SettingsWriteBatch(const SettingsWriteBatch&) = delete;
+        SettingsWriteBatch& operator=(const SettingsWriteBatch&) = delete;
+
+    private:
+        StandaloneHost& mHost;
+    };
     bool CreateAudioInterface();
     void ListAudioDevices();
     bool CreateMidiPorts();
@@ -144,6 +158,8 @@ private:
     int32_t mSystemInputDevice = -1;
     int32_t mSystemOutputDevice = -1;
     std::string mSettingsPath;
+    int mSettingsWritesHeld = 0;    // open SettingsWriteBatch scopes
+    bool mSettingsWriteDue = false; // a write held back by one
     std::vector<unsigned> mAudioInputIds;
     std::vector<unsigned> mAudioOutputIds;
     std::vector<std::string> mAudioDeviceNames;
