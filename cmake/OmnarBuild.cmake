@@ -16,6 +16,7 @@ if(OMNAR_FUZZ)
     # targets ran a third of the inputs. Assertions stay (no NDEBUG), and line
     # tables still name every frame of a report.
     add_compile_options(-O1 -gline-tables-only)
+    add_compile_options(-fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/cmake/fuzz-coverage-ignore.txt)
 endif()
 
 # Some 220 test programs link against the same large libraries. mold (Debian
