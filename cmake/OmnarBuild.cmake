@@ -16,7 +16,15 @@ if(OMNAR_FUZZ)
     # targets ran a third of the inputs. Assertions stay (no NDEBUG), and line
     # tables still name every frame of a report.
     add_compile_options(-O1 -gline-tables-only)
-    add_compile_options(-fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/cmake/fuzz-coverage-ignore.txt)
+    # Neither ninja nor ccache sees the list as an input of a compile: it is
+    # copied under a name holding its hash, so an edit changes every compile
+    # command, and an edit reconfigures.
+    set(ignore ${CMAKE_SOURCE_DIR}/cmake/fuzz-coverage-ignore.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ignore})
+    file(MD5 ${ignore} ignoreHash)
+    configure_file(${ignore} ${CMAKE_BINARY_DIR}/fuzz-coverage-ignore-${ignoreHash}.txt COPYONLY)
+    add_compile_options(
+        -fsanitize-coverage-ignorelist=${CMAKE_BINARY_DIR}/fuzz-coverage-ignore-${ignoreHash}.txt)
 endif()
 
 # Some 220 test programs link against the same large libraries. mold (Debian
