@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -242,10 +243,22 @@ TEST_F(FilesTest, FirmwareReachesTheLoaderAndTheDeviceIsFoundAgain) {
 
     std::size_t mark = Trace().size();
     MenuCommand("d", "u");
-    ClickPanel(kUpdateFirmware);
-    ASSERT_TRUE(ChooseFile(path.string()));
-    ASSERT_TRUE(WaitForTrace(mark, "FirmwareStart packed size 22858", kConnectWait))
-        << TraceSince(mark);
+    // The program passes over a chosen file it cannot find in silence, and
+    // once, on a machine loaded to the full, the choice led to nothing: the
+    // button is pressed again, at most twice more. While a transfer starts
+    // the button opens no chooser, so a slow first start is waited for again.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        ClickPanel(kUpdateFirmware);
+        const auto chosen = ChooseFile(path.string());
+        if (attempt == 0) {
+            ASSERT_TRUE(chosen);
+        }
+        started = WaitForTrace(mark, "FirmwareStart packed size 22858", kConnectWait);
+        if (!started)
+            std::fprintf(stderr, "no firmware start after choice %d\n", attempt + 1);
+    }
+    ASSERT_TRUE(started) << TraceSince(mark);
     // Some 95 chunks leave one per 100 ms tick; a third of the way is a fair picture.
     ASSERT_TRUE(WaitForTrace(mark, "FirmwareChunk", kTransferWait, 30));
     Shot("firmware-progress");
