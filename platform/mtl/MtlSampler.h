@@ -57,13 +57,18 @@ inline void fetch(const TextureView& t, long x, long y, float out[4]) {
 
 } // namespace detail
 
+// What a coordinate is multiplied by to count texels: the size, or exactly
+// one for coordinates that count texels already.
+inline float texel_scale(const TextureView& t, long size) {
+    return t.texelCoordinates ? 1.0f : static_cast<float>(size);
+}
+
 inline void sample(const TextureView& t, float u, float v, float out[4]) {
     if (!t.pixels) {
         out[0] = out[1] = out[2] = out[3] = 0;
         return;
     }
-    const float tx = t.texelCoordinates ? u : u * static_cast<float>(t.width);
-    const float ty = t.texelCoordinates ? v : v * static_cast<float>(t.height);
+    const float tx = u * texel_scale(t, t.width), ty = v * texel_scale(t, t.height);
     if (!t.linear) {
         detail::fetch(t, detail::wrap(detail::safe_floor(tx), t.width, t.repeatS),
                       detail::wrap(detail::safe_floor(ty), t.height, t.repeatT), out);
@@ -136,9 +141,7 @@ locate_run(float w, float h, const float* __restrict u, const float* __restrict 
 
 [[gnu::always_inline]] inline void locate(const TextureView& t, const float* u, const float* v,
                                           int count, SpanCoordinates& c) {
-    // Times one leaves texel coordinates exactly as they are.
-    const float w = t.texelCoordinates ? 1.0f : static_cast<float>(t.width);
-    const float h = t.texelCoordinates ? 1.0f : static_cast<float>(t.height);
+    const float w = texel_scale(t, t.width), h = texel_scale(t, t.height);
     if (t.linear)
         locate_run<true>(w, h, u, v, count, c.x, c.y, c.ax, c.ay);
     else
@@ -287,8 +290,7 @@ template <bool FourChannels>
     if (!t.pixels || t.bytesPerPixel != 4 || t.g < 0 || t.repeatS || t.repeatT || count <= 0)
         return nullptr;
     // locate() and centred_row() in one pass, without storing the positions.
-    const float w = t.texelCoordinates ? 1.0f : static_cast<float>(t.width);
-    const float h = t.texelCoordinates ? 1.0f : static_cast<float>(t.height);
+    const float w = texel_scale(t, t.width), h = texel_scale(t, t.height);
     // Bilinear weights are the distances past the texel's centre; nearest
     // filtering has none.
     const bool linear = t.linear;

@@ -141,9 +141,6 @@ struct FragmentState {
     // Untinted four-channel texels read as they are (not as alpha): a run
     // reading them 1:1 may hand them on whole.
     bool texelRuns;
-    // The coverage of a span's inner pixels is at least that of its ends
-    // (see ends_cover).
-    bool coverageFromEnds;
 };
 static_assert(sizeof(FragmentState) <= mtl::kFragmentStateBytes);
 static_assert(std::is_trivially_copyable_v<FragmentState>);
@@ -244,13 +241,10 @@ shade_planar(const FragmentState& f, const mtl::SpanIn& in, const mtl::SpanOut& 
 // varyings monotonic along the span, an axis-aligned scissor's |p| peaks only
 // at an end, the stroke's |2u - 1| too, and v is least at an end; every step
 // of the masks rounds monotonically, so factors of exactly one at both ends
-// are exactly one between them.
+// are exactly one between them (see covers_from_ends for the conditions).
 template <bool AA, bool Scissor>
 bool ends_cover(const void* state, const float* first, const float* last) {
-    const FragmentState& f = *static_cast<const FragmentState*>(state);
-    const MVGfragUniforms& u = f.u;
-    if (!f.coverageFromEnds)
-        return false;
+    const MVGfragUniforms& u = static_cast<const FragmentState*>(state)->u;
     for (const float* v : {first, last}) {
         if (Scissor && scissor_mask(u, v[kPosX], v[kPosY]) != 1.0f)
             return false;
@@ -290,11 +284,12 @@ MTL_SPAN_CLONES void shade(const void* state, const mtl::SpanIn& in, const mtl::
     if (out.shortcut && (Type != kMVGshaderGradient || solid)) {
         // The fully covered middle of the span, between partly covered ends.
         int first = 0, last = in.count;
-        while (!in.covered && first < last && !(factor[first] == 1.0f && out.keep[first] != 0))
-            ++first;
-        while (!in.covered && last > first &&
-               !(factor[last - 1] == 1.0f && out.keep[last - 1] != 0))
-            --last;
+        if (!in.covered) {
+            while (first < last && !(factor[first] == 1.0f && out.keep[first] != 0))
+                ++first;
+            while (last > first && !(factor[last - 1] == 1.0f && out.keep[last - 1] != 0))
+                --last;
+        }
         if (last - first >= kMinWholeRun &&
             (in.covered || fully_covered(factor + first, out.keep + first, last - first)) &&
             answer_whole<Type>(f, out, s, t, first, last)) {
@@ -332,7 +327,6 @@ constexpr double kMaxScreenScale = 4;
 // Whether an image paint steps one texel per pixel along rows and columns,
 // give or take rounding: only such draws look for runs of texels read 1:1
 // (each run is still checked exactly).
-
 bool maps_one_to_one(const MVGfragUniforms& u, const mtl::TextureView& t) {
     if (!t.pixels || u.extent[0] == 0.0f || u.extent[1] == 0.0f)
         return false;
@@ -344,6 +338,14 @@ bool maps_one_to_one(const MVGfragUniforms& u, const mtl::TextureView& t) {
     return scale >= 1 && scale <= kMaxScreenScale && near(texelsPerUnit, scale) &&
            near(u.paintMat[1] * h, 0) && near(u.paintMat[4] * w, 0) &&
            near(u.paintMat[5] * h, scale);
+}
+
+// Whether a span's coverage may be told from its ends: an axis-aligned
+// scissor, and masks that grow with their distances.
+bool covers_from_ends(const MVGfragUniforms& u, bool aa, bool scissor) {
+    return (!scissor || (u.scissorMat[1] == 0.0f && u.scissorMat[4] == 0.0f &&
+                         u.scissorScale[0] > 0.0f && u.scissorScale[1] > 0.0f)) &&
+           (!aa || u.strokeMult > 0.0f);
 }
 
 template <bool AA>
@@ -371,12 +373,9 @@ void make_fragment(const mtl::FragmentBindings& b, mtl::FragmentProgram& program
                   (type != kMVGshaderImage || maps_one_to_one(u, f.texture));
     program.shade = table[type][scissor ? 1 : 0];
     program.varyings = varyings_read(type, AA, scissor, is_solid(u));
-    program.covers = scissor ? ends_cover<AA, true> : ends_cover<AA, false>;
+    if (covers_from_ends(u, AA, scissor))
+        program.covers = scissor ? ends_cover<AA, true> : ends_cover<AA, false>;
     program.coveredVaryings = varyings_read(type, false, false, is_solid(u));
-    // An axis-aligned scissor and masks that grow with their distances.
-    f.coverageFromEnds = (!scissor || (u.scissorMat[1] == 0.0f && u.scissorMat[4] == 0.0f &&
-                                       u.scissorScale[0] > 0.0f && u.scissorScale[1] > 0.0f)) &&
-                         (!AA || u.strokeMult > 0.0f);
     std::memcpy(program.state, &f, sizeof(f));
 }
 
