@@ -297,16 +297,26 @@ template <bool FourChannels>
     const float half = linear ? 0.5f : 0.0f;
     const float fx0 = u[0] * w - half, fy0 = v[0] * h - half;
     const int x0 = detail::span_floor(fx0), y0 = detail::span_floor(fy0);
-    const long column = x0 + (linear && fx0 - static_cast<float>(x0) > 0.5f ? 1 : 0);
-    const long row = y0 + (linear && fy0 - static_cast<float>(y0) > 0.5f ? 1 : 0);
+    const int column = x0 + (linear && fx0 - static_cast<float>(x0) > 0.5f ? 1 : 0);
+    const int row = y0 + (linear && fy0 - static_cast<float>(y0) > 0.5f ? 1 : 0);
     if (!(row >= 0 && row < t.height && column >= 0 && column + count <= t.width))
         return nullptr;
+    // Texel indices are below 2^14, so they and the next one up are exact
+    // floats. A bilinear sample reads one texel alone exactly at its centre;
+    // a nearest one reads texel c anywhere in [c, c + 1). A NaN fails both.
+    const float top = static_cast<float>(row);
     int astray = 0;
-    for (int i = 0; i < count; ++i) {
-        const float fx = u[i] * w - half, fy = v[i] * h - half;
-        const int xi = detail::span_floor(fx), yi = detail::span_floor(fy);
-        const int weighted = (fx != static_cast<float>(xi)) | (fy != static_cast<float>(yi));
-        astray |= (xi != column + i) | (yi != row) | (linear ? weighted : 0);
+    if (linear) {
+        for (int i = 0; i < count; ++i) {
+            const float at = static_cast<float>(column + i);
+            astray |= (u[i] * w - half != at) | (v[i] * h - half != top);
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const float at = static_cast<float>(column + i);
+            const float fx = u[i] * w, fy = v[i] * h;
+            astray |= !(fx >= at) | !(fx < at + 1.0f) | !(fy >= top) | !(fy < top + 1.0f);
+        }
     }
     if (astray)
         return nullptr;
