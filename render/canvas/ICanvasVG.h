@@ -121,6 +121,8 @@ public:
     // later frames copy 1:1; the pixels come out the same.
     void SetDeviceLayers(bool on);
     int DeviceLayersMade() const { return deviceLayersMade; }
+    // Draws of a device layer that copied its pixels rather than filtering them.
+    int DeviceLayerCopies() const { return deviceLayerCopies; }
     int DeviceLayerCount() const { return static_cast<int>(deviceLayers.size()); }
 
 protected:
@@ -165,6 +167,7 @@ private:
         DeviceLayerKey key;
         std::unique_ptr<Bitmap> pixels; // null until made, at the next frame's start
         bool used = true;               // drawn since the last frame began
+        bool opaque = false;            // every pixel under dest: frames may copy them
     };
     // The key when the draw may come from a device layer; false otherwise.
     bool DeviceLayerKeyFor(const Bitmap& image, const IBitmapHandle& b, const IRECT& dest, int srcX,
@@ -174,8 +177,12 @@ private:
     void PrepareDeviceLayers();
     void ForgetDeviceLayersOf(const APIBitmap* source);
 
+    // The device pixels of a layer's dest, within the back buffer.
+    static mtl::ScissorRect DeviceArea(const DeviceLayerKey& key);
+
     bool useDeviceLayers = true;
     int deviceLayersMade = 0;
+    int deviceLayerCopies = 0;
     std::vector<DeviceLayer> deviceLayers;
 
     bool inFrame = false;

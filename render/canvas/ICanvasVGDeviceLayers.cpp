@@ -23,7 +23,34 @@ bool IsPowerOfTwo(float s) {
     return s > 0.f && std::frexp(s, &exponent) == 0.5f;
 }
 
+// Whether every pixel of the area is opaque, once the image's drawing is done.
+bool OpaqueWithin(VGdrawContext* context, int image, const mtl::ScissorRect& area) {
+    const std::shared_ptr<mtl::Texture> texture = vgmtl_texture_of_image(context, image);
+    if (!texture || mtl::bytes_per_pixel(texture->pixelFormat()) != 4 || area.width == 0 ||
+        area.x + area.width > texture->width() || area.y + area.height > texture->height())
+        return false;
+    texture->waitUntilUnused();
+    uint32_t all = ~0u;
+    for (size_t y = area.y; y < area.y + area.height; ++y) {
+        const unsigned char* row = texture->pixels() + y * texture->bytesPerRow() + area.x * 4;
+        for (size_t x = 0; x < area.width; ++x)
+            all &= row[x * 4 + 3]; // alpha is the last byte of both four-byte orders
+    }
+    return all == 0xFF;
+}
+
 } // namespace
+
+mtl::ScissorRect ICanvasVG::DeviceArea(const DeviceLayerKey& key) {
+    const auto side = [](float v, int limit) {
+        return static_cast<size_t>(std::clamp(v, 0.f, float(limit)));
+    };
+    const size_t x0 = side(key.dest.L * key.scale, key.deviceW);
+    const size_t y0 = side(key.dest.T * key.scale, key.deviceH);
+    const size_t x1 = std::max(x0, side(key.dest.R * key.scale, key.deviceW));
+    const size_t y1 = std::max(y0, side(key.dest.B * key.scale, key.deviceH));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
 void ICanvasVG::SetDeviceLayers(bool on) {
     useDeviceLayers = on;
@@ -97,6 +124,7 @@ void ICanvasVG::PrepareDeviceLayers() {
         FillImageRect(*source, handle, layer.key.dest, layer.key.srcX, layer.key.srcY, nullptr);
         vg_end_frame(context);
         vgmtl_bind_offscreen(nullptr);
+        layer.opaque = OpaqueWithin(context, pixels->image, DeviceArea(layer.key));
         layer.pixels = std::move(pixels);
         bytes += 4LL * w * h;
         ++deviceLayersMade;

@@ -147,31 +147,21 @@ void ICanvasVG::DrawBitmapRegion(const IBitmapHandle& b, const IRECT& d, int sx,
     }
     const auto found = std::find_if(deviceLayers.begin(), deviceLayers.end(),
                                     [&key](const DeviceLayer& l) { return l.key == key; });
-    if (found != deviceLayers.end())
-        found->used = true;
     if (found == deviceLayers.end()) {
         deviceLayers.push_back({key, nullptr}); // made when the next frame starts
         FillImageRect(*a, b, d, sx, sy, blend);
         return;
     }
-    if (!found->pixels) {
-        FillImageRect(*a, b, d, sx, sy, blend);
+    found->used = true;
+    // The layer's pixels are the filtered image's only where they are copied
+    // whole: a clip between device pixels would fade rounded bytes instead
+    // of the filtered colours, so such draws filter the image itself.
+    if (found->pixels && found->opaque &&
+        vgmtl_copy_opaque_image(context, found->pixels->image, DeviceArea(key))) {
+        ++deviceLayerCopies;
         return;
     }
-    // The device-sized image, one texel a pixel, over the same rectangle.
-    const Bitmap& layer = *found->pixels;
-    const float k = 1.f / GetTotalScale();
-    VGpaint paint{};
-    const float xform[6] = {k, 0.f, 0.f, k, 0.f, 0.f};
-    std::copy(std::begin(xform), std::end(xform), paint.xform);
-    paint.extent[0] = float(layer.width);
-    paint.extent[1] = float(layer.height);
-    paint.innerColor = paint.outerColor = vg_rgba_f(1.f, 1.f, 1.f, 1.f);
-    paint.image = layer.image;
-    vg_begin_path(context);
-    vg_rect(context, d.L, d.T, d.R - d.L, d.B - d.T);
-    vg_fill_paint(context, paint);
-    PaintPath(vg_fill, blend, false);
+    FillImageRect(*a, b, d, sx, sy, blend);
 }
 
 } // namespace vx::ui

@@ -53,3 +53,42 @@ bool mvg_scissor_box(const VGscissor& s, float fringe, const float toDevice[2],
 bool mvg_blend_keeps_unreached(const MVGblend& blend) {
     return keeps_destination(blend.dstRGB) && keeps_destination(blend.dstAlpha);
 }
+
+namespace {
+
+bool is_power_of_two(double v) {
+    int exponent = 0;
+    return v > 0.0 && std::isfinite(v) && std::frexp(v, &exponent) == 0.5;
+}
+
+// A device coordinate that is a whole pixel, well within exact float range.
+bool whole_pixel(double v) {
+    return std::fabs(v) < 16777216.0 / 4 && v == std::floor(v);
+}
+
+} // namespace
+
+bool mvg_scissor_whole_pixels(const VGscissor& s, float fringe, const float toDevice[2],
+                              const unsigned viewport[2], mtl::ScissorRect& box) {
+    const double w = viewport[0], h = viewport[1];
+    if (s.extent[0] < -0.5f || s.extent[1] < -0.5f) {
+        box = {0, 0, viewport[0], viewport[1]};
+        return true;
+    }
+    const float* t = s.xform;
+    for (int k = 0; k < 2; ++k)
+        if (!is_power_of_two(toDevice[k]) || double(fringe) * toDevice[k] != 1.0)
+            return false;
+    if (t[1] != 0.0f || t[2] != 0.0f || !is_power_of_two(t[0]) || !is_power_of_two(t[3]))
+        return false;
+    const double x0 = (double(t[4]) - double(s.extent[0]) * t[0]) * toDevice[0];
+    const double x1 = (double(t[4]) + double(s.extent[0]) * t[0]) * toDevice[0];
+    const double y0 = (double(t[5]) - double(s.extent[1]) * t[3]) * toDevice[1];
+    const double y1 = (double(t[5]) + double(s.extent[1]) * t[3]) * toDevice[1];
+    if (!whole_pixel(x0) || !whole_pixel(x1) || !whole_pixel(y0) || !whole_pixel(y1))
+        return false;
+    const double left = std::clamp(x0, 0.0, w), right = std::clamp(x1, left, w);
+    const double top = std::clamp(y0, 0.0, h), bottom = std::clamp(y1, top, h);
+    box = {size_t(left), size_t(top), size_t(right - left), size_t(bottom - top)};
+    return true;
+}

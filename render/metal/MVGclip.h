@@ -20,3 +20,12 @@ bool mvg_scissor_box(const VGscissor& scissor, float fringe, const float toDevic
 // colour as it was: the destination's weights are one for a zero source.
 // Only then may the rasteriser skip the pixels outside the box.
 bool mvg_blend_keeps_unreached(const MVGblend& blend);
+
+// The device pixels where the scissor's mask is exactly one, when it is
+// exactly zero everywhere else: an unrotated scissor whose edges fall on
+// whole device pixels, with power-of-two scales and a fringe of one device
+// pixel, so every step of the mask is exact (half a pixel in or out of an
+// edge gives one or zero). No scissor lets the whole viewport through.
+// False when the scissor is not such a rectangle.
+bool mvg_scissor_whole_pixels(const VGscissor& scissor, float fringe, const float toDevice[2],
+                              const unsigned viewport[2], mtl::ScissorRect& box);

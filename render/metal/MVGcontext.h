@@ -19,7 +19,13 @@ struct MVGblend {
     bool operator==(const MVGblend&) const = default;
 };
 
-enum MVGcallType : int { MVG_FILL = 1, MVG_CONVEXFILL = 2, MVG_STROKE = 3, MVG_TRIANGLES = 4 };
+enum MVGcallType : int {
+    MVG_FILL = 1,
+    MVG_CONVEXFILL = 2,
+    MVG_STROKE = 3,
+    MVG_TRIANGLES = 4,
+    MVG_COPY = 5, // `image`'s pixels in `clip` copied to the same place
+};
 
 struct MVGcall {
     int type;
@@ -119,6 +125,9 @@ public:
     void renderTriangles(const VGpaint* paint, VGcompositeOperationState op,
                          const VGscissor* scissor, const VGvertex* verts, int nverts, float fringe);
     void renderDelete();
+    // Records a copy of the image's pixels within `area` (device pixels) to
+    // the same place in the frame's target; false when nothing was recorded.
+    bool renderCopy(int image, const mtl::ScissorRect& area);
 
     MVGcall* allocCall();
     int allocVerts(int n);
@@ -151,6 +160,7 @@ private:
     void convexFill(const MVGcall& call);
     void stroke(const MVGcall& call);
     void triangles(const MVGcall& call);
+    void copy(const MVGcall& call, const std::shared_ptr<mtl::Texture>& color);
     void commitFrame(const std::shared_ptr<mtl::Texture>& color,
                      const std::shared_ptr<mtl::Drawable>& drawable, int image);
 };

@@ -109,10 +109,16 @@ void MVGcontext::commitFrame(const std::shared_ptr<mtl::Texture>& color,
         set->image = image;
     }
     if (renderCommandEncoderWithColorTexture(color)) {
-        for (int i = 0; i < set->ncalls; ++i)
-            encodeCall(set->calls[i], color->pixelFormat());
-        renderEncoder->endEncoding();
-        renderEncoder.reset();
+        for (int i = 0; i < set->ncalls && renderEncoder; ++i) {
+            if (set->calls[i].type == MVG_COPY)
+                copy(set->calls[i], color);
+            else
+                encodeCall(set->calls[i], color->pixelFormat());
+        }
+        if (renderEncoder) {
+            renderEncoder->endEncoding();
+            renderEncoder.reset();
+        }
     }
     if (drawable && !metalLayer->presentsWithTransaction)
         commandBuffer->presentDrawable(drawable);

@@ -1,6 +1,8 @@
 #include "render/metal/VGMetal.h"
 
+#include "render/metal/MVGclip.h"
 #include "render/metal/MVGcontext.h"
+#include "render/vg/VGPaint.h"
 
 #include <new>
 
@@ -133,6 +135,30 @@ void vgmtl_clear_with_color(VGdrawContext* ctx, VGcolor color) {
     r->clearColor = {double(color.r * color.a), double(color.g * color.a),
                      double(color.b * color.a), double(color.a)};
     r->clearBufferOnFlush = true;
+}
+
+bool vgmtl_copy_opaque_image(VGdrawContext* ctx, int image, mtl::ScissorRect within) {
+    MVGcontext* r = vgmtl_renderer(ctx);
+    const VGdrawLimits limits = vg_current_limits(ctx);
+    const MVGblend sourceOver{mtl::BlendFactorOne, mtl::BlendFactorOneMinusSourceAlpha,
+                              mtl::BlendFactorOne, mtl::BlendFactorOneMinusSourceAlpha};
+    if (!r || limits.alpha != 1.0f ||
+        !(MVGcontext::blendCompositeOperation(limits.composite) == sourceOver) ||
+        r->viewSize[0] <= 0.0f || r->viewSize[1] <= 0.0f)
+        return false;
+    const float toDevice[2] = {float(r->viewPortSize[0]) / r->viewSize[0],
+                               float(r->viewPortSize[1]) / r->viewSize[1]};
+    mtl::ScissorRect area;
+    if (!mvg_scissor_whole_pixels(limits.scissor, limits.fringe, toDevice, r->viewPortSize, area))
+        return false;
+    // Pixels outside `within` but inside the scissor would take the fill's
+    // anti-aliased fringe: only a scissor inside it copies.
+    const bool empty = area.width == 0 || area.height == 0;
+    if (!empty &&
+        (area.x < within.x || area.y < within.y || area.x + area.width > within.x + within.width ||
+         area.y + area.height > within.y + within.height))
+        return false;
+    return r->renderCopy(image, area);
 }
 
 bool vgmtl_present_image(VGdrawContext* ctx, int image, mtl::PixelRect damage) {

@@ -48,3 +48,8 @@ void vg_reset_scissor(VGdrawContext* ctx) {
     state.scissor.extent[0] = -1.0f;
     state.scissor.extent[1] = -1.0f;
 }
+
+VGdrawLimits vg_current_limits(VGdrawContext* ctx) {
+    const VGdrawState& state = vg_state(ctx);
+    return {state.scissor, state.alpha, state.compositeOperation, ctx->fringeWidth};
+}

@@ -23,3 +23,12 @@ VGpaint vg_image_pattern(VGdrawContext* ctx, float ox, float oy, float ex, float
 void vg_scissor(VGdrawContext* ctx, float x, float y, float w, float h);
 void vg_intersect_scissor(VGdrawContext* ctx, float x, float y, float w, float h);
 void vg_reset_scissor(VGdrawContext* ctx);
+
+// What a draw made now would be limited and weighted by.
+struct VGdrawLimits {
+    VGscissor scissor;
+    float alpha;
+    VGcompositeOperationState composite;
+    float fringe; // the anti-aliasing fringe's width, in units
+};
+VGdrawLimits vg_current_limits(VGdrawContext* ctx);

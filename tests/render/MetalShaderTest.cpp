@@ -152,6 +152,21 @@ TEST(MetalShaders, GradientMixesByFeatheredDistance) {
     EXPECT_EQ(shade("fragmentShader", u, 0.5f, 1, 4.1f, 0).r, 1.0f);
 }
 
+// The scissor mask of every pixel centre of the viewport, and whether the
+// pixel lies in the box.
+template <class Visit>
+void for_each_mask(const MVGfragUniforms& u, float ratio, const unsigned viewport[2],
+                   const mtl::ScissorRect& box, Visit visit) {
+    for (unsigned y = 0; y < viewport[1]; ++y) {
+        for (unsigned x = 0; x < viewport[0]; ++x) {
+            const bool inBox =
+                x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+            visit(inBox,
+                  shade("fragmentShader", u, 0.5f, 1, (x + 0.5f) / ratio, (y + 0.5f) / ratio).a);
+        }
+    }
+}
+
 // The rasteriser visits only the scissor's device box: every pixel outside it
 // must be one the mask gives nothing, whatever the scissor's transform.
 TEST(MetalShaders, ScissorBoxHoldsEveryPixelTheMaskLetsThrough) {
@@ -177,17 +192,10 @@ TEST(MetalShaders, ScissorBoxHoldsEveryPixelTheMaskLetsThrough) {
         mtl::ScissorRect box;
         ASSERT_TRUE(mvg_scissor_box(c.scissor, fringe, toDevice, viewport, box)) << c.name;
         int inside = 0, leaks = 0;
-        for (unsigned y = 0; y < viewport[1]; ++y) {
-            for (unsigned x = 0; x < viewport[0]; ++x) {
-                const bool inBox =
-                    x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
-                const float a =
-                    shade("fragmentShader", u, 0.5f, 1, (x + 0.5f) / c.ratio, (y + 0.5f) / c.ratio)
-                        .a;
-                inside += inBox && a > 0 ? 1 : 0;
-                leaks += !inBox && a != 0 ? 1 : 0;
-            }
-        }
+        for_each_mask(u, c.ratio, viewport, box, [&](bool inBox, float a) {
+            inside += inBox && a > 0 ? 1 : 0;
+            leaks += !inBox && a != 0 ? 1 : 0;
+        });
         EXPECT_EQ(leaks, 0) << c.name;
         EXPECT_GT(inside, 0) << c.name;
         // The box is the scissor's, not the viewport: spares of a few pixels only.
@@ -207,6 +215,52 @@ TEST(MetalShaders, NoScissorBoxWithoutAScissorOrForASingularOne) {
     EXPECT_FALSE(mvg_scissor_box(kNoScissor, 1, toDevice, viewport, box));
     const VGscissor singular{{1, 2, 2, 4, 10, 10}, {4, 4}};
     EXPECT_FALSE(mvg_scissor_box(singular, 1, toDevice, viewport, box));
+}
+
+// A scissor on whole device pixels lets a copy stand in for a draw: the mask
+// must be exactly one in its box and exactly zero everywhere else. Any other
+// scissor is refused.
+TEST(MetalShaders, WholePixelScissorMasksExactlyItsBox) {
+    const struct {
+        const char* name;
+        VGscissor scissor;
+        float ratio;
+        bool whole;
+    } cases[] = {
+        {"whole pixels", {{1, 0, 0, 1, 20, 20}, {6, 4}}, 1, true},
+        {"half units at ratio 2", {{1, 0, 0, 1, 20.5f, 17}, {6, 4.5f}}, 2, true},
+        {"scaled by a half at ratio 4", {{0.5f, 0, 0, 0.5f, 10, 12}, {7, 3}}, 4, true},
+        {"past the viewport's edge", {{1, 0, 0, 1, 4, 60}, {10, 8}}, 1, true},
+        {"no scissor", {{0, 0, 0, 0, 0, 0}, {-1, -1}}, 2, true},
+        {"half units at ratio 1", {{1, 0, 0, 1, 20.5f, 20}, {6, 4}}, 1, false},
+        {"ratio 3", {{1, 0, 0, 1, 20, 20}, {6, 4}}, 3, false},
+        {"scaled by 1.5", {{1.5f, 0, 0, 1.5f, 20, 20}, {4, 4}}, 1, false},
+        {"rotated", {{0, 1, -1, 0, 24, 24}, {10, 5}}, 1, false},
+        {"mirrored", {{-1, 0, 0, 1, 30, 20}, {4, 9}}, 1, false},
+    };
+    const unsigned viewport[2] = {64, 64};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float fringe = 1.0f / c.ratio;
+        const float toDevice[2] = {c.ratio, c.ratio};
+        mtl::ScissorRect box;
+        ASSERT_EQ(mvg_scissor_whole_pixels(c.scissor, fringe, toDevice, viewport, box), c.whole);
+        if (!c.whole)
+            continue;
+        MVGfragUniforms u;
+        mvg_convert_paint(&u, plain_paint({{{1, 1, 1, 1}}}), c.scissor, 1, fringe, -1, nullptr,
+                          false);
+        int astray = 0;
+        for_each_mask(u, c.ratio, viewport, box,
+                      [&](bool inBox, float a) { astray += a != (inBox ? 1.0f : 0.0f) ? 1 : 0; });
+        EXPECT_EQ(astray, 0);
+        EXPECT_GT(box.width * box.height, 0u);
+    }
+    // A fringe other than one device pixel fades over another width.
+    const float toDevice[2] = {2, 2};
+    mtl::ScissorRect box;
+    EXPECT_FALSE(
+        mvg_scissor_whole_pixels({{1, 0, 0, 1, 20, 20}, {6, 4}}, 1.0f, toDevice, viewport, box));
 }
 
 } // namespace

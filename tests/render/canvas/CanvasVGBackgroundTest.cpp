@@ -113,13 +113,15 @@ TEST(CanvasVGBackground, HiddenControlsAreSkippedAndTheFrameIsTheSameByteForByte
 }
 
 // Frames of a whole-window background image drawn at twice its own scale,
-// with a translucent image over it, full then partial; the last frame of each.
+// clipped to its bounds inset by `inset` units, with a translucent image over
+// it, full then partial; the last frame of each.
 struct LayerRun {
     std::vector<std::vector<unsigned char>> frames;
     int made = 0;
+    int copies = 0;
 };
 
-LayerRun LayerFrames(bool layers, const std::vector<float>& scales) {
+LayerRun LayerFrames(bool layers, const std::vector<float>& scales, float inset) {
     test::FakeDelegate delegate;
     test::HeadlessCanvas g(delegate, kW, kH, 1.f, scales.front());
     g.Attach();
@@ -130,7 +132,11 @@ LayerRun LayerFrames(bool layers, const std::vector<float>& scales) {
         g.LoadScaledBitmapData("bg", big.data(), int(big.size()), 1, false, 1);
     const IBitmapHandle over =
         g.LoadScaledBitmapData("glass", glass.data(), int(glass.size()), 1, false, 1);
-    g.AddControl(new IBitmapControl(0, 0, background));
+    g.AddControl(new SceneControl({0, 0, kW, kH}, [background, inset](ICanvas& c, const IRECT& r) {
+        if (inset > 0.f)
+            c.PathClipToRect(r.GetPadded(-inset));
+        c.DrawBitmapFrame(background, r, 1);
+    }));
     IControl* top = g.AddControl(new IBitmapControl(20.5f, 9.f, over));
     LayerRun run;
     for (float scale : scales) {
@@ -146,27 +152,37 @@ LayerRun LayerFrames(bool layers, const std::vector<float>& scales) {
         run.frames.push_back(g.LastFrame());
     }
     run.made = g.DeviceLayersMade();
+    run.copies = g.DeviceLayerCopies();
     return run;
 }
 
 TEST(CanvasVGBackground, AWholeWindowImageIsScaledOncePerScaleThenCopiedWithTheSamePixels) {
+    // Once made, a layer is copied, not drawn, where its clip lies on whole
+    // device pixels: the full frames after the first at a scale, and the
+    // partial frame under the image on top.
     struct Case {
         std::vector<float> scales;
-        int made;
+        float inset;
+        int made, copies;
         const char* name;
     };
     const Case cases[] = {
-        {{2.f}, 1, "scale 2"},
-        {{2.f, 4.f, 2.f}, 3, "scale 2, then 4, then 2 again"},
-        {{1.f}, 0, "scale 1: already one texel a pixel"},
-        {{1.5f}, 0, "scale 1.5: not exact, drawn the usual way"},
+        {{2.f}, 0.f, 1, 3, "scale 2"},
+        {{2.f, 4.f, 2.f}, 0.f, 3, 9, "scale 2, then 4, then 2 again"},
+        {{2.f}, 1.5f, 1, 3, "scale 2, clipped on whole pixels"},
+        {{2.f}, 1.25f, 1, 1, "scale 2, clipped between pixels: drawn, but for the partial frame"},
+        {{4.f}, 1.25f, 1, 3, "scale 4, clipped on whole pixels"},
+        {{1.f}, 0.f, 0, 0, "scale 1: already one texel a pixel"},
+        {{1.5f}, 0.f, 0, 0, "scale 1.5: not exact, drawn the usual way"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const LayerRun old = LayerFrames(false, c.scales);
-        const LayerRun now = LayerFrames(true, c.scales);
+        const LayerRun old = LayerFrames(false, c.scales, c.inset);
+        const LayerRun now = LayerFrames(true, c.scales, c.inset);
         EXPECT_EQ(old.made, 0);
         EXPECT_EQ(now.made, c.made);
+        EXPECT_EQ(old.copies, 0);
+        EXPECT_EQ(now.copies, c.copies);
         ASSERT_EQ(old.frames.size(), now.frames.size());
         for (size_t i = 0; i < old.frames.size(); ++i)
             EXPECT_TRUE(old.frames[i] == now.frames[i]) << "frame " << i;

@@ -1,0 +1,38 @@
+// Copies of whole images between a frame's draws: the render pass ends, a
+// blit copies the pixels, and a new pass goes on over what is there.
+#include "render/metal/MVGcontext.h"
+
+bool MVGcontext::renderCopy(int image, const mtl::ScissorRect& area) {
+    if (!buffers)
+        return false;
+    const auto texture = findTexture(image);
+    if (!texture || !texture->tex || texture->tex->width() != viewPortSize[0] ||
+        texture->tex->height() != viewPortSize[1])
+        return false;
+    if (area.width == 0 || area.height == 0)
+        return true;
+    MVGcall* call = allocCall();
+    if (!call)
+        return false;
+    call->type = MVG_COPY;
+    call->image = image;
+    call->clip = area;
+    return true;
+}
+
+// Every call leaves the stencil cleared, so the next pass clearing it again
+// sees what the old one would have.
+void MVGcontext::copy(const MVGcall& call, const std::shared_ptr<mtl::Texture>& color) {
+    renderEncoder->endEncoding();
+    renderEncoder.reset();
+    const auto texture = findTexture(call.image);
+    if (texture && texture->tex) {
+        auto blit = buffers->commandBuffer->blitCommandEncoder();
+        blit->copyFromTexture(
+            texture->tex,
+            mtl::Region::make2D(call.clip.x, call.clip.y, call.clip.width, call.clip.height), color,
+            {call.clip.x, call.clip.y, 0});
+        blit->endEncoding();
+    }
+    renderCommandEncoderWithColorTexture(color);
+}
