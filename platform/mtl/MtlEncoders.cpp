@@ -2,6 +2,8 @@
 
 #include "platform/mtl/MtlDevice.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,12 +24,16 @@ bool four_byte_colour(PixelFormat format) {
 }
 
 // RGBA to BGRA or back: the bytes of each pixel with the first and third swapped.
-void swap_red_blue(unsigned char* out, const unsigned char* in, size_t pixels) {
-    for (size_t i = 0; i < pixels; ++i, in += 4, out += 4) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-        out[3] = in[3];
+// Whole little-endian pixels through memcpy and masks, so the loop
+// vectorises. The two rows lie in different textures: their formats differ.
+static_assert(std::endian::native == std::endian::little, "swap_red_blue shifts bytes");
+void swap_red_blue(unsigned char* __restrict out, const unsigned char* __restrict in,
+                   size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i) {
+        uint32_t p;
+        std::memcpy(&p, in + i * 4, 4);
+        p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        std::memcpy(out + i * 4, &p, 4);
     }
 }
 
