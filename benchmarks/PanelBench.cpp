@@ -73,6 +73,12 @@ double MeanMs(std::chrono::steady_clock::time_point start, benchmark::State& sta
 
 void BM_PanelFrame(benchmark::State& state) {
     RecordingCanvasVG& canvas = g_panel->Canvas();
+    // Layers are made once per scale, at the frame after the one that asks
+    // for them: the frames timed are the ones that follow.
+    for (int i = 0; i < 2; ++i) {
+        canvas.MarkAllControlsDirty();
+        canvas.DrawFrame();
+    }
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         canvas.MarkAllControlsDirty();

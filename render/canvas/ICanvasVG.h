@@ -165,9 +165,9 @@ private:
     };
     struct DeviceLayer {
         DeviceLayerKey key;
-        std::unique_ptr<Bitmap> pixels; // null until made, at the next frame's start
+        std::unique_ptr<Bitmap> pixels; // DeviceArea's; null until made, at the next frame's start
         bool used = true;               // drawn since the last frame began
-        bool opaque = false;            // every pixel under dest: frames may copy them
+        bool opaque = false;            // every one of them: frames may copy them
     };
     // The key when the draw may come from a device layer; false otherwise.
     bool DeviceLayerKeyFor(const Bitmap& image, const IBitmapHandle& b, const IRECT& dest, int srcX,

@@ -1,5 +1,5 @@
-// Whole-window images filtered once per scale into device-sized images that
-// frames copy 1:1.
+// Whole-window opaque images filtered once per scale into images of their
+// device pixels, which frames copy 1:1.
 #include "render/canvas/ICanvasVG.h"
 #include "render/vg/VG.h"
 
@@ -23,14 +23,28 @@ bool IsPowerOfTwo(float s) {
     return s > 0.f && std::frexp(s, &exponent) == 0.5f;
 }
 
-// Whether every pixel of the area is opaque, once the image's drawing is done.
+// The area's pixels of an image, once its drawing is done; empty when they
+// cannot be read.
+std::vector<unsigned char> PixelsOf(VGdrawContext* context, int image,
+                                    const mtl::ScissorRect& area) {
+    const std::shared_ptr<mtl::Texture> texture = vgmtl_texture_of_image(context, image);
+    std::vector<unsigned char> pixels(area.width * area.height * 4);
+    if (!texture || mtl::bytes_per_pixel(texture->pixelFormat()) != 4 || pixels.empty() ||
+        !texture->getBytes(pixels.data(), area.width * 4,
+                           mtl::Region::make2D(area.x, area.y, area.width, area.height), 0))
+        pixels.clear();
+    return pixels;
+}
+
+// Whether every pixel of the area is opaque, read in place once the image's
+// drawing is done.
 bool OpaqueWithin(VGdrawContext* context, int image, const mtl::ScissorRect& area) {
     const std::shared_ptr<mtl::Texture> texture = vgmtl_texture_of_image(context, image);
     if (!texture || mtl::bytes_per_pixel(texture->pixelFormat()) != 4 || area.width == 0 ||
-        area.x + area.width > texture->width() || area.y + area.height > texture->height())
+        !texture->contains(mtl::Region::make2D(area.x, area.y, area.width, area.height)))
         return false;
     texture->waitUntilUnused();
-    uint32_t all = ~0u;
+    uint32_t all = 0xFF;
     for (size_t y = area.y; y < area.y + area.height; ++y) {
         const unsigned char* row = texture->pixels() + y * texture->bytesPerRow() + area.x * 4;
         for (size_t x = 0; x < area.width; ++x)
@@ -103,18 +117,22 @@ void ICanvasVG::PrepareDeviceLayers() {
         layer.used = false;
     long long bytes = 0;
     for (DeviceLayer& layer : deviceLayers) {
+        const mtl::ScissorRect area = DeviceArea(layer.key);
+        const long long size = 4LL * static_cast<long long>(area.width * area.height);
         if (layer.pixels) {
-            bytes += 4LL * w * h;
+            bytes += size;
             continue;
         }
-        if (bytes + 4LL * w * h > kDeviceLayerBytes)
+        if (size == 0 || bytes + size > kDeviceLayerBytes)
             continue; // drawn the usual way
         const auto* source = dynamic_cast<const Bitmap*>(layer.key.source);
-        auto pixels = std::make_unique<Bitmap>(this, w, h, screenScale, drawScale);
-        if (!source || !pixels->offscreen || pixels->image <= 0)
+        // The same draw the panel would make, in the panel's coordinates, into
+        // a target reaching the area's far corner; the area is kept.
+        auto target = std::make_unique<Bitmap>(this, int(area.x + area.width),
+                                               int(area.y + area.height), screenScale, drawScale);
+        if (!source || !target->offscreen || target->image <= 0)
             continue;
-        // The same draw the panel would make, into a panel-sized target.
-        vgmtl_bind_offscreen(pixels->offscreen);
+        vgmtl_bind_offscreen(target->offscreen);
         BeginPanelFrame();
         vg_reset_transform(context);
         vg_scale(context, drawScale, drawScale);
@@ -124,9 +142,17 @@ void ICanvasVG::PrepareDeviceLayers() {
         FillImageRect(*source, handle, layer.key.dest, layer.key.srcX, layer.key.srcY, nullptr);
         vg_end_frame(context);
         vgmtl_bind_offscreen(nullptr);
-        layer.opaque = OpaqueWithin(context, pixels->image, DeviceArea(layer.key));
-        layer.pixels = std::move(pixels);
-        bytes += 4LL * w * h;
+        layer.opaque = OpaqueWithin(context, target->image, area);
+        if (area.x == 0 && area.y == 0) { // the target is the area: kept as it is
+            layer.pixels = std::move(target);
+        } else {
+            const std::vector<unsigned char> pixels = PixelsOf(context, target->image, area);
+            if (pixels.empty())
+                continue;
+            layer.pixels = std::make_unique<Bitmap>(context, int(area.width), int(area.height),
+                                                    pixels.data(), screenScale, drawScale);
+        }
+        bytes += size;
         ++deviceLayersMade;
     }
 }

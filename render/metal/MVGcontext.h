@@ -24,7 +24,7 @@ enum MVGcallType : int {
     MVG_CONVEXFILL = 2,
     MVG_STROKE = 3,
     MVG_TRIANGLES = 4,
-    MVG_COPY = 5, // `image`'s pixels in `clip` copied to the same place
+    MVG_COPY = 5, // `image`'s pixels from `from` on copied into `clip`
 };
 
 struct MVGcall {
@@ -37,6 +37,7 @@ struct MVGcall {
     MVGblend blendFunc;
     bool clipped;          // whether `clip` bounds the pixels the scissor lets through
     mtl::ScissorRect clip; // in device pixels
+    mtl::Origin from;      // a copy's first source pixel
 };
 
 // One buffer set. The completion handler runs on the queue's worker and
@@ -125,9 +126,9 @@ public:
     void renderTriangles(const VGpaint* paint, VGcompositeOperationState op,
                          const VGscissor* scissor, const VGvertex* verts, int nverts, float fringe);
     void renderDelete();
-    // Records a copy of the image's pixels within `area` (device pixels) to
-    // the same place in the frame's target; false when nothing was recorded.
-    bool renderCopy(int image, const mtl::ScissorRect& area);
+    // Records a copy of the image's pixels from `from` on into `area`
+    // (device pixels) of the frame's target; false when nothing was recorded.
+    bool renderCopy(int image, const mtl::ScissorRect& area, const mtl::Origin& from);
 
     MVGcall* allocCall();
     int allocVerts(int n);

@@ -2,12 +2,13 @@
 // blit copies the pixels, and a new pass goes on over what is there.
 #include "render/metal/MVGcontext.h"
 
-bool MVGcontext::renderCopy(int image, const mtl::ScissorRect& area) {
+bool MVGcontext::renderCopy(int image, const mtl::ScissorRect& area, const mtl::Origin& from) {
     if (!buffers)
         return false;
     const auto texture = findTexture(image);
-    if (!texture || !texture->tex || texture->tex->width() != viewPortSize[0] ||
-        texture->tex->height() != viewPortSize[1])
+    if (!texture || !texture->tex ||
+        !texture->tex->contains(mtl::Region::make2D(from.x, from.y, area.width, area.height)) ||
+        area.x + area.width > viewPortSize[0] || area.y + area.height > viewPortSize[1])
         return false;
     if (area.width == 0 || area.height == 0)
         return true;
@@ -17,6 +18,7 @@ bool MVGcontext::renderCopy(int image, const mtl::ScissorRect& area) {
     call->type = MVG_COPY;
     call->image = image;
     call->clip = area;
+    call->from = from;
     return true;
 }
 
@@ -30,7 +32,7 @@ void MVGcontext::copy(const MVGcall& call, const std::shared_ptr<mtl::Texture>& 
         auto blit = buffers->commandBuffer->blitCommandEncoder();
         blit->copyFromTexture(
             texture->tex,
-            mtl::Region::make2D(call.clip.x, call.clip.y, call.clip.width, call.clip.height), color,
+            mtl::Region::make2D(call.from.x, call.from.y, call.clip.width, call.clip.height), color,
             {call.clip.x, call.clip.y, 0});
         blit->endEncoding();
     }

@@ -4,6 +4,7 @@
 #include "render/metal/MVGcontext.h"
 #include "render/vg/VGPaint.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -151,14 +152,10 @@ bool vgmtl_copy_opaque_image(VGdrawContext* ctx, int image, mtl::ScissorRect wit
     mtl::ScissorRect area;
     if (!mvg_scissor_whole_pixels(limits.scissor, limits.fringe, toDevice, r->viewPortSize, area))
         return false;
-    // Pixels outside `within` but inside the scissor would take the fill's
-    // anti-aliased fringe: only a scissor inside it copies.
-    const bool empty = area.width == 0 || area.height == 0;
-    if (!empty &&
-        (area.x < within.x || area.y < within.y || area.x + area.width > within.x + within.width ||
-         area.y + area.height > within.y + within.height))
-        return false;
-    return r->renderCopy(image, area);
+    const size_t x0 = std::max(area.x, within.x), y0 = std::max(area.y, within.y);
+    const size_t x1 = std::max(x0, std::min(area.x + area.width, within.x + within.width));
+    const size_t y1 = std::max(y0, std::min(area.y + area.height, within.y + within.height));
+    return r->renderCopy(image, {x0, y0, x1 - x0, y1 - y0}, {x0 - within.x, y0 - within.y, 0});
 }
 
 bool vgmtl_present_image(VGdrawContext* ctx, int image, mtl::PixelRect damage) {

@@ -36,12 +36,14 @@ MVGoffscreen* vgmtl_create_offscreen(VGdrawContext* ctx, int width, int height, 
 void vgmtl_delete_offscreen(MVGoffscreen* target);
 
 void vgmtl_clear_with_color(VGdrawContext* ctx, VGcolor color);
-// Copies an opaque image the size of the frame's target into it, pixel for
-// pixel, in order with the frame's draws: what filling `within` (whole device
-// pixels) with the image 1:1 would give, without the per-pixel work. Only
-// where that is exact: a scissor on whole device pixels inside `within`, no
-// transparency from the global alpha, source-over. False (nothing recorded)
-// otherwise; the caller then draws.
+// Copies an opaque image holding the pixels of `within` (whole device pixels
+// of the frame's target) there, in order with the frame's draws: what
+// filling `within` with those pixels would give, without the per-pixel work,
+// within the scissor. Outside `within` such a fill leaves pixels as they are:
+// its anti-aliased fringe has no coverage past edges on whole pixels. Only
+// where that is exact: a scissor on whole device pixels, no transparency
+// from the global alpha, source-over. False (nothing recorded) otherwise;
+// the caller then draws.
 bool vgmtl_copy_opaque_image(VGdrawContext* ctx, int image, mtl::ScissorRect within);
 // Presents `damage` of an image the size of the layer's drawables by copying
 // those pixels 1:1 into the next drawable; the rest of the drawable is not

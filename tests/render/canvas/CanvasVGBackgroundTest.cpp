@@ -112,27 +112,29 @@ TEST(CanvasVGBackground, HiddenControlsAreSkippedAndTheFrameIsTheSameByteForByte
         }
 }
 
-// Frames of a whole-window background image drawn at twice its own scale,
-// clipped to its bounds inset by `inset` units, with a translucent image over
-// it, full then partial; the last frame of each.
+// Frames of an opaque image over a panel colour, drawn at twice its own scale
+// within `bounds` and clipped to them inset by `inset` units, with a
+// translucent image over it, full then partial; the last frame of each.
 struct LayerRun {
     std::vector<std::vector<unsigned char>> frames;
     int made = 0;
     int copies = 0;
 };
 
-LayerRun LayerFrames(bool layers, const std::vector<float>& scales, float inset) {
+LayerRun LayerFrames(bool layers, const std::vector<float>& scales, const IRECT& bounds,
+                     float inset) {
     test::FakeDelegate delegate;
     test::HeadlessCanvas g(delegate, kW, kH, 1.f, scales.front());
     g.Attach();
     g.SetDeviceLayers(layers);
-    const std::vector<unsigned char> big = NoisePng(kW, kH, true, 4);
+    g.AddBackgroundPanel(IColor{255, 30, 60, 90});
+    const std::vector<unsigned char> big = NoisePng(int(bounds.W()), int(bounds.H()), true, 4);
     const std::vector<unsigned char> glass = NoisePng(12, 12, false, 5);
     const IBitmapHandle background =
         g.LoadScaledBitmapData("bg", big.data(), int(big.size()), 1, false, 1);
     const IBitmapHandle over =
         g.LoadScaledBitmapData("glass", glass.data(), int(glass.size()), 1, false, 1);
-    g.AddControl(new SceneControl({0, 0, kW, kH}, [background, inset](ICanvas& c, const IRECT& r) {
+    g.AddControl(new SceneControl(bounds, [background, inset](ICanvas& c, const IRECT& r) {
         if (inset > 0.f)
             c.PathClipToRect(r.GetPadded(-inset));
         c.DrawBitmapFrame(background, r, 1);
@@ -159,26 +161,33 @@ LayerRun LayerFrames(bool layers, const std::vector<float>& scales, float inset)
 TEST(CanvasVGBackground, AWholeWindowImageIsScaledOncePerScaleThenCopiedWithTheSamePixels) {
     // Once made, a layer is copied, not drawn, where its clip lies on whole
     // device pixels: the full frames after the first at a scale, and the
-    // partial frame under the image on top.
+    // partial frame under the image on top. A clip reaching past an image
+    // short of the panel's edges leaves the pixels around it as they were.
     struct Case {
         std::vector<float> scales;
+        IRECT bounds;
         float inset;
         int made, copies;
         const char* name;
     };
+    const IRECT whole{0, 0, kW, kH}, part{4.5f, 2.f, 44.5f, 30.f};
     const Case cases[] = {
-        {{2.f}, 0.f, 1, 3, "scale 2"},
-        {{2.f, 4.f, 2.f}, 0.f, 3, 9, "scale 2, then 4, then 2 again"},
-        {{2.f}, 1.5f, 1, 3, "scale 2, clipped on whole pixels"},
-        {{2.f}, 1.25f, 1, 1, "scale 2, clipped between pixels: drawn, but for the partial frame"},
-        {{4.f}, 1.25f, 1, 3, "scale 4, clipped on whole pixels"},
-        {{1.f}, 0.f, 0, 0, "scale 1: already one texel a pixel"},
-        {{1.5f}, 0.f, 0, 0, "scale 1.5: not exact, drawn the usual way"},
+        {{2.f}, whole, 0.f, 1, 3, "scale 2"},
+        {{2.f, 4.f, 2.f}, whole, 0.f, 3, 9, "scale 2, then 4, then 2 again"},
+        {{2.f}, whole, 1.5f, 1, 3, "scale 2, clipped on whole pixels"},
+        {{2.f}, whole, 1.25f, 1, 1, "scale 2, clipped between pixels: drawn but where partial"},
+        {{4.f}, whole, 1.25f, 1, 3, "scale 4, clipped on whole pixels"},
+        {{2.f}, part, 0.f, 1, 3, "scale 2, most of the panel"},
+        {{4.f}, {4.25f, 2.75f, 40.25f, 30.75f}, 0.f, 1, 3, "scale 4, at quarter units"},
+        {{2.f}, {4.25f, 2.f, 44.25f, 30.f}, 0.f, 0, 0, "scale 2, between pixels: no layer"},
+        {{2.f}, {10.f, 6.f, 34.f, 22.f}, 0.f, 0, 0, "scale 2, a quarter of the panel: no layer"},
+        {{1.f}, whole, 0.f, 0, 0, "scale 1: already one texel a pixel"},
+        {{1.5f}, whole, 0.f, 0, 0, "scale 1.5: not exact, drawn the usual way"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const LayerRun old = LayerFrames(false, c.scales, c.inset);
-        const LayerRun now = LayerFrames(true, c.scales, c.inset);
+        const LayerRun old = LayerFrames(false, c.scales, c.bounds, c.inset);
+        const LayerRun now = LayerFrames(true, c.scales, c.bounds, c.inset);
         EXPECT_EQ(old.made, 0);
         EXPECT_EQ(now.made, c.made);
         EXPECT_EQ(old.copies, 0);
