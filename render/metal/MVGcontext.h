@@ -152,7 +152,8 @@ private:
     void dropCall();
     bool updateRenderPipelineStates(const MVGblend& blend, mtl::PixelFormat format);
     void updateStencilTextureToSize(unsigned width, unsigned height);
-    bool renderCommandEncoderWithColorTexture(const std::shared_ptr<mtl::Texture>& color);
+    bool renderCommandEncoderWithColorTexture(const std::shared_ptr<mtl::Texture>& color,
+                                              bool continuing = false);
     void setUniforms(int uniformOffset, int image);
     void clipCall(MVGcall& call, const VGscissor& scissor, float fringe) const;
     void setClip(const MVGcall& call);

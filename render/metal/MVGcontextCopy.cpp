@@ -6,7 +6,8 @@ bool MVGcontext::renderCopy(int image, const mtl::ScissorRect& area, const mtl::
     if (!buffers)
         return false;
     const auto texture = findTexture(image);
-    if (!texture || !texture->tex ||
+    // A blit moves four-byte colours only (swapping their order if need be).
+    if (!texture || !texture->tex || mtl::bytes_per_pixel(texture->tex->pixelFormat()) != 4 ||
         !texture->tex->contains(mtl::Region::make2D(from.x, from.y, area.width, area.height)) ||
         area.x + area.width > viewPortSize[0] || area.y + area.height > viewPortSize[1])
         return false;
@@ -22,8 +23,6 @@ bool MVGcontext::renderCopy(int image, const mtl::ScissorRect& area, const mtl::
     return true;
 }
 
-// Every call leaves the stencil cleared, so the next pass clearing it again
-// sees what the old one would have.
 void MVGcontext::copy(const MVGcall& call, const std::shared_ptr<mtl::Texture>& color) {
     renderEncoder->endEncoding();
     renderEncoder.reset();
@@ -36,5 +35,5 @@ void MVGcontext::copy(const MVGcall& call, const std::shared_ptr<mtl::Texture>& 
             {call.clip.x, call.clip.y, 0});
         blit->endEncoding();
     }
-    renderCommandEncoderWithColorTexture(color);
+    renderCommandEncoderWithColorTexture(color, true);
 }

@@ -135,7 +135,8 @@ void MVGcontext::commitFrame(const std::shared_ptr<mtl::Texture>& color,
     }
 }
 
-bool MVGcontext::renderCommandEncoderWithColorTexture(const std::shared_ptr<mtl::Texture>& color) {
+bool MVGcontext::renderCommandEncoderWithColorTexture(const std::shared_ptr<mtl::Texture>& color,
+                                                      bool continuing) {
     MVGbuffers& set = *buffers;
     mtl::RenderPassDescriptor pass;
     pass.colorAttachment0.clearColor = clearColor;
@@ -144,9 +145,11 @@ bool MVGcontext::renderCommandEncoderWithColorTexture(const std::shared_ptr<mtl:
     pass.colorAttachment0.storeAction = mtl::StoreActionStore;
     pass.colorAttachment0.texture = color;
     clearBufferOnFlush = false;
+    // Every call leaves the stencil cleared, so a pass going on after a copy
+    // takes it as the last one left it instead of clearing it again.
     pass.stencilAttachment.clearStencil = 0;
-    pass.stencilAttachment.loadAction = mtl::LoadActionClear;
-    pass.stencilAttachment.storeAction = mtl::StoreActionDontCare;
+    pass.stencilAttachment.loadAction = continuing ? mtl::LoadActionLoad : mtl::LoadActionClear;
+    pass.stencilAttachment.storeAction = mtl::StoreActionStore;
     pass.stencilAttachment.texture = set.stencilTexture;
     renderEncoder = set.commandBuffer->renderCommandEncoder(pass);
     if (!renderEncoder)
