@@ -121,7 +121,7 @@ public:
     // later frames copy 1:1; the pixels come out the same.
     void SetDeviceLayers(bool on);
     int DeviceLayersMade() const { return deviceLayersMade; }
-    // Draws of a device layer that copied its pixels rather than filtering them.
+    // Draws of an opaque image or its device layer that copied pixels rather than filtering them.
     int DeviceLayerCopies() const { return deviceLayerCopies; }
     int DeviceLayerCount() const { return static_cast<int>(deviceLayers.size()); }
 
@@ -179,6 +179,11 @@ private:
 
     // The device pixels of a layer's dest, within the back buffer.
     static mtl::ScissorRect DeviceArea(const DeviceLayerKey& key);
+    static mtl::ScissorRect DeviceRect(const IRECT& r, float scale, int deviceW, int deviceH);
+    bool CopiesMayStandIn(const Bitmap& image, const IRECT& dest, const IBlendSetting* blend) const;
+    // Whether the draw reads the whole image one texel a device pixel.
+    bool CopiesOneToOne(const Bitmap& image, const IRECT& dest, int srcX, int srcY,
+                        const IBlendSetting* blend) const;
 
     bool useDeviceLayers = true;
     int deviceLayersMade = 0;

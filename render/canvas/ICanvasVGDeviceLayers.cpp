@@ -56,13 +56,16 @@ bool OpaqueWithin(VGdrawContext* context, int image, const mtl::ScissorRect& are
 } // namespace
 
 mtl::ScissorRect ICanvasVG::DeviceArea(const DeviceLayerKey& key) {
+    return DeviceRect(key.dest, key.scale, key.deviceW, key.deviceH);
+}
+
+mtl::ScissorRect ICanvasVG::DeviceRect(const IRECT& r, float scale, int deviceW, int deviceH) {
     const auto side = [](float v, int limit) {
         return static_cast<size_t>(std::clamp(v, 0.f, float(limit)));
     };
-    const size_t x0 = side(key.dest.L * key.scale, key.deviceW);
-    const size_t y0 = side(key.dest.T * key.scale, key.deviceH);
-    const size_t x1 = std::max(x0, side(key.dest.R * key.scale, key.deviceW));
-    const size_t y1 = std::max(y0, side(key.dest.B * key.scale, key.deviceH));
+    const size_t x0 = side(r.L * scale, deviceW), y0 = side(r.T * scale, deviceH);
+    const size_t x1 = std::max(x0, side(r.R * scale, deviceW));
+    const size_t y1 = std::max(y0, side(r.B * scale, deviceH));
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -76,8 +79,12 @@ void ICanvasVG::SetDeviceLayers(bool on) {
 // at full weight, source-over, every pixel of the rectangle covered whole (its
 // edges on device pixels), drawn straight into the panel. Any other draw goes
 // the usual way.
-bool ICanvasVG::DeviceLayerKeyFor(const Bitmap& a, const IBitmapHandle& b, const IRECT& d, int sx,
-                                  int sy, const IBlendSetting* blend, DeviceLayerKey& key) const {
+// A copy stands in for a draw only where the image's pixels are final: an
+// opaque image at full weight, source-over, every pixel of the rectangle
+// covered whole (its edges on device pixels at a scale that keeps them
+// exact), drawn straight into the panel.
+bool ICanvasVG::CopiesMayStandIn(const Bitmap& a, const IRECT& d,
+                                 const IBlendSetting* blend) const {
     if (!useDeviceLayers || !inFrame || !a.opaque || TopLayer() || !backBuffer)
         return false;
     if (blend && !(*blend == IBlendSetting{}))
@@ -85,9 +92,21 @@ bool ICanvasVG::DeviceLayerKeyFor(const Bitmap& a, const IBitmapHandle& b, const
     if (!(GetTransform() == IAffineMatrix()))
         return false;
     const float s = GetTotalScale();
-    if (!IsPowerOfTwo(s) || a.scale * a.drawScale == s) // 1:1 already
-        return false;
-    if (!IsWhole(d.L * s) || !IsWhole(d.T * s) || !IsWhole(d.R * s) || !IsWhole(d.B * s))
+    return IsPowerOfTwo(s) && IsWhole(d.L * s) && IsWhole(d.T * s) && IsWhole(d.R * s) &&
+           IsWhole(d.B * s);
+}
+
+bool ICanvasVG::CopiesOneToOne(const Bitmap& a, const IRECT& d, int sx, int sy,
+                               const IBlendSetting* blend) const {
+    const float s = GetTotalScale();
+    return a.scale * a.drawScale == s && sx == 0 && sy == 0 && d.W() * s == float(a.width) &&
+           d.H() * s == float(a.height) && CopiesMayStandIn(a, d, blend);
+}
+
+bool ICanvasVG::DeviceLayerKeyFor(const Bitmap& a, const IBitmapHandle& b, const IRECT& d, int sx,
+                                  int sy, const IBlendSetting* blend, DeviceLayerKey& key) const {
+    const float s = GetTotalScale();
+    if (a.scale * a.drawScale == s || !CopiesMayStandIn(a, d, blend)) // 1:1 needs no layer
         return false;
     // Whole-window images only: at least half the panel.
     const IRECT seen = d.Intersect(GetBounds());

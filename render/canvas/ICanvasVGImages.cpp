@@ -140,6 +140,17 @@ void ICanvasVG::DrawBitmapRegion(const IBitmapHandle& b, const IRECT& d, int sx,
     // An image that could not be decoded draws nothing.
     if (!context || !a || a->image <= 0 || a->scale <= 0.f || a->drawScale <= 0.f)
         return;
+    if (CopiesOneToOne(*a, d, sx, sy, blend)) {
+        const float s = GetTotalScale();
+        const mtl::ScissorRect area = DeviceRect(d, s, int(float(BackBufferWidth()) * screenScale),
+                                                 int(float(BackBufferHeight()) * screenScale));
+        // Clamped to the back buffer, the area may start inside the image.
+        if (area.x == size_t(d.L * s) && area.y == size_t(d.T * s) &&
+            vgmtl_copy_opaque_image(context, a->image, area)) {
+            ++deviceLayerCopies;
+            return;
+        }
+    }
     DeviceLayerKey key;
     if (!DeviceLayerKeyFor(*a, b, d, sx, sy, blend, key)) {
         FillImageRect(*a, b, d, sx, sy, blend);

@@ -161,7 +161,8 @@ LayerRun LayerFrames(bool layers, const std::vector<float>& scales, const IRECT&
 TEST(CanvasVGBackground, AWholeWindowImageIsScaledOncePerScaleThenCopiedWithTheSamePixels) {
     // Once made, a layer is copied, not drawn, where its clip lies on whole
     // device pixels: the full frames after the first at a scale, and the
-    // partial frame under the image on top. A clip reaching past an image
+    // partial frame under the image on top. At its own scale the image is
+    // copied itself, from the first frame. A clip reaching past an image
     // short of the panel's edges leaves the pixels around it as they were.
     struct Case {
         std::vector<float> scales;
@@ -181,7 +182,9 @@ TEST(CanvasVGBackground, AWholeWindowImageIsScaledOncePerScaleThenCopiedWithTheS
         {{4.f}, {4.25f, 2.75f, 40.25f, 30.75f}, 0.f, 1, 3, "scale 4, at quarter units"},
         {{2.f}, {4.25f, 2.f, 44.25f, 30.f}, 0.f, 0, 0, "scale 2, between pixels: no layer"},
         {{2.f}, {10.f, 6.f, 34.f, 22.f}, 0.f, 0, 0, "scale 2, a quarter of the panel: no layer"},
-        {{1.f}, whole, 0.f, 0, 0, "scale 1: already one texel a pixel"},
+        {{1.f}, whole, 0.f, 0, 4, "scale 1: one texel a pixel, copied from the image"},
+        {{1.f}, {4.f, 2.f, 44.f, 30.f}, 1.f, 0, 4, "scale 1, short of the edges and clipped"},
+        {{2.f, 1.f}, whole, 0.f, 1, 7, "scale 2, then 1"},
         {{1.5f}, whole, 0.f, 0, 0, "scale 1.5: not exact, drawn the usual way"},
     };
     for (const Case& c : cases) {
