@@ -195,7 +195,9 @@ void vgmtl_read_pixels(VGdrawContext* ctx, int image, int x, int y, int width, i
     const auto slot = r->findTexture(image);
     if (!slot || !slot->tex || x < 0 || y < 0 || width < 0 || height < 0)
         return;
-    const size_t pitch = slot->tex->width() * (slot->type == VG_TEXTURE_RGBA ? 4 : 1);
+    // Rows of the region, one after the other: a region narrower than the
+    // image must not be laid out at the image's pitch.
+    const size_t pitch = size_t(width) * (slot->type == VG_TEXTURE_RGBA ? 4 : 1);
     r->waitForImage(image);
     slot->tex->getBytes(
         data, pitch, mtl::Region::make2D(size_t(x), size_t(y), size_t(width), size_t(height)), 0);

@@ -55,6 +55,8 @@ std::shared_ptr<mtl::Device> vgmtl_device(VGdrawContext* ctx);
 int vgmtl_image_from_texture(VGdrawContext* ctx, std::shared_ptr<mtl::Texture> texture,
                              int imageFlags);
 std::shared_ptr<mtl::Texture> vgmtl_texture_of_image(VGdrawContext* ctx, int image);
+// The region's pixels into `data`, rows packed (width pixels each), once
+// committed frames drawing into the image are done.
 void vgmtl_read_pixels(VGdrawContext* ctx, int image, int x, int y, int width, int height,
                        void* data);
 int vgmtl_target();

@@ -275,6 +275,11 @@ TEST(MetalBackend, UpdatesTakeTheRegionFromTheWholeImage) {
     vgmtl_read_pixels(h.ctx.get(), image, 0, 0, 3, 2, out);
     const unsigned char expected[6] = {0, 0, 0, 0, 5, 6};
     EXPECT_TRUE(std::equal(out, out + 6, expected));
+    // A region narrower than the image comes back with its rows packed.
+    unsigned char part[4 + 2] = {0, 0, 0, 0, 0xEE, 0xEE};
+    vgmtl_read_pixels(h.ctx.get(), image, 1, 0, 2, 2, part);
+    const unsigned char expectedPart[6] = {0, 0, 5, 6, 0xEE, 0xEE};
+    EXPECT_TRUE(std::equal(part, part + 6, expectedPart));
 }
 
 TEST(MetalBackend, ZeroViewportFlushActsAsCancel) {
