@@ -64,6 +64,7 @@ INT_PTR AppMessageHandler(int message, INT_PTR param1, INT_PTR param2) {
             vg_prefetch_image_file(background.Get());
         host::StandaloneHost& host = host::StandaloneHost::Make(shell::ProductHostOptions());
         const host::StandaloneHost::SettingsWriteBatch oneWrite(host);
+        const host::StandaloneHost::ListingHold oneListing(host);
         host.StartUp();
         host.ApplyAudioSettings();
         return 0;

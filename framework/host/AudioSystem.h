@@ -42,6 +42,11 @@ public:
         for (unsigned id = 0; id < count; ++id)
             visit(id, DeviceInfo(id));
     }
+    // Whether a listing keeps what it opened to ask the driver (on JACK, a
+    // client) for the next listing instead of closing it; false closes it
+    // now. A JACK client process maps the server's port table afresh, slowly,
+    // whenever it opens a client after its last one closed.
+    virtual void KeepListingOpen(bool keep) { (void)keep; }
     // A null input opens an output-only stream; frames may be changed by the driver.
     virtual void OpenStream(const AudioStreamSide& output, const AudioStreamSide* input,
                             unsigned sampleRate, unsigned& frames, AudioCallback callback,

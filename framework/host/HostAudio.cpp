@@ -82,6 +82,7 @@ void StandaloneHost::ListAudioDevices() {
     if (!mAudio)
         return;
     try {
+        mAudio->KeepListingOpen(mListingHolds > 0);
         std::printf("\nRtAudio Version %s\n", mAudio->Version().c_str());
         mAudio->ListDevices([this](unsigned id, const AudioDeviceInfo& info) {
             const std::string name = ShortDeviceName(info.name);
@@ -99,6 +100,20 @@ void StandaloneHost::ListAudioDevices() {
             if (info.isDefaultOutput)
                 mSystemOutputDevice = static_cast<int32_t>(id);
         });
+    } catch (const std::exception& e) {
+        PrintError(e);
+    }
+}
+
+StandaloneHost::ListingHold::ListingHold(StandaloneHost& host) : mHost(host) {
+    ++mHost.mListingHolds;
+}
+
+StandaloneHost::ListingHold::~ListingHold() {
+    if (--mHost.mListingHolds > 0 || !mHost.mAudio)
+        return;
+    try {
+        mHost.mAudio->KeepListingOpen(false);
     } catch (const std::exception& e) {
         PrintError(e);
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace host {
 
@@ -56,19 +57,29 @@ private:
     const char** mPorts;
 };
 
+// A client of the JACK server, closed with the object; null when no server answered.
+class JackClient {
+public:
+    explicit JackClient(const char* name)
+        : mClient(jack_client_open(name, JackNoStartServer, nullptr)) {}
+    ~JackClient() {
+        if (mClient)
+            jack_client_close(mClient);
+    }
+    JackClient(const JackClient&) = delete;
+    JackClient& operator=(const JackClient&) = delete;
+    jack_client_t* Get() const { return mClient; }
+
+private:
+    jack_client_t* mClient;
+};
+
 // The audio library opens a JACK client for the device count and another for
 // every device's details, each a round of server set-up; this asks the same
 // questions in the same way through one client: a device is each run of ports
 // sharing the client name before the ':', its channels the ports matching
 // that name, its rate the server's, and the first device is the default.
-void ListJackDevices(const IAudioInterface::DeviceVisitor& visit) {
-    jack_client_t* client = jack_client_open("RtApiJackInfo", JackNoStartServer, nullptr);
-    if (!client)
-        return; // no server: no devices
-    struct Closer {
-        jack_client_t* client;
-        ~Closer() { jack_client_close(client); }
-    } closer{client};
+void ListJackDevices(jack_client_t* client, const IAudioInterface::DeviceVisitor& visit) {
     std::vector<std::string> names;
     {
         const JackPorts ports(client, nullptr, 0);
@@ -111,10 +122,21 @@ public:
     explicit RtAudioInterface(RtAudio::Api api) : mLibrary(api) { mLibrary.showWarnings(false); }
 
     void ListDevices(const DeviceVisitor& visit) override {
-        if (mLibrary.getCurrentApi() == RtAudio::UNIX_JACK)
-            ListJackDevices(visit);
-        else
+        if (mLibrary.getCurrentApi() != RtAudio::UNIX_JACK) {
             IAudioInterface::ListDevices(visit);
+            return;
+        }
+        if (!mListingClient || !mListingClient->Get())
+            mListingClient = std::make_unique<JackClient>("RtApiJackInfo");
+        if (mListingClient->Get())
+            ListJackDevices(mListingClient->Get(), visit); // no server: no devices
+        if (!mKeepListing)
+            mListingClient.reset();
+    }
+    void KeepListingOpen(bool keep) override {
+        mKeepListing = keep;
+        if (!keep)
+            mListingClient.reset();
     }
 
     std::string Version() override { return RtAudio::getVersion(); }
@@ -153,6 +175,9 @@ private:
     }
 
     RtAudio mLibrary;
+    // The JACK listing's client while KeepListingOpen holds it.
+    std::unique_ptr<JackClient> mListingClient;
+    bool mKeepListing = false;
     AudioCallback mCallback = nullptr;
     void* mUser = nullptr;
 };

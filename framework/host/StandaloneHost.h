@@ -68,6 +68,19 @@ public:
     private:
         StandaloneHost& mHost;
     };
+    // Keeps the audio driver's listing open while it lives, for the MIDI
+    // ports and the stream opened after it: on JACK each would otherwise map
+    // the server's port table afresh once the listing's client has closed.
+    class ListingHold {
+    public:
+        explicit ListingHold(StandaloneHost& host);
+        ~ListingHold();
+        ListingHold(const ListingHold&) = delete;
+        ListingHold& operator=(const ListingHold&) = delete;
+
+    private:
+        StandaloneHost& mHost;
+    };
     bool CreateAudioInterface();
     void ListAudioDevices();
     bool CreateMidiPorts();
@@ -160,6 +173,7 @@ private:
     std::string mSettingsPath;
     int mSettingsWritesHeld = 0;    // open SettingsWriteBatch scopes
     bool mSettingsWriteDue = false; // a write held back by one
+    int mListingHolds = 0;          // open ListingHold scopes
     std::vector<unsigned> mAudioInputIds;
     std::vector<unsigned> mAudioOutputIds;
     std::vector<std::string> mAudioDeviceNames;

@@ -43,6 +43,11 @@ AudioDeviceInfo FakeAudioInterface::DeviceInfo(unsigned id) {
     return mState->devices.at(id);
 }
 
+void FakeAudioInterface::KeepListingOpen(bool keep) {
+    std::lock_guard lock(mState->mutex);
+    mState->listingKept = keep;
+}
+
 void FakeAudioInterface::OpenStream(const AudioStreamSide& output, const AudioStreamSide* input,
                                     unsigned sampleRate, unsigned& frames, AudioCallback callback,
                                     void* user) {
@@ -51,6 +56,10 @@ void FakeAudioInterface::OpenStream(const AudioStreamSide& output, const AudioSt
              (input ? std::to_string(input->deviceId) + "x" + std::to_string(input->channels)
                     : std::string("none")) +
              " " + std::to_string(sampleRate) + " " + std::to_string(frames));
+    {
+        std::lock_guard lock(mState->mutex);
+        mState->openedWithListingKept = mState->listingKept;
+    }
     if (mState->grantedFrames)
         frames = mState->grantedFrames;
     mFrames = frames;

@@ -30,6 +30,8 @@ struct FakeAudioState {
     std::mutex mutex;                    // guards what follows
     std::vector<std::string> calls;      // "create 0", "open out 1x2 in none 44100 512", ...
     std::vector<CallbackRecord> records; // the first 2,000
+    bool listingKept = false;            // the last KeepListingOpen's answer
+    bool openedWithListingKept = false;  // whether the last stream opened while it was kept
     std::vector<std::string> Calls();
     std::vector<CallbackRecord> Records();
 };
@@ -53,6 +55,7 @@ public:
     std::string Version() override { return "fake"; }
     unsigned DeviceCount() override { return static_cast<unsigned>(mState->devices.size()); }
     AudioDeviceInfo DeviceInfo(unsigned id) override;
+    void KeepListingOpen(bool keep) override;
     void OpenStream(const AudioStreamSide& output, const AudioStreamSide* input,
                     unsigned sampleRate, unsigned& frames, AudioCallback callback,
                     void* user) override;

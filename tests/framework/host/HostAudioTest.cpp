@@ -325,3 +325,19 @@ TEST_F(HostAudioTest, AFirstStartTakesTheDriversOwnDevices) {
         mHost.reset();
     }
 }
+
+// A start holds the driver's listing open until its stream is open, and lets
+// it go at the hold's end.
+TEST_F(HostAudioTest, AStartKeepsTheListingOpenUntilItsStreamIsOpen) {
+    mAudio->devices = {Device("Speakers", 0, 2, false, true)};
+    mAudio->callbackThread = false;
+    StandaloneHost& host = MakeHost();
+    {
+        const StandaloneHost::ListingHold hold(host);
+        ASSERT_TRUE(host.StartUp());
+        ASSERT_TRUE(host.ApplyAudioSettings());
+        EXPECT_TRUE(mAudio->openedWithListingKept);
+        EXPECT_TRUE(mAudio->listingKept);
+    }
+    EXPECT_FALSE(mAudio->listingKept) << "the hold's end let the listing go";
+}

@@ -309,3 +309,36 @@ TEST_F(HostJackTest, TheAudioListingOpensOneClientAndAgreesWithTheLibrary) {
     jack_client_close(watcher);
     jack_client_close(device);
 }
+
+// Kept open, the listing's client serves the next listing too and stays on
+// the server until let go: later clients of the start share its mapping of
+// the server's port table.
+TEST_F(HostJackTest, AKeptListingUsesOneClientUntilLetGo) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    jack_client_t* looker =
+        jack_client_open((mServerName + "-look").c_str(), JackNoStartServer, nullptr);
+    ASSERT_NE(looker, nullptr);
+    const auto present = [looker](const char* name) {
+        char* uuid = jack_get_uuid_for_client_name(looker, name);
+        const bool found = uuid != nullptr;
+        jack_free(uuid);
+        return found;
+    };
+    const auto system = MakeRtAudioSystem();
+    const auto names = system->DriverNames();
+    const auto audio =
+        system->Create(int(std::find(names.begin(), names.end(), "Jack") - names.begin()));
+    ASSERT_NE(audio, nullptr);
+    audio->KeepListingOpen(true);
+    for (int listing = 0; listing < 2; ++listing) {
+        unsigned devices = 0;
+        audio->ListDevices([&](unsigned, const AudioDeviceInfo&) { ++devices; });
+        EXPECT_EQ(devices, 1u) << "listing " << listing;
+        EXPECT_TRUE(present("RtApiJackInfo")) << "listing " << listing;
+        // JACK renames a second client of a taken name.
+        EXPECT_FALSE(present("RtApiJackInfo-01")) << "listing " << listing;
+    }
+    audio->KeepListingOpen(false);
+    EXPECT_FALSE(present("RtApiJackInfo"));
+    jack_client_close(looker);
+}
