@@ -264,7 +264,8 @@ TEST(DevicePanel, ATypedNameIsWhatThePedalAndTheLibraryKeep) {
     const auto press = [&](int vk, const std::string& text) {
         vx::IKeyPress key;
         key.VK = vk;
-        std::snprintf(key.utf8, sizeof key.utf8, "%s", text.c_str());
+        // One character at a time: at most four bytes and the terminator.
+        key.utf8[text.copy(key.utf8, sizeof key.utf8 - 1)] = '\0';
         p.Panel().OnKeyDown(click.x, click.y, key);
     };
     const std::string typed = "Café Größe – a very long name indeed, and more";
