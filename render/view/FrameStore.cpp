@@ -19,6 +19,40 @@ mtl::PixelRect united(const mtl::PixelRect& a, const mtl::PixelRect& b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// The part of the damage whose pixels differ from the kept frame's: a frame
+// that redraws every control changes only what moved, and the window then
+// repaints that alone. The whole damage when the sizes differ.
+mtl::PixelRect changed_within(const FrameStore::Frame& kept, const unsigned char* pixels, int width,
+                              int height, int pitch, mtl::PixelRect damage) {
+    if (kept.width != width || kept.height != height ||
+        kept.pixels.size() != size_t(width) * size_t(height) * 4)
+        return damage;
+    const int x0 = std::clamp(damage.x, 0, width), y0 = std::clamp(damage.y, 0, height);
+    const int x1 = std::clamp(damage.x + std::max(damage.width, 0), x0, width);
+    const int y1 = std::clamp(damage.y + std::max(damage.height, 0), y0, height);
+    const size_t keptPitch = size_t(width) * 4;
+    int left = x1, right = x0, top = y1, bottom = y0;
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char* now = pixels + size_t(y) * size_t(pitch);
+        const unsigned char* was = kept.pixels.data() + size_t(y) * keptPitch;
+        const size_t from = size_t(x0) * 4, bytes = size_t(x1 - x0) * 4;
+        if (std::memcmp(now + from, was + from, bytes) == 0)
+            continue;
+        int first = x0, last = x1 - 1;
+        while (std::memcmp(now + size_t(first) * 4, was + size_t(first) * 4, 4) == 0)
+            ++first;
+        while (std::memcmp(now + size_t(last) * 4, was + size_t(last) * 4, 4) == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last + 1);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    if (top >= bottom)
+        return {x0, y0, 0, 0};
+    return {left, top, right - left, bottom - top};
+}
+
 } // namespace
 
 bool FrameStore::Store(const unsigned char* pixels, int width, int height, int pitch,
@@ -26,13 +60,15 @@ bool FrameStore::Store(const unsigned char* pixels, int width, int height, int p
     if (!pixels || width <= 0 || height <= 0 || pitch < width * 4)
         return false;
     std::lock_guard lock(mutex);
+    const mtl::PixelRect changed = changed_within(frame, pixels, width, height, pitch, damage);
     const mtl::PixelRect copied = mtl::copy_damage(frame.pixels, frame.width, frame.height, pixels,
-                                                   width, height, pitch, damage);
+                                                   width, height, pitch, changed);
     frame.width = width;
     frame.height = height;
     pending = united(pending, copied);
     ++stored;
-    if (redrawQueued)
+    // A frame changing nothing on screen needs no redraw.
+    if (redrawQueued || pending.width <= 0 || pending.height <= 0)
         return false;
     redrawQueued = true;
     return true;

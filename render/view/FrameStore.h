@@ -21,9 +21,10 @@ public:
         int height = 0;
     };
 
-    // Any thread. Copies the rows of the damage (all of them when the size
-    // changed); answers whether a redraw must be queued (false while one
-    // already waits for this store).
+    // Any thread. Copies the pixels of the damage that differ from the kept
+    // frame (all of them when the size changed); answers whether a redraw
+    // must be queued (false while one already waits for this store, or when
+    // nothing changed).
     bool Store(const unsigned char* pixels, int width, int height, int pitch,
                mtl::PixelRect damage);
     bool Store(const unsigned char* pixels, int width, int height, int pitch) {

@@ -70,6 +70,28 @@ TEST(FrameStore, TakesOnlyTheDamageAndNamesItForTheRedraw) {
     EXPECT_EQ(store.RedrawTaken().width, 8);
 }
 
+// A frame whose damage covers the whole panel (every control redrawn) but
+// which changes a few pixels asks the window to repaint those alone; one
+// changing nothing asks for no redraw.
+TEST(FrameStore, NamesOnlyThePixelsThatChanged) {
+    constexpr int kW = 8, kH = 6;
+    std::vector<unsigned char> frame(kW * kH * 4, 9);
+    FrameStore store;
+    EXPECT_TRUE(store.Store(frame.data(), kW, kH, kW * 4));
+    store.RedrawTaken();
+    EXPECT_FALSE(store.Store(frame.data(), kW, kH, kW * 4)) << "the same frame again";
+    EXPECT_EQ(store.RedrawTaken().width, 0);
+    frame[(1 * kW + 5) * 4 + 2] = 1; // pixel (5, 1), its third byte
+    frame[(3 * kW + 2) * 4] = 1;     // pixel (2, 3)
+    EXPECT_TRUE(store.Store(frame.data(), kW, kH, kW * 4));
+    const mtl::PixelRect changed = store.RedrawTaken();
+    EXPECT_EQ(changed.x, 2);
+    EXPECT_EQ(changed.y, 1);
+    EXPECT_EQ(changed.width, 4);
+    EXPECT_EQ(changed.height, 3);
+    store.WithKept([&](const FrameStore::Frame& f) { EXPECT_TRUE(f.pixels == frame); });
+}
+
 // A worker presents while the main thread paints: every painted frame is
 // whole (one value throughout), and redraw requests never pile up.
 TEST(FrameStore, HandsFramesBetweenThreadsWhole) {
