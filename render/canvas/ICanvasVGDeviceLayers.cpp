@@ -75,14 +75,10 @@ void ICanvasVG::SetDeviceLayers(bool on) {
         deviceLayers.clear();
 }
 
-// The copy is exact only where the image's pixels are final: an opaque image
-// at full weight, source-over, every pixel of the rectangle covered whole (its
-// edges on device pixels), drawn straight into the panel. Any other draw goes
-// the usual way.
 // A copy stands in for a draw only where the image's pixels are final: an
 // opaque image at full weight, source-over, every pixel of the rectangle
 // covered whole (its edges on device pixels at a scale that keeps them
-// exact), drawn straight into the panel.
+// exact), drawn straight into the panel. Any other draw goes the usual way.
 bool ICanvasVG::CopiesMayStandIn(const Bitmap& a, const IRECT& d,
                                  const IBlendSetting* blend) const {
     if (!useDeviceLayers || !inFrame || !a.opaque || TopLayer() || !backBuffer)
