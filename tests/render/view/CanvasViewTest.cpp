@@ -36,7 +36,23 @@ TEST_F(CanvasWindow, AttachesInOrderThenDrawsThroughTheLayer) {
     });
 }
 
+// A square of one colour, which the test may change.
+class Swatch : public vx::ui::IControl {
+public:
+    Swatch(const vx::ui::IRECT& bounds, const vx::ui::IColor& colour)
+        : IControl(bounds), colour(colour) {}
+    void Draw(vx::ui::ICanvas& g) override { g.FillRect(colour, GetRECT()); }
+    const vx::ui::IColor& colour;
+};
+
+// Idle ticks draw nothing; a dirty control is drawn and presented, and a
+// swatch of a new colour shows in the window.
 TEST_F(CanvasWindow, IdleTicksDrawNothingAndADirtyControlShows) {
+    vx::ui::IColor colour(255, 0, 0, 200);
+    vx::ui::IControl* swatch = nullptr;
+    moreLayout = [&](vx::ui::ICanvas* canvas) {
+        swatch = canvas->AddControl(new Swatch({100, 20, 140, 60}, colour));
+    };
     vx::ui::ICanvasView* view = Open();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(ak::test::WaitUntilShown(*window));
@@ -54,8 +70,21 @@ TEST_F(CanvasWindow, IdleTicksDrawNothingAndADirtyControlShows) {
 
     control->SetDirty(false);
     ASSERT_TRUE(ak::test::PumpUntil([&] { return view->Frames().FramesStored() > stored; }));
-    EXPECT_TRUE(ak::test::PumpUntil([&] { return view->FramesPainted() > painted; }));
     EXPECT_EQ(view->Layer()->device()->commandBuffersMade(), buffers + 2);
+
+    const int beforeSwatch = view->FramesPainted();
+    colour = vx::ui::IColor(255, 0, 200, 0);
+    swatch->SetDirty(false);
+    const auto green = [&] {
+        bool shown = false;
+        view->Frames().WithKept([&](const vx::ui::FrameStore::Frame& f) {
+            const size_t at = (size_t(40) * size_t(f.width) + 120) * 4; // in the swatch, BGRA
+            shown = f.pixels.size() > at + 2 && f.pixels[at + 1] == 200 && f.pixels[at + 2] == 0;
+        });
+        return shown;
+    };
+    EXPECT_TRUE(ak::test::PumpUntil(green));
+    EXPECT_TRUE(ak::test::PumpUntil([&] { return view->FramesPainted() > beforeSwatch; }));
 }
 
 TEST_F(CanvasWindow, ReattachingAndClosingTheWindowLeaveNothingBehind) {
