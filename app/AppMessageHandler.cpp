@@ -63,8 +63,7 @@ INT_PTR AppMessageHandler(int message, INT_PTR param1, INT_PTR param2) {
         if (VxString background; vx::FindResourcePath("background.png", "png", background))
             vg_prefetch_image_file(background.Get());
         host::StandaloneHost& host = host::StandaloneHost::Make(shell::ProductHostOptions());
-        const host::StandaloneHost::SettingsWriteBatch oneWrite(host);
-        const host::StandaloneHost::ListingHold oneListing(host);
+        const host::StandaloneHost::StartBatch once(host);
         host.StartUp();
         host.ApplyAudioSettings();
         return 0;

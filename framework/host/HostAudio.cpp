@@ -82,7 +82,7 @@ void StandaloneHost::ListAudioDevices() {
     if (!mAudio)
         return;
     try {
-        mAudio->KeepListingOpen(mListingHolds > 0);
+        mAudio->KeepListingOpen(mStartBatches > 0);
         std::printf("\nRtAudio Version %s\n", mAudio->Version().c_str());
         mAudio->ListDevices([this](unsigned id, const AudioDeviceInfo& info) {
             const std::string name = ShortDeviceName(info.name);
@@ -105,15 +105,11 @@ void StandaloneHost::ListAudioDevices() {
     }
 }
 
-StandaloneHost::ListingHold::ListingHold(StandaloneHost& host) : mHost(host) {
-    ++mHost.mListingHolds;
-}
-
-StandaloneHost::ListingHold::~ListingHold() {
-    if (--mHost.mListingHolds > 0 || !mHost.mAudio)
+void StandaloneHost::ReleaseAudioListing() {
+    if (!mAudio)
         return;
     try {
-        mHost.mAudio->KeepListingOpen(false);
+        mAudio->KeepListingOpen(false);
     } catch (const std::exception& e) {
         PrintError(e);
     }

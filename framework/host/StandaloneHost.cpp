@@ -117,7 +117,7 @@ bool StandaloneHost::LoadSettings() {
 void StandaloneHost::SaveSettings() {
     if (mSettingsPath.empty())
         return;
-    if (mSettingsWritesHeld > 0) {
+    if (mStartBatches > 0) {
         mSettingsWriteDue = true;
         return;
     }
@@ -125,12 +125,15 @@ void StandaloneHost::SaveSettings() {
         std::fprintf(stderr, "OmnarControl: cannot write %s\n", mSettingsPath.c_str());
 }
 
-StandaloneHost::SettingsWriteBatch::SettingsWriteBatch(StandaloneHost& host) : mHost(host) {
-    ++mHost.mSettingsWritesHeld;
+StandaloneHost::StartBatch::StartBatch(StandaloneHost& host) : mHost(host) {
+    ++mHost.mStartBatches;
 }
 
-StandaloneHost::SettingsWriteBatch::~SettingsWriteBatch() {
-    if (--mHost.mSettingsWritesHeld == 0 && mHost.mSettingsWriteDue) {
+StandaloneHost::StartBatch::~StartBatch() {
+    if (--mHost.mStartBatches > 0)
+        return;
+    mHost.ReleaseAudioListing();
+    if (mHost.mSettingsWriteDue) {
         mHost.mSettingsWriteDue = false;
         mHost.SaveSettings();
     }

@@ -55,28 +55,18 @@ public:
     bool LoadSettings();
     void SaveSettings();
 
-    // Holds settings.ini's writes back while it lives and makes them one at
-    // its end: a start changes several keys one after another, and each
-    // write is a locked, synced rewrite of the whole file.
-    class SettingsWriteBatch {
+    // What a start repeats, made once while it lives: settings.ini's writes
+    // are held back and made one at its end (a start changes several keys,
+    // each write a locked, synced rewrite of the whole file), and the audio
+    // driver's listing stays open for the MIDI ports and the stream opened
+    // after it (on JACK each would otherwise map the server's port table
+    // afresh once the listing's client has closed).
+    class StartBatch {
     public:
-        explicit SettingsWriteBatch(StandaloneHost& host);
-        ~SettingsWriteBatch();
-        SettingsWriteBatch(const SettingsWriteBatch&) = delete;
-        SettingsWriteBatch& operator=(const SettingsWriteBatch&) = delete;
-
-    private:
-        StandaloneHost& mHost;
-    };
-    // Keeps the audio driver's listing open while it lives, for the MIDI
-    // ports and the stream opened after it: on JACK each would otherwise map
-    // the server's port table afresh once the listing's client has closed.
-    class ListingHold {
-    public:
-        explicit ListingHold(StandaloneHost& host);
-        ~ListingHold();
-        ListingHold(const ListingHold&) = delete;
-        ListingHold& operator=(const ListingHold&) = delete;
+        explicit StartBatch(StandaloneHost& host);
+        ~StartBatch();
+        StartBatch(const StartBatch&) = delete;
+        StartBatch& operator=(const StartBatch&) = delete;
 
     private:
         StandaloneHost& mHost;
@@ -130,6 +120,8 @@ public:
     static void OnMidiInput(std::span<const uint8_t> message, void* user);
 
 private:
+    // Closes what the last listing kept open, at a StartBatch's end.
+    void ReleaseAudioListing();
     void Message(const std::string& text) const;
     void ReplaceMidiObjects(std::unique_ptr<IMidiInput> in, std::unique_ptr<IMidiOutput> out);
     std::optional<std::vector<std::string>> TryPortNames(IMidiPort& port) const;
@@ -171,9 +163,8 @@ private:
     int32_t mSystemInputDevice = -1;
     int32_t mSystemOutputDevice = -1;
     std::string mSettingsPath;
-    int mSettingsWritesHeld = 0;    // open SettingsWriteBatch scopes
+    int mStartBatches = 0;          // open StartBatch scopes
     bool mSettingsWriteDue = false; // a write held back by one
-    int mListingHolds = 0;          // open ListingHold scopes
     std::vector<unsigned> mAudioInputIds;
     std::vector<unsigned> mAudioOutputIds;
     std::vector<std::string> mAudioDeviceNames;

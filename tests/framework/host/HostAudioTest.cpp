@@ -333,7 +333,7 @@ TEST_F(HostAudioTest, AStartKeepsTheListingOpenUntilItsStreamIsOpen) {
     mAudio->callbackThread = false;
     StandaloneHost& host = MakeHost();
     {
-        const StandaloneHost::ListingHold hold(host);
+        const StandaloneHost::StartBatch once(host);
         ASSERT_TRUE(host.StartUp());
         ASSERT_TRUE(host.ApplyAudioSettings());
         EXPECT_TRUE(mAudio->openedWithListingKept);

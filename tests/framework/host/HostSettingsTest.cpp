@@ -157,7 +157,7 @@ TEST_F(HostSettingsTest, AStartRewritesTheFileOnce) {
     ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
     StandaloneHost& host = MakeHost("2-2");
     {
-        const StandaloneHost::SettingsWriteBatch oneWrite(host);
+        const StandaloneHost::StartBatch once(host);
         ASSERT_TRUE(host.StartUp());
         host.ApplyAudioSettings();
     }
