@@ -13,16 +13,20 @@ struct DrawablePool {
     std::array<std::shared_ptr<Texture>, MetalLayer::kDrawableCount> textures;
 };
 
+PixelRect clamped_to(PixelRect r, int width, int height) {
+    const int x0 = std::clamp(r.x, 0, width), y0 = std::clamp(r.y, 0, height);
+    const int x1 = std::clamp(r.x + std::max(r.width, 0), x0, width);
+    const int y1 = std::clamp(r.y + std::max(r.height, 0), y0, height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 PixelRect copy_damage(std::vector<unsigned char>& kept, int keptWidth, int keptHeight,
                       const unsigned char* pixels, int width, int height, int pitch,
                       PixelRect damage) {
     PixelRect r{0, 0, width, height};
     if (keptWidth == width && keptHeight == height &&
         kept.size() == size_t(width) * size_t(height) * 4) {
-        const int x0 = std::clamp(damage.x, 0, width), y0 = std::clamp(damage.y, 0, height);
-        const int x1 = std::clamp(damage.x + std::max(damage.width, 0), x0, width);
-        const int y1 = std::clamp(damage.y + std::max(damage.height, 0), y0, height);
-        r = {x0, y0, x1 - x0, y1 - y0};
+        r = clamped_to(damage, width, height);
     } else {
         kept.resize(size_t(width) * size_t(height) * 4);
     }

@@ -44,6 +44,9 @@ private:
     PixelRect damage_;
 };
 
+// The part of `r` within width x height; empty (at the nearest corner) when none is.
+PixelRect clamped_to(PixelRect r, int width, int height);
+
 // Copies the rows of `damage` (kept within width x height) from `pixels` into
 // `kept` (rows of width x 4 bytes); the whole frame when the size changed.
 // Answers the rectangle copied.

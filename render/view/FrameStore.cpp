@@ -27,9 +27,8 @@ mtl::PixelRect changed_within(const FrameStore::Frame& kept, const unsigned char
     if (kept.width != width || kept.height != height ||
         kept.pixels.size() != size_t(width) * size_t(height) * 4)
         return damage;
-    const int x0 = std::clamp(damage.x, 0, width), y0 = std::clamp(damage.y, 0, height);
-    const int x1 = std::clamp(damage.x + std::max(damage.width, 0), x0, width);
-    const int y1 = std::clamp(damage.y + std::max(damage.height, 0), y0, height);
+    const mtl::PixelRect area = mtl::clamped_to(damage, width, height);
+    const int x0 = area.x, y0 = area.y, x1 = area.x + area.width, y1 = area.y + area.height;
     const size_t keptPitch = size_t(width) * 4;
     int left = x1, right = x0, top = y1, bottom = y0;
     for (int y = y0; y < y1; ++y) {
