@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -44,7 +45,8 @@ GSourceFuncs kFuncs = {nullptr, nullptr, Dispatch, Finalize, nullptr, nullptr};
 
 } // namespace
 
-TimeoutSource::TimeoutSource(uint32_t intervalMs, std::function<void()> tick, Start start) {
+TimeoutSource::TimeoutSource(std::chrono::microseconds interval, std::function<void()> tick,
+                             Start start) {
     if (!tick)
         throw std::bad_function_call();
     // Made before the source, so that a throw leaves nothing behind.
@@ -52,7 +54,7 @@ TimeoutSource::TimeoutSource(uint32_t intervalMs, std::function<void()> tick, St
     GSource* base = g_source_new(&kFuncs, sizeof(TickSource));
     m_source = reinterpret_cast<TickSource*>(base);
     m_source->tick = callback.release(); // freed by Finalize
-    m_source->intervalUs = gint64{intervalMs > 0 ? intervalMs : 1} * 1000;
+    m_source->intervalUs = std::max<gint64>(interval.count(), 1);
     m_source->due = g_get_monotonic_time();
     if (start == Start::AfterInterval)
         m_source->due += m_source->intervalUs;

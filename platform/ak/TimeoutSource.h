@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace ak {
 
@@ -16,8 +18,15 @@ class TimeoutSource {
 public:
     enum class Start { Now, AfterInterval };
 
-    // Throws std::bad_function_call for an empty callback.
-    TimeoutSource(uint32_t intervalMs, std::function<void()> tick, Start start = Start::Now);
+    // Throws std::bad_function_call for an empty callback. The grid keeps
+    // microseconds, so a rate such as 60 a second holds on average though the
+    // loop wakes to the millisecond.
+    TimeoutSource(std::chrono::microseconds interval, std::function<void()> tick,
+                  Start start = Start::Now);
+    // Whole milliseconds, at least one.
+    TimeoutSource(uint32_t intervalMs, std::function<void()> tick, Start start = Start::Now)
+        : TimeoutSource(std::chrono::milliseconds(intervalMs > 0 ? intervalMs : 1), std::move(tick),
+                        start) {}
     ~TimeoutSource();
     TimeoutSource(const TimeoutSource&) = delete;
     TimeoutSource& operator=(const TimeoutSource&) = delete;

@@ -70,7 +70,7 @@ ICanvasView::~ICanvasView() {
 void ICanvasView::SetTimer() {
     KillTimer();
     timer = std::make_unique<ak::TimeoutSource>(
-        FrameIntervalMs(canvas ? canvas->FPS() : 60), [this] { Render(); },
+        FrameInterval(canvas ? canvas->FPS() : 60), [this] { Render(); },
         ak::TimeoutSource::Start::AfterInterval);
 }
 

@@ -15,11 +15,11 @@ ak::Rect ViewRectOf(const IRECT& r, float s) {
     return {{x, y}, {std::ceil(double(r.R * s)) - x, std::ceil(double(r.B * s)) - y}};
 }
 
-unsigned FrameIntervalMs(int fps) {
+std::chrono::microseconds FrameInterval(int fps) {
     if (fps <= 0)
         fps = 60;
-    const long ms = std::lround(1000.0 / fps);
-    return ms < 1 ? 1u : unsigned(ms);
+    const long us = std::lround(1e6 / fps);
+    return std::chrono::microseconds(us < 1 ? 1 : us);
 }
 
 } // namespace vx::ui

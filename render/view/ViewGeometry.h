@@ -6,6 +6,8 @@
 #include "platform/ak/Geometry.h"
 #include "toolkit/IRECT.h"
 
+#include <chrono>
+
 namespace vx::ui {
 
 // Truncated to whole points, as the view is created and resized.
@@ -13,7 +15,8 @@ ak::Size PanelViewSize(int width, int height, float drawScale);
 // Origin rounded down, far edges rounded up: the rectangle covers every
 // point the panel rectangle touches.
 ak::Rect ViewRectOf(const IRECT& r, float drawScale);
-// One frame at fps frames per second, rounded to whole milliseconds (at least 1).
-unsigned FrameIntervalMs(int fps);
+// One frame at fps frames per second (60 for a rate that is not one), to
+// the microsecond: whole milliseconds would make 60 a second 58.8.
+std::chrono::microseconds FrameInterval(int fps);
 
 } // namespace vx::ui

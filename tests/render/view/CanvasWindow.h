@@ -51,7 +51,7 @@ struct CanvasWindow : ::testing::Test {
     bool WaitForTicks(int n) {
         int ticks = 0;
         ak::TimeoutSource later(
-            ui::FrameIntervalMs(Canvas() ? Canvas()->FPS() : 60), [&] { ++ticks; },
+            ui::FrameInterval(Canvas() ? Canvas()->FPS() : 60), [&] { ++ticks; },
             ak::TimeoutSource::Start::AfterInterval);
         return ak::test::PumpUntil([&] { return ticks >= n; });
     }

@@ -29,10 +29,13 @@ TEST(ViewGeometry, PanelRectanglesCoverEveryTouchedPoint) {
 TEST(ViewGeometry, ViewSizeTruncatesAndTimerRounds) {
     EXPECT_EQ(vx::ui::PanelViewSize(1920, 1200, 0.5f), (ak::Size{960, 600}));
     EXPECT_EQ(vx::ui::PanelViewSize(101, 33, 0.5f), (ak::Size{50, 16}));
-    EXPECT_EQ(vx::ui::FrameIntervalMs(60), 17u);
-    EXPECT_EQ(vx::ui::FrameIntervalMs(30), 33u);
-    EXPECT_EQ(vx::ui::FrameIntervalMs(2000), 1u);
-    EXPECT_EQ(vx::ui::FrameIntervalMs(0), 17u); // a broken rate still ticks
+    using std::chrono::microseconds;
+    // Sixty a second is 16,667 us, not 17 ms (58.8 a second).
+    EXPECT_EQ(vx::ui::FrameInterval(60), microseconds(16667));
+    EXPECT_EQ(vx::ui::FrameInterval(30), microseconds(33333));
+    EXPECT_EQ(vx::ui::FrameInterval(2000), microseconds(500));
+    EXPECT_EQ(vx::ui::FrameInterval(2000000), microseconds(1));
+    EXPECT_EQ(vx::ui::FrameInterval(0), microseconds(16667)); // a broken rate still ticks
 }
 
 } // namespace
