@@ -58,10 +58,14 @@ struct SpanShortcut {
     int begin = 0, end = 0;
     // Uniform: every pixel of the run kept, with this colour.
     float colour[4] = {};
-    // Texels: every pixel of the run kept and opaque; channel c of pixel
-    //   begin + i is texels[4 i + c's byte] / 255, where the bytes are r, g, b, a below.
+    // Texels: every pixel of the run kept; channel c of pixel begin + i is
+    //   texels[4 i + c's byte] / 255, where the bytes are r, g, b, a below.
+    //   Straight-alpha texels have r, g and b multiplied by a, as a shader
+    //   premultiplies them; opaque says every alpha byte is 255.
     const unsigned char* texels = nullptr;
     int r = 0, g = 1, b = 2, a = 3;
+    bool straightAlpha = false;
+    bool opaque = true;
 };
 
 struct SpanOut {

@@ -193,6 +193,36 @@ void fill_pixels(unsigned char* row, int count, uint32_t pixel) {
         std::memcpy(row + size_t(i) * 4, &pixel, 4);
 }
 
+// Source-over of texels read as byte / 255 (see SpanShortcut), in integers.
+// With C, A and D a source colour, its alpha and the destination's bytes, the
+// float blend stores round((C' + D (255 - A)) / 255), with C' = 255 C for
+// premultiplied texels and C A for straight ones (alpha: 255 A), clamped to
+// 255. Twice that numerator is never an odd multiple of 255, so the quotient
+// is never within 1 / 510 of a rounding tie, far beyond the float path's
+// error: integer rounding gives the same bytes.
+MTL_SPAN_CLONES void blend_texels_over(const Layout& l, const SpanShortcut& s, unsigned char* run,
+                                       int count) {
+    const int tr = 8 * s.r, tg = 8 * s.g, tb = 8 * s.b, ta = 8 * s.a;
+    const int sr = 8 * l.r, sg = 8 * l.g, sb = 8 * l.b, sa = 8 * l.a;
+    const uint32_t straight = s.straightAlpha ? 1 : 0;
+    const auto over = [](uint32_t colour, uint32_t scale, uint32_t destination, uint32_t inverse) {
+        const uint32_t rounded = (colour * scale + destination * inverse + 127) / 255;
+        return rounded < 255 ? rounded : 255;
+    };
+    for (int i = 0; i < count; ++i) {
+        uint32_t t, d;
+        std::memcpy(&t, s.texels + size_t(i) * 4, 4);
+        std::memcpy(&d, run + size_t(i) * 4, 4);
+        const uint32_t alpha = (t >> ta) & 0xFF, inverse = 255 - alpha;
+        const uint32_t scale = straight ? alpha : 255;
+        const uint32_t pixel = over((t >> tr) & 0xFF, scale, (d >> sr) & 0xFF, inverse) << sr |
+                               over((t >> tg) & 0xFF, scale, (d >> sg) & 0xFF, inverse) << sg |
+                               over((t >> tb) & 0xFF, scale, (d >> sb) & 0xFF, inverse) << sb |
+                               over(alpha, 255, (d >> sa) & 0xFF, inverse) << sa;
+        std::memcpy(run + size_t(i) * 4, &pixel, 4);
+    }
+}
+
 } // namespace
 
 bool blend_shortcut(const ColorAttachmentDescriptor& b, PixelFormat format, unsigned char* row,
@@ -221,9 +251,16 @@ bool blend_shortcut(const ColorAttachmentDescriptor& b, PixelFormat format, unsi
     }
     if (s.kind != SpanShortcut::Texels || !s.texels)
         return false;
+    if (!s.opaque) {
+        if (replaces)
+            return false;
+        blend_texels_over(l, s, run, count);
+        return true;
+    }
     // Opaque texels: source-over and replace both store the source, and a
-    // byte read as byte / 255 stores back as the same byte, so the texels
-    // move with only their channel order changed.
+    // byte read as byte / 255 stores back as the same byte (straight alpha
+    // times an alpha of exactly one too), so the texels move with only their
+    // channel order changed.
     const int tr = 8 * s.r, tg = 8 * s.g, tb = 8 * s.b, ta = 8 * s.a;
     if (tr == sr && tg == sg && tb == sb && ta == sa) {
         std::memcpy(run, s.texels, size_t(count) * 4);
@@ -253,6 +290,11 @@ void expand_shortcut(const SpanShortcut& s, SpanColors& c) {
             c.g[i] = byte_value(t[s.g]);
             c.b[i] = byte_value(t[s.b]);
             c.a[i] = byte_value(t[s.a]);
+            if (s.straightAlpha) { // as a shader premultiplies what it read
+                c.r[i] *= c.a[i];
+                c.g[i] *= c.a[i];
+                c.b[i] *= c.a[i];
+            }
         }
     }
 }

@@ -26,8 +26,9 @@ void blend_span(const ColorAttachmentDescriptor& blend, PixelFormat format, unsi
                 int first, int count, const SpanColors& colors);
 
 // Writes the run a shader answered whole (see SpanShortcut) where the blend
-// makes that a plain fill or copy; false leaves the row untouched for the
-// planar path. `row` holds the target's pixels from x0.
+// makes that a plain fill or copy, or texels blend over in integers; false
+// leaves the row untouched for the planar path. `row` holds the target's
+// pixels from x0.
 bool blend_shortcut(const ColorAttachmentDescriptor& blend, PixelFormat format, unsigned char* row,
                     const SpanShortcut& shortcut);
 

@@ -157,7 +157,7 @@ inline bool fully_covered(const float* factor, const unsigned char* keep, int co
 constexpr int kMinWholeRun = 8;
 
 // Whole answers for the fully covered run [first, last) of a span: a solid
-// colour, or opaque texels read 1:1. Each gives the colours the planar loops
+// colour, or untinted texels read 1:1. Each gives the colours the planar loops
 // of shade_planar would.
 template <int Type>
 [[gnu::always_inline]] inline bool answer_whole(const FragmentState& f, const mtl::SpanOut& out,
@@ -178,8 +178,6 @@ template <int Type>
     const unsigned char* texels = mtl::texel_row(f.texture, s + first, t + first, count);
     if (!texels)
         return false;
-    // Opaque texels only: alpha read as 255 / 255 is exactly one, so the
-    // straight-alpha premultiplication leaves the colour as read.
     // All texels' bits ANDed: the alpha byte stays 255 only if every one is.
     uint32_t all = ~0u;
     for (int i = 0; i < count; ++i) {
@@ -188,8 +186,8 @@ template <int Type>
         all &= texel;
     }
     const int alpha = f.texture.a;
-    if (((all >> (8 * alpha)) & 0xFF) != 0xFF)
-        return false;
+    whole.opaque = ((all >> (8 * alpha)) & 0xFF) == 0xFF;
+    whole.straightAlpha = f.u.texType == 1;
     whole.kind = mtl::SpanShortcut::Texels;
     whole.texels = texels;
     whole.r = f.texture.r;

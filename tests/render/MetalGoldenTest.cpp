@@ -356,7 +356,7 @@ TEST(MetalFastPaths, EveryDrawGivesTheReferencePathsBytes) {
          [](VGdrawContext* c) { solid_rect(c, 5, 4, 8, 8, vg_rgb(9, 9, 9)); }},
         {"opaque image magnified at screen scale 2", false,
          [](VGdrawContext* c) { image_rect(c, pattern_image(c, 0, true), 5, 4, 16); }, 2},
-        {"translucent image 1:1", false,
+        {"translucent image 1:1", true,
          [](VGdrawContext* c) { image_rect(c, pattern_image(c, 0, false), 8, 9, 16); }},
         {"repeating image 1:1", false,
          [](VGdrawContext* c) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -200,6 +201,7 @@ TEST(MtlBlend, WholeSpanAnswersWriteWhatTheirPlanarColoursWould) {
         ColorAttachmentDescriptor blend;
         PixelFormat format;
         bool taken;
+        bool translucent = false, straight = false; // texels only
     };
     const ColorAttachmentDescriptor over = mtl_test::source_over(PixelFormatRGBA8Unorm);
     const ColorAttachmentDescriptor replace = mtl_test::replace(PixelFormatRGBA8Unorm);
@@ -225,19 +227,32 @@ TEST(MtlBlend, WholeSpanAnswersWriteWhatTheirPlanarColoursWould) {
          PixelFormatBGRA8Unorm, true},
         {"texels replacing", SpanShortcut::Texels, 0, 0, 0, 0, replace, PixelFormatBGRA8Unorm,
          true},
+        {"straight texels over", SpanShortcut::Texels, 0, 0, 0, 0, over, PixelFormatBGRA8Unorm,
+         true, false, true},
+        {"translucent texels over", SpanShortcut::Texels, 0, 0, 0, 0, over, PixelFormatBGRA8Unorm,
+         true, true},
+        {"translucent straight texels over", SpanShortcut::Texels, 0, 0, 0, 0, over,
+         PixelFormatRGBA8Unorm, true, true, true},
+        {"translucent texels replacing", SpanShortcut::Texels, 0, 0, 0, 0, replace,
+         PixelFormatBGRA8Unorm, false, true},
     };
     std::mt19937 random(11);
     std::uniform_int_distribution<int> byte(0, 255);
     constexpr int count = 40, begin = 5, end = 37; // a run between pixels left alone
-    std::vector<unsigned char> texels((end - begin) * 4);
-    for (size_t i = 0; i < texels.size(); ++i)
-        texels[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : byte(random));
+    std::vector<unsigned char> opaque((end - begin) * 4), translucent(opaque.size());
+    for (size_t i = 0; i < opaque.size(); ++i) {
+        opaque[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : byte(random));
+        // Alphas 0 and 255 among them.
+        translucent[i] = static_cast<unsigned char>(i == 3 ? 0 : i == 7 ? 255 : byte(random));
+    }
     for (const Case& c : cases) {
         SpanShortcut shortcut;
         shortcut.kind = c.kind;
         shortcut.begin = begin;
         shortcut.end = end;
-        shortcut.texels = texels.data();
+        shortcut.texels = c.translucent ? translucent.data() : opaque.data();
+        shortcut.opaque = !c.translucent;
+        shortcut.straightAlpha = c.straight;
         shortcut.colour[0] = c.r, shortcut.colour[1] = c.g, shortcut.colour[2] = c.b;
         shortcut.colour[3] = c.a;
         const int size = c.format == PixelFormatR8Unorm ? 1 : 4;
@@ -255,6 +270,46 @@ TEST(MtlBlend, WholeSpanAnswersWriteWhatTheirPlanarColoursWould) {
         blend_span(c.blend, c.format, expected.data(), count, colors);
         if (taken) {
             EXPECT_EQ(target, expected) << c.name;
+        }
+    }
+}
+
+// Texels blended in integers against the float blend of the colours they
+// stand for, for every source byte, alpha and destination byte: straight
+// alpha, and premultiplied (colours above their alpha too, which clamp).
+TEST(MtlBlend, TranslucentTexelsBlendAsTheirFloatColoursForEveryByte) {
+    using namespace mtl;
+    const ColorAttachmentDescriptor over = mtl_test::source_over(PixelFormatRGBA8Unorm);
+    std::vector<unsigned char> texels(256 * 4), target(256 * 4);
+    for (bool straight : {false, true}) {
+        for (int alpha = 0; alpha < 256; ++alpha) {
+            for (int colour = 0; colour < 256; ++colour) {
+                for (int d = 0; d < 256; ++d) { // red runs over every pair, the rest vary
+                    const unsigned char t[4] = {static_cast<unsigned char>(colour),
+                                                static_cast<unsigned char>(255 - colour),
+                                                static_cast<unsigned char>((colour * 7 + d) & 0xFF),
+                                                static_cast<unsigned char>(alpha)};
+                    std::memcpy(&texels[size_t(d) * 4], t, 4);
+                    const unsigned char p[4] = {
+                        static_cast<unsigned char>(d), static_cast<unsigned char>(255 - d),
+                        static_cast<unsigned char>(d ^ 0x5A), static_cast<unsigned char>(d)};
+                    std::memcpy(&target[size_t(d) * 4], p, 4);
+                }
+                SpanShortcut shortcut;
+                shortcut.kind = SpanShortcut::Texels;
+                shortcut.begin = 0;
+                shortcut.end = 256;
+                shortcut.texels = texels.data();
+                shortcut.opaque = alpha == 255;
+                shortcut.straightAlpha = straight;
+                auto expected = target;
+                ASSERT_TRUE(blend_shortcut(over, PixelFormatRGBA8Unorm, target.data(), shortcut));
+                SpanColors colors{};
+                expand_shortcut(shortcut, colors);
+                blend_span(over, PixelFormatRGBA8Unorm, expected.data(), 256, colors);
+                ASSERT_EQ(target, expected)
+                    << "straight " << straight << ", colour " << colour << ", alpha " << alpha;
+            }
         }
     }
 }
