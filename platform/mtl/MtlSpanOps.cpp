@@ -176,6 +176,28 @@ MTL_SPAN_CLONES void blend_source_over(const Layout& l, unsigned char* row, int 
     }
 }
 
+constexpr int kFewPixels = 8;
+
+// blend_source_over for a few pixels: its set-up costs more than they do.
+// Pixel by pixel the same arithmetic, which for opaque or all-zero sources
+// gives the bytes its shortcuts store.
+void blend_source_over_few(const Layout& l, unsigned char* row, int first, int count,
+                           const SpanColors& c) {
+    const int sr = 8 * l.r, sg = 8 * l.g, sb = 8 * l.b, sa = 8 * l.a;
+    for (int i = first; i < count; ++i) {
+        if (!c.keep[i])
+            continue;
+        uint32_t pixel;
+        std::memcpy(&pixel, row + size_t(i) * 4, 4);
+        const float inverse = 1.0f - clamp01(c.a[i]);
+        pixel = source_over_channel(c.r[i], inverse, pixel, sr) |
+                source_over_channel(c.g[i], inverse, pixel, sg) |
+                source_over_channel(c.b[i], inverse, pixel, sb) |
+                source_over_channel(c.a[i], inverse, pixel, sa);
+        std::memcpy(row + size_t(i) * 4, &pixel, 4);
+    }
+}
+
 bool is_source_over(const ColorAttachmentDescriptor& b) {
     return b.blendingEnabled && b.writeMask == ColorWriteMaskAll &&
            b.sourceRGBBlendFactor == BlendFactorOne && b.sourceAlphaBlendFactor == BlendFactorOne &&
@@ -329,7 +351,10 @@ void blend_span(const ColorAttachmentDescriptor& b, PixelFormat format, unsigned
         return;
     const Layout l = layout_of(format);
     if (l.size == 4 && is_source_over(b)) {
-        blend_source_over(l, row, first, count, c);
+        if (count - first < kFewPixels)
+            blend_source_over_few(l, row, first, count, c);
+        else
+            blend_source_over(l, row, first, count, c);
         return;
     }
     for (int i = first; i < count; ++i) {
