@@ -226,7 +226,6 @@ MTL_SPAN_CLONES void blend_texels_over(const Layout& l, const SpanShortcut& s, u
                                        int count) {
     const int tr = 8 * s.r, tg = 8 * s.g, tb = 8 * s.b, ta = 8 * s.a;
     const int sr = 8 * l.r, sg = 8 * l.g, sb = 8 * l.b, sa = 8 * l.a;
-    const uint32_t straight = s.straightAlpha ? 1 : 0;
     const auto over = [](uint32_t colour, uint32_t scale, uint32_t destination, uint32_t inverse) {
         const uint32_t rounded = (colour * scale + destination * inverse + 127) / 255;
         return rounded < 255 ? rounded : 255;
@@ -236,7 +235,7 @@ MTL_SPAN_CLONES void blend_texels_over(const Layout& l, const SpanShortcut& s, u
         std::memcpy(&t, s.texels + size_t(i) * 4, 4);
         std::memcpy(&d, run + size_t(i) * 4, 4);
         const uint32_t alpha = (t >> ta) & 0xFF, inverse = 255 - alpha;
-        const uint32_t scale = straight ? alpha : 255;
+        const uint32_t scale = s.straightAlpha ? alpha : 255;
         const uint32_t pixel = over((t >> tr) & 0xFF, scale, (d >> sr) & 0xFF, inverse) << sr |
                                over((t >> tg) & 0xFF, scale, (d >> sg) & 0xFF, inverse) << sg |
                                over((t >> tb) & 0xFF, scale, (d >> sb) & 0xFF, inverse) << sb |
