@@ -418,7 +418,7 @@ TEST_F(DialogControlsTest, EditsReportTakingTheFocusAndReturn) {
         commands.clear();
         auto* native = dynamic_cast<ak::NativeView*>(FindObject(c.edit));
         ASSERT_NE(native, nullptr);
-        ak::test::FocusNativeWidget(*native);
+        ASSERT_TRUE(ak::test::FocusNativeWidget(*native)) << c.id;
         ASSERT_TRUE(ak::test::PumpUntil([&] { return !commands.empty(); })) << c.id;
         EXPECT_EQ(commands.front(), WPARAM(c.id | EN_SETFOCUS << 16));
     }
@@ -489,7 +489,7 @@ TEST_F(DialogControlsTest, TallEditFieldsWrapTheirTextAndStayOneParagraph) {
         char name[16] = "";
         GetClassName(field, name, sizeof name);
         EXPECT_STREQ(name, "Edit");
-        ak::test::FocusNativeWidget(*native);
+        ASSERT_TRUE(ak::test::FocusNativeWidget(*native));
         commands.clear();
         ak::test::TypeIntoNativeWidget(*native, words);
         EXPECT_EQ(ak::test::NativeDisplayLines(*native) > 1, c.wraps);
@@ -503,7 +503,7 @@ TEST_F(DialogControlsTest, TallEditFieldsWrapTheirTextAndStayOneParagraph) {
     const HWND tall = fields[1].handle;
     auto& native = *dynamic_cast<ak::NativeView*>(FindObject(tall));
     SetDlgItemText(tall, 0, "");
-    ak::test::FocusNativeWidget(native);
+    ASSERT_TRUE(ak::test::FocusNativeWidget(native));
     ak::test::TypeIntoNativeWidget(native, "one\ntwo");
     commands.clear();
     ak::test::PressReturnInNativeWidget(native);

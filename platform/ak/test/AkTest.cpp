@@ -93,9 +93,9 @@ void OnFlushed(GdkFrameClock* clock, gpointer) {
     Forget(entry);
 }
 
-// True while a frame is still to flush an injected motion. A window that has
-// gone or hides draws no frame, and its motion is dropped anyway.
-bool MotionUnflushed() {
+// True while a frame is still to flush an injected event. A window that has
+// gone or hides draws no frame, and its events are dropped anyway.
+bool EventsUnflushed() {
     for (auto entry = g_unflushed.begin(); entry != g_unflushed.end();) {
         if (gdk_window_is_destroyed(entry->window) || !gdk_window_is_viewable(entry->window)) {
             Forget(*entry);
@@ -110,9 +110,12 @@ bool MotionUnflushed() {
 void Put(GdkEvent* event) {
     gdk_display_put_event(gdk_display_get_default(), event);
     // GDK holds the last motion back until its window's next frame flushes
-    // events; real motion asks for that frame, so ours does too, and notes
-    // that the motion is not served before it.
-    if (event->type == GDK_MOTION_NOTIFY && event->any.window)
+    // events, and any event put while a frame has paused them (a redraw
+    // after a focus change, say) until that frame resumes them: the event is
+    // out of sight meanwhile, so an idle display is not yet a served one.
+    // Real input asks for that frame, so ours does too, and notes that the
+    // event is not served before it.
+    if (event->any.window)
         if (GdkFrameClock* clock = gdk_window_get_frame_clock(event->any.window)) {
             const bool noted =
                 std::any_of(g_unflushed.begin(), g_unflushed.end(),
@@ -310,7 +313,7 @@ bool WaitUntilServed(int timeoutMs) {
         [&] {
             // The display's event source is ready while an event waits,
             // whether from the server or injected.
-            return !MotionUnflushed() && !gdk_display_has_pending(display) &&
+            return !EventsUnflushed() && !gdk_display_has_pending(display) &&
                    !g_main_context_pending(nullptr);
         },
         timeoutMs);
@@ -562,15 +565,23 @@ Ref<NativeView> MakeTextField(Rect frame) {
     return view;
 }
 
-void FocusNativeWidget(NativeView& view) {
+bool FocusNativeWidget(NativeView& view) {
     GList* children = gtk_container_get_children(GTK_CONTAINER(view.GetBacking().widget));
     GtkWidget* target = children ? static_cast<GtkWidget*>(children->data) : nullptr;
     g_list_free(children);
     // A scrolled text view takes the focus in its text, not its scroller.
     if (target && GTK_IS_SCROLLED_WINDOW(target) && gtk_bin_get_child(GTK_BIN(target)))
         target = gtk_bin_get_child(GTK_BIN(target));
-    if (target)
-        gtk_widget_grab_focus(target);
+    if (!target)
+        return false;
+    gtk_widget_grab_focus(target);
+    // The focus may pass on into a child (an editable combo's entry).
+    return PumpUntil([&] {
+        GtkWidget* top = gtk_widget_get_toplevel(target);
+        GtkWidget* focus = GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
+        return focus && (focus == target || gtk_widget_is_ancestor(focus, target)) &&
+               gtk_widget_has_focus(focus);
+    });
 }
 
 namespace {

@@ -104,8 +104,10 @@ bool DragPromisedFile(View& view, Point at, const PromisedFile& file);
 
 // A native view hosting a one-line text entry.
 Ref<NativeView> MakeTextField(Rect frame);
-// Gives a native view's widget GTK's focus, as a click into it would.
-void FocusNativeWidget(NativeView& view);
+// Gives a native view's widget GTK's focus, as a click into it would, and
+// waits until the widget has taken it in (its window active): keys sent
+// before that go nowhere. False if it did not within the usual deadline.
+bool FocusNativeWidget(NativeView& view);
 
 // Types text into the one-line entry (or the scrolled text view) of a native
 // view at its cursor, as the keyboard or a paste would (the entry's filters

@@ -131,7 +131,7 @@ TEST_F(ControlsTest, ProgrammaticChangesFireNothingAndAClickFiresOnce) {
     }
     fired.clear();
     auto& field = static_cast<ak::TextField&>(*held[3]);
-    ak::test::FocusNativeWidget(field);
+    ASSERT_TRUE(ak::test::FocusNativeWidget(field));
     field.SetAcceptedCharacters(U"0123456789");
     ak::test::Key(*window, 0, '7', true);
     ak::test::Key(*window, 0, 'x', true);
@@ -269,7 +269,7 @@ TEST_F(ControlsTest, ComboBoxHearsTheUserAndTabsHearEveryChangeButInsertions) {
     EXPECT_EQ(selections, 0);
     EXPECT_TRUE(typed.empty());
     combo.SetText("");
-    ak::test::FocusNativeWidget(combo);
+    ASSERT_TRUE(ak::test::FocusNativeWidget(combo));
     ak::test::Key(*window, ak::test::KeycodeOf('5'), '5', true);
     ASSERT_TRUE(ak::test::WaitUntilServed());
     EXPECT_EQ(typed, std::vector<std::string>{"5"});

@@ -387,7 +387,7 @@ TEST_F(ViewInputTest, ANativeControlTakingTheFocusBecomesFirstResponderAndKeysGo
     root->AddSubview(field.Get());
     ASSERT_TRUE(ak::test::WaitUntilSettled(*window));
     ASSERT_TRUE(window->MakeFirstResponder(b.Get()));
-    ak::test::FocusNativeWidget(*field);
+    ASSERT_TRUE(ak::test::FocusNativeWidget(*field));
     EXPECT_EQ(window->FirstResponder(), field.Get());
     // Keys now belong to the native control, not to our views.
     ak::test::Key(*window, 38, 'a', true);
