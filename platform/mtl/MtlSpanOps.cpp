@@ -124,6 +124,20 @@ inline uint32_t source_over_channel(float source, float inverse, uint32_t pixel,
     return static_cast<uint32_t>(value) << shift;
 }
 
+// Source-over of planar colour i onto one four-byte pixel, whose channels
+// sit at these bit shifts (taken out of the loop, so it vectorises).
+struct Shifts {
+    int r, g, b, a;
+};
+[[gnu::always_inline]] inline uint32_t source_over_pixel(Shifts s, const SpanColors& c, int i,
+                                                         uint32_t pixel) {
+    const float inverse = 1.0f - clamp01(c.a[i]);
+    return source_over_channel(c.r[i], inverse, pixel, s.r) |
+           source_over_channel(c.g[i], inverse, pixel, s.g) |
+           source_over_channel(c.b[i], inverse, pixel, s.b) |
+           source_over_channel(c.a[i], inverse, pixel, s.a);
+}
+
 // The usual premultiplied source-over into four-byte pixels: the same
 // arithmetic as the general path with factors one and one minus source
 // alpha, on whole pixels in place so the loops vectorise. Two kinds of run
@@ -167,12 +181,8 @@ MTL_SPAN_CLONES void blend_source_over(const Layout& l, unsigned char* row, int 
     }
     for (int i = first; i < count; ++i) {
         const uint32_t pixel = load(i);
-        const float inverse = 1.0f - clamp01(c.a[i]);
-        const uint32_t blended = source_over_channel(c.r[i], inverse, pixel, sr) |
-                                 source_over_channel(c.g[i], inverse, pixel, sg) |
-                                 source_over_channel(c.b[i], inverse, pixel, sb) |
-                                 source_over_channel(c.a[i], inverse, pixel, sa);
-        store(i, c.keep[i] ? blended : pixel);
+        const uint32_t blended = source_over_pixel({sr, sg, sb, sa}, c, i, pixel);
+        store(i, c.keep[i] ? blended : pixel); // computed for every pixel, so it vectorises
     }
 }
 
@@ -183,17 +193,13 @@ constexpr int kFewPixels = 8;
 // gives the bytes its shortcuts store.
 void blend_source_over_few(const Layout& l, unsigned char* row, int first, int count,
                            const SpanColors& c) {
-    const int sr = 8 * l.r, sg = 8 * l.g, sb = 8 * l.b, sa = 8 * l.a;
+    const Shifts shifts{8 * l.r, 8 * l.g, 8 * l.b, 8 * l.a};
     for (int i = first; i < count; ++i) {
         if (!c.keep[i])
             continue;
         uint32_t pixel;
         std::memcpy(&pixel, row + size_t(i) * 4, 4);
-        const float inverse = 1.0f - clamp01(c.a[i]);
-        pixel = source_over_channel(c.r[i], inverse, pixel, sr) |
-                source_over_channel(c.g[i], inverse, pixel, sg) |
-                source_over_channel(c.b[i], inverse, pixel, sb) |
-                source_over_channel(c.a[i], inverse, pixel, sa);
+        pixel = source_over_pixel(shifts, c, i, pixel);
         std::memcpy(row + size_t(i) * 4, &pixel, 4);
     }
 }
