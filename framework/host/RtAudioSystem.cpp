@@ -7,8 +7,10 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace host {
 
@@ -117,6 +119,9 @@ int CreateNamedJackThread(pthread_t* thread, const pthread_attr_t* attributes,
     return result;
 }
 
+// How long a stream whose server went away is left to the library to close.
+constexpr std::chrono::seconds kLibraryCloseWait{5};
+
 class RtAudioInterface : public IAudioInterface {
 public:
     explicit RtAudioInterface(RtAudio::Api api) : mLibrary(api) { mLibrary.showWarnings(false); }
@@ -159,14 +164,46 @@ public:
         mLibrary.openStream(&out, input ? &in : nullptr, RTAUDIO_FLOAT64, sampleRate, &frames,
                             &RtAudioInterface::Forward, this, &options);
     }
-    void StartStream() override { mLibrary.startStream(); }
-    void StopStream() override { mLibrary.stopStream(); }
-    void AbortStream() override { mLibrary.abortStream(); }
-    void CloseStream() override { mLibrary.closeStream(); }
+    void StartStream() override {
+        mLibrary.startStream();
+        mRunning = true;
+    }
+    void StopStream() override {
+        Ending([this] { mLibrary.stopStream(); });
+    }
+    void AbortStream() override {
+        Ending([this] { mLibrary.abortStream(); });
+    }
+    void CloseStream() override {
+        Ending([this] { mLibrary.closeStream(); });
+    }
     bool IsStreamOpen() override { return mLibrary.isStreamOpen(); }
     bool IsStreamRunning() override { return mLibrary.isStreamRunning(); }
 
 private:
+    // When the JACK server goes away under a running stream, the library's
+    // JACK driver closes the stream itself, on a thread of its own; a stop or
+    // close of ours at the same time deadlocks inside JACK. So while no
+    // server answers, a stream that was running is left to that thread for a
+    // while; true once it has closed it.
+    bool ClosedByLibrary() {
+        if (!mRunning || mLibrary.getCurrentApi() != RtAudio::UNIX_JACK ||
+            !mLibrary.isStreamOpen() || JackClient("OmnarServerProbe").Get())
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + kLibraryCloseWait;
+        while (mLibrary.isStreamOpen() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return !mLibrary.isStreamOpen();
+    }
+
+    // A stop, abort or close, unless the library has closed the stream itself.
+    template <class Call>
+    void Ending(Call call) {
+        if (!ClosedByLibrary())
+            call();
+        mRunning = false;
+    }
+
     static int Forward(void* output, void* input, unsigned frames, double, RtAudioStreamStatus,
                        void* self) {
         auto* audio = static_cast<RtAudioInterface*>(self);
@@ -178,6 +215,7 @@ private:
     // The JACK listing's client while KeepListingOpen holds it.
     std::unique_ptr<JackClient> mListingClient;
     bool mKeepListing = false;
+    bool mRunning = false; // started, and not stopped since
     AudioCallback mCallback = nullptr;
     void* mUser = nullptr;
 };
