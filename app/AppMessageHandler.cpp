@@ -47,9 +47,7 @@ host::HostOptions ProductHostOptions() {
     options.makeProduct = [](const vx::InstanceInfo& info) -> std::unique_ptr<vx::IStandaloneApp> {
         return CreatePlugInstance(info);
     };
-    options.showMessage = [](const std::string& text, const std::string& title) {
-        MessageBox(MainWindow(), text.c_str(), title.c_str(), MB_OK);
-    };
+    options.showMessage = ShowOrHoldMessage;
     return options;
 }
 

@@ -27,6 +27,10 @@ namespace shell {
 HWND MainWindow();
 // The product's host: OmnarControl, with message boxes for its messages.
 host::HostOptions ProductHostOptions();
+// A message box over the main window; before it exists, held until
+// ShowHeldMessages, which the shown main window asks for.
+void ShowOrHoldMessage(const std::string& text, const std::string& title);
+void ShowHeldMessages();
 // "OmnarControl <version>", the About box's text when the editor shows none.
 const char* AboutText();
 

@@ -40,6 +40,7 @@ INT_PTR InitMainWindow(HWND window) {
     }
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
+    PostMessage(window, WM_COMMAND, WPARAM(shell::kCmdShowHeldMessages), 0);
     return 1;
 }
 
@@ -80,6 +81,9 @@ void RunCommand(HWND window, int id) {
         break;
     case shell::kCmdQuit:
         DestroyWindow(window);
+        break;
+    case shell::kCmdShowHeldMessages:
+        shell::ShowHeldMessages();
         break;
     case shell::kCmdReadManual:
         if (!editor || !editor->OnHostRequestingManual())

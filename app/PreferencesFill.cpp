@@ -96,6 +96,12 @@ void FillRates(host::StandaloneHost& host, HWND dialog, const std::vector<unsign
         if (int(rate) == host.Settings().sampleRate)
             selected = index;
     }
+    // A rate the device does not offer (a JACK server runs at its own) gives
+    // way to its first, so what is saved is what the device takes.
+    if (selected < 0 && !rates.empty()) {
+        selected = 0;
+        host.Settings().sampleRate = int(rates.front());
+    }
     SelectInList(dialog, kSampleRateList, selected);
 }
 

@@ -3,7 +3,6 @@
 #include "device/FileWriter.h"
 #include "device/OmnarControl.h"
 #include "platform/sys/Folders.h"
-#include "platform/sys/Log.h"
 #include "platform/sys/StagedFile.h"
 
 #include <algorithm>
@@ -221,11 +220,6 @@ void OmnarControl::ListPresetFolder() {
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return CompareNumeric(a.c_str(), b.c_str()) < 0;
     });
-    std::string listing = "Presets folder:";
-    for (const std::string& name : names)
-        listing += " " + name;
-    sys::LogError(listing);
-
     // Each file fills its own slot's row, so a missing file moves no other.
     int listed = 0;
     for (const std::string& name : names) {

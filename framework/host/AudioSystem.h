@@ -57,6 +57,10 @@ public:
     virtual void CloseStream() = 0;
     virtual bool IsStreamOpen() = 0;
     virtual bool IsStreamRunning() = 0;
+    // Whether the driver is a JACK server's client, and whether the server
+    // of its stream went away: then nothing of it may be called again.
+    virtual bool UsesJackServer() const { return false; }
+    virtual bool ServerGone() const { return false; }
 };
 
 // The drivers, by display name, and the interface of one of them.

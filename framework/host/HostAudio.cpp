@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 namespace host {
 
@@ -116,6 +117,13 @@ void StandaloneHost::ReleaseAudioListing() {
 }
 
 bool StandaloneHost::ApplyAudioSettings() {
+    LeaveGoneServer();
+    if (mAudio && mAudio->UsesJackServer() && !JackAnswers()) {
+        // The stream opens once a server answers (RejoinJack).
+        if (!std::exchange(mAudioWaitsForJack, true))
+            Message(kNoJackMessage);
+        return false;
+    }
     const bool needsInput = mPlugin->ChannelCount(vx::BusDirection::Input) > 0;
     int input = FindName(mAudioDeviceNames, mSettings.audioInput);
     int output = FindName(mAudioDeviceNames, mSettings.audioOutput);
@@ -125,6 +133,8 @@ bool StandaloneHost::ApplyAudioSettings() {
     const HostSettings fresh;
     const bool firstStart =
         mSettings.audioInput == fresh.audioInput && mSettings.audioOutput == fresh.audioOutput;
+    if (mAudio && AudioEqual(mSettings, fresh) && mAudioOutputIds.empty() && TakeJack())
+        return ApplyAudioSettings();
     // A stored device that is gone gives way to the system's default, which is kept.
     const auto replaceMissing = [&](int& id, int32_t systemId, const std::vector<unsigned>& ids,
                                     std::string& stored) {
@@ -142,6 +152,14 @@ bool StandaloneHost::ApplyAudioSettings() {
     if (needsInput)
         replaceMissing(input, mSystemInputDevice, mAudioInputIds, mSettings.audioInput);
     replaceMissing(output, mSystemOutputDevice, mAudioOutputIds, mSettings.audioOutput);
+    // A JACK server runs at one rate, its own: that is the stream's.
+    if (output >= 0 && mAudio->UsesJackServer()) {
+        const unsigned rate = ServerRate(static_cast<unsigned>(output));
+        if (rate > 0 && static_cast<int32_t>(rate) != mSettings.sampleRate) {
+            mSettings.sampleRate = static_cast<int32_t>(rate);
+            saveDue = true;
+        }
+    }
     if (saveDue)
         SaveSettings();
     if (messageDue)
@@ -149,6 +167,39 @@ bool StandaloneHost::ApplyAudioSettings() {
     if (output < 0 || (needsInput && input < 0))
         return false;
     return OpenAudioStream(input, output, mSettings.sampleRate, mSettings.bufferFrames);
+}
+
+// A machine with no sound card of its own may still have a JACK server: a
+// first start takes it (at its rate, as every JACK stream) rather than nothing.
+bool StandaloneHost::TakeJack() {
+    const std::vector<std::string> drivers = DriverNames();
+    const auto jack = std::find(drivers.begin(), drivers.end(), kJackDriverName);
+    if (jack == drivers.end() || mSettings.driver == jack - drivers.begin() ||
+        !mOptions.jack->Answers())
+        return false;
+    const int32_t before = mSettings.driver;
+    mSettings.driver = static_cast<int32_t>(jack - drivers.begin());
+    CreateAudioInterface();
+    ListAudioDevices();
+    if (mAudioOutputIds.empty()) {
+        mSettings.driver = before;
+        CreateAudioInterface();
+        ListAudioDevices();
+        return false;
+    }
+    SaveSettings();
+    return true;
+}
+
+// The first rate a device offers, which on JACK is the server's; 0 for none.
+unsigned StandaloneHost::ServerRate(unsigned deviceId) {
+    try {
+        const AudioDeviceInfo info = mAudio->DeviceInfo(deviceId);
+        return info.sampleRates.empty() ? 0 : info.sampleRates.front();
+    } catch (const std::exception& e) {
+        PrintError(e);
+        return 0;
+    }
 }
 
 void StandaloneHost::SizeStreamBuffers() {
@@ -187,6 +238,7 @@ bool StandaloneHost::OpenAudioStream(int inputId, int outputId, int sampleRate, 
     } catch (const std::exception& e) {
         PrintError(e);
         CloseAudioStream();
+        Message(std::string("The audio stream could not be opened: ") + e.what());
         return false;
     }
     mOpenedSettings = mSettings;
@@ -194,6 +246,7 @@ bool StandaloneHost::OpenAudioStream(int inputId, int outputId, int sampleRate, 
 }
 
 void StandaloneHost::CloseAudioStream() {
+    LeaveGoneServer();
     if (!mAudio)
         return;
     try {

@@ -19,7 +19,15 @@ void PrintError(const std::exception& e) {
 // Both directions come from the first back end where both objects construct;
 // with none the program runs on without MIDI.
 bool StandaloneHost::CreateMidiPorts() {
+    LeaveGoneServer();
+    mMidiWaitsForJack = false;
     for (MidiApi api : mOptions.midiApiOrder) {
+        // Without a server the library's JACK objects retry it, loudly, at
+        // every listing: they are made once one answers.
+        if (api == MidiApi::Jack && !JackAnswers()) {
+            mMidiWaitsForJack = true;
+            break;
+        }
         std::unique_ptr<IMidiInput> in;
         std::unique_ptr<IMidiOutput> out;
         try {
@@ -32,9 +40,11 @@ bool StandaloneHost::CreateMidiPorts() {
             continue;
         }
         ReplaceMidiObjects(std::move(in), std::move(out));
+        mMidiApi = api;
         return true;
     }
     ReplaceMidiObjects(nullptr, nullptr);
+    mMidiApi.reset();
     return false;
 }
 
@@ -74,6 +84,7 @@ std::vector<std::string> StandaloneHost::LivePortNames(IMidiPort& port) const {
 
 // Listed afresh each time: ports come and go while the program runs.
 void StandaloneHost::ListMidiPorts() {
+    LeaveGoneServer();
     if (!HasMidiObjects())
         return;
     mMidiInputNames = {"off", "virtual input"};
@@ -88,14 +99,20 @@ bool StandaloneHost::HasMidiPortsChosen() const {
     return !NamesNoPort(mSettings.midiInput) && !NamesNoPort(mSettings.midiOutput);
 }
 
-// A port that left the list while open means the device is gone. Nothing is
-// touched then (the JACK server may be going away with it, and a client of a
-// dying server must not be called); once a stored port is listed again both
-// MIDI objects are made afresh (a JACK client whose peer died in the middle
-// of a cycle may never run again) and the port is opened. A listing that
-// fails or lists nothing at all says nothing about the device.
+// A port that left the list while open means the device is gone, and so
+// does the end of the JACK server it was on. Nothing is touched then (the
+// server may be going away with it, and a client of a dying server must not
+// be called); once a stored port is listed again both MIDI objects are made
+// afresh (a JACK client whose peer died in the middle of a cycle may never
+// run again) and the port is opened. A listing that fails or lists nothing
+// at all says nothing about the device.
 bool StandaloneHost::RefindMidiPorts() {
-    bool lost = false;
+    LeaveGoneServer();
+    bool lost = std::exchange(mPortsLostUntold, false);
+    if (WaitingForJack() && !RejoinJack())
+        return lost;
+    if (!ListingDue())
+        return lost;
     for (const MidiDirection direction : {MidiDirection::Input, MidiDirection::Output}) {
         IMidiPort* port = Port(direction);
         std::string& opened = OpenedPortName(direction);
@@ -103,7 +120,7 @@ bool StandaloneHost::RefindMidiPorts() {
             continue;
         const auto live = TryPortNames(*port);
         if (!live || live->empty())
-            return false;
+            return lost;
         if (std::find(live->begin(), live->end(), opened) != live->end())
             continue;
         opened.clear();
@@ -138,6 +155,7 @@ std::string& StandaloneHost::OpenedPortName(MidiDirection direction) {
 }
 
 bool StandaloneHost::OpenMidiPortByName(MidiDirection direction, const std::string& name) {
+    LeaveGoneServer();
     IMidiPort* port = Port(direction);
     if (!port)
         return false;

@@ -1,5 +1,7 @@
 // The only file that sees the audio library (and, for its JACK driver, JACK).
 #include "framework/host/AudioSystem.h"
+#include "framework/host/JackServer.h"
+#include "framework/host/JackStream.h"
 
 #include <RtAudio.h>
 #include <jack/jack.h>
@@ -7,10 +9,9 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <thread>
+#include <optional>
+#include <stdexcept>
 
 namespace host {
 
@@ -119,22 +120,31 @@ int CreateNamedJackThread(pthread_t* thread, const pthread_attr_t* attributes,
     return result;
 }
 
-// How long a stream whose server went away is left to the library to close.
-constexpr std::chrono::seconds kLibraryCloseWait{5};
-
+// The JACK driver's devices and stream are the program's own, through
+// libjack: the library's closes its stream from a thread of its own when the
+// server goes away (see JackStream).
 class RtAudioInterface : public IAudioInterface {
 public:
-    explicit RtAudioInterface(RtAudio::Api api) : mLibrary(api) { mLibrary.showWarnings(false); }
-
+    explicit RtAudioInterface(RtAudio::Api api)
+        : mLibrary(api), mJack(api == RtAudio::UNIX_JACK) {
+        mLibrary.showWarnings(false);
+    }
     void ListDevices(const DeviceVisitor& visit) override {
-        if (mLibrary.getCurrentApi() != RtAudio::UNIX_JACK) {
+        if (!mJack) {
             IAudioInterface::ListDevices(visit);
             return;
         }
-        if (!mListingClient || !mListingClient->Get())
+        RouteJackMessages();
+        if (!mListingClient || !mListingClient->Get()) {
+            const JackQuiet quiet; // no server: no devices
             mListingClient = std::make_unique<JackClient>("RtApiJackInfo");
+        }
+        mJackDevices.clear();
         if (mListingClient->Get())
-            ListJackDevices(mListingClient->Get(), visit); // no server: no devices
+            ListJackDevices(mListingClient->Get(), [&](unsigned id, const AudioDeviceInfo& info) {
+                mJackDevices.push_back(info.name);
+                visit(id, info);
+            });
         if (!mKeepListing)
             mListingClient.reset();
     }
@@ -145,8 +155,24 @@ public:
     }
 
     std::string Version() override { return RtAudio::getVersion(); }
-    unsigned DeviceCount() override { return mLibrary.getDeviceCount(); }
+    unsigned DeviceCount() override {
+        if (!mJack)
+            return mLibrary.getDeviceCount();
+        unsigned count = 0;
+        ListDevices([&](unsigned, const AudioDeviceInfo&) { ++count; });
+        return count;
+    }
     AudioDeviceInfo DeviceInfo(unsigned id) override {
+        if (mJack) {
+            std::optional<AudioDeviceInfo> found;
+            ListDevices([&](unsigned listed, const AudioDeviceInfo& info) {
+                if (listed == id)
+                    found = info;
+            });
+            if (!found)
+                throw std::runtime_error("no JACK device " + std::to_string(id));
+            return *found;
+        }
         const RtAudio::DeviceInfo info = mLibrary.getDeviceInfo(id);
         return {info.probed,         info.name,           info.inputChannels,
                 info.outputChannels, info.isDefaultInput, info.isDefaultOutput,
@@ -155,6 +181,12 @@ public:
     void OpenStream(const AudioStreamSide& output, const AudioStreamSide* input,
                     unsigned sampleRate, unsigned& frames, AudioCallback callback,
                     void* user) override {
+        if (mJack) {
+            const JackStream::Side out = JackSide(output);
+            const JackStream::Side in = input ? JackSide(*input) : JackStream::Side{};
+            mStream.Open(out, input ? &in : nullptr, sampleRate, frames, callback, user);
+            return;
+        }
         mCallback = callback;
         mUser = user;
         RtAudio::StreamParameters out = LibrarySide(output);
@@ -164,44 +196,23 @@ public:
         mLibrary.openStream(&out, input ? &in : nullptr, RTAUDIO_FLOAT64, sampleRate, &frames,
                             &RtAudioInterface::Forward, this, &options);
     }
-    void StartStream() override {
-        mLibrary.startStream();
-        mRunning = true;
+    void StartStream() override { mJack ? mStream.Start() : mLibrary.startStream(); }
+    void StopStream() override { mJack ? mStream.Stop() : mLibrary.stopStream(); }
+    void AbortStream() override { mJack ? mStream.Stop() : mLibrary.abortStream(); }
+    void CloseStream() override { mJack ? mStream.Close() : mLibrary.closeStream(); }
+    bool IsStreamOpen() override { return mJack ? mStream.IsOpen() : mLibrary.isStreamOpen(); }
+    bool IsStreamRunning() override {
+        return mJack ? mStream.IsRunning() : mLibrary.isStreamRunning();
     }
-    void StopStream() override {
-        Ending([this] { mLibrary.stopStream(); });
-    }
-    void AbortStream() override {
-        Ending([this] { mLibrary.abortStream(); });
-    }
-    void CloseStream() override {
-        Ending([this] { mLibrary.closeStream(); });
-    }
-    bool IsStreamOpen() override { return mLibrary.isStreamOpen(); }
-    bool IsStreamRunning() override { return mLibrary.isStreamRunning(); }
+    bool UsesJackServer() const override { return mJack; }
+    bool ServerGone() const override { return mStream.ServerGone(); }
 
 private:
-    // When the JACK server goes away under a running stream, the library's
-    // JACK driver closes the stream itself, on a thread of its own; a stop or
-    // close of ours at the same time deadlocks inside JACK. So while no
-    // server answers, a stream that was running is left to that thread for a
-    // while; true once it has closed it.
-    bool ClosedByLibrary() {
-        if (!mRunning || mLibrary.getCurrentApi() != RtAudio::UNIX_JACK ||
-            !mLibrary.isStreamOpen() || JackClient("OmnarServerProbe").Get())
-            return false;
-        const auto deadline = std::chrono::steady_clock::now() + kLibraryCloseWait;
-        while (mLibrary.isStreamOpen() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return !mLibrary.isStreamOpen();
-    }
-
-    // A stop, abort or close, unless the library has closed the stream itself.
-    template <class Call>
-    void Ending(Call call) {
-        if (!ClosedByLibrary())
-            call();
-        mRunning = false;
+    JackStream::Side JackSide(const AudioStreamSide& side) const {
+        if (side.deviceId >= mJackDevices.size())
+            throw std::runtime_error("the JACK device " + std::to_string(side.deviceId) +
+                                     " is not listed");
+        return {mJackDevices[side.deviceId], side.channels, side.firstChannel};
     }
 
     static int Forward(void* output, void* input, unsigned frames, double, RtAudioStreamStatus,
@@ -212,10 +223,13 @@ private:
     }
 
     RtAudio mLibrary;
-    // The JACK listing's client while KeepListingOpen holds it.
+    const bool mJack;
+    JackStream mStream;
+    // The JACK listing's client while KeepListingOpen holds it, and the
+    // device names of the last listing, which the stream's ids index.
     std::unique_ptr<JackClient> mListingClient;
+    std::vector<std::string> mJackDevices;
     bool mKeepListing = false;
-    bool mRunning = false; // started, and not stopped since
     AudioCallback mCallback = nullptr;
     void* mUser = nullptr;
 };

@@ -44,6 +44,8 @@ StandaloneHost::StandaloneHost(HostOptions options)
         mOptions.midi = MakeRtMidiSystem();
     if (!mOptions.audio)
         mOptions.audio = MakeRtAudioSystem();
+    if (!mOptions.jack)
+        mOptions.jack = MakeJackWatch();
 }
 
 // Nothing may reach the plug-in object once it is gone: the stream is closed
@@ -51,6 +53,7 @@ StandaloneHost::StandaloneHost(HostOptions options)
 // deleted first.
 StandaloneHost::~StandaloneHost() {
     mShuttingDown = true;
+    LeaveGoneServer();
     CloseAudioStream();
     if (mMidiIn) {
         try {

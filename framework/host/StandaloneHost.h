@@ -5,6 +5,7 @@
 #include "framework/host/AudioSystem.h"
 #include "framework/host/HostMidiOutput.h"
 #include "framework/host/HostSettings.h"
+#include "framework/host/JackServer.h"
 #include "framework/host/MidiSystem.h"
 #include "framework/host/PortMatch.h"
 
@@ -30,6 +31,7 @@ struct HostOptions {
     std::vector<MidiApi> midiApiOrder = kDefaultMidiApiOrder;
     std::shared_ptr<IMidiSystem> midi;   // default: the MIDI library
     std::shared_ptr<IAudioSystem> audio; // default: the audio library
+    std::shared_ptr<IJackWatch> jack;    // default: a client of the JACK server
 };
 
 // Turns the plug-in object into an application: owns it, keeps settings.ini,
@@ -40,6 +42,10 @@ public:
     static constexpr int kSubBlockFrames = 64;
     static constexpr const char* kSoundcardMessage =
         "Please check your soundcard settings in Preferences";
+    static constexpr const char* kNoJackMessage =
+        "No JACK server is running: the audio and MIDI start once one does";
+    // The audio library's name of its JACK driver.
+    static constexpr const char* kJackDriverName = "Jack";
 
     // The process-wide host; an earlier one is destroyed first.
     static StandaloneHost& Make(HostOptions options);
@@ -120,6 +126,21 @@ public:
     static void OnMidiInput(std::span<const uint8_t> message, void* user);
 
 private:
+    // ---- A JACK server's life ----
+    // Drops the MIDI objects and the stream of a server that went away,
+    // calling none of their clients; true when a port was open.
+    void LeaveGoneServer();
+    // Whether the MIDI objects or the stream wait for a JACK server, and
+    // their making anew once one answers; false while none does.
+    bool WaitingForJack() const { return mMidiWaitsForJack || mAudioWaitsForJack; }
+    bool RejoinJack();
+    bool JackAnswers();
+    // Whether the ports need a look: always on the ALSA sequencer, which
+    // tells nothing; on JACK while a stored port is not open, or when the
+    // server told of a port come or gone.
+    bool ListingDue();
+    bool TakeJack();
+    unsigned ServerRate(unsigned deviceId);
     // Closes what the last listing kept open, at a StartBatch's end.
     void ReleaseAudioListing();
     void Message(const std::string& text) const;
@@ -175,6 +196,13 @@ private:
     std::string mOpenedOutputPort;
     // A port went away while open: the MIDI objects are made afresh before reopening.
     bool mMidiObjectsStale = false;
+    std::optional<MidiApi> mMidiApi; // the back end of the MIDI objects
+    bool mMidiWaitsForJack = false;
+    bool mAudioWaitsForJack = false;
+    bool mPortsLostUntold = false; // a server's end took an open port; RefindMidiPorts tells it
+    bool mJackAbsenceSaid = false;
+    uint64_t mJackDepartures = 0;
+    uint64_t mListedNews = ~uint64_t{0};
     int mInputChannels = 0;
     int mOutputChannels = 0;
     // Sized to the channel counts when a stream opens; the callback only reuses them.

@@ -287,6 +287,24 @@ const Case kCases[] = {
          Press(dialog, kOk);
      },
      [](PreferencesTest& t) { EXPECT_EQ(t.Host().Settings().sampleRate, 48000); }},
+    // A JACK server runs at one rate: a stored rate it does not offer gives
+    // way to its own, so what OK saves is what the stream can open at.
+    {"ARateTheDeviceDoesNotOfferGivesWayToItsOwn",
+     [](PreferencesTest& t) {
+         host::AudioDeviceInfo server = Device("system", 2, 2, true, true);
+         server.sampleRates = {48000};
+         t.mAudio->devices = {server};
+         t.WriteSettings("[audio]\nsr=44100\n");
+     },
+     [](PreferencesTest&, HWND dialog) {
+         EXPECT_EQ(Entries(dialog, kSampleRateList), (Strings{"48000"}));
+         EXPECT_EQ(Selected(dialog, kSampleRateList), 0);
+         Press(dialog, kOk);
+     },
+     [](PreferencesTest& t) {
+         EXPECT_EQ(t.Host().Settings().sampleRate, 48000);
+         EXPECT_TRUE(t.Has("sr=48000")) << t.SettingsText();
+     }},
     {"LongAndUtf8NamesAreReadWhole",
      [](PreferencesTest& t) {
          t.mAudio->devices = {Device("Speakers", 0, 2, false, true), Device(kLongName, 0, 2)};

@@ -111,28 +111,37 @@ TEST_F(ProgramTest, PreferencesOverJackAndQuit) {
     EXPECT_EQ(ProgramStderr().find("CRITICAL"), std::string::npos) << ProgramStderr();
 }
 
-TEST_F(ProgramTest, ADriverOutsideTheListShowsTheErrorFirst) {
+// The start's box stands over the main window, never alone on the screen.
+TEST_F(ProgramTest, ADriverOutsideTheListShowsTheErrorOverTheMainWindow) {
     std::ofstream(SettingsPath()) << "[audio]\ndriver=7\n";
     ASSERT_NO_FATAL_FAILURE(Launch());
     const std::string line = "alert: Error: Please check your soundcard settings in Preferences";
     ASSERT_TRUE(
         e2e::WaitUntil([&] { return ProgramStderr().find(line) != std::string::npos; }, 20s))
         << ProgramStderr();
-    EXPECT_FALSE(IsShown("OmnarControl")) << "the box comes before the main window";
-    // The box has no title; it is the one window shown.
+    const auto main = WaitForWindow("OmnarControl", 0s);
+    ASSERT_TRUE(main) << "the box came before the main window";
+    mWindow = *main;
+    // The box has no title; it is the other window shown.
     std::vector<unsigned long> boxes;
     ASSERT_TRUE(e2e::WaitUntil(
         [&] {
             boxes = ShownWindows();
+            std::erase(boxes, mWindow);
             return !boxes.empty();
         },
         10s))
         << "the box did not show";
     Shot(boxes.back(), "error-box");
     Keys(boxes.back(), "Return");
-    const auto main = WaitForWindow("OmnarControl", 20s);
-    ASSERT_TRUE(main) << "no main window after the box";
-    mWindow = *main;
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] {
+            const auto shown = ShownWindows();
+            return std::find(shown.begin(), shown.end(), boxes.back()) == shown.end();
+        },
+        10s))
+        << "the box did not close";
+    EXPECT_EQ(e2e::Count(ProgramStderr(), line), 1) << "said more than once";
     const e2e::Frame frame = WaitForMenuBar();
     ChooseFromPopup(mWindow, 20, 12, frame.x + 40, frame.y + 66); // File > Quit
     const auto status = WaitForExit(e2e::kExitWait);

@@ -102,9 +102,8 @@ TEST_F(PresetLibraryTest, ListingPutsEachFileInItsOwnSlotsRow) {
     EXPECT_EQ(Row(127), " 127 Preset 128" + std::string(22, ' '));
     for (const int untouched : {2, 4, 6, 128 - 2})
         EXPECT_EQ(Row(untouched), "") << untouched;
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], "Presets folder: 001.dat 002.dat 006.dat 7.dat 010.dat 128.dat 129.dat "
-                      "notes.dat.bak");
+    // A listing runs at every refresh: it says nothing of what it found.
+    EXPECT_EQ(log, std::vector<std::string>{});
 }
 
 TEST_F(PresetLibraryTest, ListingMakesAMissingFolderAndEndsTheSyncWhenAllSlotsAreThere) {

@@ -21,8 +21,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts jackd at 44,100 Hz and waits up to 10 s for it to answer.
+    // Starts jackd at mServerRate and waits up to 10 s for it to answer.
     void StartServer();
+    unsigned mServerRate = kDefaultJackRate;
 
     // Set before StartServer by tests that kill a client outright.
     JackClientWait mClientWait = JackClientWait::Synchronous;

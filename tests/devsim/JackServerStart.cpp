@@ -87,8 +87,8 @@ private:
 enum class Outcome { Answers, TableFull, Failed };
 
 Outcome TryStart(const std::string& name, const fs::path& folder, std::chrono::milliseconds timeout,
-                 unsigned periodFrames, JackClientWait wait, std::unique_ptr<ChildProcess>& server,
-                 std::string& error) {
+                 unsigned periodFrames, unsigned sampleRate, JackClientWait wait,
+                 std::unique_ptr<ChildProcess>& server, std::string& error) {
     // A long client timeout: on a loaded CI machine a sanitised client can
     // miss the default 500 ms and be thrown out by the server. Synchronous:
     // a late client delays the cycle instead of losing its MIDI, as the
@@ -96,8 +96,10 @@ Outcome TryStart(const std::string& name, const fs::path& folder, std::chrono::m
     std::vector<std::string> argv = {"jackd", "-n", name};
     if (wait == JackClientWait::Synchronous)
         argv.push_back("-S");
-    for (const char* option : {"--no-realtime", "-t", "5000", "-d", "dummy", "-r", "44100", "-p"})
+    for (const char* option : {"--no-realtime", "-t", "5000", "-d", "dummy", "-r"})
         argv.push_back(option);
+    argv.push_back(std::to_string(sampleRate));
+    argv.push_back("-p");
     argv.push_back(std::to_string(periodFrames));
     server = ChildProcess::Start(argv, (folder / "jackd.err").string(), error);
     if (!server) {
@@ -128,10 +130,11 @@ Outcome TryStart(const std::string& name, const fs::path& folder, std::chrono::m
 
 std::unique_ptr<ChildProcess> StartJackServer(const std::string& name, const fs::path& folder,
                                               std::chrono::milliseconds timeout, std::string& error,
-                                              unsigned periodFrames, JackClientWait wait) {
+                                              unsigned periodFrames, JackClientWait wait,
+                                              unsigned sampleRate) {
     const StartLock lock;
     std::unique_ptr<ChildProcess> server;
-    Outcome outcome = TryStart(name, folder, timeout, periodFrames, wait, server, error);
+    Outcome outcome = TryStart(name, folder, timeout, periodFrames, sampleRate, wait, server, error);
     if (outcome == Outcome::TableFull) {
         if (AnyJackServerRuns()) {
             error += "(every row of " + std::string(kServerTable) +
@@ -141,7 +144,7 @@ std::unique_ptr<ChildProcess> StartJackServer(const std::string& name, const fs:
         // Only the dead are listed: jackd makes a fresh table when none exists.
         std::error_code ignored;
         fs::remove(kServerTable, ignored);
-        outcome = TryStart(name, folder, timeout, periodFrames, wait, server, error);
+        outcome = TryStart(name, folder, timeout, periodFrames, sampleRate, wait, server, error);
     }
     return outcome == Outcome::Answers ? std::move(server) : nullptr;
 }

@@ -382,14 +382,10 @@ TEST_F(FilesTest, AGarbageSettingsFileGivesTheDefaults) {
                                 "[GUI]\nscale=abc\n\x7f\x00 trailing";
     WriteBytes(SettingsPath(), Bytes(garbage.begin(), garbage.end()));
     ASSERT_NO_FATAL_FAILURE(Launch());
-    // The default audio driver finds no device here and says so before the window.
-    const std::string line = "Please check your soundcard settings in Preferences";
-    const auto box = WaitForAlert(0, 20s);
-    ASSERT_TRUE(box) << ProgramStderr();
-    EXPECT_TRUE(Contains(*box, line)) << *box;
-    ASSERT_TRUE(AnswerBox());
+    // The default audio driver finds no device here; the test's JACK server
+    // answers, so the start takes it at its rate without a word.
     const auto main = WaitForWindow("OmnarControl", 20s);
-    ASSERT_TRUE(main) << "no main window after the box";
+    ASSERT_TRUE(main) << "no main window";
     mWindow = *main;
     ASSERT_TRUE(WaitUntil([&] { return mX.ShowsArt(mWindow); }, 10s));
     Shot("garbage-settings");
@@ -399,8 +395,11 @@ TEST_F(FilesTest, AGarbageSettingsFileGivesTheDefaults) {
     Keys("ctrl+q");
     EXPECT_EQ(WaitForExit(kExitWait), 0);
     const std::string settings = SettingsText();
-    for (const char* entry : {"driver=0", "buffer=512", "sr=44100", "inchan=0", "scale=0.5"})
+    const std::string jack = "driver=" + std::to_string(JackDriverIndex());
+    for (const std::string& entry : {jack, std::string("buffer=512"), std::string("sr=44100"),
+                                    std::string("inchan=0"), std::string("scale=0.5")})
         EXPECT_TRUE(Contains(settings, entry)) << entry << " missing:\n" << settings;
+    EXPECT_EQ(AlertsSince(0), "") << "a box at the start";
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "framework/host/HostSettings.h"
+#include "framework/host/StandaloneHost.h"
 #include "tests/e2e/FaultFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -141,6 +144,129 @@ TEST_F(PedalLife, StartedBeforeThePedalConnectsOnceItIsOn) {
     ExpectLibraryWhole();
     EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed at the quit";
 }
+
+// The JACK server's own life: killed with the pedal, as restarting it from a
+// control panel ends both, and started again under its name. The program
+// finds the pedal again by itself, Preferences > OK neither crashes it nor
+// costs the connection, whether pressed while the server is down or after,
+// and the library and the chosen ports stay as they were.
+struct ServerCase {
+    const char* name;
+    bool okWhileDown;
+};
+
+class ServerRestarted : public PedalLife, public ::testing::WithParamInterface<ServerCase> {
+protected:
+    // File > Preferences..., then OK by Return; the program lives on.
+    void PreferencesOk() {
+        Keys("ctrl+comma");
+        const auto prefs = WaitForWindow("Preferences", 20s);
+        ASSERT_TRUE(prefs) << "Ctrl+, opened no dialog";
+        Keys(*prefs, "Return");
+        ASSERT_TRUE(WaitUntil([&] { return !IsShown("Preferences"); }, 10s)) << "OK did not end it";
+        ASSERT_FALSE(mProgram->WaitForExit(0ms).has_value())
+            << "the program ended at OK:\n"
+            << ProgramStderr();
+    }
+
+    std::map<std::string, std::string> Library() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(DataFolder()))
+            if (entry.is_regular_file())
+                files[entry.path().string()] = ReadFile(entry.path());
+        return files;
+    }
+};
+
+TEST_P(ServerRestarted, ThePedalIsFoundAgainAndNothingIsLost) {
+    MidTransfer begun;
+    ASSERT_NO_FATAL_FAILURE(StartAndBegin(Transfer::None, nullptr, 0, begun));
+    const auto names = MidiNames();
+    const auto library = Library();
+
+    mSim->Kill();
+    mServer->Kill();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto row = Grab(kStatusRow);
+            return row && row->DifferenceFrom(*begun.searching) < 0.01;
+        },
+        kNoticed))
+        << "the status row did not go back to searching within 30 s of the server's end";
+    Shot("server-gone");
+    if (GetParam().okWhileDown) {
+        ASSERT_NO_FATAL_FAILURE(PreferencesOk());
+    }
+
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(ExpectFoundWithOnly({}, *begun.searching));
+    RecordProperty("found_again_ms",
+                   int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - back)
+                           .count()));
+    Shot("server-back");
+    ASSERT_NO_FATAL_FAILURE(PreferencesOk());
+    EXPECT_TRUE(ChooseSlot7UserResponse()) << "the pedal is not reached after OK";
+    EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed";
+    ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
+    EXPECT_EQ(Library(), library) << "the library changed";
+    EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed at the quit";
+}
+
+INSTANTIATE_TEST_SUITE_P(, ServerRestarted,
+                         ::testing::Values(ServerCase{"OkAfterItsReturn", false},
+                                           ServerCase{"OkWhileItIsDown", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// No JACK server at the start, on a machine with no sound card: the main
+// window opens, one box over it says what is missing, stderr stays quiet
+// while the program waits, and a server started later is taken with no user
+// action.
+struct AbsentCase {
+    const char* name;
+    bool portsStored; // settings.ini names JACK and the pedal's ports; else a first start
+    const char* box;
+};
+
+class NoServer : public PedalLife, public ::testing::WithParamInterface<AbsentCase> {};
+
+TEST_P(NoServer, TheWindowOpensOneBoxSaysWhatIsMissingAndStderrStaysQuiet) {
+    const AbsentCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
+    mServer->Stop(5s);
+    mServer.reset();
+    if (c.portsStored)
+        WriteSettings("[midi]\nindev=" + SimOutPort() + "\noutdev=" + SimInPort() + "\n");
+    else
+        fs::remove(SettingsPath());
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    const auto main = WaitForWindow("OmnarControl", 20s);
+    ASSERT_TRUE(main) << "no main window within 20 s:\n" << ProgramStderr();
+    mWindow = *main;
+    const auto box = WaitForAlert(0, 20s);
+    ASSERT_TRUE(box) << "nothing said what is missing:\n" << ProgramStderr();
+    EXPECT_TRUE(Contains(*box, c.box)) << *box;
+    ASSERT_TRUE(AnswerBox());
+    // Half a minute of looking for a server says a few lines at most.
+    EXPECT_FALSE(WaitUntil([&] { return Count(ProgramStderr(), "\n") >= 20; }, 30s))
+        << ProgramStderr();
+    EXPECT_EQ(Count(AlertsSince(0), "\n"), 1) << AlertsSince(0);
+    if (c.portsStored) {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        ASSERT_NO_FATAL_FAILURE(LaunchDevice());
+        EXPECT_TRUE(WaitForTrace(0, "SettingsDump type 0F", kConnectWait))
+            << "the pedal was not found within 15 s of the server's start";
+    }
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , NoServer,
+    ::testing::Values(AbsentCase{"FirstStart", false, host::StandaloneHost::kSoundcardMessage},
+                      AbsentCase{"JackAndPortsStored", true, "No JACK server is running"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace e2e

@@ -198,7 +198,7 @@ TEST_F(HostAudioTest, ApplyingSettingsChoosesDevicesOrSaysWhy) {
          false,
          "open out 0x2 in none 44100 512",
          "A",
-         0},
+         1},
         {"start fails",
          {Device("A", 0, 2, false, true)},
          "0-2",
@@ -207,7 +207,7 @@ TEST_F(HostAudioTest, ApplyingSettingsChoosesDevicesOrSaysWhy) {
          false,
          "open out 0x2 in none 44100 512",
          "A",
-         0},
+         1},
     };
     for (const Case& c : cases) {
         mAudio = std::make_shared<FakeAudioState>();
@@ -234,8 +234,12 @@ TEST_F(HostAudioTest, ApplyingSettingsChoosesDevicesOrSaysWhy) {
         EXPECT_EQ(ReadHostSettings(SettingsPath()).audioInput, mHost->Settings().audioInput)
             << c.name;
         EXPECT_EQ(mMessages.size(), static_cast<size_t>(c.messages)) << c.name;
+        // A device that refuses the stream is named with the driver's words.
+        const std::string expected = c.throwing
+                                         ? "Error: The audio stream could not be opened: "
+                                         : "Error: Please check your soundcard settings in Preferences";
         if (c.messages) {
-            EXPECT_EQ(mMessages[0], "Error: Please check your soundcard settings in Preferences");
+            EXPECT_TRUE(mMessages[0].starts_with(expected)) << c.name << ": " << mMessages[0];
         }
         EXPECT_EQ(mHost->OpenedSettings() == mHost->Settings(), c.opened) << c.name;
         mHost.reset();

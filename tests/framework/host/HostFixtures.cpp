@@ -99,6 +99,7 @@ StandaloneHost& HostTest::MakeHost(const char* channelIO) {
     mMidiSystem = midi.get();
     options.midi = midi;
     options.audio = std::make_shared<FakeAudioSystem>(mAudio);
+    options.jack = std::make_shared<FakeJackWatch>(mJack);
     mHost = std::make_unique<StandaloneHost>(std::move(options));
     return *mHost;
 }

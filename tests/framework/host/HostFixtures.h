@@ -2,6 +2,7 @@
 
 #include "framework/host/StandaloneHost.h"
 #include "tests/framework/host/FakeAudioSystem.h"
+#include "tests/framework/host/FakeJackWatch.h"
 #include "tests/framework/host/FakeMidiSystem.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ protected:
 
     std::shared_ptr<FakeMidiState> mMidi = std::make_shared<FakeMidiState>();
     std::shared_ptr<FakeAudioState> mAudio = std::make_shared<FakeAudioState>();
+    std::shared_ptr<FakeJackState> mJack = std::make_shared<FakeJackState>();
     FakeMidiSystem* mMidiSystem = nullptr;
     std::vector<MidiApi> mApiOrder = kDefaultMidiApiOrder;
     std::unique_ptr<StandaloneHost> mHost;

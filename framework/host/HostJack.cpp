@@ -1,0 +1,96 @@
+// The host across a JACK server's life: gone (killed, restarted from a
+// control panel), absent at the start, answering again.
+#include "framework/host/StandaloneHost.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace host {
+
+namespace {
+
+void Say(const char* line) {
+    std::fprintf(stderr, "OmnarControl: %s\n", line);
+}
+
+} // namespace
+
+// Answers once a second at most while none does; one line says so, not one per try.
+bool StandaloneHost::JackAnswers() {
+    if (mOptions.jack->Answers())
+        return true;
+    if (!std::exchange(mJackAbsenceSaid, true))
+        Say("no JACK server answers; waiting for one");
+    return false;
+}
+
+void StandaloneHost::LeaveGoneServer() {
+    const uint64_t departures = mOptions.jack->Departures();
+    const bool midiGone = mMidiApi == MidiApi::Jack && HasMidiObjects() &&
+                          departures != mJackDepartures;
+    const bool audioGone = mAudio && mAudio->UsesJackServer() &&
+                           (mAudio->ServerGone() ||
+                            (mAudio->IsStreamOpen() && departures != mJackDepartures));
+    mJackDepartures = departures;
+    if (!midiGone && !audioGone)
+        return;
+    Say("the JACK server went away");
+    mJackAbsenceSaid = true;
+    if (midiGone) {
+        mPortsLostUntold |= !mOpenedInputPort.empty() || !mOpenedOutputPort.empty();
+        mOpenedInputPort.clear();
+        mOpenedOutputPort.clear();
+        {
+            std::lock_guard lock(mSendMutex);
+            mMidiOutPort.Attach(nullptr);
+            AbandonUntilExit(std::shared_ptr<IMidiOutput>(std::move(mMidiOut)));
+        }
+        AbandonUntilExit(std::shared_ptr<IMidiInput>(std::move(mMidiIn)));
+        mMidiInputNames = {"off", "virtual input"};
+        mMidiOutputNames = {"off", "virtual output"};
+        mMidiWaitsForJack = true;
+    }
+    if (audioGone) {
+        AbandonUntilExit(std::shared_ptr<IAudioInterface>(std::move(mAudio)));
+        mAudioDeviceNames.clear();
+        mAudioInputIds.clear();
+        mAudioOutputIds.clear();
+        CreateAudioInterface();
+        mAudioWaitsForJack = true;
+    }
+}
+
+// The objects are made anew (no client of the old server is reused) and the
+// stored ports reopened by name once listed; the stream as the settings say.
+bool StandaloneHost::RejoinJack() {
+    if (!JackAnswers())
+        return false;
+    if (std::exchange(mJackAbsenceSaid, false))
+        Say("a JACK server answers again");
+    if (std::exchange(mMidiWaitsForJack, false)) {
+        CreateMidiPorts();
+        ListMidiPorts();
+    }
+    if (std::exchange(mAudioWaitsForJack, false)) {
+        ListAudioDevices();
+        ApplyAudioSettings();
+    }
+    return true;
+}
+
+bool StandaloneHost::ListingDue() {
+    if (mMidiApi != MidiApi::Jack || !mOptions.jack->Answers())
+        return true;
+    const auto looking = [](const std::string& stored, const std::string& opened) {
+        return !NamesNoPort(stored) && opened.empty();
+    };
+    const uint64_t news = mOptions.jack->News();
+    if (!looking(mSettings.midiInput, mOpenedInputPort) &&
+        !looking(mSettings.midiOutput, mOpenedOutputPort) && news == mListedNews)
+        return false;
+    // Taken before the look, so news during it calls for the next.
+    mListedNews = news;
+    return true;
+}
+
+} // namespace host

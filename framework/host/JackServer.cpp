@@ -1,0 +1,102 @@
+// The program's own client of the JACK server, and libjack's messages.
+#include "framework/host/JackServer.h"
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+thread_local int tQuietDepth = 0;
+
+void PrintUnlessQuiet(const char* message) {
+    if (tQuietDepth == 0)
+        std::fprintf(stderr, "%s\n", message);
+}
+
+class JackWatch : public IJackWatch {
+public:
+    ~JackWatch() override {
+        // A client of a server that went away is never closed (see AbandonUntilExit).
+        if (mClient && !mGone.load())
+            jack_client_close(mClient);
+    }
+
+    bool Answers() override {
+        if (mClient && !mGone.load())
+            return true;
+        if (mClient) {
+            AbandonUntilExit(std::shared_ptr<void>(mClient, [](void*) {}));
+            mClient = nullptr;
+        }
+        RouteJackMessages();
+        const JackQuiet quiet;
+        mClient = jack_client_open("OmnarControl Watch", JackNoStartServer, nullptr);
+        if (!mClient)
+            return false;
+        mGone = false;
+        jack_on_shutdown(mClient, &JackWatch::OnShutdown, this);
+        jack_set_port_registration_callback(mClient, &JackWatch::OnPortRegistration, this);
+        // Only an active client is told; one without a process callback
+        // takes no part in the server's cycles.
+        jack_activate(mClient);
+        ++mNews;
+        return true;
+    }
+
+    uint64_t News() const override { return mNews.load(); }
+    uint64_t Departures() const override { return mDepartures.load(); }
+
+private:
+    static void OnShutdown(void* self) {
+        auto* watch = static_cast<JackWatch*>(self);
+        watch->mGone = true;
+        ++watch->mDepartures;
+        ++watch->mNews;
+    }
+    static void OnPortRegistration(jack_port_id_t, int, void* self) {
+        ++static_cast<JackWatch*>(self)->mNews;
+    }
+
+    jack_client_t* mClient = nullptr;
+    std::atomic<bool> mGone{false};
+    std::atomic<uint64_t> mNews{0};
+    std::atomic<uint64_t> mDepartures{0};
+};
+
+} // namespace
+
+std::unique_ptr<IJackWatch> MakeJackWatch() {
+    return std::make_unique<JackWatch>();
+}
+
+void RouteJackMessages() {
+    static std::once_flag routed;
+    std::call_once(routed, [] {
+        jack_set_error_function(&PrintUnlessQuiet);
+        jack_set_info_function(&PrintUnlessQuiet);
+    });
+}
+
+JackQuiet::JackQuiet() {
+    ++tQuietDepth;
+}
+
+JackQuiet::~JackQuiet() {
+    --tQuietDepth;
+}
+
+void AbandonUntilExit(std::shared_ptr<void> object) {
+    // Reachable from here until the end, so a leak check counts none of it.
+    static auto* kept = new std::vector<std::shared_ptr<void>>;
+    static std::mutex guard;
+    std::lock_guard lock(guard);
+    kept->push_back(std::move(object));
+}
+
+} // namespace host

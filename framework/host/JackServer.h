@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace host {
+
+// What the program learns from the JACK server through a client of its own:
+// whether one answers, and its news (a port come or gone, the server going
+// away), told by the server instead of asked for by listing.
+class IJackWatch {
+public:
+    virtual ~IJackWatch() = default;
+    // Whether a server answers now. Opens the watch's client when it has none;
+    // a failed try says nothing on stderr.
+    virtual bool Answers() = 0;
+    // Counts the server's news; any thread may read it.
+    virtual uint64_t News() const = 0;
+    // How often a server this watch was a client of went away.
+    virtual uint64_t Departures() const = 0;
+};
+
+std::unique_ptr<IJackWatch> MakeJackWatch();
+
+// Sends libjack's messages through the program's own filter once per
+// process: what it says while a JackQuiet lives on the same thread (a
+// server looked for, which may not be there) is dropped; the rest reaches
+// stderr as before.
+void RouteJackMessages();
+
+class JackQuiet {
+public:
+    JackQuiet();
+    ~JackQuiet();
+    JackQuiet(const JackQuiet&) = delete;
+    JackQuiet& operator=(const JackQuiet&) = delete;
+};
+
+// Keeps an object of a server that went away until the process ends. Its
+// clients must never be called again: libjack resets its shared state at
+// the next client it opens, and closing a dead client after that crashes.
+void AbandonUntilExit(std::shared_ptr<void> object);
+
+} // namespace host

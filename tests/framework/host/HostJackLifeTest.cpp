@@ -1,0 +1,58 @@
+// A JACK server killed under a running stream and open MIDI ports, then
+// started again. The host leaves the dead server's clients alone, tells the
+// editor its ports went, takes Preferences' calls meanwhile, and is back on
+// the new server with the pedal and a running stream through nothing but the
+// port watch's calls. Run on the ThreadSanitizer tree too: libjack's threads
+// tell of the end while the main thread reads what they set.
+#include "tests/framework/host/HostJackFixture.h"
+
+using namespace host;
+using namespace host::test;
+
+namespace {
+
+bool Within(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
+    for (const auto deadline = Clock::now() + limit; Clock::now() < deadline;) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return condition();
+}
+
+} // namespace
+
+TEST_F(HostJackTest, AServerKilledUnderARunningStreamIsLeftAndJoinedAgain) {
+    mClientWait = devsim::test::JackClientWait::Asynchronous;
+    ASSERT_NO_FATAL_FAILURE(StartHost({"server life", false, false, false}));
+    ASSERT_TRUE(ExchangeIdentity(Editor()));
+    ASSERT_TRUE(Within(10s, [&] { return mHost->FramesProcessed() > 0; })) << "no audio ran";
+
+    mServer->Kill();
+    mSim->Kill();
+    ASSERT_TRUE(Within(10s, [&] { return mHost->RefindMidiPorts(); }))
+        << "the server's end went unnoticed for 10 s";
+    EXPECT_FALSE(mHost->MidiOutput() && mHost->MidiOutput()->IsPortOpen());
+    // What Preferences > OK calls while the server is down.
+    EXPECT_FALSE(mHost->OpenMidiPortByName(MidiDirection::Input, mHost->Settings().midiInput));
+    EXPECT_FALSE(mHost->OpenMidiPortByName(MidiDirection::Output, mHost->Settings().midiOutput));
+    EXPECT_FALSE(mHost->ApplyAudioSettings());
+
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartNamedDevsim());
+    bool answered = false;
+    for (const auto deadline = Clock::now() + 30s; !answered && Clock::now() < deadline;) {
+        mHost->RefindMidiPorts();
+        Editor().replies.clear();
+        answered = ExchangeIdentity(Editor());
+    }
+    EXPECT_TRUE(answered) << "the pedal did not answer on the new server";
+    const uint32_t frames = mHost->FramesProcessed();
+    EXPECT_TRUE(Within(10s, [&] { return mHost->FramesProcessed() > frames; }))
+        << "the stream did not run again";
+    EXPECT_EQ(mHost->Settings().midiInput, SimOutPort());
+    EXPECT_EQ(mHost->Settings().midiOutput, SimInPort());
+    const auto start = Clock::now();
+    mHost.reset();
+    EXPECT_LT(Clock::now() - start, 5s) << "the host took too long to go";
+}
