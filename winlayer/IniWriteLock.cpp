@@ -41,8 +41,11 @@ bool WritableTarget(const std::string& path, std::string& target) {
         }
     }
     // A file without write bits is read-only even to root, whom access()
-    // would let through.
-    if (access(target.c_str(), W_OK) != 0 || (status.st_mode & 0222) == 0) {
+    // would let through. Any other refusal keeps access()'s own reason (a
+    // read-only file system, an immutable file).
+    if (access(target.c_str(), W_OK) != 0)
+        return false;
+    if ((status.st_mode & 0222) == 0) {
         errno = EACCES;
         return false;
     }

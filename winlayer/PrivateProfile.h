@@ -15,6 +15,10 @@ int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
 DWORD GetPrivateProfileSection(const char* section, char* buffer, DWORD size, const char* file);
 BOOL GetPrivateProfileStruct(const char* section, const char* key, void* data, int size,
                              const char* file);
+// Not in Win32: FALSE when the file exists but the functions above neither
+// read keys from it nor write over it: it cannot be read, or it is no ini
+// file (more than 256 KB before its first section). A missing file is TRUE.
+BOOL IsPrivateProfileFileUsable(const char* file);
 
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file);

@@ -97,6 +97,12 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
     return CopyNameList(entry.image.sections.Find(section), buffer, size);
 }
 
+BOOL IsPrivateProfileFileUsable(const char* file) {
+    winlayer::IniFiles& files = winlayer::SharedIniFiles();
+    std::lock_guard lock(files.mutex);
+    return files.cache.Lookup(winlayer::ResolveIniFileName(file)).AcceptsWrites();
+}
+
 int GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* file) {
     char text[512];
     GetPrivateProfileString(section, key, "", text, sizeof text, file);

@@ -291,6 +291,11 @@ TEST_F(IniTest, AFileThatIsNotAnIniFileIsNeverOverwritten) {
     EXPECT_EQ(Value("s", "k", file), "(default)");
     EXPECT_FALSE(WritePrivateProfileString("s", "k", "w", file.c_str()));
     EXPECT_EQ(ReadFile(file), text);
+    // Its readers can tell it from a missing file and from an ini file.
+    EXPECT_FALSE(IsPrivateProfileFileUsable(file.c_str()));
+    EXPECT_TRUE(IsPrivateProfileFileUsable(PathOf("missing.ini").c_str()));
+    WriteFile(file, "[s]\nk=v\n");
+    EXPECT_TRUE(IsPrivateProfileFileUsable(file.c_str()));
 }
 
 TEST_F(IniTest, ArbitraryBytesReadWithoutHarm) {
