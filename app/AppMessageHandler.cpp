@@ -8,6 +8,8 @@
 #include "winlayer/InputRecords.h"
 #include "winlayer/window/WindowCalls.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kVirtualKeyFlag = 1;
@@ -47,8 +49,19 @@ host::HostOptions ProductHostOptions() {
     options.makeProduct = [](const vx::InstanceInfo& info) -> std::unique_ptr<vx::IStandaloneApp> {
         return CreatePlugInstance(info);
     };
-    options.showMessage = ShowOrHoldMessage;
+    options.showMessage = [](const std::string& text, const std::string& title) {
+        MessageBox(MainWindow(), text.c_str(), title.c_str(), MB_OK);
+    };
     return options;
+}
+
+host::StandaloneHost& StartHost(host::HostOptions options) {
+    host::StandaloneHost& host = host::StandaloneHost::Make(std::move(options));
+    host.HoldMessagesUntilShown();
+    const host::StandaloneHost::StartBatch once(host);
+    host.StartUp();
+    host.ApplyAudioSettings();
+    return host;
 }
 
 } // namespace shell
@@ -60,10 +73,7 @@ INT_PTR AppMessageHandler(int message, INT_PTR param1, INT_PTR param2) {
         // frame: it decodes while the audio and MIDI devices are opened.
         if (VxString background; vx::FindResourcePath("background.png", "png", background))
             vg_prefetch_image_file(background.Get());
-        host::StandaloneHost& host = host::StandaloneHost::Make(shell::ProductHostOptions());
-        const host::StandaloneHost::StartBatch once(host);
-        host.StartUp();
-        host.ApplyAudioSettings();
+        shell::StartHost(shell::ProductHostOptions());
         return 0;
     }
     case AppMsg_Launched:

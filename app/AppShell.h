@@ -27,10 +27,9 @@ namespace shell {
 HWND MainWindow();
 // The product's host: OmnarControl, with message boxes for its messages.
 host::HostOptions ProductHostOptions();
-// A message box over the main window; before it exists, held until
-// ShowHeldMessages, which the shown main window asks for.
-void ShowOrHoldMessage(const std::string& text, const std::string& title);
-void ShowHeldMessages();
+// The load message's start: makes the process-wide host on the options,
+// starts it and opens its audio, its settings written once at the end.
+host::StandaloneHost& StartHost(host::HostOptions options);
 // "OmnarControl <version>", the About box's text when the editor shows none.
 const char* AboutText();
 

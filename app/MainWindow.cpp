@@ -3,6 +3,7 @@
 #include "app/ShellIds.h"
 #include "app/ShellResources.h"
 #include "app/WindowCentring.h"
+#include "platform/ak/Application.h"
 #include "platform/ak/ModalPrompt.h"
 #include "winlayer/SizeLimits.h"
 #include "winlayer/window/WindowCalls.h"
@@ -40,7 +41,12 @@ INT_PTR InitMainWindow(HWND window) {
     }
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
-    PostMessage(window, WM_COMMAND, WPARAM(shell::kCmdShowHeldMessages), 0);
+    // After this message: the window has finished its creation and stands
+    // on the screen under the boxes.
+    ak::Application::RunOnMainLater([] {
+        if (host::StandaloneHost* host = Host(); host && g_mainWindow)
+            host->MainWindowShown();
+    });
     return 1;
 }
 
@@ -81,9 +87,6 @@ void RunCommand(HWND window, int id) {
         break;
     case shell::kCmdQuit:
         DestroyWindow(window);
-        break;
-    case shell::kCmdShowHeldMessages:
-        shell::ShowHeldMessages();
         break;
     case shell::kCmdReadManual:
         if (!editor || !editor->OnHostRequestingManual())

@@ -19,8 +19,6 @@ inline constexpr int kCmdRestoreBank = 40033;
 inline constexpr int kCmdBackUpBank = 40034;
 inline constexpr int kCmdEditorCommand7 = 40035;
 inline constexpr int kCmdEditorCommand8 = 40036;
-// Posted by the shown main window: the start's held messages.
-inline constexpr int kCmdShowHeldMessages = 40100;
 
 // Controls of the preferences dialog.
 inline constexpr int kOk = 1;

@@ -42,10 +42,6 @@ int32_t ReadNumber(const char* section, const char* key, int32_t fallback, const
     return static_cast<int32_t>(value);
 }
 
-// Larger than any settings file this program writes: something else is
-// there, read as no settings at all and never written over.
-constexpr off_t kSettingsFileMax = 1 << 20;
-
 bool TooLargeForSettings(const std::string& path) {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 && status.st_size > kSettingsFileMax;
@@ -124,8 +120,13 @@ bool WriteHostSettings(const std::string& path, const HostSettings& s) {
     for (std::size_t i = 0; i < std::size(keys); ++i)
         if (winlayer::IsStorableValue(values[i]))
             entries[count++] = {keys[i].first, keys[i].second, values[i].c_str()};
-    const bool written = WritePrivateProfileStrings(entries, count, path.c_str()) != 0;
-    return written && count == int(std::size(keys));
+    if (!WritePrivateProfileStrings(entries, count, path.c_str()))
+        return false;
+    if (count != int(std::size(keys))) {
+        errno = EINVAL;
+        return false;
+    }
+    return true;
 }
 
 } // namespace host

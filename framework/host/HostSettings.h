@@ -24,13 +24,18 @@ struct HostSettings {
     bool operator==(const HostSettings&) const = default;
 };
 
+// Larger than any settings file this program writes: something else is
+// there, read as no settings at all and never written over.
+inline constexpr long kSettingsFileMax = 1 << 20;
+
 bool AudioEqual(const HostSettings& a, const HostSettings& b);
 bool MidiEqual(const HostSettings& a, const HostSettings& b);
 
 // The thirteen keys read from an existing file; a missing or bad value, or one
 // the writer could not store back, takes the reader's default.
 HostSettings ReadHostSettings(const std::string& path);
-// The thirteen keys written in their fixed order; false when one did not reach the disk.
+// The thirteen keys written in their fixed order; false, errno set, when one
+// did not reach the disk (EINVAL: a value the file cannot hold).
 bool WriteHostSettings(const std::string& path, const HostSettings& settings);
 
 } // namespace host

@@ -1,11 +1,13 @@
 #include "framework/host/StandaloneHost.h"
 
+#include "framework/host/SettingsFileCheck.h"
 #include "platform/sys/Folders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <unistd.h>
+#include <cstring>
+#include <utility>
 
 namespace host {
 
@@ -101,17 +103,19 @@ bool StandaloneHost::LoadSettings() {
     if (!error.path.empty()) {
         std::fprintf(stderr, "OmnarControl: cannot make the settings folder %s: %s\n",
                      error.path.c_str(), error.code.message().c_str());
+        Message(SettingsFolderFailure(error.path, error.code));
         return false;
     }
-    std::error_code ignored;
-    if (std::filesystem::exists(path, ignored)) {
-        // A file we cannot read is the user's to mend: never overwrite it.
-        if (access(path.c_str(), R_OK | W_OK) != 0) {
-            std::fprintf(stderr, "OmnarControl: cannot read %s; using defaults\n", path.c_str());
-            return true;
-        }
-        mSettings = ReadHostSettings(path);
+    const SettingsFileCheck check = CheckSettingsFile(path);
+    if (!check.problem.empty()) {
+        std::fprintf(stderr, "OmnarControl: %s\n", check.problem.c_str());
+        Message(check.problem);
     }
+    if (check.read)
+        mSettings = ReadHostSettings(path);
+    // A file that must not be written is left as it is: no path, no save.
+    if (!check.writable)
+        return true;
     mSettingsPath = path;
     SaveSettings();
     return true;
@@ -124,8 +128,22 @@ void StandaloneHost::SaveSettings() {
         mSettingsWriteDue = true;
         return;
     }
-    if (!WriteHostSettings(mSettingsPath, mSettings))
-        std::fprintf(stderr, "OmnarControl: cannot write %s\n", mSettingsPath.c_str());
+    if (WriteHostSettings(mSettingsPath, mSettings))
+        return;
+    const int error = errno;
+    std::fprintf(stderr, "OmnarControl: cannot write %s: %s\n", mSettingsPath.c_str(),
+                 std::strerror(error));
+    // Said once: every later change would fail the same way.
+    if (!std::exchange(mSaveFailureSaid, true))
+        Message(SettingsSaveFailure(mSettingsPath, error));
+}
+
+void StandaloneHost::HoldMessagesUntilShown() {
+    mHeldMessages.Hold();
+}
+
+void StandaloneHost::MainWindowShown() {
+    mHeldMessages.Release([this](const std::string& said) { mOptions.showMessage(said, "Error"); });
 }
 
 StandaloneHost::StartBatch::StartBatch(StandaloneHost& host) : mHost(host) {
@@ -150,8 +168,8 @@ void StandaloneHost::HideEditor() {
     mPlugin->CloseEditor();
 }
 
-void StandaloneHost::Message(const std::string& text) const {
-    mOptions.showMessage(text, "Error");
+void StandaloneHost::Message(const std::string& text) {
+    mHeldMessages.Tell(text, [this](const std::string& said) { mOptions.showMessage(said, "Error"); });
 }
 
 } // namespace host

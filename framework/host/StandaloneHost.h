@@ -3,6 +3,7 @@
 #include "framework/IStandaloneApp.h"
 #include "framework/StandaloneHostLink.h"
 #include "framework/host/AudioSystem.h"
+#include "framework/host/HeldMessages.h"
 #include "framework/host/HostMidiOutput.h"
 #include "framework/host/HostSettings.h"
 #include "framework/host/JackServer.h"
@@ -60,6 +61,10 @@ public:
     bool StartUp();
     bool LoadSettings();
     void SaveSettings();
+    // A start's messages come before the main window: held from here, they
+    // are said in boxes over it once it is on the screen, later ones at once.
+    void HoldMessagesUntilShown();
+    void MainWindowShown();
 
     // What a start repeats, made once while it lives: settings.ini's writes
     // are held back and made one at its end (a start changes several keys,
@@ -143,7 +148,8 @@ private:
     unsigned ServerRate(unsigned deviceId);
     // Closes what the last listing kept open, at a StartBatch's end.
     void ReleaseAudioListing();
-    void Message(const std::string& text) const;
+    // A box; while messages are held, once the main window shows.
+    void Message(const std::string& text);
     void ReplaceMidiObjects(std::unique_ptr<IMidiInput> in, std::unique_ptr<IMidiOutput> out);
     std::optional<std::vector<std::string>> TryPortNames(IMidiPort& port) const;
     std::vector<std::string> LivePortNames(IMidiPort& port) const;
@@ -183,9 +189,13 @@ private:
     std::atomic<bool> mFadedOut{false};
     int32_t mSystemInputDevice = -1;
     int32_t mSystemOutputDevice = -1;
+    // settings.ini while saves may write it: empty before the start and when
+    // the file must be left as it is.
     std::string mSettingsPath;
     int mStartBatches = 0;          // open StartBatch scopes
     bool mSettingsWriteDue = false; // a write held back by one
+    bool mSaveFailureSaid = false;
+    HeldMessages mHeldMessages;
     std::vector<unsigned> mAudioInputIds;
     std::vector<unsigned> mAudioOutputIds;
     std::vector<std::string> mAudioDeviceNames;

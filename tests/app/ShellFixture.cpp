@@ -76,10 +76,7 @@ host::StandaloneHost& ShellTest::StartHost() {
     options.midi = std::make_shared<host::test::FakeMidiSystem>(mMidi);
     options.audio = std::make_shared<host::test::FakeAudioSystem>(mAudio);
     options.jack = std::make_shared<host::test::FakeJackWatch>(mJack);
-    host::StandaloneHost& host = host::StandaloneHost::Make(std::move(options));
-    host.StartUp();
-    host.ApplyAudioSettings();
-    return host;
+    return shell::StartHost(std::move(options));
 }
 
 HWND ShellTest::Launch() {

@@ -43,7 +43,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // As the load message does, on the fakes: make, start, apply audio.
+    // The load message's start, on the fakes.
     host::StandaloneHost& StartHost();
     // The launch message; the main window once shown.
     HWND Launch();

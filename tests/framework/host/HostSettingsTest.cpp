@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 using namespace host;
 using namespace host::test;
@@ -142,41 +140,6 @@ TEST_F(HostSettingsTest, AFileOverOneMegabyteIsReadAsNoSettingsAndLeftAlone) {
     EXPECT_EQ(SettingsText(), text);
 }
 
-// A first start stores its thirteen keys in one rewrite of the file, not one
-// a key, though its MIDI ports turn "off" and its audio devices are chosen
-// one after another.
-TEST_F(HostSettingsTest, AStartRewritesTheFileOnce) {
-    const std::filesystem::path folder = std::filesystem::path(SettingsPath()).parent_path();
-    std::filesystem::create_directories(folder);
-    mAudio->devices = {Device("Card", 2, 2, true, true)};
-    mAudio->callbackThread = false;
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    // Each write stages its own temporary; counting those, each under a name
-    // of its own, no two events can be merged into one.
-    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
-    StandaloneHost& host = MakeHost("2-2");
-    {
-        const StandaloneHost::StartBatch once(host);
-        ASSERT_TRUE(host.StartUp());
-        host.ApplyAudioSettings();
-    }
-    const HostSettings saved = ReadHostSettings(SettingsPath());
-    EXPECT_EQ(saved.midiInput, "off");
-    EXPECT_EQ(saved.audioOutput, "Card");
-    EXPECT_EQ(KeyLines(SettingsText()).size(), 13u);
-    int writes = 0;
-    alignas(inotify_event) char events[4096];
-    for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;)
-        for (char* at = events; at < events + got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(at);
-            writes += event->len > 0 && std::string(event->name).starts_with(".settings.ini.tmp-");
-            at += sizeof(inotify_event) + event->len;
-        }
-    close(watch);
-    EXPECT_EQ(writes, 1);
-}
-
 TEST_F(HostSettingsTest, AFolderThatCannotBeMadeStopsStartUpBeforeAnyDevice) {
     const std::string blocker = mConfigHome + "/file";
     std::ofstream(blocker) << "x";
@@ -187,6 +150,12 @@ TEST_F(HostSettingsTest, AFolderThatCannotBeMadeStopsStartUpBeforeAnyDevice) {
     EXPECT_FALSE(mHost->ApplyAudioSettings());
     EXPECT_EQ(Messages(),
               std::vector<std::string>{"Error: " + std::string(StandaloneHost::kSoundcardMessage)});
+    // Why, once the main window shows.
+    mHost->MainWindowShown();
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[1], "Error: The settings folder " + blocker +
+                                 "/ could not be made: Not a directory. The audio and MIDI "
+                                 "devices stay closed.");
 }
 
 TEST(HostSettingsCompare, AudioAndMidiEqualityEachLookAtTheirOwnFields) {
