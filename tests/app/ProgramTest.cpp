@@ -1,6 +1,7 @@
 // The real program under Xvfb, driven from outside as a user would, on the
 // end-to-end tests' harness: its menus, its Preferences dialog and its boxes.
 #include "tests/e2e/ProgramSession.h"
+#include "tests/support/ImmutableFile.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,54 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoAndEndsWithOne) {
     EXPECT_EQ(*status, 1);
     const std::string printed = ProgramStderr();
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+}
+
+// A settings.ini that reads but cannot be written (immutable, which binds
+// root too) is used as it stands: the audio opens on its driver, the main
+// window comes first and one box over it says why changes cannot be saved;
+// Preferences confirmed afterwards bring no second box.
+TEST_F(ProgramTest, ASettingsFileThatCannotBeWrittenIsUsedAndSaidOnceOverTheWindow) {
+    const std::string before = SettingsText();
+    const omnar::test::ImmutableFile locked(SettingsPath());
+    if (!locked.Held())
+        GTEST_SKIP() << "no immutable files here (root on a file system that keeps the flag)";
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    const auto main = WaitForWindow("OmnarControl", 20s);
+    ASSERT_TRUE(main) << "no main window first: " << ProgramStderr();
+    mWindow = *main;
+    const std::string line =
+        "alert: Error: " + SettingsPath() + " cannot be written (Operation not permitted)";
+    ASSERT_TRUE(
+        e2e::WaitUntil([&] { return ProgramStderr().find(line) != std::string::npos; }, 20s))
+        << ProgramStderr();
+    std::vector<unsigned long> boxes;
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            boxes = ShownWindows();
+            boxes.erase(std::remove(boxes.begin(), boxes.end(), mWindow), boxes.end());
+            return !boxes.empty();
+        },
+        10s))
+        << "the box did not show";
+    EXPECT_TRUE(IsShown("OmnarControl")) << "the main window stands under the box";
+    Shot(boxes.back(), "settings-box");
+    Keys(boxes.back(), "Return");
+
+    const e2e::Frame frame = WaitForMenuBar();
+    auto prefs = OpenPreferencesByMouse(frame);
+    ASSERT_TRUE(prefs) << "File > Preferences... opened no dialog";
+    Click(*prefs, 202, 438); // OK
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsShown("Preferences"); }, 5s));
+    // Opening it again proves the OK's save is over: a box would hold the menu.
+    Keys("ctrl+comma");
+    prefs = WaitForWindow("Preferences", 20s);
+    ASSERT_TRUE(prefs) << "Ctrl+, opened no dialog: " << ProgramStderr();
+    EXPECT_EQ(e2e::Count(ProgramStderr(), "alert: "), 1) << ProgramStderr();
+    Click(*prefs, 286, 438); // Cancel
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsShown("Preferences"); }, 5s));
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(e2e::kExitWait), 0);
+    EXPECT_EQ(SettingsText(), before);
 }
 
 } // namespace
