@@ -193,6 +193,13 @@ TEST_F(ProgramTest, ASettingsFileThatCannotBeWrittenIsUsedAndSaidOnceOverTheWind
     EXPECT_TRUE(IsShown("OmnarControl")) << "the main window stands under the box";
     Shot(boxes.back(), "settings-box");
     Keys(boxes.back(), "Return");
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            const auto shown = ShownWindows();
+            return std::find(shown.begin(), shown.end(), boxes.back()) == shown.end();
+        },
+        10s))
+        << "Return did not answer the box";
 
     const e2e::Frame frame = WaitForMenuBar();
     auto prefs = OpenPreferencesByMouse(frame);

@@ -53,7 +53,7 @@ TEST_F(ShellStart, AStartRewritesTheFileOnce) {
 // A box at the start would stand alone before the window: the problem waits
 // for the main window, comes once, and Preferences confirmed later do not
 // bring it back.
-TEST_F(ShellStart, ASettingsProblemIsSaidOnceTheMainWindowShowsAndOnce) {
+TEST_F(ShellStart, ASettingsProblemWaitsForTheMainWindowAndIsSaidOnce) {
     std::string text = "[midi]\nindev=A\n[notes]\n";
     while (text.size() <= (1u << 20))
         text += "line=some text that makes the file large\n";
