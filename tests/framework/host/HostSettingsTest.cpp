@@ -144,16 +144,17 @@ TEST_F(HostSettingsTest, AFolderThatCannotBeMadeStopsStartUpBeforeAnyDevice) {
     const std::string blocker = mConfigHome + "/file";
     std::ofstream(blocker) << "x";
     setenv("XDG_CONFIG_HOME", blocker.c_str(), 1);
-    EXPECT_FALSE(MakeHost().StartUp());
+    MakeHost().HoldMessagesUntilShown();
+    EXPECT_FALSE(mHost->StartUp());
     EXPECT_TRUE(mMidi->calls.empty());
     EXPECT_EQ(mAudio->Calls(), std::vector<std::string>{});
     EXPECT_FALSE(mHost->ApplyAudioSettings());
-    EXPECT_EQ(Messages(),
-              std::vector<std::string>{"Error: " + std::string(StandaloneHost::kSoundcardMessage)});
-    // Why, once the main window shows.
+    EXPECT_EQ(Messages(), std::vector<std::string>{}) << "said before the main window";
+    // Why, then what it costs, once the main window shows.
     mHost->MainWindowShown();
     ASSERT_EQ(Messages().size(), 2u);
-    EXPECT_EQ(Messages()[1], "Error: The settings folder " + blocker +
+    EXPECT_EQ(Messages()[1], "Error: " + std::string(StandaloneHost::kSoundcardMessage));
+    EXPECT_EQ(Messages()[0], "Error: The settings folder " + blocker +
                                  "/ could not be made: Not a directory. The audio and MIDI "
                                  "devices stay closed.");
 }
