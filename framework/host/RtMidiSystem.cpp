@@ -3,6 +3,8 @@
 
 #include <RtMidi.h>
 
+#include <atomic>
+
 namespace host {
 
 namespace {
@@ -35,8 +37,8 @@ public:
         : RtPort(LibraryApi(api), client, queue) {}
 
     void SetCallback(Callback callback, void* user) override {
-        mCallback = callback;
         mUser = user;
+        mCallback = callback;
         mLibrary.setCallback(&RtInput::Forward, this);
     }
     void CancelCallback() override { mLibrary.cancelCallback(); }
@@ -47,13 +49,16 @@ public:
 private:
     static void Forward(double, std::vector<unsigned char>* message, void* self) {
         auto* input = static_cast<RtInput*>(self);
-        if (message)
-            input->mCallback(std::span<const uint8_t>(message->data(), message->size()),
-                             input->mUser);
+        const Callback callback = input->mCallback.load();
+        if (message && callback)
+            callback(std::span<const uint8_t>(message->data(), message->size()),
+                     input->mUser.load());
     }
 
-    Callback mCallback = nullptr;
-    void* mUser = nullptr;
+    // Read on the library's thread, which its own handover does not order
+    // after the main thread's writes.
+    std::atomic<Callback> mCallback{nullptr};
+    std::atomic<void*> mUser{nullptr};
 };
 
 class RtOutput : public RtPort<IMidiOutput, RtMidiOut> {
