@@ -3,9 +3,11 @@
 #include "device/FileRefusal.h"
 #include "device/FileWriter.h"
 #include "device/OmnarControl.h"
+#include "platform/sys/StagedFile.h"
 #include "toolkit/ICanvas.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -16,14 +18,27 @@ constexpr int kProgressText = 58;
 
 } // namespace
 
-bool OmnarControl::WriteBankFile() {
+int OmnarControl::WriteBankFile() {
+    sys::RemoveAbandonedTemporariesOf(mBankExportPath.Get());
     FileWriter writer;
     writer.Open(mBankExportPath.Get());
     if (writer.Descriptor() < 0)
-        return false;
+        return writer.Error() != 0 ? writer.Error() : EIO;
     const int32_t length = std::clamp(mBankLength, 0, kBankBufferSize);
     const bool accepted = writer.Write(mBankBuffer.data(), length) == length;
-    return writer.Close() && accepted;
+    if (writer.Close() && accepted)
+        return 0;
+    return writer.Error() != 0 ? writer.Error() : EIO;
+}
+
+void OmnarControl::FinishBankBackup() {
+    const int error = WriteBankFile();
+    if (error == 0)
+        ShowMessage("Finished successfully!");
+    else if (error == EWOULDBLOCK) // another writer holds the file
+        ShowMessage("ERROR!");
+    else
+        ShowMessage(omnar::WriteFailureText(mBankExportPath.Get(), error).c_str());
 }
 
 bool OmnarControl::ChooseBankExportPath() {
@@ -51,10 +66,11 @@ void OmnarControl::LoadImportedBank() {
         return;
     mBankPath = path.Get();
     // Read aside first: a refused file leaves the last stream in place.
-    FileProblem problem = FileProblem::None;
-    const auto bank = ReadWholeFile(path.Get(), kBankBufferSize, &problem);
+    FileFault fault;
+    const auto bank = ReadWholeFile(path.Get(), kBankBufferSize, &fault);
     if (!bank) {
-        if (const std::string text = omnar::RefusalText(problem, "bank file", kBankBufferSize);
+        if (const std::string text =
+                omnar::RefusalText(fault, path.Get(), "bank file", kBankBufferSize);
             !text.empty())
             ShowMessage(text.c_str());
         return;

@@ -22,13 +22,21 @@ void FileReader::Open(const char* path, int, int blockSize, int blockCount, int6
                       int64_t largestToLoad) {
     Close();
     mProblem = FileProblem::CannotOpen;
+    mOpenError = EINVAL;
     if (!path)
         return;
     // Non-blocking, so that a FIFO put where a file belongs cannot stop the
     // open; only regular files go on (a FIFO, folder or device never ends well).
     mFd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (mFd < 0)
+    if (mFd < 0) {
+        mOpenError = errno;
+        // A socket never opens; it is no file, like a FIFO.
+        struct stat status {};
+        if (mOpenError == ENXIO && stat(path, &status) == 0 && S_ISSOCK(status.st_mode))
+            mProblem = FileProblem::NotAFile;
         return;
+    }
+    mOpenError = 0;
     struct stat status {};
     if (fstat(mFd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(mFd);
@@ -191,25 +199,25 @@ void FileReader::Close() {
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const char* path, int64_t maxSize,
-                                                  FileProblem* problem) {
-    FileProblem ignored = FileProblem::None;
-    FileProblem& why = problem ? *problem : ignored;
-    why = FileProblem::CannotOpen;
+                                                  FileFault* fault) {
+    FileFault ignored;
+    FileFault& why = fault ? *fault : ignored;
+    why = {FileProblem::CannotOpen, ENOENT};
     if (!path || !*path)
         return std::nullopt;
     FileReader reader;
     reader.Open(path);
-    why = reader.Problem();
+    why = {reader.Problem(), reader.OpenError()};
     if (reader.Descriptor() < 0)
         return std::nullopt;
     const int64_t size = reader.GetSize();
     if (size < 0 || size > maxSize) {
-        why = FileProblem::TooLarge;
+        why.problem = FileProblem::TooLarge;
         return std::nullopt;
     }
     std::vector<uint8_t> bytes(std::size_t(size), 0);
     if (reader.Read(bytes.data(), int32_t(size)) != size) {
-        why = FileProblem::ReadFailed;
+        why.problem = FileProblem::ReadFailed;
         return std::nullopt;
     }
     return bytes;

@@ -12,6 +12,12 @@
 // the caller takes, or it could not be read whole.
 enum class FileProblem { None, CannotOpen, NotAFile, TooLarge, ReadFailed };
 
+// A problem and, when the open failed, the system's errno for it.
+struct FileFault {
+    FileProblem problem = FileProblem::None;
+    int error = 0;
+};
+
 // Reads one regular file (or a link to one) under a shared lock with
 // positioned block reads. When no shared lock can be had (a writer holds the
 // file), the size is read again before each read. It can also map or load a
@@ -27,6 +33,8 @@ public:
               int64_t smallestToMap = 0, int64_t largestToLoad = 0);
     int Descriptor() const { return mFd; }
     FileProblem Problem() const { return mProblem; }
+    // The errno of a failed open (0 when it opened or was never tried).
+    int OpenError() const { return mOpenError; }
     bool IsOpen() const { return mFd >= 0 || mHasCopy; }
     int64_t GetSize() override;
     int32_t Read(void* bytes, int32_t count) override;
@@ -54,10 +62,11 @@ private:
     bool mLockHeld = false;
     bool mRecheckSize = false;
     FileProblem mProblem = FileProblem::None;
+    int mOpenError = 0;
 };
 
 // A whole file read under the shared lock; nothing when it does not open, is
 // no regular file, is larger than maxSize or could not be read whole (the
-// reason in *problem when given).
+// reason in *fault when given).
 std::optional<std::vector<uint8_t>> ReadWholeFile(const char* path, int64_t maxSize,
-                                                  FileProblem* problem = nullptr);
+                                                  FileFault* fault = nullptr);

@@ -1,14 +1,28 @@
 #include "device/FileRefusal.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace omnar {
 
-std::string RefusalText(FileProblem problem, const char* kind, std::size_t limit) {
-    switch (problem) {
+namespace {
+
+std::string NameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+} // namespace
+
+std::string RefusalText(const FileFault& fault, const std::string& path, const char* kind,
+                        std::size_t limit) {
+    switch (fault.problem) {
     case FileProblem::None:
-    case FileProblem::CannotOpen:
         return {};
+    case FileProblem::CannotOpen:
+        if (fault.error == 0 || fault.error == ENOENT)
+            return {};
+        return "Cannot open " + NameOf(path) + ": " + std::strerror(fault.error) + ".";
     case FileProblem::TooLarge: {
         char text[160];
         std::snprintf(text, sizeof text, "The file is too large: a %s holds at most %zu bytes.",
@@ -20,6 +34,10 @@ std::string RefusalText(FileProblem problem, const char* kind, std::size_t limit
         break;
     }
     return kUnknownFileFormat;
+}
+
+std::string WriteFailureText(const std::string& path, int error) {
+    return "Cannot write " + NameOf(path) + ": " + std::strerror(error != 0 ? error : EIO) + ".";
 }
 
 } // namespace omnar

@@ -6,13 +6,18 @@
 #include <string>
 
 // What a chooser says about a file it cannot use: "Unknown file format." for
-// anything that is no file of its kind, the size limit for one too large, and
-// nothing for a file that does not open (the chooser just showed it gone).
+// anything that is no file of its kind, the size limit for one too large,
+// the file's name and the system's words for one that does not open, and
+// nothing for one that is gone (the chooser just showed it gone).
 namespace omnar {
 
 inline constexpr const char* kUnknownFileFormat = "Unknown file format.";
 
 // `kind` names the file ("bank file"); `limit` is the largest size it may have.
-std::string RefusalText(FileProblem problem, const char* kind, std::size_t limit);
+std::string RefusalText(const FileFault& fault, const std::string& path, const char* kind,
+                        std::size_t limit);
+
+// A file the user chose to write that could not be written: its name and why.
+std::string WriteFailureText(const std::string& path, int error);
 
 } // namespace omnar

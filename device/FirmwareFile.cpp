@@ -24,15 +24,15 @@ constexpr uint8_t kBlockEntryCode[] = {0x00, 0x00, 0x00, 0x00};
 } // namespace
 
 void OmnarControl::PrepareFirmwareTransfer(const VxString& path) {
-    FileProblem problem = FileProblem::None;
-    const auto file = ReadWholeFile(path.Get(), int64_t(omnar::kFirmwareFileMax), &problem);
+    FileFault fault;
+    const auto file = ReadWholeFile(path.Get(), int64_t(omnar::kFirmwareFileMax), &fault);
     const auto packed = file ? omnar::PackFirmwareFile(*file) : std::nullopt;
     if (!packed || packed->size() > mTransferBuffer.size()) {
         // An empty or too short image is no firmware; a missing file says nothing.
         if (file)
-            problem = FileProblem::NotAFile;
+            fault.problem = FileProblem::NotAFile;
         if (const std::string text =
-                omnar::RefusalText(problem, "firmware file", omnar::kFirmwareFileMax);
+                omnar::RefusalText(fault, path.Get(), "firmware file", omnar::kFirmwareFileMax);
             !text.empty())
             ShowMessage(text.c_str());
         return;

@@ -1,6 +1,7 @@
 #include "controls/IFreqResponseGraph.h"
 #include "controls/ITextControl.h"
 #include "device/FileReader.h"
+#include "device/FileRefusal.h"
 #include "device/FileWriter.h"
 #include "device/IRSlotImage.h"
 #include "device/OmnarControl.h"
@@ -10,6 +11,7 @@
 #include "toolkit/ICanvas.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -231,14 +233,31 @@ void OmnarControl::SelectIRSlot(int value) {
         mIRDisplay->ProcessBlock(mIRSamples.data());
 }
 
-bool OmnarControl::ReadWavFile(const VxString& path) {
+bool OmnarControl::ReadWavFile(const VxString& path, FileFault* fault) {
+    FileFault ignored;
+    FileFault& why = fault ? *fault : ignored;
+    why = {FileProblem::CannotOpen, ENOENT};
     if (path.GetLength() == 0)
         return false;
     FileReader reader;
     reader.Open(path.Get());
+    why = {reader.Problem(), reader.OpenError()};
     if (reader.Descriptor() < 0)
         return false;
-    return omnar::ReadWav(reader, mIRSampleRate, mIRSamples).has_value();
+    if (omnar::ReadWav(reader, mIRSampleRate, mIRSamples))
+        return true;
+    why.problem = FileProblem::NotAFile;
+    return false;
+}
+
+bool OmnarControl::ReadChosenWav(const VxString& path) {
+    FileFault fault;
+    if (ReadWavFile(path, &fault))
+        return true;
+    const std::string text = omnar::RefusalText(fault, path.Get(), "WAV file", 0);
+    if (vx::ui::ICanvas* canvas = GetGraphics(); canvas && !text.empty())
+        canvas->RunMessageBox(text.c_str(), "ERROR!", vx::ui::EMsgBoxButtons::OK);
+    return false;
 }
 
 void OmnarControl::LoadWavIR() {
@@ -249,11 +268,8 @@ void OmnarControl::LoadWavIR() {
         canvas->RunFileDialog(fileName, folder, vx::ui::EFileAction::Open, "wav");
         if (fileName.GetLength() > 0) {
             mLastWavPath = fileName.Get();
-            if (ReadWavFile(fileName)) {
+            if (ReadChosenWav(fileName))
                 StoreWavIR(mIRUploadSlot);
-            } else {
-                canvas->RunMessageBox("Unknown file format.", "ERROR!", vx::ui::EMsgBoxButtons::OK);
-            }
         }
     }
     mIRImportBusy = false;

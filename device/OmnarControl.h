@@ -35,6 +35,8 @@ class PageBuilder;
 }
 } // namespace omnar
 
+struct FileFault;
+
 // The editor of the pedal: the one plug-in object of the application. Its
 // state is shared without locks between the main thread (UI and transfer
 // timers, control actions) and the device reply path; every handshake flag
@@ -196,8 +198,10 @@ public:
     void ShowUserIRName(int n);
     // The displayed IR for an IR selector value 0..127; nothing is sent.
     void SelectIRSlot(int value);
-    // False, the IR unchanged, for a file that is not a readable WAV.
-    bool ReadWavFile(const VxString& path);
+    // False, the IR unchanged, for a file that is not a readable WAV (why in *fault).
+    bool ReadWavFile(const VxString& path, FileFault* fault = nullptr);
+    // ReadWavFile for a file the user chose: a refusal is said in a box.
+    bool ReadChosenWav(const VxString& path);
     void LoadWavIR();
     // The WAV just read (mLastWavPath) as IR n's slot file, and its upload.
     void StoreWavIR(int irNumber);
@@ -214,9 +218,11 @@ public:
     void ReadPresetFileIR(const VxString& path);
 
     // ---- Bank file ----
-    // The collected backup to mBankExportPath through a staging file; false
-    // (nothing replaced) when it could not be written whole.
-    bool WriteBankFile();
+    // The collected backup to mBankExportPath through a staging file; 0, or
+    // the errno of the failure (nothing replaced).
+    int WriteBankFile();
+    // Writes the backup and says how it went.
+    void FinishBankBackup();
     // The backup's save prompt; true when a path was chosen.
     bool ChooseBankExportPath();
     // Question, prompt, load and check; arms the restore.

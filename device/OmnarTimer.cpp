@@ -228,7 +228,7 @@ bool OmnarControl::RunBackupStep() {
         mBackupActive = false;
         mBackupReady = false;
         ShowGroup("progresscontrols", false);
-        ShowMessage(WriteBankFile() ? "Finished successfully!" : "ERROR!");
+        FinishBankBackup();
         return true;
     }
     RequestNextBackupIR();

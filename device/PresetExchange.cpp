@@ -6,9 +6,11 @@
 #include "device/OmnarControl.h"
 #include "device/PresetExchangeFile.h"
 #include "platform/sys/Folders.h"
+#include "platform/sys/StagedFile.h"
 #include "toolkit/ICanvas.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -44,10 +46,15 @@ bool NameMatches(std::span<const uint8_t> image, const std::array<char, 32>& hea
 void OmnarControl::ExportPreset(VxString& path) {
     if (path.GetLength() == 0)
         return;
+    sys::RemoveAbandonedTemporariesOf(path.Get());
     FileWriter writer;
     writer.Open(path.Get());
-    if (writer.Descriptor() < 0)
+    if (writer.Descriptor() < 0) {
+        // A file another writer holds is left to it, unsaid.
+        if (writer.Error() != EWOULDBLOCK)
+            ShowMessage(omnar::WriteFailureText(path.Get(), writer.Error()).c_str());
         return;
+    }
     omnar::ExchangeHeaderFields fields;
     for (int i = 0; i < int(omnar::kExchangeValueCount); ++i)
         fields.values[std::size_t(i)] = ParamInt(i);
@@ -72,7 +79,7 @@ void OmnarControl::ExportPreset(VxString& path) {
     const bool accepted = writer.Write(file.data(), int32_t(file.size())) == int32_t(file.size());
     // A file not written whole keeps the old one and the preset counts as unsaved.
     if (!writer.Close() || !accepted) {
-        ShowMessage("ERROR!");
+        ShowMessage(omnar::WriteFailureText(path.Get(), writer.Error()).c_str());
         return;
     }
     path.SetBounded(omnar::WithoutExtension(path.Get()).c_str());
@@ -82,11 +89,11 @@ void OmnarControl::ExportPreset(VxString& path) {
 
 void OmnarControl::ImportPreset(VxString path) {
     mImportPath = path.Get();
-    FileProblem problem = FileProblem::None;
-    const auto bytes = ReadWholeFile(path.Get(), omnar::kExchangeFileMax, &problem);
+    FileFault fault;
+    const auto bytes = ReadWholeFile(path.Get(), omnar::kExchangeFileMax, &fault);
     if (!bytes) {
         const std::string text =
-            omnar::RefusalText(problem, "preset file", omnar::kExchangeFileMax);
+            omnar::RefusalText(fault, path.Get(), "preset file", omnar::kExchangeFileMax);
         if (!text.empty()) {
             mPendingMessage = text;
             mMessagePending = true;

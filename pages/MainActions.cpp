@@ -78,10 +78,8 @@ void OmnarControl::OnIRImportButton(int slot) {
     if (fileName.GetLength() == 0)
         return;
     mLastWavPath = fileName.Get();
-    if (!ReadWavFile(fileName)) {
-        canvas->RunMessageBox("Unknown file format.", "ERROR!", vx::ui::EMsgBoxButtons::OK);
+    if (!ReadChosenWav(fileName))
         return;
-    }
     const bool slot7 = slot == 7;
     mIRImportBusy = true;
     mUserIRFocusA = slot7;

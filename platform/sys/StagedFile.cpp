@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,7 +99,10 @@ void StagedFile::Discard() {
     errno = error;
 }
 
-void RemoveAbandonedTemporaries(const std::string& folder, bool (*staged)(std::string_view name)) {
+namespace {
+
+void RemoveAbandoned(const std::string& folder,
+                     const std::function<bool(std::string_view name)>& staged) {
     DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
     if (!listing)
         return;
@@ -121,6 +125,18 @@ void RemoveAbandonedTemporaries(const std::string& folder, bool (*staged)(std::s
         close(fd);
     }
     closedir(listing);
+}
+
+} // namespace
+
+void RemoveAbandonedTemporaries(const std::string& folder, bool (*staged)(std::string_view name)) {
+    RemoveAbandoned(folder, staged);
+}
+
+void RemoveAbandonedTemporariesOf(const std::string& target) {
+    const std::string folder = FolderOfPath(target);
+    const std::string name = target.substr(folder.size());
+    RemoveAbandoned(folder, [&name](std::string_view staged) { return staged == name; });
 }
 
 mode_t ReplacementMode(const std::string& target, mode_t fallback) {

@@ -46,6 +46,9 @@ private:
 // accepts and whose writer is gone (their lock can be taken); a write under
 // way keeps its own.
 void RemoveAbandonedTemporaries(const std::string& folder, bool (*staged)(std::string_view name));
+// The same for the temporaries of one file: a file the user chose, written
+// again, takes away what a killed write of it left beside it.
+void RemoveAbandonedTemporariesOf(const std::string& target);
 
 // The folder part of a path: "" or ending in '/'.
 std::string FolderOfPath(const std::string& path);

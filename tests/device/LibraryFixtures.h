@@ -39,6 +39,12 @@ private:
 void WriteFile(const std::string& path, const Bytes& bytes);
 // Runs body in a child process and returns its exit status (-1 when signalled).
 int InChild(const std::function<int()>& body);
+// In a child only: a root run becomes the ordinary user nobody, who is given
+// the folder tree first, so that file modes hold as for any user; another run
+// stays as it is. False when the folder cannot be reached as that user.
+bool AsOrdinaryUser(const std::string& folder);
+// A socket bound at path (it stays when its descriptor is closed); 0 or -1.
+int BindSocket(const std::string& path);
 Bytes ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -159,7 +161,9 @@ TEST(Scheduler, ABackupThatCannotBeWrittenSaysError) {
     rig.editor->mBankExportPath = VxString(path.c_str());
     rig.editor->mBackupActive = rig.editor->mBackupReady = true;
     ASSERT_TRUE(rig.RunUntil([&] { return !rig.editor->mBackupActive; }, 800));
-    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{"ERROR!"});
+    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{"Cannot write bank.z3b: " +
+                                                           std::string(std::strerror(ENOENT)) +
+                                                           "."});
     EXPECT_FALSE(FileExists(path));
 }
 

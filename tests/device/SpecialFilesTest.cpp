@@ -1,6 +1,7 @@
-// FIFOs, folders and devices where the program expects a file: every way a
-// file comes in (the library at start-up, the choosers) must pass them by,
-// never wait on them.
+// FIFOs, folders, devices and sockets where the program expects a file:
+// every way a file comes in (the library at start-up, the choosers) must pass
+// them by, never wait on them. A chosen file the user may not read is said
+// with its name and the system's words.
 
 #include "tests/device/DeviceRig.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 using namespace omnar::test;
 
-enum class Special { Fifo, Folder, LinkToDevZero };
+enum class Special { Fifo, Folder, LinkToDevZero, Socket, NoPermission };
 
 const char* Named(Special kind) {
     switch (kind) {
@@ -32,16 +33,49 @@ const char* Named(Special kind) {
         return "folder";
     case Special::LinkToDevZero:
         return "link to /dev/zero";
+    case Special::Socket:
+        return "socket";
+    case Special::NoPermission:
+        return "file of mode 000";
     }
     return "?";
 }
 
+int MadeUnreadable(const std::string& path) {
+    WriteFile(path, Bytes(64, 0x55));
+    return chmod(path.c_str(), 0);
+}
+
 void Make(Special kind, const std::string& path) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    const int made = kind == Special::Fifo     ? mkfifo(path.c_str(), 0644)
-                     : kind == Special::Folder ? mkdir(path.c_str(), 0755)
-                                               : symlink("/dev/zero", path.c_str());
+    int made = -1;
+    switch (kind) {
+    case Special::Fifo:
+        made = mkfifo(path.c_str(), 0644);
+        break;
+    case Special::Folder:
+        made = mkdir(path.c_str(), 0755);
+        break;
+    case Special::LinkToDevZero:
+        made = symlink("/dev/zero", path.c_str());
+        break;
+    case Special::Socket:
+        made = BindSocket(path);
+        break;
+    case Special::NoPermission:
+        made = MadeUnreadable(path);
+        break;
+    }
     ASSERT_EQ(made, 0) << path << ": " << std::strerror(errno);
+}
+
+// What a chooser says of the file: the system's words for one that may not
+// be read, else that it is no file of its kind.
+std::string ExpectedBox(Special kind, const std::string& path) {
+    if (kind != Special::NoPermission)
+        return "Unknown file format.";
+    return "Cannot open " + std::filesystem::path(path).filename().string() + ": " +
+           std::strerror(EACCES) + ".";
 }
 
 bool AnyBoxSays(DeviceRig& rig, const std::string& text) {
@@ -76,70 +110,83 @@ std::string RunInChildWithDeadline(const std::function<bool()>& body, int deadli
 
 struct EntryPoint {
     const char* name;
+    bool chooser;
     std::function<std::string(const TempDataHome&)> place;
-    // Takes the special file in; true when the program said or did what it should.
-    std::function<bool(DeviceRig&, const std::string&)> run;
+    // Takes the special file in; true when the program said (a chooser: the
+    // box given) or did what it should.
+    std::function<bool(DeviceRig&, const std::string& path, const std::string& box)> run;
 };
 
 TEST(SpecialFiles, NoEntryPointWaitsOnAFifoAFolderOrADevice) {
     const EntryPoint entries[] = {
-        {"slot file at start-up",
+        {"slot file at start-up", false,
          [](const TempDataHome& home) { return home.PresetsFolder() + "005.dat"; },
-         [](DeviceRig& rig, const std::string&) {
+         [](DeviceRig& rig, const std::string&, const std::string&) {
              rig.editor->ListPresetFolder();
              rig.editor->RefreshPresetList();
              return rig.editor->mPresetChecksums[4] == std::array<std::uint8_t, 2>{0, 0};
          }},
-        {"user IR file", [](const TempDataHome& home) { return home.UserIRFolder() + "001.dat"; },
-         [](DeviceRig& rig, const std::string&) {
+        {"user IR file", false,
+         [](const TempDataHome& home) { return home.UserIRFolder() + "001.dat"; },
+         [](DeviceRig& rig, const std::string&, const std::string&) {
              rig.editor->BuildIRNameList(0);
              return std::string(rig.editor->mIRNames[0].data()) == "Empty Slot 1" &&
                     !rig.editor->UserIRFileExists(0);
          }},
-        {"factory IR file",
+        {"factory IR file", false,
          [](const TempDataHome& home) { return home.FactoryIRFolder() + "001.dat"; },
-         [](DeviceRig& rig, const std::string&) {
+         [](DeviceRig& rig, const std::string&, const std::string&) {
              rig.editor->LoadFactoryIRName(0);
              rig.editor->SelectIRSlot(2);
              return !rig.editor->FactoryIRFileExists(0);
          }},
-        {"WAV in the chooser", [](const TempDataHome& home) { return home.Folder() + "/cab.wav"; },
-         [](DeviceRig& rig, const std::string& path) {
+        {"WAV in the chooser", true,
+         [](const TempDataHome& home) { return home.Folder() + "/cab.wav"; },
+         [](DeviceRig& rig, const std::string& path, const std::string& box) {
              rig.editor->Panel().fileDialogAnswers.push_back(path);
              rig.editor->LoadWavIR();
-             return AnyBoxSays(rig, "Unknown file format.");
+             return AnyBoxSays(rig, box);
          }},
-        {"bank in the chooser",
+        {"bank in the chooser", true,
          [](const TempDataHome& home) { return home.Folder() + "/backup.z3b"; },
-         [](DeviceRig& rig, const std::string& path) {
+         [](DeviceRig& rig, const std::string& path, const std::string& box) {
              rig.editor->Panel().fileDialogAnswers.push_back(path);
              rig.editor->LoadImportedBank();
-             return AnyBoxSays(rig, "Unknown file format.") && !rig.editor->mRestoreActive;
+             return AnyBoxSays(rig, box) && !rig.editor->mRestoreActive;
          }},
-        {"preset file in the chooser",
+        {"preset file in the chooser", true,
          [](const TempDataHome& home) { return home.Folder() + "/sound.z3p"; },
-         [](DeviceRig& rig, const std::string& path) {
+         [](DeviceRig& rig, const std::string& path, const std::string& box) {
              rig.editor->Panel().fileDialogAnswers.push_back(path);
              rig.editor->OnImportPresetButton();
              rig.editor->OnIdle();
-             return AnyBoxSays(rig, "Unknown file format.");
+             return AnyBoxSays(rig, box);
          }},
-        {"firmware in the chooser",
+        {"firmware in the chooser", true,
          [](const TempDataHome& home) { return home.Folder() + "/update.bin"; },
-         [](DeviceRig& rig, const std::string& path) {
+         [](DeviceRig& rig, const std::string& path, const std::string& box) {
              rig.editor->Panel().fileDialogAnswers.push_back(path);
              rig.editor->OnUpdateFirmwareButton();
-             return AnyBoxSays(rig, "Unknown file format.") && !rig.editor->mFirmwarePrepared;
+             return AnyBoxSays(rig, box) && !rig.editor->mFirmwarePrepared;
          }},
     };
-    for (const Special kind : {Special::Fifo, Special::Folder, Special::LinkToDevZero}) {
+    for (const Special kind : {Special::Fifo, Special::Folder, Special::LinkToDevZero,
+                               Special::Socket, Special::NoPermission}) {
         for (const EntryPoint& entry : entries) {
+            // Mode 000 keeps no root out: the child reads it as an ordinary user.
+            if (kind == Special::NoPermission && !entry.chooser)
+                continue;
             DeviceRig rig;
             const std::string path = entry.place(rig.home);
             Make(kind, path);
+            const std::string box = ExpectedBox(kind, path);
             // Generous for a loaded machine: a working entry takes milliseconds.
-            const std::string outcome =
-                RunInChildWithDeadline([&] { return entry.run(rig, path); }, 60000);
+            const std::string outcome = RunInChildWithDeadline(
+                [&] {
+                    return (kind != Special::NoPermission || AsOrdinaryUser(rig.home.Folder())) &&
+                           entry.run(rig, path, box);
+                },
+                60000);
             EXPECT_EQ(outcome, "ok") << Named(kind) << " as " << entry.name;
         }
     }

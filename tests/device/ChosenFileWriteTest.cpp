@@ -1,0 +1,134 @@
+// A preset export or a bank backup that cannot be written says so, naming
+// the file and the system's error, and leaves nothing of itself in the
+// user's folder; what a killed write left there goes at the next write.
+
+#include "tests/device/DeviceRig.h"
+#include "tests/device/ChildRows.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace omnar::test;
+
+enum class Kind { PresetExport, BankBackup };
+enum class Refusal { UnwritableFolder, SizeLimit, FolderInPlace };
+
+// The names in folder that begin with a dot: temporaries left behind.
+std::vector<std::string> HiddenNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (const std::string name = entry.path().filename().string(); name[0] == '.')
+            names.push_back(name);
+    return names;
+}
+
+// Writes the preset or runs a whole backup into path.
+bool WriteChosen(DeviceRig& rig, Kind kind, const std::string& path) {
+    if (kind == Kind::PresetExport) {
+        VxString target(path.c_str());
+        rig.editor->ExportPreset(target);
+        return true;
+    }
+    rig.editor->Panel().fileDialogAnswers.push_back(path);
+    rig.editor->OnHostRequestingMessage(6);
+    return Check(rig.editor->mBackupActive, "backup started") &&
+           Check(rig.RunUntil([&] { return !rig.editor->mBackupActive; }, 800), "backup ended");
+}
+
+// In a child only: the file at path made impossible to write as asked;
+// the error the system will give, 0 when this machine cannot.
+int Refuse(DeviceRig& rig, Refusal how, const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    switch (how) {
+    case Refusal::UnwritableFolder:
+        return AsOrdinaryUser(rig.home.Folder()) && chmod(folder.c_str(), 0555) == 0 ? EACCES : 0;
+    case Refusal::SizeLimit: {
+        // The disk is full as far as this process can tell.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 100;
+        return setrlimit(RLIMIT_FSIZE, &small) == 0 ? EFBIG : 0;
+    }
+    case Refusal::FolderInPlace:
+        std::filesystem::create_directories(path);
+        return EISDIR;
+    }
+    return 0;
+}
+
+TEST(ChosenFileWrites, AFailedExportOrBackupNamesTheFileAndLeavesNothing) {
+    struct Case {
+        const char* what;
+        Kind kind;
+        Refusal how;
+    };
+    const Case cases[] = {
+        {"export into a folder of mode 555", Kind::PresetExport, Refusal::UnwritableFolder},
+        {"export, disk full", Kind::PresetExport, Refusal::SizeLimit},
+        {"export over a folder", Kind::PresetExport, Refusal::FolderInPlace},
+        {"backup into a folder of mode 555", Kind::BankBackup, Refusal::UnwritableFolder},
+        {"backup, disk full", Kind::BankBackup, Refusal::SizeLimit},
+        {"backup over a folder", Kind::BankBackup, Refusal::FolderInPlace},
+    };
+    ChildRows rows;
+    for (const Case& c : cases) {
+        rows.Run(c.what, [&] {
+            DeviceRig rig;
+            if (!Check(rig.Connect(), "connected"))
+                return 1;
+            const std::string folder = rig.home.Folder() + "/chosen";
+            std::filesystem::create_directories(folder);
+            const std::string name = c.kind == Kind::PresetExport ? "Growl.z3p" : "backup.z3b";
+            const std::string path = folder + "/" + name;
+            const int error = Refuse(rig, c.how, path);
+            if (error == 0)
+                return kRowNotRun;
+            rig.editor->Panel().ClearCalls();
+            if (!WriteChosen(rig, c.kind, path))
+                return 1;
+            const std::vector<std::string> boxes = rig.MessageBoxes();
+            const std::string said = boxes.empty() ? "" : boxes[0];
+            return Check(boxes.size() == 1 && said.find(name) != std::string::npos &&
+                             said.find(std::strerror(error)) != std::string::npos,
+                         "one box naming " + name + " and " + std::strerror(error) + ": " +
+                             said) &&
+                           Check(!std::filesystem::is_regular_file(path), "no file") &&
+                           Check(HiddenNames(folder).empty(), "no temporary left")
+                       ? 0
+                       : 1;
+        });
+    }
+    SKIP_ROWS_NOT_RUN(rows);
+}
+
+// A temporary whose writer was killed (its lock free) beside the chosen file
+// is taken away by the next write of that file; another file's stays.
+TEST(ChosenFileWrites, WhatAKilledWriteLeftGoesAtTheNextWrite) {
+    for (const Kind kind : {Kind::PresetExport, Kind::BankBackup}) {
+        DeviceRig rig;
+        ASSERT_TRUE(rig.Connect());
+        const std::string name = kind == Kind::PresetExport ? "Growl.z3p" : "backup.z3b";
+        const std::string folder = rig.home.Folder() + "/chosen/";
+        std::filesystem::create_directories(folder);
+        const std::string left = "." + name + ".tmp-Ab12Cd";
+        const std::string other = ".other.z3b.tmp-Ab12Cd";
+        WriteFile(folder + left, Bytes(37000, 0x41));
+        WriteFile(folder + other, Bytes(10, 0x41));
+        ASSERT_TRUE(WriteChosen(rig, kind, folder + name));
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + name));
+        EXPECT_EQ(HiddenNames(folder), std::vector<std::string>{other}) << name;
+    }
+}
+
+} // namespace
