@@ -35,6 +35,7 @@ void FileWriter::Open(const char* path, int, int blockSize, int minBlocks, int, 
     mBuffered = 0;
     mFailed = false;
     mError = 0;
+    mEntryRefused = false;
     if (!path) {
         mError = EINVAL;
         return;
@@ -71,11 +72,28 @@ bool FileWriter::OpenInPlace(bool noLocking) {
 // in its place cannot stop us); nothing is created until the commit.
 bool FileWriter::OpenStaged() {
     mFd = open(mPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (mFd < 0 && errno != ENOENT) {
+        // Only what stands there refuses: a socket, or a link, is replaced
+        // as a FIFO is; anything else (a file we may not read) is left be.
+        const int error = errno;
+        struct stat status {};
+        if (lstat(mPath.c_str(), &status) != 0) {
+            errno = error;
+            return false;
+        }
+        if (!S_ISSOCK(status.st_mode) && !S_ISLNK(status.st_mode)) {
+            mEntryRefused = true;
+            errno = error;
+            return false;
+        }
+        errno = ENOENT;
+    }
     if (mFd >= 0) {
         struct stat status {};
         if (fstat(mFd, &status) != 0)
             return false;
         if (S_ISDIR(status.st_mode)) {
+            mEntryRefused = true;
             errno = EISDIR;
             return false;
         }

@@ -31,6 +31,9 @@ public:
     // The errno of the first failure since Open (0 while none), so a caller
     // can say why: no space, a read-only folder, a folder in the file's place.
     int Error() const { return mError; }
+    // True when the failure lies with what stands at the path (a folder, a
+    // file that may not be opened), not with its folder or the disk.
+    bool EntryRefused() const { return mEntryRefused; }
 
 private:
     bool WriteOut(const uint8_t* bytes, int64_t count);
@@ -48,6 +51,7 @@ private:
     bool mFailed = false;
     bool mOpen = false;
     int mError = 0;
+    bool mEntryRefused = false;
     bool mCreatedTarget = false;
     std::string mPath;
     sys::StagedFile mStaged;

@@ -258,12 +258,19 @@ private:
     void OnBackupDump(std::span<const uint8_t> m);
     void OnCurrentPresetDump(std::span<const uint8_t> m);
     void ApplyReceivedPreset(std::span<const uint8_t> m);
-    bool StoreSlotFile(int slot, std::span<const uint8_t> m);
+    // Stored; refused by what stands in the slot file's place (that slot
+    // alone); or refused by the library folder (no slot can be stored).
+    enum class SlotWrite { Stored, EntryRefused, FolderRefused };
+    SlotWrite StoreSlotFile(int slot, std::span<const uint8_t> m);
     void FinishSlotSync(bool whole);
-    // Writes a library file whole; 0, or the errno of the failure.
-    static int WriteLibraryFile(const std::string& path, std::span<const uint8_t> bytes);
-    // One box naming the folder a library write failed in and why.
-    void ReportWriteFailure(const std::string& path, int error);
+    // Writes a library file whole; 0, or the errno of the failure, and in
+    // *entryRefused whether the entry at the path was at fault, not the folder.
+    static int WriteLibraryFile(const std::string& path, std::span<const uint8_t> bytes,
+                                bool* entryRefused = nullptr);
+    // One box naming the folder a library write failed in and why, then `after`.
+    void ReportWriteFailure(const std::string& path, int error, const char* after = "");
+    // One box naming the library file whose entry refused a write and why.
+    void ReportRefusedEntry(const std::string& path, int error);
     void OnSettingsReply(std::span<const uint8_t> m);
     void OnIdentityReply(std::span<const uint8_t> m);
     void OnIRNamesReply(std::span<const uint8_t> m);

@@ -111,16 +111,23 @@ void OmnarControl::OnDumpReply(std::span<const uint8_t> m) {
 
 // The pedal's checksum is recorded, and the slot counted as held, only once
 // its file is written whole; a failed write is said once and stays flagged.
-bool OmnarControl::StoreSlotFile(int slot, std::span<const uint8_t> m) {
+OmnarControl::SlotWrite OmnarControl::StoreSlotFile(int slot, std::span<const uint8_t> m) {
     const std::string path = sys::PresetsFolder() + Formatted("%03d.dat", slot + 1);
-    const int error = WriteLibraryFile(path, m.subspan(8, omnar::kDumpDataSize));
+    bool entryRefused = false;
+    const int error = WriteLibraryFile(path, m.subspan(8, omnar::kDumpDataSize), &entryRefused);
+    if (error != 0 && entryRefused) {
+        ReportRefusedEntry(path, error);
+        return SlotWrite::EntryRefused;
+    }
     if (error != 0) {
-        ReportWriteFailure(path, error);
-        return false;
+        // A sync stops here; nothing retries it before the next connection.
+        ReportWriteFailure(path, error,
+                           mSlotSyncActive ? "\nRECONNECT or restart to fetch the rest." : "");
+        return SlotWrite::FolderRefused;
     }
     mPresetChecksums[std::size_t(slot)] = {m[264], m[265]};
     mSlotChanged[std::size_t(slot)] = false;
-    return true;
+    return SlotWrite::Stored;
 }
 
 // Only the awaited slot moves the sync on; a slot that keeps failing its
@@ -137,12 +144,12 @@ void OmnarControl::OnSlotSyncDump(std::span<const uint8_t> m) {
             SendPresetDumpRequest(slot);
             return;
         }
-    } else {
-        if (!StoreSlotFile(slot, m)) {
-            // The library cannot take more: the rest stays flagged for the next sync.
-            FinishSlotSync(false);
-            return;
-        }
+    } else if (const SlotWrite written = StoreSlotFile(slot, m);
+               written == SlotWrite::FolderRefused) {
+        // The library cannot take more: the rest stays flagged for the next sync.
+        FinishSlotSync(false);
+        return;
+    } else if (written == SlotWrite::Stored) {
         SetPresetRow(slot, Chars(m, kNameAt, omnar::kTextFieldSize).c_str());
         if (vx::ui::ITextControl* row = mPresetRows[std::size_t(slot)]) {
             if (slot == mPresetNumber)

@@ -169,19 +169,28 @@ void OmnarControl::ClearLocalLibrary() {
     }
 }
 
-int OmnarControl::WriteLibraryFile(const std::string& path, std::span<const uint8_t> bytes) {
+int OmnarControl::WriteLibraryFile(const std::string& path, std::span<const uint8_t> bytes,
+                                   bool* entryRefused) {
     FileWriter writer;
     writer.Open(path.c_str());
     if (writer.Descriptor() >= 0)
         writer.Write(bytes.data(), int32_t(bytes.size()));
     const bool whole = writer.Close();
+    if (entryRefused)
+        *entryRefused = writer.EntryRefused();
     return whole ? 0 : (writer.Error() != 0 ? writer.Error() : EIO);
 }
 
-void OmnarControl::ReportWriteFailure(const std::string& path, int error) {
+void OmnarControl::ReportWriteFailure(const std::string& path, int error, const char* after) {
     const std::string folder = sys::FolderOfPath(path);
+    const std::string text = "The library folder\n" + folder +
+                             "\ncould not be written: " + std::strerror(error) + "." + after;
+    ShowMessage(text.c_str());
+}
+
+void OmnarControl::ReportRefusedEntry(const std::string& path, int error) {
     const std::string text =
-        "The library folder\n" + folder + "\ncould not be written: " + std::strerror(error) + ".";
+        "The library file\n" + path + "\ncould not be written: " + std::strerror(error) + ".";
     ShowMessage(text.c_str());
 }
 

@@ -3,6 +3,7 @@
 // joins the library only once the pedal has taken it.
 
 #include "tests/device/DeviceRig.h"
+#include "tests/device/ChildRows.h"
 #include "tests/devsim/SimFaults.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -20,9 +22,6 @@
 namespace {
 
 using namespace omnar::test;
-
-// A child's exit status when the machine gives no private mounts.
-constexpr int kSkipped = 77;
 
 // In a child only: the rig's library folders on a private tmpfs with the
 // given options, read-only when asked; false when no private mount can be had.
@@ -44,92 +43,155 @@ void FolderInPlaceOf(const std::string& path) {
     std::filesystem::create_directories(path);
 }
 
-bool Check(bool holds, const std::string& what) {
-    if (!holds)
-        std::fprintf(stderr, "failed: %s\n", what.c_str());
-    return holds;
+// How a row's library refuses writes.
+enum class Refusal { FullDisk, ReadOnlyMount, UnwritableFolder };
+
+// In a child only: the library refusing writes in `folder` as asked; false
+// when the machine cannot give it (no private mounts, no ordinary user).
+// Without root, a folder of mode 555 is read-only and needs no mount.
+bool Refusing(const TempDataHome& home, Refusal how, const std::string& folder) {
+    switch (how) {
+    case Refusal::FullDisk:
+        return PrivateLibrary(home, "size=32k", false);
+    case Refusal::ReadOnlyMount:
+        return PrivateLibrary(home, "size=1m", true);
+    case Refusal::UnwritableFolder:
+        std::filesystem::create_directories(folder);
+        return AsOrdinaryUser(home.Folder()) && chmod(folder.c_str(), 0555) == 0;
+    }
+    return false;
 }
 
-// One box that names the folder and the error, and nothing else said.
-bool SaysOnce(DeviceRig& rig, const std::string& folder, int error) {
+// One box that names `what` (a folder or a file), the error and, when
+// given, what comes after; nothing else said.
+bool SaysOnce(DeviceRig& rig, const std::string& what, int error, const std::string& after = "") {
     const std::vector<std::string> boxes = rig.MessageBoxes();
     std::string all;
     for (const std::string& box : boxes)
         all += "[" + box + "]";
-    return Check(boxes.size() == 1 && boxes[0].find(folder) != std::string::npos &&
-                     boxes[0].find(std::strerror(error)) != std::string::npos,
-                 "one box naming " + folder + " and " + std::strerror(error) + ": " + all);
+    return Check(boxes.size() == 1 && boxes[0].find(what) != std::string::npos &&
+                     boxes[0].find(std::strerror(error)) != std::string::npos &&
+                     boxes[0].find(after) != std::string::npos,
+                 "one box naming " + what + " and " + std::strerror(error) + " then \"" + after +
+                     "\": " + all);
 }
 
-// After the sync stopped: the device is still there, every slot without its
-// file stays flagged for the next sync, and every file there is the pedal's.
-bool SlotsHeldOnlyByTheirFiles(DeviceRig& rig, int expectAtMost) {
+// After the sync ended: the device is still there, a slot counts as held
+// exactly when its file holds the pedal's bytes (every other one stays
+// flagged for the next sync), and between atLeast and atMost slots are held.
+bool SlotsHeldOnlyByTheirFiles(DeviceRig& rig, int atLeast, int atMost) {
     int files = 0;
     for (int slot = 0; slot < 128; ++slot) {
         const auto& preset = rig.pedal.State().presets[std::size_t(slot)];
-        const bool present = std::filesystem::is_regular_file(rig.PresetFile(slot));
+        const std::string path = rig.PresetFile(slot);
+        const bool present = std::filesystem::is_regular_file(path) &&
+                             ReadFile(path) == Bytes(preset.begin(), preset.end());
         files += present ? 1 : 0;
         if (!Check(rig.editor->mSlotChanged[std::size_t(slot)] == !present,
-                   "slot " + std::to_string(slot) + " flagged as missing") ||
-            (present &&
-             !Check(ReadFile(rig.PresetFile(slot)) == Bytes(preset.begin(), preset.end()),
-                    "slot file whole")))
+                   "slot " + std::to_string(slot) + " flagged exactly when its file is missing"))
             return false;
     }
-    return Check(files <= expectAtMost, "at most " + std::to_string(expectAtMost) + " files") &&
-           Check(rig.editor->mConnected && !rig.editor->mSlotSyncActive, "sync stopped, connected");
+    return Check(files >= atLeast && files <= atMost,
+                 std::to_string(atLeast) + " to " + std::to_string(atMost) + " files, not " +
+                     std::to_string(files)) &&
+           Check(rig.editor->mConnected && !rig.editor->mSlotSyncActive, "sync ended, connected");
 }
 
 TEST(LibraryWrites, AFailedSlotWriteStopsTheSyncWithOneBox) {
     struct Case {
         const char* what;
-        std::string tmpfs; // "" for the ordinary folder
-        bool readOnly;
+        Refusal how;
         int error;
         int filesAtMost;
     };
     const Case cases[] = {
-        {"full disk", "size=32k", false, ENOSPC, 8},
-        {"read-only library", "size=1m", true, EROFS, 0},
-        {"a folder in the first slot file's place", "", false, EISDIR, 0},
+        {"full disk", Refusal::FullDisk, ENOSPC, 8},
+        {"read-only library", Refusal::ReadOnlyMount, EROFS, 0},
+        {"a library folder of mode 555", Refusal::UnwritableFolder, EACCES, 0},
     };
+    ChildRows rows;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const int outcome = InChild([&] {
+        rows.Run(c.what, [&] {
             DeviceRig rig;
-            if (c.error == EISDIR)
-                FolderInPlaceOf(rig.PresetFile(0));
-            else if (!PrivateLibrary(rig.home, c.tmpfs, c.readOnly))
-                return kSkipped;
+            if (!Refusing(rig.home, c.how, rig.home.PresetsFolder()))
+                return kRowNotRun;
+            // The sync is not tried again until the next connection: the box says so.
             return Check(rig.Connect(), "connected") &&
-                           SaysOnce(rig, rig.home.PresetsFolder(), c.error) &&
-                           SlotsHeldOnlyByTheirFiles(rig, c.filesAtMost)
+                           SaysOnce(rig, rig.home.PresetsFolder(), c.error,
+                                    "RECONNECT or restart to fetch the rest") &&
+                           SlotsHeldOnlyByTheirFiles(rig, 0, c.filesAtMost)
                        ? 0
                        : 1;
         });
-        if (outcome == kSkipped)
-            GTEST_SKIP() << "no private mounts here";
-        EXPECT_EQ(outcome, 0);
     }
+    SKIP_ROWS_NOT_RUN(rows);
+}
+
+// What stands in one slot file's place is that slot's problem: it is named,
+// the other 127 slots are stored. A socket is replaced, as a FIFO is.
+TEST(LibraryWrites, AnOddEntryInASlotFilesPlaceCostsThatSlotAlone) {
+    enum class Entry { Folder, Socket, Unreadable };
+    struct Case {
+        const char* what;
+        Entry entry;
+        int error; // 0: replaced, nothing said
+    };
+    const Case cases[] = {
+        {"a folder", Entry::Folder, EISDIR},
+        {"a socket", Entry::Socket, 0},
+        {"a file of mode 000", Entry::Unreadable, EACCES},
+    };
+    constexpr int kSlot = 4;
+    ChildRows rows;
+    for (const Case& c : cases) {
+        rows.Run(c.what, [&] {
+            DeviceRig rig;
+            const std::string path = rig.PresetFile(kSlot);
+            std::filesystem::create_directories(rig.home.PresetsFolder());
+            if (c.entry == Entry::Folder)
+                FolderInPlaceOf(path);
+            else if (c.entry == Entry::Socket && !Check(BindSocket(path) == 0, "a socket"))
+                return 1;
+            else if (c.entry == Entry::Unreadable) {
+                WriteFile(path, Bytes(256, 0x21));
+                if (chmod(path.c_str(), 0) != 0 || !AsOrdinaryUser(rig.home.Folder()))
+                    return kRowNotRun;
+            }
+            if (!Check(rig.Connect(), "connected"))
+                return 1;
+            const bool said = c.error == 0 ? Check(rig.MessageBoxes().empty(), "nothing said")
+                                           : SaysOnce(rig, path, c.error);
+            const int held = c.error == 0 ? 128 : 127;
+            return said && SlotsHeldOnlyByTheirFiles(rig, held, held) ? 0 : 1;
+        });
+    }
+    SKIP_ROWS_NOT_RUN(rows);
 }
 
 TEST(LibraryWrites, FailedIRWritesAreSaid) {
     constexpr int kUploaded = 21;
     struct Case {
         const char* what;
-        bool readOnly; // else a folder stands in the IR file's place
-        bool upload;   // else the IR is fetched for the preset that plays it
+        std::optional<Refusal> how; // none: a folder stands in the IR file's place
+        int error;
+        bool upload; // else the IR is fetched for the preset that plays it
     };
-    for (const Case c :
-         {Case{"upload, read-only", true, true}, Case{"upload, folder", false, true},
-          Case{"fetch, read-only", true, false}, Case{"fetch, folder", false, false}}) {
-        SCOPED_TRACE(c.what);
-        const int outcome = InChild([&] {
+    const Case cases[] = {
+        {"upload, read-only", Refusal::ReadOnlyMount, EROFS, true},
+        {"upload, folder of mode 555", Refusal::UnwritableFolder, EACCES, true},
+        {"upload, folder", std::nullopt, EISDIR, true},
+        {"fetch, read-only", Refusal::ReadOnlyMount, EROFS, false},
+        {"fetch, folder of mode 555", Refusal::UnwritableFolder, EACCES, false},
+        {"fetch, folder", std::nullopt, EISDIR, false},
+    };
+    ChildRows rows;
+    for (const Case& c : cases) {
+        rows.Run(c.what, [&] {
             DeviceRig rig;
-            if (!c.readOnly)
+            if (!c.how)
                 FolderInPlaceOf(rig.home.UserIRFolder() + "022.dat");
-            else if (!PrivateLibrary(rig.home, "size=1m", true))
-                return kSkipped;
+            else if (!Refusing(rig.home, *c.how, rig.home.UserIRFolder()))
+                return kRowNotRun;
             if (!Check(rig.Connect(), "connected"))
                 return 1;
             rig.editor->Panel().ClearCalls();
@@ -151,12 +213,10 @@ TEST(LibraryWrites, FailedIRWritesAreSaid) {
                     return 1;
             }
             rig.Steps(5);
-            return SaysOnce(rig, rig.home.UserIRFolder(), c.readOnly ? EROFS : EISDIR) ? 0 : 1;
+            return SaysOnce(rig, rig.home.UserIRFolder(), c.error) ? 0 : 1;
         });
-        if (outcome == kSkipped)
-            GTEST_SKIP() << "no private mounts here";
-        EXPECT_EQ(outcome, 0);
     }
+    SKIP_ROWS_NOT_RUN(rows);
 }
 
 TEST(LibraryWrites, AnUploadedIRJoinsTheLibraryOnlyOnceThePedalTakesIt) {
