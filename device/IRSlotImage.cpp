@@ -1,5 +1,7 @@
 #include "device/IRSlotImage.h"
 
+#include "device/NameFromBytes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -72,7 +74,7 @@ std::string IRNameFromPath(std::string_view path) {
     std::string_view name = path.substr(path.rfind('/') + 1);
     if (name.size() >= 4 && strncasecmp(name.data() + name.size() - 4, ".wav", 4) == 0)
         name.remove_suffix(4);
-    return std::string(name.substr(0, kIRNameBytes));
+    return PlainNameFromBytes(name, kIRNameBytes);
 }
 
 } // namespace omnar

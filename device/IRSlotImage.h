@@ -41,7 +41,7 @@ int16_t SampleToFixed(double x);
 std::string TrimmedName(std::span<const char> field);
 IRNameField PaddedName(std::string_view text);
 // A WAV file's IR name: the last path component less a final ".wav" in any
-// case, at most 32 characters.
+// case, made plain as a typed name (PlainNameFromBytes), at most 32 characters.
 std::string IRNameFromPath(std::string_view path);
 
 } // namespace omnar

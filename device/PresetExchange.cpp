@@ -3,6 +3,7 @@
 #include "device/FileRefusal.h"
 #include "device/FileWriter.h"
 #include "device/IRSlotImage.h"
+#include "device/NameFromBytes.h"
 #include "device/OmnarControl.h"
 #include "device/PresetExchangeFile.h"
 #include "platform/sys/Folders.h"
@@ -34,6 +35,11 @@ std::string UserSlotPath(int n) {
 
 int SlotOf(const std::array<int, omnar::kExchangeValueCount>& v, int high, int low) {
     return v[std::size_t(high)] * 128 + v[std::size_t(low)];
+}
+
+// A name as the file holds it, made plain as a typed name.
+std::string PlainName(std::string_view stored) {
+    return omnar::PlainNameFromBytes(stored.substr(0, stored.find('\0')), omnar::kExchangeNameSize);
 }
 
 bool NameMatches(std::span<const uint8_t> image, const std::array<char, 32>& headerName) {
@@ -148,8 +154,9 @@ void OmnarControl::ImportPreset(VxString path) {
                 dynamic_cast<vx::ui::ITextControl*>(canvas->FindControlByTag(kPresetNumberTag)))
             number->SetTextColor(vx::ui::IColor(100, 255, 255, 255));
     const omnar::ExchangeContents& c = parsed.contents;
-    SetControlText(kPresetNameTag, c.name.c_str());
-    const auto takeName = [this](Name& target, const std::string& name, int tag) {
+    SetControlText(kPresetNameTag, PlainName(c.name).c_str());
+    const auto takeName = [this](Name& target, const std::string& stored, int tag) {
+        const std::string name = PlainName(stored);
         target.fill(0);
         std::copy_n(name.begin(), std::min(name.size(), target.size() - 1), target.begin());
         SetControlText(tag, target.data());
@@ -211,7 +218,9 @@ bool OmnarControl::UploadImportedImage(std::span<const uint8_t> image, int slot)
     std::copy(contents.samples.begin(), contents.samples.end(), mIRSamples.begin());
     mIRUploadSlot = slot;
     Name name{};
-    std::copy(contents.name.begin(), contents.name.end(), name.begin());
+    const omnar::IRNameField field = omnar::PaddedName(
+        PlainName(std::string_view(contents.name.data(), contents.name.size())));
+    std::copy(field.begin(), field.end(), name.begin());
     NormalizeAndPackIR(name, slot, true);
     return mIRUploadSending;
 }
