@@ -41,6 +41,10 @@ bool StandaloneHost::CreateMidiPorts() {
         }
         ReplaceMidiObjects(std::move(in), std::move(out));
         mMidiApi = api;
+        mMidiObjectsStale = false;
+        // The listing that follows a making sees all the server told so far.
+        if (api == MidiApi::Jack)
+            mListedNews = mOptions.jack->News();
         return true;
     }
     ReplaceMidiObjects(nullptr, nullptr);

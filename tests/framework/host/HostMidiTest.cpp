@@ -296,3 +296,78 @@ TEST_F(HostMidiTest, DestructionStopsInputBeforeClosingPortsAndDeletesThePluginL
     EXPECT_EQ(calls[calls.size() - 2], "stop");
     EXPECT_EQ(calls.back(), "close");
 }
+
+// On JACK the server tells what changed: while both stored ports are open the
+// ports are listed only after its news, and its end drops the MIDI objects
+// without a call to them (a dead server's clients crash when called after
+// the next client opens). Made anew once a server answers, they reopen the
+// stored ports by name.
+TEST_F(HostMidiTest, OnJackTheServersNewsDrivesTheLookAndItsEndDropsTheObjects) {
+    mApiOrder = {MidiApi::Jack};
+    WriteSettings("[midi]\nindev=Pedal Out\noutdev=Pedal In\n");
+    mMidi->inputPorts = mMidi->outputPorts = {"Pedal In", "Pedal Out"};
+    ASSERT_TRUE(MakeHost().StartUp());
+    ASSERT_TRUE(mHost->MidiOutput()->IsPortOpen());
+    struct Step {
+        const char* what;
+        std::vector<std::string> ports; // both directions
+        int news;                       // port news the server told since the last step
+        bool departed;                  // the server went away
+        bool answers;
+        bool lost;
+        std::vector<std::string> calls; // every call to the MIDI objects, in order
+        bool open;                      // the output port afterwards
+    };
+    const std::vector<std::string> relisted = {"in count", "out count", "in count", "out count"};
+    const Step steps[] = {
+        {"connected, nothing told", {"Pedal In", "Pedal Out"}, 0, false, true, false, {}, true},
+        {"another port came", {"Pedal In", "Pedal Out", "Synth"}, 1, false, true, false, relisted,
+         true},
+        // Reported, nothing touched: the server may be going away too.
+        {"the pedal's ports went",
+         {"Synth"},
+         2,
+         false,
+         true,
+         true,
+         {"in count", "out count", "in count", "out count", "in count", "out count"},
+         true},
+        {"the server went away", {}, 1, true, false, false, {}, false},
+        {"no server yet", {}, 0, false, false, false, {}, false},
+        {"a server answers, the pedal not yet",
+         {"Synth"},
+         0,
+         false,
+         true,
+         false,
+         {"in create jack RtMidi Input Client 100", "out create jack RtMidi Output Client",
+          "in count", "out count", "in count", "out count", "in count", "out count"},
+         false},
+        {"the pedal is back",
+         {"Pedal In", "Pedal Out"},
+         2,
+         false,
+         true,
+         false,
+         {"in count", "in count", "in close", "in open 1 RtMidi Input", "out count", "out count",
+          "out close", "out open 0 RtMidi Output", "in count", "out count"},
+         true},
+        {"connected again, nothing told", {"Pedal In", "Pedal Out"}, 0, false, true, false, {},
+         true},
+    };
+    for (const Step& s : steps) {
+        mMidi->inputPorts = mMidi->outputPorts = s.ports;
+        mJack->news += uint64_t(s.news);
+        mJack->departures += s.departed ? 1 : 0;
+        mJack->answers = s.answers;
+        mMidi->calls.clear();
+        EXPECT_EQ(mHost->RefindMidiPorts(), s.lost) << s.what;
+        std::vector<std::string> calls;
+        for (const std::string& call : mMidi->calls)
+            if (!call.starts_with("in callback") && !call.starts_with("in ignore"))
+                calls.push_back(call);
+        EXPECT_EQ(calls, s.calls) << s.what;
+        EXPECT_EQ(mHost->MidiOutput() && mHost->MidiOutput()->IsPortOpen(), s.open) << s.what;
+        EXPECT_EQ(mHost->Settings().midiInput, "Pedal Out") << s.what;
+    }
+}
