@@ -1,9 +1,9 @@
 // The user's tasks on the real program against devsim: the front panel's
-// knobs and footswitches, the effect pages, storing and renaming a preset,
-// the about page, the global settings with a value chosen from its in-panel
-// menu, the MIDI map pages at both patch offsets and a pedal IR chosen for
-// slot 7 from the custom IR list. Input is the
-// mouse and keyboard through xdotool; what the program did is read from
+// knobs and footswitches, the effect pages, storing a preset by each of
+// SAVE's paths and renaming it, the about page, the global settings with a
+// value chosen from its in-panel menu, the MIDI map pages at both patch
+// offsets and a pedal IR chosen for slot 7 from the custom IR list. Input is
+// the mouse and keyboard through xdotool; what the program did is read from
 // devsim's trace, its state and the screenshots.
 #include "tests/devsim/SimSlotFiles.h"
 #include "tests/e2e/PanelInput.h"
@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace e2e {
 namespace {
@@ -50,6 +51,29 @@ std::vector<ParamChange> ParamChanges(const std::string& trace) {
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// A preset slot's file, in the library and in devsim's state: 001.dat holds slot 0.
+std::string SlotFile(int slot) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%03d.dat", slot + 1);
+    return name;
+}
+
+std::string FactoryImage(int slot) {
+    static const devsim::SimState factory = devsim::FactoryState();
+    const devsim::PresetImage& image = factory.presets[std::size_t(slot)];
+    return {image.begin(), image.end()};
+}
+
+// The slots a stretch of devsim's trace stored into, in order.
+std::vector<int> StoresIn(const std::string& trace) {
+    constexpr int kStoreId = 0x12;
+    std::vector<int> slots;
+    for (const ParamChange& change : ParamChanges(trace))
+        if (change.id == kStoreId)
+            slots.push_back(change.value);
+    return slots;
 }
 
 class TasksTest : public ProgramTest {
@@ -104,6 +128,15 @@ protected:
     }
 
     const PanelControl& Knob(int param) const { return PanelMap::Get().Knob(param); }
+
+    // A row of the preset list: 19 rows of 50 units from y 228.
+    ScreenPoint ListRow(int row) const { return mPanel.At(131, 228 + 50 * row + 25); }
+
+    // The library's copy of the slot is no longer the factory preset.
+    bool LibraryChanged(int slot) const {
+        const std::string file = ReadFile(PresetsFolder() / SlotFile(slot));
+        return file.size() == devsim::kDumpDataSize && file != FactoryImage(slot);
+    }
 
     std::optional<ShotPixels> TakeShot(const std::string& name) {
         Shot(name);
@@ -384,6 +417,73 @@ TEST_F(TasksTest, FrontPanelKnobsAndAmpModel) {
     Keys("Return");
     EXPECT_TRUE(WaitForTrace(mark, "PresetDump (edit buffer) \"Slap Tone  ")) << TraceSince(mark);
     Shot("renamed");
+
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+}
+
+// SAVE, a slot chosen with the preset footswitches and SAVE again store
+// there; SAVE and a click on a row of the preset list store at the click,
+// and a SAVE after that click begins another store, which the next click
+// makes. The paths run in turn, each from where the one before left the
+// pedal, at a hand's pace (a step after a click that stores waits until the
+// pedal's answer has reached the library). After each, devsim's trace holds
+// exactly the stores meant; at the end the pedal's memory differs from the
+// factory's in those slots alone, and the library holds the same presets.
+TEST_F(TasksTest, SaveStoresIntoExactlyTheSlotsChosen) {
+    constexpr int kSave = -1;
+    constexpr int kUp = -2;
+    const struct {
+        const char* path;
+        std::vector<int> steps; // kSave, kUp, or a row of the list scrolled to its top
+        std::vector<int> stored;
+    } paths[] = {
+        {"SAVE, preset up three times, SAVE", {kSave, kUp, kUp, kUp, kSave}, {3}},
+        {"SAVE, a click on row 7", {kSave, 7}, {7}},
+        {"SAVE, row 10, SAVE, row 12", {kSave, 10, kSave, 12}, {10, 12}},
+    };
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    const PanelMap& map = PanelMap::Get();
+    std::vector<int> everyStored;
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.path);
+        ASSERT_TRUE(Wheel(ListRow(9), 40));
+        const std::size_t mark = Trace().size();
+        for (const int step : path.steps) {
+            if (step == kSave || step == kUp) {
+                ASSERT_TRUE(
+                    Click(map.ByTag(step == kSave ? tag::kSaveButton : tag::kFootswitchUp)));
+                continue;
+            }
+            ASSERT_TRUE(ClickAt(ListRow(step)));
+            ASSERT_TRUE(WaitUntil([&] { return LibraryChanged(step); }, kDialogWait))
+                << "row " << step << " was not stored:\n"
+                << TraceSince(mark);
+        }
+        for (const int slot : path.stored)
+            ASSERT_TRUE(WaitUntil([&] { return LibraryChanged(slot); }, kDialogWait))
+                << "slot " << slot << " was not stored:\n"
+                << TraceSince(mark);
+        // Whatever the steps sent reached the pedal before the bank switch
+        // that follows them.
+        ASSERT_TRUE(Click(map.ByTag(tag::kFootswitchBank)));
+        ASSERT_TRUE(WaitForTrace(mark, "ParamChange id 13 value")) << TraceSince(mark);
+        EXPECT_EQ(StoresIn(TraceSince(mark)), path.stored) << TraceSince(mark);
+        everyStored.insert(everyStored.end(), path.stored.begin(), path.stored.end());
+    }
+    Shot("stored-by-every-path");
+
+    ASSERT_TRUE(mSim->WriteLine("save"));
+    ASSERT_EQ(mSim->ReadLine(kDialogWait), "devsim saved");
+    std::vector<int> changed;
+    for (int slot = 0; slot < devsim::kPresetCount; ++slot) {
+        const std::string pedal = ReadFile(mDir / "state" / "Presets" / SlotFile(slot));
+        if (pedal != FactoryImage(slot))
+            changed.push_back(slot);
+        EXPECT_EQ(ReadFile(PresetsFolder() / SlotFile(slot)), pedal)
+            << "the library's slot " << slot << " is not the pedal's";
+    }
+    EXPECT_EQ(changed, everyStored);
 
     Keys("ctrl+q");
     EXPECT_EQ(WaitForExit(kExitWait), 0);
