@@ -218,8 +218,8 @@ bool OmnarControl::UploadImportedImage(std::span<const uint8_t> image, int slot)
     std::copy(contents.samples.begin(), contents.samples.end(), mIRSamples.begin());
     mIRUploadSlot = slot;
     Name name{};
-    const omnar::IRNameField field = omnar::PaddedName(
-        PlainName(std::string_view(contents.name.data(), contents.name.size())));
+    const omnar::IRNameField field =
+        omnar::PaddedName(PlainName(std::string_view(contents.name.data(), contents.name.size())));
     std::copy(field.begin(), field.end(), name.begin());
     NormalizeAndPackIR(name, slot, true);
     return mIRUploadSending;

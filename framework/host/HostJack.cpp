@@ -26,11 +26,11 @@ bool StandaloneHost::JackAnswers() {
 
 void StandaloneHost::LeaveGoneServer() {
     const uint64_t departures = mOptions.jack->Departures();
-    const bool midiGone = mMidiApi == MidiApi::Jack && HasMidiObjects() &&
-                          departures != mJackDepartures;
-    const bool audioGone = mAudio && mAudio->UsesJackServer() &&
-                           (mAudio->ServerGone() ||
-                            (mAudio->IsStreamOpen() && departures != mJackDepartures));
+    const bool midiGone =
+        mMidiApi == MidiApi::Jack && HasMidiObjects() && departures != mJackDepartures;
+    const bool audioGone =
+        mAudio && mAudio->UsesJackServer() &&
+        (mAudio->ServerGone() || (mAudio->IsStreamOpen() && departures != mJackDepartures));
     mJackDepartures = departures;
     if (!midiGone && !audioGone)
         return;

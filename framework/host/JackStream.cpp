@@ -29,8 +29,8 @@ JackStream::~JackStream() {
     Close();
 }
 
-void JackStream::Open(const Side& output, const Side* input, unsigned sampleRate,
-                      unsigned& frames, AudioCallback callback, void* user) {
+void JackStream::Open(const Side& output, const Side* input, unsigned sampleRate, unsigned& frames,
+                      AudioCallback callback, void* user) {
     Close();
     RouteJackMessages();
     {
@@ -129,7 +129,8 @@ int JackStream::Process(unsigned frames, void* self) {
     const bool fits = frames <= stream->mCapacity;
     if (fits) {
         for (size_t c = 0; c < stream->mInPorts.size(); ++c) {
-            const auto* in = static_cast<const float*>(jack_port_get_buffer(stream->mInPorts[c], frames));
+            const auto* in =
+                static_cast<const float*>(jack_port_get_buffer(stream->mInPorts[c], frames));
             std::copy_n(in, frames, stream->mIn.begin() + std::ptrdiff_t(c * frames));
         }
         stream->mCallback(stream->mOut.data(), stream->mHasInput ? stream->mIn.data() : nullptr,

@@ -125,8 +125,7 @@ int CreateNamedJackThread(pthread_t* thread, const pthread_attr_t* attributes,
 // server goes away (see JackStream).
 class RtAudioInterface : public IAudioInterface {
 public:
-    explicit RtAudioInterface(RtAudio::Api api)
-        : mLibrary(api), mJack(api == RtAudio::UNIX_JACK) {
+    explicit RtAudioInterface(RtAudio::Api api) : mLibrary(api), mJack(api == RtAudio::UNIX_JACK) {
         mLibrary.showWarnings(false);
     }
     void ListDevices(const DeviceVisitor& visit) override {

@@ -169,7 +169,8 @@ void StandaloneHost::HideEditor() {
 }
 
 void StandaloneHost::Message(const std::string& text) {
-    mHeldMessages.Tell(text, [this](const std::string& said) { mOptions.showMessage(said, "Error"); });
+    mHeldMessages.Tell(text,
+                       [this](const std::string& said) { mOptions.showMessage(said, "Error"); });
 }
 
 } // namespace host

@@ -2,8 +2,8 @@
 // the file and the system's error, and leaves nothing of itself in the
 // user's folder; what a killed write left there goes at the next write.
 
-#include "tests/device/DeviceRig.h"
 #include "tests/device/ChildRows.h"
+#include "tests/device/DeviceRig.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +101,7 @@ TEST(ChosenFileWrites, AFailedExportOrBackupNamesTheFileAndLeavesNothing) {
             const std::string said = boxes.empty() ? "" : boxes[0];
             return Check(boxes.size() == 1 && said.find(name) != std::string::npos &&
                              said.find(std::strerror(error)) != std::string::npos,
-                         "one box naming " + name + " and " + std::strerror(error) + ": " +
-                             said) &&
+                         "one box naming " + name + " and " + std::strerror(error) + ": " + said) &&
                            Check(!std::filesystem::is_regular_file(path), "no file") &&
                            Check(HiddenNames(folder).empty(), "no temporary left")
                        ? 0

@@ -2,8 +2,8 @@
 // the file belongs) are said once and leave the slot to fetch again; an IR
 // joins the library only once the pedal has taken it.
 
-#include "tests/device/DeviceRig.h"
 #include "tests/device/ChildRows.h"
+#include "tests/device/DeviceRig.h"
 #include "tests/devsim/SimFaults.h"
 
 #include <gtest/gtest.h>
@@ -91,9 +91,9 @@ bool SlotsHeldOnlyByTheirFiles(DeviceRig& rig, int atLeast, int atMost) {
                    "slot " + std::to_string(slot) + " flagged exactly when its file is missing"))
             return false;
     }
-    return Check(files >= atLeast && files <= atMost,
-                 std::to_string(atLeast) + " to " + std::to_string(atMost) + " files, not " +
-                     std::to_string(files)) &&
+    return Check(files >= atLeast && files <= atMost, std::to_string(atLeast) + " to " +
+                                                          std::to_string(atMost) + " files, not " +
+                                                          std::to_string(files)) &&
            Check(rig.editor->mConnected && !rig.editor->mSlotSyncActive, "sync ended, connected");
 }
 

@@ -23,8 +23,9 @@ std::string Field(const std::string& plain) {
 }
 
 std::string NameBytes(const Bytes& image, std::size_t at) {
-    return image.size() < at + 32 ? std::string("(none)")
-                                  : std::string(image.begin() + long(at), image.begin() + long(at) + 32);
+    return image.size() < at + 32
+               ? std::string("(none)")
+               : std::string(image.begin() + long(at), image.begin() + long(at) + 32);
 }
 
 // The preset as the panel holds it goes to the pedal, is stored in a slot
@@ -98,8 +99,7 @@ TEST(NamesFromFiles, EveryWayInMakesTheNamePlainAsTyped) {
         ASSERT_TRUE(rig.Connect());
         for (const auto& [way, run] : ways) {
             SCOPED_TRACE(std::string(c.what) + ", " + way);
-            const std::string expected =
-                Field(run == FromPresetFile ? c.plainFromField : c.plain);
+            const std::string expected = Field(run == FromPresetFile ? c.plainFromField : c.plain);
             const auto [onPedal, inLibrary] = run(rig, c.name);
             EXPECT_EQ(onPedal, expected);
             EXPECT_EQ(inLibrary, expected);

@@ -135,8 +135,8 @@ TEST(PresetExchange, AnExportThatCannotBeWrittenKeepsTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(rig.MessageBoxes(),
-              std::vector<std::string>{"Cannot write old.z3p: " + std::string(std::strerror(EFBIG)) +
-                                       "."});
+              std::vector<std::string>{
+                  "Cannot write old.z3p: " + std::string(std::strerror(EFBIG)) + "."});
     EXPECT_TRUE(rig.editor->mPresetEdited);
     EXPECT_EQ(ReadFile(path), Bytes(400, 0x33));
 }

@@ -161,9 +161,9 @@ TEST(Scheduler, ABackupThatCannotBeWrittenSaysError) {
     rig.editor->mBankExportPath = VxString(path.c_str());
     rig.editor->mBackupActive = rig.editor->mBackupReady = true;
     ASSERT_TRUE(rig.RunUntil([&] { return !rig.editor->mBackupActive; }, 800));
-    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{"Cannot write bank.z3b: " +
-                                                           std::string(std::strerror(ENOENT)) +
-                                                           "."});
+    EXPECT_EQ(rig.MessageBoxes(),
+              std::vector<std::string>{
+                  "Cannot write bank.z3b: " + std::string(std::strerror(ENOENT)) + "."});
     EXPECT_FALSE(FileExists(path));
 }
 

@@ -47,7 +47,7 @@ void JackServerTest::StartServer() {
     std::string error;
     // A bound, not a speed: jackd and its first client start slowly under load.
     mServer = StartJackServer(mServerName, mDir, 30s, error, kDefaultJackPeriod, mClientWait,
-                               mServerRate);
+                              mServerRate);
     ASSERT_TRUE(mServer) << error;
 }
 

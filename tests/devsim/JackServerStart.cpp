@@ -134,7 +134,8 @@ std::unique_ptr<ChildProcess> StartJackServer(const std::string& name, const fs:
                                               unsigned sampleRate) {
     const StartLock lock;
     std::unique_ptr<ChildProcess> server;
-    Outcome outcome = TryStart(name, folder, timeout, periodFrames, sampleRate, wait, server, error);
+    Outcome outcome =
+        TryStart(name, folder, timeout, periodFrames, sampleRate, wait, server, error);
     if (outcome == Outcome::TableFull) {
         if (AnyJackServerRuns()) {
             error += "(every row of " + std::string(kServerTable) +

@@ -397,7 +397,7 @@ TEST_F(FilesTest, AGarbageSettingsFileGivesTheDefaults) {
     const std::string settings = SettingsText();
     const std::string jack = "driver=" + std::to_string(JackDriverIndex());
     for (const std::string& entry : {jack, std::string("buffer=512"), std::string("sr=44100"),
-                                    std::string("inchan=0"), std::string("scale=0.5")})
+                                     std::string("inchan=0"), std::string("scale=0.5")})
         EXPECT_TRUE(Contains(settings, entry)) << entry << " missing:\n" << settings;
     EXPECT_EQ(AlertsSince(0), "") << "a box at the start";
 }

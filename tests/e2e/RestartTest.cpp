@@ -164,9 +164,8 @@ protected:
         ASSERT_TRUE(prefs) << "Ctrl+, opened no dialog";
         Keys(*prefs, "Return");
         ASSERT_TRUE(WaitUntil([&] { return !IsShown("Preferences"); }, 10s)) << "OK did not end it";
-        ASSERT_FALSE(mProgram->WaitForExit(0ms).has_value())
-            << "the program ended at OK:\n"
-            << ProgramStderr();
+        ASSERT_FALSE(mProgram->WaitForExit(0ms).has_value()) << "the program ended at OK:\n"
+                                                             << ProgramStderr();
     }
 
     std::map<std::string, std::string> Library() const {
@@ -201,10 +200,9 @@ TEST_P(ServerRestarted, ThePedalIsFoundAgainAndNothingIsLost) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     const auto back = std::chrono::steady_clock::now();
     ASSERT_NO_FATAL_FAILURE(ExpectFoundWithOnly({}, *begun.searching));
-    RecordProperty("found_again_ms",
-                   int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now() - back)
-                           .count()));
+    RecordProperty("found_again_ms", int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::steady_clock::now() - back)
+                                             .count()));
     Shot("server-back");
     ASSERT_NO_FATAL_FAILURE(PreferencesOk());
     EXPECT_TRUE(ChooseSlot7UserResponse()) << "the pedal is not reached after OK";

@@ -235,9 +235,9 @@ TEST_F(HostAudioTest, ApplyingSettingsChoosesDevicesOrSaysWhy) {
             << c.name;
         EXPECT_EQ(mMessages.size(), static_cast<size_t>(c.messages)) << c.name;
         // A device that refuses the stream is named with the driver's words.
-        const std::string expected = c.throwing
-                                         ? "Error: The audio stream could not be opened: "
-                                         : "Error: Please check your soundcard settings in Preferences";
+        const std::string expected =
+            c.throwing ? "Error: The audio stream could not be opened: "
+                       : "Error: Please check your soundcard settings in Preferences";
         if (c.messages) {
             EXPECT_TRUE(mMessages[0].starts_with(expected)) << c.name << ": " << mMessages[0];
         }

@@ -321,7 +321,13 @@ TEST_F(HostMidiTest, OnJackTheServersNewsDrivesTheLookAndItsEndDropsTheObjects) 
     const std::vector<std::string> relisted = {"in count", "out count", "in count", "out count"};
     const Step steps[] = {
         {"connected, nothing told", {"Pedal In", "Pedal Out"}, 0, false, true, false, {}, true},
-        {"another port came", {"Pedal In", "Pedal Out", "Synth"}, 1, false, true, false, relisted,
+        {"another port came",
+         {"Pedal In", "Pedal Out", "Synth"},
+         1,
+         false,
+         true,
+         false,
+         relisted,
          true},
         // Reported, nothing touched: the server may be going away too.
         {"the pedal's ports went",
@@ -352,7 +358,13 @@ TEST_F(HostMidiTest, OnJackTheServersNewsDrivesTheLookAndItsEndDropsTheObjects) 
          {"in count", "in count", "in close", "in open 1 RtMidi Input", "out count", "out count",
           "out close", "out open 0 RtMidi Output", "in count", "out count"},
          true},
-        {"connected again, nothing told", {"Pedal In", "Pedal Out"}, 0, false, true, false, {},
+        {"connected again, nothing told",
+         {"Pedal In", "Pedal Out"},
+         0,
+         false,
+         true,
+         false,
+         {},
          true},
     };
     for (const Step& s : steps) {
