@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -318,14 +320,68 @@ void OmnarControl::NormalizeAndPackIR(Name& name, int irNumber, bool upload) {
     const std::string trimmed = omnar::TrimmedName(std::span(name.data(), omnar::kIRNameBytes));
     std::fill(name.begin() + std::ptrdiff_t(trimmed.size()), name.end(), 0);
 
-    if ((mUserIRFocusA || mUserIRFocusB) && mIRUploadSlot >= 0 && mIRUploadSlot < kIRNameCount) {
+    const bool focused =
+        (mUserIRFocusA || mUserIRFocusB) && mIRUploadSlot >= 0 && mIRUploadSlot < kIRNameCount;
+    const bool factory = irNumber >= kFirstFactoryIR && (irNumber & 0x7F) < kFactoryIRCount;
+    const int label = focused ? (mUserIRFocusA ? kUserIRLabelA : kUserIRLabelB)
+                              : (factory ? kFactoryLabelFirst + (irNumber & 0x7F) : -1);
+    vx::ui::ITextControl* row = focused ? mIRListRows[std::size_t(mIRUploadSlot % 32)] : nullptr;
+    if (!mStagedIRImage.empty())
+        mStagedIRShown = {label, focused, name.data(), label >= 0 ? ControlText(label) : "",
+                          row ? row->GetString() : "",
+                          focused ? mIRNames[std::size_t(mIRUploadSlot)] : Name{}};
+    if (focused) {
         mIRNames[std::size_t(mIRUploadSlot)] = name;
-        SetControlText(mUserIRFocusA ? kUserIRLabelA : kUserIRLabelB, name.data());
-        if (vx::ui::ITextControl* row = mIRListRows[std::size_t(mIRUploadSlot % 32)])
+        if (row)
             row->SetString(name.data());
     }
-    if (irNumber >= kFirstFactoryIR && (irNumber & 0x7F) < kFactoryIRCount)
-        SetControlText(kFactoryLabelFirst + (irNumber & 0x7F), name.data());
+    if (label >= 0)
+        SetControlText(label, name.data());
+}
+
+bool OmnarControl::UploadingIR(int n) const {
+    return !mStagedIRImage.empty() && mStagedIRNumber == n;
+}
+
+// Only where the upload's name still stands: a preset shown since has its own.
+void OmnarControl::DropStagedIR() {
+    const int n = mStagedIRNumber;
+    const bool staged = !mStagedIRImage.empty();
+    mStagedIRImage.clear();
+    mStagedIRNumber = -1;
+    const ShownIRName shown = std::exchange(mStagedIRShown, ShownIRName{});
+    if (!staged || n < 0)
+        return;
+    if (shown.label >= 0 && ControlText(shown.label) == shown.name)
+        SetControlText(shown.label, shown.labelText.c_str());
+    if (!shown.listed || n >= kIRNameCount)
+        return;
+    if (std::string(mIRNames[std::size_t(n)].data()) == shown.name)
+        mIRNames[std::size_t(n)] = shown.entry;
+    vx::ui::ITextControl* row = mIRListRows[std::size_t(n % 32)];
+    if (row && row->GetString() == shown.name)
+        row->SetString(shown.rowText.c_str());
+}
+
+void OmnarControl::ShowAcceptedIRName(int n) {
+    if (n < 0 || n >= kIRNameCount)
+        return;
+    ShowReceivedIRName(n);
+    const Name& name = mIRNames[std::size_t(n)];
+    if (vx::ui::ITextControl* row = mIRListRows[std::size_t(n % 32)];
+        row && mIRListPage == n / 32)
+        row->SetString(name.data());
+    if (mUserIRNumberA == n)
+        mUserIRNameA = name;
+    if (mUserIRNumberB == n)
+        mUserIRNameB = name;
+}
+
+bool OmnarControl::PedalTakesIRImport() {
+    if (mConnected)
+        return true;
+    ShowMessage("The impulse response was not imported: the pedal is not connected.");
+    return false;
 }
 
 bool OmnarControl::ReceivedIRIsWhole() const {
@@ -357,10 +413,13 @@ void OmnarControl::CommitStagedIR() {
     const int error = WriteLibraryFile(path, mStagedIRImage);
     mStagedIRImage.clear();
     mStagedIRNumber = -1;
+    mStagedIRShown = {};
     if (error != 0)
         ReportWriteFailure(path, error);
     else if (number >= kFirstFactoryIR)
         LoadFactoryIRName(number & 0x7F);
+    else
+        ShowAcceptedIRName(number);
 }
 
 void OmnarControl::ReadPresetFileIR(const VxString& path) {

@@ -31,7 +31,9 @@ void OmnarControl::LoseDevice() {
     mRestoreActive = mRestoreReady = false;
     mStreamActive = mStreamSending = false;
     mIRUploadSending = false;
-    mStagedIRImage.clear(); // the pedal never said it took it
+    DropStagedIR(); // the pedal never said it took it
+    // A pedal found again may have been switched off: it plays its stored preset.
+    mFirmwarePageOverPedal = false;
     mIRReceiveOpen = false;
     mBulkBeginPending = false;
     // An import's chain ends with its device; a later 'a' must not go on with it.
@@ -59,9 +61,14 @@ void OmnarControl::AbortBackup() {
     ShowMessage("Communication error!");
 }
 
+bool OmnarControl::FirmwareUnderWay() const {
+    return mFirmwarePrepared || mFirmwareSending || mAwaited == Awaited::Loader;
+}
+
 // The device reboots either way; the poll finds it again.
 void OmnarControl::FinishFirmware(bool accepted) {
     Await(Awaited::None);
+    mFirmwarePageOverPedal = false;
     mFirmwarePrepared = false;
     mFirmwareSending = false;
     mConnected = false;

@@ -21,7 +21,10 @@ constexpr int kPanelWidth = 1920;
 constexpr int kPanelHeight = 1200;
 constexpr int kPanelFps = 60;
 constexpr float kPanelDrawScale = 0.5f;
+constexpr uint8_t kEditBufferCommand = 0x20;
 constexpr uint8_t kParamChangeCommand = 0x50;
+constexpr uint8_t kSettingsDumpCommand = 0x52;
+constexpr uint8_t kFactoryResetCommand = 0x56;
 
 // One transfer timer for the process, made by the first editor object.
 std::unique_ptr<vx::Timer>& TransferTimer() {
@@ -88,8 +91,16 @@ std::string OmnarControl::ControlText(int tag) const {
 
 void OmnarControl::Send(const omnar::DeviceMessage& message) {
     const vx::ISysEx view = message.View();
+    const uint8_t command = view.size > 5 && view.data[4] == omnar::kEditorGroup ? view.data[5] : 0;
     // Kept so that a refusal can say what it refused.
-    if (view.size == omnar::kParamValueSize && view.data[5] == kParamChangeCommand)
+    if (view.size == omnar::kParamValueSize && command == kParamChangeCommand) {
         mLastParamSent = {view.data[7], view.data[8]};
+        mRefusalWindow.Open(omnar::kReplyWindowTicks);
+    } else if (command == kEditBufferCommand) {
+        mLastParamSent = {};
+        mRefusalWindow.Open(omnar::kReplyWindowTicks);
+    } else if (command == kSettingsDumpCommand || command == kFactoryResetCommand) {
+        mWriteWindow.Open(omnar::kReplyWindowTicks);
+    }
     SendSysEx(view);
 }

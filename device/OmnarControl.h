@@ -4,6 +4,7 @@
 #include "device/DeviceParamIdTable.h"
 #include "device/IRReceive.h"
 #include "device/ParamValues.h"
+#include "device/ReplyWindow.h"
 #include "framework/IStandaloneApp.h"
 #include "framework/VxString.h"
 #include "toolkit/IDrawingRecords.h"
@@ -275,6 +276,14 @@ private:
     void OnIdentityReply(std::span<const uint8_t> m);
     void OnIRNamesReply(std::span<const uint8_t> m);
     void OnIRPart(std::span<const uint8_t> m);
+    // IR n's upload is staged and not yet answered.
+    bool UploadingIR(int n) const;
+    // The staged upload is dropped: the names it showed go back to the old ones.
+    void DropStagedIR();
+    // The accepted IR's name from its library file, wherever IR n is shown.
+    void ShowAcceptedIRName(int n);
+    // False, after a box that says so, while no pedal is there to take an IR.
+    bool PedalTakesIRImport();
     void OnBackupIRPart(std::span<const uint8_t> m);
     void OnShortReply(std::span<const uint8_t> m);
     void OnAcknowledgement(uint8_t reply);
@@ -300,8 +309,17 @@ private:
     void LoseDevice();
     void AbortBackup();
     void FinishFirmware(bool accepted);
+    // A loader verdict answers only a firmware transfer under way.
+    bool FirmwareUnderWay() const;
     void AskRebuildLibrary();
-    void RefillLibrary();
+    // The checksums asked for again, so the sync refills the library; false
+    // while a transfer keeps the pedal busy.
+    bool RefillLibrary();
+    // What the rebuild did, for its box.
+    const char* RebuildOutcome();
+    // The connection's exchange ends with the pedal's current preset, unless
+    // the panel's unsaved edits are to stay.
+    void WantConnectionPreset();
     // A refusal of an ordinary message: says what was refused and puts back
     // the knob bank the pedal kept.
     void OnRefusedChange();
@@ -538,6 +556,30 @@ protected:
     int32_t mIRDumpRetriedSlot = -1;
     // The IR names block asked for before a device could answer, or -1.
     int32_t mIRNamesDueBlock = -1;
+    // A refusal ('b') answers an ordinary message only this long after it
+    // went; a confirmation ('W') a settings write or factory reset.
+    omnar::ReplyWindow mRefusalWindow;
+    omnar::ReplyWindow mWriteWindow;
+    // A UI tick, which reads the replies, ran since the last transfer tick: a
+    // box shown from it holds the replies back, and no deadline runs then.
+    bool mRepliesRead = false;
+    // The firmware page was opened over a connected pedal; closed with
+    // nothing sent to the loader, the reconnect keeps the panel's unsaved
+    // edits, which the pedal still plays.
+    bool mFirmwarePageOverPedal = false;
+    bool mKeepPanelEdits = false;
+    // Rebuild Local Library waits for a running transfer to end.
+    bool mLibraryRefillWanted = false;
+    // What the upload under way replaced on the panel, put back if it fails.
+    struct ShownIRName {
+        int label = -1; // the slot row's tag, or -1
+        bool listed = false; // in the name table and the custom IR list too
+        std::string name; // what the upload showed
+        std::string labelText;
+        std::string rowText;
+        Name entry{};
+    };
+    ShownIRName mStagedIRShown;
 
     // ---- Impulse responses ----
     std::vector<double> mIRSamples = std::vector<double>(kIRSampleCount);

@@ -21,6 +21,7 @@ constexpr const char* kRebuildQuestion =
 void OmnarControl::OnHostRequestingMessage(int32_t command) {
     switch (command) {
     case 1:
+        mFirmwarePageOverPedal = mFirmwarePageOverPedal || mConnected;
         // The loader stays reachable with no device found.
         mConnected = true;
         mPollEnabled = false;
@@ -53,8 +54,9 @@ void OmnarControl::OnHostRequestingMessage(int32_t command) {
     }
 }
 
-// Deleting the library cannot be undone: the user agrees first. With the
-// pedal connected its checksums are asked for again, so the sync refills it.
+// Deleting the library cannot be undone: the user agrees first. The pedal's
+// checksums are asked for again at once, or once a running transfer ends,
+// and the sync refills the library with its usual progress.
 void OmnarControl::AskRebuildLibrary() {
     vx::ui::ICanvas* canvas = GetGraphics();
     if (!canvas)
@@ -66,20 +68,30 @@ void OmnarControl::AskRebuildLibrary() {
                               ClearLocalLibrary();
                               ListPresetFolder();
                               RefreshPresetList();
-                              ShowMessage("Finished successfully!");
-                              RefillLibrary();
+                              ShowMessage(RebuildOutcome());
                           });
 }
 
-// A transfer under way keeps the pedal busy; RECONNECT refills the library then.
-void OmnarControl::RefillLibrary() {
+const char* OmnarControl::RebuildOutcome() {
+    if (!mConnected)
+        return "The local library was deleted. The pedal's presets are fetched again once the "
+               "pedal is connected.";
+    if (RefillLibrary())
+        return "The local library was deleted. The pedal's presets are being fetched again.";
+    mLibraryRefillWanted = true;
+    return "The local library was deleted. The pedal's presets are fetched again once the "
+           "running transfer ends.";
+}
+
+bool OmnarControl::RefillLibrary() {
     const bool busy = mSlotSyncActive || mBackupActive || mRestoreActive || mStreamActive ||
                       mIRUploadSending || mFirmwarePrepared || mFirmwareSending ||
-                      mAwaited != Awaited::None;
+                      !mStagedIRImage.empty() || mAwaited != Awaited::None;
     if (!mConnected || busy)
-        return;
+        return false;
     SendSettingsRequest(omnar::kSettingsChecksums);
     Await(Awaited::Connect);
+    return true;
 }
 
 bool OmnarControl::OnHostRequestingAboutBox() {

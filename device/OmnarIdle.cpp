@@ -45,6 +45,8 @@ void OmnarControl::OnIdle() {
         RunBlink(mStorePending, 8, 2);
     else if (mRecallPending)
         RunBlink(mRecallPending, 16, 4);
+    // Last: a box shown above holds this tick, and the replies, until it goes.
+    mRepliesRead = true;
 }
 
 void OmnarControl::StepPresetNumber(int delta) {

@@ -180,9 +180,13 @@ void OmnarControl::FinishSlotSync(bool whole) {
     if (whole)
         SetProgress(kProgressKnob, kProgressText, 1.0);
     ShowGroup("progresscontrols", false);
-    mPresetFetchWanted = true;
+    WantConnectionPreset();
     SendSettingsRequest(omnar::kSettingsGlobals);
     Await(Awaited::Connect);
+}
+
+void OmnarControl::WantConnectionPreset() {
+    mPresetFetchWanted = !std::exchange(mKeepPanelEdits, false);
 }
 
 void OmnarControl::OnBackupDump(std::span<const uint8_t> m) {
@@ -367,7 +371,7 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
             changed = changed || mSlotChanged[std::size_t(s)];
         }
         if (!changed) {
-            mPresetFetchWanted = true;
+            WantConnectionPreset();
             SendSettingsRequest(omnar::kSettingsGlobals);
             Await(Awaited::Connect);
             break;
@@ -466,15 +470,18 @@ void OmnarControl::OnIRPart(std::span<const uint8_t> m) {
     }
     mIRReceiveOpen = false;
     const int slot = mIRReceive.Slot();
+    // The upload under way replaces this IR: what the pedal held before must
+    // overwrite neither the new name nor, once accepted, the new image.
+    const bool replaced = UploadingIR(slot);
     // A dump spoilt on the way is asked for once more before the IR is left
     // missing; a dump that came whole but could not be written was said already.
-    if (!ReceivedIRIsWhole() && mIRDumpRetriedSlot != slot) {
+    if (!ReceivedIRIsWhole() && mIRDumpRetriedSlot != slot && !replaced) {
         mIRDumpRetriedSlot = slot;
         SendIRDumpRequest(slot);
         return;
     }
     mIRDumpRetriedSlot = -1;
-    if (SaveReceivedIR(slot))
+    if (!replaced && SaveReceivedIR(slot))
         ShowReceivedIRName(slot);
     SelectIRSlot(ParamInt(kIRParam));
     if (slot != mUserIRNumberB && ParamInt(kIROnB) > 0 && !UserIRFileExists(mUserIRNumberB))
@@ -533,7 +540,9 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
     }
     switch (m[5]) {
     case 'W':
-        mDeviceWriteDone = true;
+        // Only a write sent lately is confirmed; a stray one says nothing.
+        if (mWriteWindow.Take())
+            mDeviceWriteDone = true;
         break;
     case '_':
         if (mIRAssignStep == 55 || mIRAssignStep == 53) {
@@ -566,13 +575,15 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
         SendCurrentPreset();
         break;
     case 'b':
-        if (mAwaited == Awaited::UploadReady || mAwaited == Awaited::UploadResult) {
+        // The middle parts go unanswered; a refusal among them ends the upload too.
+        if (mAwaited == Awaited::UploadReady || mAwaited == Awaited::UploadResult ||
+            (mIRUploadSending && mTransferPos > 0)) {
             Await(Awaited::None);
             mIRUploadSending = false;
             mImportIRAPending = mImportIRBPending = false;
-            mStagedIRImage.clear(); // refused: the library keeps what it had
+            DropStagedIR(); // refused: the library keeps what it had
             ShowMessage("ERROR!");
-        } else {
+        } else if (mRefusalWindow.Take()) {
             OnRefusedChange();
         }
         break;
@@ -674,6 +685,9 @@ void OmnarControl::OnLoaderReply(uint8_t reply) {
         break;
     case 0x14:
     case 0x15:
+        // A verdict with no image on its way to the loader answers nothing.
+        if (!FirmwareUnderWay())
+            break;
         mFirmwareSending = false;
         mConnected = false;
         FinishFirmware(reply == 0x14);

@@ -6,6 +6,7 @@
 #include "toolkit/ICanvas.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -39,13 +40,23 @@ void OmnarControl::OnZMK3Timer(vx::Timer&) {
     mSuppressParamSend = false;
     SendHeldParams();
     RunPortWatch();
-    RunDumpWatchdog();
-    RunDeadline();
+    // Replies are read on the UI tick, which a box shown from it holds up
+    // while this tick goes on: a reply waiting behind a box is not late, so
+    // no deadline counts and the poll waits while the box stands.
+    const bool repliesRead = std::exchange(mRepliesRead, false);
+    if (repliesRead) {
+        RunDumpWatchdog();
+        RunDeadline();
+        mRefusalWindow.Tick();
+        mWriteWindow.Tick();
+    }
     RunCompletions();
     if (RunFirmwareStep() || RunStreamStep() || RunRestoreStep() || RunBackupStep() ||
         RunSlotSyncStep() || RunIRUploadStep())
         return;
-    if (!mConnected)
+    if (mLibraryRefillWanted && (!mConnected || RefillLibrary()))
+        mLibraryRefillWanted = false; // a connection's own exchange refills it
+    if (!mConnected && repliesRead)
         RunPoll();
 }
 
@@ -105,10 +116,9 @@ void OmnarControl::RunCompletions() {
     }
     if (mIRPreviewPending) {
         mIRPreviewPending = false;
-        if (mUserIRFocusA)
-            SendIRDumpRequest(mUserIRNumberA);
-        else if (mUserIRFocusB)
-            SendIRDumpRequest(mUserIRNumberB);
+        const int n = mUserIRFocusA ? mUserIRNumberA : (mUserIRFocusB ? mUserIRNumberB : -1);
+        if (n >= 0 && !UploadingIR(n))
+            SendIRDumpRequest(n);
     }
 }
 
@@ -321,9 +331,12 @@ void OmnarControl::RunPoll() {
     if (mPollTicks++ >= kPollTicks) {
         mPollTicks = 0;
         // Nobody answered the last request: a device refused by the version
-        // gate is gone, so its texts go too.
-        if (!mIdentityAnswered)
+        // gate is gone, so its texts go too, and a pedal that comes back may
+        // have been switched off, losing the edits the panel kept for it.
+        if (!mIdentityAnswered) {
             ShowSearching();
+            mKeepPanelEdits = false;
+        }
         mIdentityAnswered = false;
         SendIdentityRequest();
     }

@@ -7,6 +7,8 @@
 #include "pages/PageNames.h"
 #include "toolkit/ICanvas.h"
 
+#include <utility>
+
 using namespace omnar::pages;
 
 namespace {
@@ -49,9 +51,12 @@ void OmnarControl::OnUpdateFirmwareButton() {
         PrepareFirmwareTransfer(VxString(fileName.Get()));
 }
 
+// The pedal is looked for again, as the loader may have restarted it; one
+// that was sent nothing still plays the panel's unsaved edits, which stay.
 void OmnarControl::OnCloseFirmwarePage() {
     if (mFirmwarePrepared || mFirmwareSending)
         return;
+    mKeepPanelEdits = std::exchange(mFirmwarePageOverPedal, false);
     mConnected = false;
     mPollEnabled = true;
     if (vx::ui::ICanvas* canvas = GetGraphics()) {

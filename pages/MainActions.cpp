@@ -67,10 +67,11 @@ void OmnarControl::OnExportPresetButton() {
 }
 
 // The file is chosen and read before anything changes: a cancel or a bad file
-// leaves the preset's IR and the pedal as they were.
+// leaves the preset's IR and the pedal as they were. Only a pedal keeps an
+// imported IR, so without one nothing is chosen.
 void OmnarControl::OnIRImportButton(int slot) {
     vx::ui::ICanvas* canvas = GetGraphics();
-    if (!canvas)
+    if (!canvas || !PedalTakesIRImport())
         return;
     VxString fileName(mLastWavPath.c_str());
     VxString folder;

@@ -180,7 +180,10 @@ void OmnarControl::CheckIRRow(int n) {
     std::snprintf(empty, sizeof empty, "Empty Slot %d", n % 32 + 1);
     const vx::ui::ITextControl* row = mIRListRows[std::size_t(n % 32)];
     const std::string text = row ? row->GetString() : "";
-    if (text != empty && text != mIRNames[std::size_t(n)].data() && !mIRImportBusy)
+    // An IR whose upload is under way is not asked for: the pedal would send
+    // what the slot held before, over the new name.
+    if (text != empty && text != mIRNames[std::size_t(n)].data() && !mIRImportBusy &&
+        !UploadingIR(n))
         mIRPreviewPending = true;
     if (vx::ui::ICanvas* canvas = GetGraphics())
         canvas->MarkAllControlsDirty();
@@ -236,7 +239,7 @@ void OmnarControl::OnCustomIRListGesture(int index, int v) {
     if (n < 0 || n >= kIRNameCount)
         return;
     if (kind == vx::ui::IInvisibleSelectControl3::kDoubleClick) {
-        if (n <= 255) {
+        if (n <= 255 && PedalTakesIRImport()) {
             mIRUploadSlot = n;
             mIRImportBusy = true;
             LoadWavIR();

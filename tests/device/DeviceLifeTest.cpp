@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -47,7 +48,7 @@ TEST_F(ConnectedLife, ALoaderReadyNobodyAskedForIsIgnored) {
     EXPECT_TRUE(rig.editor->mConnected);
 }
 
-// 'b' outside an IR upload refuses the ordinary message sent last.
+// 'b' outside an IR upload refuses the ordinary message sent just before.
 TEST_F(ConnectedLife, ARefusedChangeSaysWhatWasRefusedAndTheKnobBankGoesBack) {
     struct Case {
         const char* what;
@@ -67,7 +68,6 @@ TEST_F(ConnectedLife, ARefusedChangeSaysWhatWasRefusedAndTheKnobBankGoesBack) {
              r.editor->SetParamFromNormalised(0, r.editor->GetParam(0)->ToNormalised(90));
          },
          nullptr, false},
-        {"nothing sent", [](DeviceRig&) {}, "ERROR! The pedal refused its last message.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,6 +87,164 @@ TEST_F(ConnectedLife, ARefusedChangeSaysWhatWasRefusedAndTheKnobBankGoesBack) {
         EXPECT_EQ(rig.editor->mKnobBankB, c.bankB);
         EXPECT_EQ(rig.editor->Panel().FindControlByTag(64)->IsHidden(), !c.bankB);
         EXPECT_TRUE(rig.editor->mConnected);
+    }
+}
+
+// A verdict is acted on only while the message it answers is outstanding;
+// one that answers nothing leaves the connection and says nothing.
+TEST(DeviceLife, AVerdictNothingAwaitsIsDropped) {
+    struct Case {
+        const char* what;
+        std::function<void(DeviceRig&)> before;
+        Bytes verdict;
+        std::vector<std::string> boxes; // every box from `before` on
+    };
+    const Case cases[] = {
+        {"loader error, no update", [](DeviceRig&) {}, devsim::BuildLoaderReply(0x15), {}},
+        {"loader done, no update", [](DeviceRig&) {}, devsim::BuildLoaderReply(0x14), {}},
+        {"write confirmed, nothing written", [](DeviceRig&) {}, devsim::BuildShortReply('W'), {}},
+        // The pedal's own 'W' confirms the CC map; the second is stray.
+        {"write confirmed twice",
+         [](DeviceRig& r) { r.editor->SendSettingsDump(1); },
+         devsim::BuildShortReply('W'),
+         {"Finished successfully!"}},
+        {"refusal, nothing sent", [](DeviceRig&) {}, devsim::BuildShortReply('b'), {}},
+        {"refusal 6 s after a knob turned",
+         [](DeviceRig& r) {
+             r.editor->SetParamFromNormalised(0, r.editor->GetParam(0)->ToNormalised(90));
+             r.Steps(60);
+         },
+         devsim::BuildShortReply('b'),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        ASSERT_TRUE(rig.Connect());
+        rig.editor->Panel().ClearCalls();
+        c.before(rig);
+        rig.Steps(2);
+        const std::size_t from = rig.sent.size();
+        rig.FeedNow(c.verdict);
+        rig.Steps(5);
+        EXPECT_EQ(rig.MessageBoxes(), c.boxes);
+        EXPECT_TRUE(rig.editor->mConnected);
+        EXPECT_TRUE(rig.SentWithCommand(0x0555, from).empty())
+            << "asked the pedal for " << Hex(rig.SentWithCommand(0x0555, from).front(), 9);
+    }
+}
+
+namespace {
+
+// Slot 7 on its user response: IR number 0, which the pedal holds nothing in.
+void ChooseSlot7User(DeviceRig& rig) {
+    rig.editor->SetParamFromNormalised(40, 1.0);
+    rig.Step();
+}
+
+// A WAV chosen through slot 7's IMPORT.
+void ImportIntoSlot7(DeviceRig& rig, const std::string& name) {
+    const std::string path = rig.home.Folder() + "/" + name + ".wav";
+    WavSpec wav;
+    for (int i = 0; i < 3000; ++i)
+        wav.samples.push_back(0.8 * std::exp(-i / 200.0) * std::cos(i * 0.2));
+    WriteFile(path, WavBytes(wav));
+    ChooseSlot7User(rig);
+    rig.editor->Panel().fileDialogAnswers.push_back(path);
+    rig.editor->OnIRImportButton(7);
+}
+
+bool IsIdentityRequest(const Bytes& m) {
+    return m.size() > 7 && m[7] == 0x0F;
+}
+
+} // namespace
+
+// Slot 7's row, the name table and the custom IR list show the uploaded IR's
+// name once the pedal took it; a refused or cut upload puts back what they
+// showed. The pedal is never asked for the IR while it takes the upload.
+TEST(DeviceLife, AnUploadedIRNamesItsSlotOnlyOnceThePedalTookIt) {
+    struct Case {
+        const char* what;
+        const char* fault; // or nothing
+        bool stored;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"taken", nullptr, true, {}},
+        {"refused", "nak:66", false, {"ERROR!"}},
+        {"cut", "disconnect:65:3", false, {"Communication error!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        ASSERT_TRUE(rig.Connect());
+        if (c.fault)
+            rig.pedal.AddFault(*devsim::ParseFaultRule(c.fault).rule);
+        ChooseSlot7User(rig);
+        const std::string oldLabel = rig.editor->TagText(74);
+        const std::string oldRow = rig.editor->mIRListRows[0]->GetString();
+        const std::size_t from = rig.sent.size();
+        ImportIntoSlot7(rig, "Test Cab");
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->mStagedIRImage.empty(); }, 100))
+            << "the upload got no answer";
+        rig.Steps(3);
+        EXPECT_EQ(rig.pedal.State().userIRs[0].has_value(), c.stored);
+        EXPECT_EQ(FileExists(rig.home.UserIRFolder() + IRFileName(0)), c.stored);
+        for (const Bytes& m : rig.SentWithCommand(0x0569, from))
+            ADD_FAILURE() << "asked for the IR it uploads: " << Hex(m, 10);
+        EXPECT_EQ(rig.MessageBoxes(), c.boxes);
+        EXPECT_EQ(rig.editor->TagText(74), c.stored ? "Test Cab" : oldLabel);
+        EXPECT_EQ(std::string(rig.editor->mIRNames[0].data()),
+                  c.stored ? "Test Cab" : "Empty Slot 1");
+        EXPECT_EQ(rig.editor->mIRListRows[0]->GetString(), c.stored ? "Test Cab" : oldRow);
+    }
+}
+
+// A box shown while replies come in holds them until the user answers it;
+// what waits behind it is not late, and the pedal stays connected.
+TEST(DeviceLife, ABoxStandingCostsNoConnection) {
+    struct Case {
+        const char* what;
+        const char* fault;
+        std::function<void(DeviceRig&)> act;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"a refused IR upload", "nak:60", [](DeviceRig& r) { ImportIntoSlot7(r, "Refused Cab"); },
+         "ERROR!"},
+        {"a refusal while a preset is fetched", "delay=300:40",
+         [](DeviceRig& r) {
+             r.editor->SetParamFromNormalised(0, r.editor->GetParam(0)->ToNormalised(90));
+             r.editor->SendPresetDumpRequest(5);
+             r.FeedNow(devsim::BuildShortReply('b'));
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        ASSERT_TRUE(rig.Connect());
+        rig.ModalBoxes();
+        rig.editor->Panel().ClearCalls();
+        rig.pedal.AddFault(*devsim::ParseFaultRule(c.fault).rule);
+        c.act(rig);
+        ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 20));
+        if (c.box) {
+            EXPECT_EQ(rig.MessageBoxes().front(), c.box);
+        }
+        const std::size_t from = rig.sent.size();
+        // Ten seconds of the user reading the box.
+        for (int step = 0; step < 100 && rig.editor->mConnected; ++step)
+            rig.Step();
+        EXPECT_TRUE(rig.editor->mConnected);
+        EXPECT_NE(rig.editor->TagText(152), "Connecting to the device...");
+        for (const Bytes& m : rig.SentWithCommand(0x0555, from))
+            EXPECT_FALSE(IsIdentityRequest(m)) << "the poll ran behind the box";
+        ASSERT_TRUE(rig.AnswerBox());
+        rig.Steps(20);
+        EXPECT_TRUE(rig.editor->mConnected);
+        EXPECT_EQ(rig.MessageBoxes().size(), 1u);
     }
 }
 

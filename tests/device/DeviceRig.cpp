@@ -22,8 +22,26 @@ DeviceRig::DeviceRig(bool panel, devsim::SimState state)
 
 void DeviceRig::UITick() {
     DeliverOutgoing();
+    if (mUIHeldByBox)
+        return;
+    const auto standing = [&] {
+        return editor->GetGraphics() ? editor->Panel().pendingMessageBoxAnswers.size() : 0u;
+    };
+    const std::size_t before = standing();
     StubTimer timer;
     editor->OnUITimer(timer);
+    mUIHeldByBox = standing() > before;
+}
+
+void DeviceRig::ModalBoxes() {
+    editor->Panel().messageBoxAnswersLater = true;
+}
+
+bool DeviceRig::AnswerBox() {
+    if (!editor->Panel().AnswerMessageBox())
+        return false;
+    mUIHeldByBox = !editor->Panel().pendingMessageBoxAnswers.empty() && mUIHeldByBox;
+    return true;
 }
 
 void DeviceRig::DeliverOutgoing() {

@@ -87,6 +87,12 @@ public:
     // that carry the command.
     std::vector<Bytes> SentWithCommand(int command, std::size_t from = 0) const;
     std::vector<std::string> MessageBoxes() const;
+    // Boxes stay up until answered, as a user's do; one shown in a UI tick
+    // holds that tick (and with it the reading of replies) until then, while
+    // the transfer timer goes on, as the program's main loop runs them.
+    void ModalBoxes();
+    // The user's OK to the oldest box standing; false when none stands.
+    bool AnswerBox();
     std::string PresetFile(int slot) const;
 
     TempDataHome home;
@@ -99,6 +105,7 @@ public:
     int ticks = 0;
 
 private:
+    bool mUIHeldByBox = false;
     void UITick();
     void DeliverOutgoing();
 };
