@@ -562,7 +562,7 @@ protected:
     omnar::ReplyWindow mWriteWindow;
     // A UI tick, which reads the replies, ran since the last transfer tick: a
     // box shown from it holds the replies back, and no deadline runs then.
-    bool mRepliesRead = false;
+    bool mRepliesRead = true;
     // The firmware page was opened over a connected pedal; closed with
     // nothing sent to the loader, the reconnect keeps the panel's unsaved
     // edits, which the pedal still plays.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace ak {
 
@@ -194,6 +195,11 @@ int SavePanel::RunModal(Window* parent) {
         }
         g_slist_free(names);
     }
+    // As a box's "alert:" line: what the user chose, for whoever reads stderr.
+    for (const std::string& path : m_paths)
+        std::fprintf(stderr, "chooser: %s\n", path.c_str());
+    if (m_paths.empty())
+        std::fprintf(stderr, "chooser: cancelled\n");
     if (accessory) {
         g_signal_handlers_disconnect_by_func(
             accessory, reinterpret_cast<gpointer>(&FollowHolderWidth), m_accessory.Get());

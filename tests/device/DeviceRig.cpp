@@ -30,10 +30,11 @@ void DeviceRig::UITick() {
     const std::size_t before = standing();
     StubTimer timer;
     editor->OnUITimer(timer);
-    mUIHeldByBox = standing() > before;
+    mUIHeldByBox = mModalBoxes && standing() > before;
 }
 
 void DeviceRig::ModalBoxes() {
+    mModalBoxes = true;
     editor->Panel().messageBoxAnswersLater = true;
 }
 

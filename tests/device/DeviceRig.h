@@ -105,6 +105,7 @@ public:
     int ticks = 0;
 
 private:
+    bool mModalBoxes = false;
     bool mUIHeldByBox = false;
     void UITick();
     void DeliverOutgoing();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -17,6 +18,12 @@ constexpr int kPatchOffset = 91;
 constexpr const char* kRebuildQuestion =
     "Rebuild Local Library deletes every preset and impulse response file of the local "
     "library; the pedal's are then fetched again. Continue? Rebuild Local Library 1";
+constexpr const char* kRebuilding =
+    "The local library was deleted. The pedal's presets are being fetched again.";
+constexpr const char* kRebuiltLater = "The local library was deleted. The pedal's presets are "
+                                      "fetched again once the pedal is connected.";
+constexpr const char* kRebuiltAfterTransfer = "The local library was deleted. The pedal's presets "
+                                              "are fetched again once the running transfer ends.";
 
 // XDG_CONFIG_HOME pointed at a fresh folder, where the host's settings live.
 class TempConfigHome {
@@ -160,7 +167,7 @@ TEST(HostCommands, EachCommandDoesItsOwnWork) {
     const Case cases[] = {
         {1, {}, false, {}},
         {2, {{0xF0, 0x00, 0x51, 0x21, 0x05, 0x55, 0x0C, 0x00, 0xF7}}, false, {}},
-        {3, {}, true, {kRebuildQuestion, "Finished successfully!"}},
+        {3, {}, true, {kRebuildQuestion, kRebuiltLater}},
         {4, {}, true, {}},
         {6, {}, true, {}}, // the save prompt cancelled
         {7, {}, true, {}},
@@ -180,33 +187,50 @@ TEST(HostCommands, EachCommandDoesItsOwnWork) {
 }
 
 // Connected with a whole library: Cancel keeps every file; OK deletes them
-// and the pedal's checksums, asked for again, refill the library by a sync.
+// and the pedal's checksums, asked for again at once, or once a backup
+// under way has ended, refill the library by a sync; the box says which.
 TEST(HostCommands, RebuildingTheLibraryAsksFirstAndRefillsItFromThePedal) {
     struct Case {
+        const char* what;
         vx::ui::EMsgBoxResult answer;
-        bool deleted;
+        bool backingUp;
+        std::vector<std::string> boxes;
     };
-    const Case cases[] = {{vx::ui::EMsgBoxResult::Cancel, false},
-                          {vx::ui::EMsgBoxResult::OK, true}};
+    const Case cases[] = {
+        {"cancelled", vx::ui::EMsgBoxResult::Cancel, false, {kRebuildQuestion}},
+        {"idle", vx::ui::EMsgBoxResult::OK, false, {kRebuildQuestion, kRebuilding}},
+        {"mid-backup",
+         vx::ui::EMsgBoxResult::OK,
+         true,
+         {kRebuildQuestion, kRebuiltAfterTransfer, "Finished successfully!"}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.deleted);
+        SCOPED_TRACE(c.what);
+        const bool deleted = c.answer == vx::ui::EMsgBoxResult::OK;
         DeviceRig rig;
         ASSERT_TRUE(rig.Connect());
         const std::string ir = rig.home.UserIRFolder() + "004.dat";
         std::filesystem::create_directories(rig.home.UserIRFolder());
         WriteFile(ir, Bytes(2436, 1));
+        if (c.backingUp) {
+            rig.editor->Panel().fileDialogAnswers.push_back(rig.home.Folder() + "/bank.z3b");
+            rig.editor->OnHostRequestingMessage(6);
+            rig.Steps(5);
+        }
         rig.editor->Panel().messageBoxAnswers = {c.answer};
         const std::size_t from = rig.sent.size();
         rig.editor->OnHostRequestingMessage(3);
-        EXPECT_EQ(FileExists(ir), !c.deleted);
-        EXPECT_EQ(FileExists(rig.PresetFile(5)), !c.deleted);
-        const std::vector<std::string> boxes =
-            c.deleted ? std::vector<std::string>{kRebuildQuestion, "Finished successfully!"}
-                      : std::vector<std::string>{kRebuildQuestion};
-        EXPECT_EQ(rig.MessageBoxes(), boxes);
-        if (!c.deleted) {
+        EXPECT_EQ(FileExists(ir), !deleted);
+        EXPECT_EQ(FileExists(rig.PresetFile(5)), !deleted);
+        // Asked for at once, before the box is answered, unless a backup runs.
+        const auto& leaving = rig.host.output->messages;
+        EXPECT_EQ(std::count_if(leaving.begin(), leaving.end(),
+                                [](const Bytes& m) { return CommandOf(m) == 0x0555; }),
+                  deleted && !c.backingUp ? 1 : 0);
+        if (!deleted) {
             rig.Steps(5);
             EXPECT_EQ(rig.sent.size(), from) << "nothing asked of the pedal";
+            EXPECT_EQ(rig.MessageBoxes(), c.boxes);
             continue;
         }
         ASSERT_TRUE(rig.RunUntil(
@@ -214,10 +238,11 @@ TEST(HostCommands, RebuildingTheLibraryAsksFirstAndRefillsItFromThePedal) {
                 for (int slot = 0; slot < 128; ++slot)
                     if (!FileExists(rig.PresetFile(slot)))
                         return false;
-                return !rig.editor->mSlotSyncActive;
+                return !rig.editor->mSlotSyncActive && !rig.editor->mBackupActive;
             },
-            400))
+            1200))
             << "the library was not refilled";
+        EXPECT_EQ(rig.MessageBoxes(), c.boxes);
         EXPECT_EQ(ReadFile(rig.PresetFile(5)),
                   Bytes(rig.pedal.State().presets[5].begin(), rig.pedal.State().presets[5].end()));
         EXPECT_TRUE(rig.editor->mConnected);

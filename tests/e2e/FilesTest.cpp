@@ -107,6 +107,16 @@ protected:
         EXPECT_FALSE(Contains(Trace(), "BulkBegin")) << "a seeded library still synced";
     }
 
+    // The path the first file chooser after the mark returned ("cancelled" for none).
+    std::string ChooserAnswer(std::size_t mark) const {
+        const std::string text = ProgramStderr().substr(mark);
+        const std::size_t at = text.find("chooser: ");
+        if (at == std::string::npos)
+            return {};
+        const std::size_t from = at + 9;
+        return text.substr(from, text.find('\n', from) - from);
+    }
+
     // Ctrl+Q, then devsim ended so that it writes its memory; what it wrote.
     devsim::SimState QuitAndReadDevice() {
         Keys("ctrl+q");
@@ -243,22 +253,25 @@ TEST_F(FilesTest, FirmwareReachesTheLoaderAndTheDeviceIsFoundAgain) {
 
     std::size_t mark = Trace().size();
     MenuCommand("d", "u");
-    // The program passes over a chosen file it cannot find in silence, and
-    // once, on a machine loaded to the full, the choice led to nothing: the
-    // button is pressed again, at most twice more. While a transfer starts
-    // the button opens no chooser, so a slow first start is waited for again.
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    // A press that opened no chooser, on a machine loaded to the full, is
+    // pressed again, at most twice more; a file the chooser returned must
+    // start the update.
+    std::optional<std::string> answer;
+    for (int attempt = 0; attempt < 3 && !answer; ++attempt) {
+        const std::size_t pressed = StderrMark();
         ClickPanel(kUpdateFirmware);
         const auto chosen = ChooseFile(path.string());
-        if (attempt == 0) {
-            ASSERT_TRUE(chosen);
-        }
-        started = WaitForTrace(mark, "FirmwareStart packed size 22858", kConnectWait);
-        if (!started)
-            std::fprintf(stderr, "no firmware start after choice %d\n", attempt + 1);
+        answer = WaitUntil([&] { return Contains(ProgramStderr().substr(pressed), "chooser: "); },
+                           chosen ? kDialogWait : 1s)
+                     ? std::optional(ChooserAnswer(pressed))
+                     : std::nullopt;
+        if (!answer)
+            std::fprintf(stderr, "no chooser answer after press %d\n", attempt + 1);
     }
-    ASSERT_TRUE(started) << TraceSince(mark);
+    ASSERT_TRUE(answer) << "three presses of UPDATE FIRMWARE got no file chosen";
+    ASSERT_TRUE(WaitForTrace(mark, "FirmwareStart packed size 22858", kConnectWait))
+        << "the chooser returned " << *answer << " and nothing started:\n"
+        << TraceSince(mark);
     // Some 95 chunks leave one per 100 ms tick; a third of the way is a fair picture.
     ASSERT_TRUE(WaitForTrace(mark, "FirmwareChunk", kTransferWait, 30));
     Shot("firmware-progress");
@@ -272,8 +285,8 @@ TEST_F(FilesTest, FirmwareReachesTheLoaderAndTheDeviceIsFoundAgain) {
         << TraceSince(mark);
     Shot("firmware-finished");
     ASSERT_TRUE(AnswerBox());
-    // The poll goes on behind the box, so the restarted device may be found
-    // before the box is answered: its answers count from the loader's on.
+    // The box holds the replies until it is answered; the restarted device's
+    // answers count from the loader's on.
     const std::size_t done = Trace().find("LoaderReply done", mark);
     ASSERT_NE(done, std::string::npos) << TraceSince(mark);
     EXPECT_TRUE(WaitForTrace(done, "SettingsDump type 0F", kConnectWait))
@@ -374,6 +387,136 @@ TEST_F(FilesTest, BadFilesAreRefusedThroughTheDialogs) {
     }
     EXPECT_EQ(library(), before) << "a refused file changed the library";
 }
+
+// A WAV into slot 7's user response, which plays IR 0, empty on the pedal:
+// the slot's row shows the WAV's name once the pedal took it, and again after
+// the IR is chosen from the custom IR list; a refused upload leaves the row
+// as it was; with no pedal connected IMPORT says so and changes nothing.
+struct ImportCase {
+    const char* name;
+    std::vector<std::string> faults;
+    const char* box; // the box that ends the import, or nothing
+    bool stored;
+};
+
+class SlotImport : public FilesTest, public ::testing::WithParamInterface<ImportCase> {
+protected:
+    // Slot 7's row of the IR slot list, where the name of its IR stands.
+    static constexpr PanelArea kSlot7Row{495, 1063, 725, 1106};
+    static constexpr std::pair<int, int> kSlot7List{1090, 1087};
+
+    // MODE to the user response; without a pedal nothing reaches devsim, so
+    // IMPORT is watched until it is drawn enabled.
+    ::testing::AssertionResult ChooseUserResponseUnconnected() {
+        const auto disabled = Grab(kSlot7ImportButton);
+        if (!disabled)
+            return ::testing::AssertionFailure() << "no picture of slot 7's IMPORT";
+        ClickPanel(kSlot7Mode);
+        if (!WaitUntil(
+                [&] {
+                    const auto now = Grab(kSlot7ImportButton);
+                    return now && now->DifferenceFrom(*disabled) > 0.05;
+                },
+                kDialogWait))
+            return ::testing::AssertionFailure() << "slot 7's IMPORT stayed disabled";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The row, once two grabs agree, differs from the picture.
+    bool RowDiffers(const PanelPixels& from) {
+        return WaitUntil(
+            [&] {
+                const auto a = Grab(kSlot7Row);
+                const auto b = Grab(kSlot7Row);
+                return a && b && a->DifferenceFrom(*b) == 0.0 && a->DifferenceFrom(from) > 0.01;
+            },
+            kDialogWait);
+    }
+    bool RowEquals(const PanelPixels& to) {
+        return WaitUntil(
+            [&] {
+                const auto now = Grab(kSlot7Row);
+                return now && now->DifferenceFrom(to) < 0.001;
+            },
+            kDialogWait);
+    }
+};
+
+TEST_P(SlotImport, TheSlotShowsTheNameOnlyOfAnIRThePedalTook) {
+    const ImportCase& c = GetParam();
+    const bool connected = c.faults.empty() || c.faults[0] != "drop:55:always";
+    ASSERT_NO_FATAL_FAILURE(SeedLibrary(devsim::FactoryState()));
+    ASSERT_NO_FATAL_FAILURE(StartDevice(c.faults));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    if (connected) {
+        ASSERT_TRUE(
+            WaitUntil([&] { return Contains(Trace(), "PresetDump reply slot"); }, kConnectWait));
+        ASSERT_TRUE(ChooseSlot7UserResponse());
+    } else {
+        ASSERT_TRUE(WaitForTrace(0, "SettingsRequest type 0F", kConnectWait));
+        ASSERT_TRUE(ChooseUserResponseUnconnected());
+    }
+    ASSERT_TRUE(SettledPanel());
+    const auto before = Grab(kSlot7Row);
+    ASSERT_TRUE(before);
+
+    const fs::path wav = Files() / "Test Cab.wav";
+    WriteCabinetWav(wav, 3000);
+    const std::size_t mark = Trace().size();
+    const std::size_t alerts = StderrMark();
+    ClickPanel(kSlot7Import);
+    if (!connected) {
+        const auto box = WaitForAlert(alerts, kDialogWait);
+        if (!box) {
+            ASSERT_TRUE(ChooseFile(wav));
+            ADD_FAILURE() << "IMPORT with no pedal chose a file and said nothing";
+        } else {
+            EXPECT_TRUE(Contains(*box, "the pedal is not connected")) << *box;
+            ASSERT_TRUE(AnswerBox());
+        }
+    } else {
+        ASSERT_TRUE(ChooseFile(wav));
+        ASSERT_TRUE(WaitForTrace(mark, "IRDump last", kTransferWait)) << TraceSince(mark);
+    }
+    if (c.box) {
+        ASSERT_NO_FATAL_FAILURE(ExpectBox(alerts, c.box, kTransferWait, "refused"));
+    }
+    const fs::path slotFile = LibraryRoot() / "User IRs" / "001.dat";
+    if (c.stored) {
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(slotFile); }, kTransferWait))
+            << "the imported IR did not reach the library";
+        EXPECT_TRUE(RowDiffers(*before)) << "slot 7's row shows no name";
+        Shot("slot-7-named");
+        // The IR chosen again from the pedal's list: row 1, IR 0.
+        ClickPanel(kSlot7List);
+        ASSERT_TRUE(WaitForTrace(mark, "IRNamesRequest block 3", kDialogWait));
+        ASSERT_TRUE(SettledPanel());
+        ClickPanel(610, 564);
+        // The import sent IR 0's low digit once already.
+        ASSERT_TRUE(WaitForTrace(mark, "ParamChange id 3A value 0", kDialogWait, 2))
+            << TraceSince(mark);
+        ClickPanel(765, 700);
+        ASSERT_TRUE(SettledPanel());
+        EXPECT_TRUE(RowDiffers(*before)) << "slot 7's row lost the name when chosen from the list";
+        Shot("slot-7-listed");
+    } else {
+        EXPECT_TRUE(RowEquals(*before)) << "slot 7's row does not show what it showed before";
+        Shot("slot-7-unchanged");
+    }
+    EXPECT_EQ(fs::exists(slotFile), c.stored);
+    EXPECT_FALSE(Contains(TraceSince(mark), "IRDumpRequest 0"))
+        << "the pedal was asked for the IR it took the upload into:\n"
+        << TraceSince(mark);
+    const devsim::SimState device = QuitAndReadDevice();
+    EXPECT_EQ(device.userIRs[0].has_value(), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SlotImport,
+    ::testing::Values(ImportCase{"Taken", {}, nullptr, true},
+                      ImportCase{"Refused", {"nak:66"}, "ERROR!", false},
+                      ImportCase{"NoPedal", {"drop:55:always"}, nullptr, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // settings.ini of garbage: the program starts on the defaults and writes them back.
 TEST_F(FilesTest, AGarbageSettingsFileGivesTheDefaults) {

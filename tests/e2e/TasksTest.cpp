@@ -489,6 +489,50 @@ TEST_F(TasksTest, SaveStoresIntoExactlyTheSlotsChosen) {
     EXPECT_EQ(WaitForExit(kExitWait), 0);
 }
 
+// HIGH raised, Device > Update Firmware..., X: the editor looks for the pedal
+// again and finds it, and the panel keeps the edit, which the pedal still
+// plays; the stored preset is not fetched over it.
+TEST_F(TasksTest, ClosingTheFirmwarePageKeepsTheUnsavedEdits) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    const PanelControl& high = Knob(7);
+    std::size_t mark = Trace().size();
+    ASSERT_TRUE(DragVertically(At(high), -40, 4));
+    std::vector<ParamChange> sent;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            sent = ParamChanges(TraceSince(mark));
+            return !sent.empty() && KnobShows(high, sent.back().value, "high-raised");
+        },
+        kDialogWait))
+        << TraceSince(mark);
+    const int edited = sent.back().value;
+
+    ASSERT_NO_FATAL_FAILURE(MenuCommand("d", "u"));
+    const auto page = TakeShot("firmware-page");
+    ASSERT_TRUE(page);
+    mark = Trace().size();
+    // The page's X.
+    ASSERT_TRUE(ClickAt(mPanel.At(1535, 330)));
+    ASSERT_TRUE(WaitForTrace(mark, "SettingsDump type 0F", kConnectWait))
+        << "the pedal was not looked for again:\n"
+        << TraceSince(mark);
+    ASSERT_TRUE(WaitForTrace(mark, "BulkEnd", kConnectWait)) << TraceSince(mark);
+    // A turn after the exchange: whatever the exchange sent stands before it.
+    const std::size_t turned = Trace().size();
+    ASSERT_TRUE(DragVertically(At(Knob(5)), -20, 2));
+    ASSERT_TRUE(WaitForTrace(turned, "ParamChange id 05")) << TraceSince(turned);
+    const std::string exchange = TraceSince(mark);
+    EXPECT_FALSE(Contains(exchange.substr(0, exchange.find("ParamChange id 05")),
+                          "PresetDumpRequest"))
+        << "the stored preset was fetched over the edit:\n"
+        << exchange;
+    EXPECT_TRUE(KnobShows(high, edited, "high-kept"))
+        << "HIGH stands at " << mLastAngle << " degrees, not at " << edited;
+
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+}
+
 // The overlay pages from the menus: About, the global settings with a value
 // chosen from its menu, the MIDI program map at both patch offsets and the
 // MIDI CC map; each map page's BACK sends its table, with the new entry, and

@@ -234,6 +234,7 @@ TEST_F(ListsTest, ACustomListClickAssignsTheIRToTheSlotBeingEdited) {
 }
 
 TEST_F(ListsTest, ADoubleClickPastTheUserIRsImportsNothing) {
+    Connect();
     Set(86, 8); // the factory bank: 256..287
     Area& left = *editor->mCustomIRSelectLeft;
     const auto [x, y] = RowPoint(left, 0, 16);
