@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -327,7 +327,10 @@ void OmnarControl::NormalizeAndPackIR(Name& name, int irNumber, bool upload) {
                               : (factory ? kFactoryLabelFirst + (irNumber & 0x7F) : -1);
     vx::ui::ITextControl* row = focused ? mIRListRows[std::size_t(mIRUploadSlot % 32)] : nullptr;
     if (!mStagedIRImage.empty())
-        mStagedIRShown = {label, focused, name.data(), label >= 0 ? ControlText(label) : "",
+        mStagedIRShown = {label,
+                          focused,
+                          name.data(),
+                          label >= 0 ? ControlText(label) : "",
                           row ? row->GetString() : "",
                           focused ? mIRNames[std::size_t(mIRUploadSlot)] : Name{}};
     if (focused) {
@@ -368,8 +371,7 @@ void OmnarControl::ShowAcceptedIRName(int n) {
         return;
     ShowReceivedIRName(n);
     const Name& name = mIRNames[std::size_t(n)];
-    if (vx::ui::ITextControl* row = mIRListRows[std::size_t(n % 32)];
-        row && mIRListPage == n / 32)
+    if (vx::ui::ITextControl* row = mIRListRows[std::size_t(n % 32)]; row && mIRListPage == n / 32)
         row->SetString(name.data());
     if (mUserIRNumberA == n)
         mUserIRNameA = name;

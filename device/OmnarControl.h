@@ -572,9 +572,9 @@ protected:
     bool mLibraryRefillWanted = false;
     // What the upload under way replaced on the panel, put back if it fails.
     struct ShownIRName {
-        int label = -1; // the slot row's tag, or -1
+        int label = -1;      // the slot row's tag, or -1
         bool listed = false; // in the name table and the custom IR list too
-        std::string name; // what the upload showed
+        std::string name;    // what the upload showed
         std::string labelText;
         std::string rowText;
         Name entry{};

@@ -171,8 +171,8 @@ TEST_P(Rebuild, FetchesThePedalsPresetsAgainAndSaysSo) {
     const RebuildCase& c = GetParam();
     const bool idle = c.transfer == Transfer::None;
     // A slow pedal keeps the backup going until both boxes are answered.
-    ASSERT_NO_FATAL_FAILURE(
-        Start({}, idle ? std::vector<std::string>{} : std::vector<std::string>{"delay=100:40:always"}));
+    ASSERT_NO_FATAL_FAILURE(Start({}, idle ? std::vector<std::string>{}
+                                           : std::vector<std::string>{"delay=100:40:always"}));
     ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
     const std::size_t begun = Trace().size();
     ASSERT_NO_FATAL_FAILURE(BeginTransfer(c.transfer));

@@ -511,12 +511,12 @@ TEST_P(SlotImport, TheSlotShowsTheNameOnlyOfAnIRThePedalTook) {
     EXPECT_EQ(device.userIRs[0].has_value(), c.stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , SlotImport,
-    ::testing::Values(ImportCase{"Taken", {}, nullptr, true},
-                      ImportCase{"Refused", {"nak:66"}, "ERROR!", false},
-                      ImportCase{"NoPedal", {"drop:55:always"}, nullptr, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, SlotImport,
+                         ::testing::Values(ImportCase{"Taken", {}, nullptr, true},
+                                           ImportCase{"Refused", {"nak:66"}, "ERROR!", false},
+                                           ImportCase{
+                                               "NoPedal", {"drop:55:always"}, nullptr, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // settings.ini of garbage: the program starts on the defaults and writes them back.
 TEST_F(FilesTest, AGarbageSettingsFileGivesTheDefaults) {

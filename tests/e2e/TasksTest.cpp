@@ -522,8 +522,8 @@ TEST_F(TasksTest, ClosingTheFirmwarePageKeepsTheUnsavedEdits) {
     ASSERT_TRUE(DragVertically(At(Knob(5)), -20, 2));
     ASSERT_TRUE(WaitForTrace(turned, "ParamChange id 05")) << TraceSince(turned);
     const std::string exchange = TraceSince(mark);
-    EXPECT_FALSE(Contains(exchange.substr(0, exchange.find("ParamChange id 05")),
-                          "PresetDumpRequest"))
+    EXPECT_FALSE(
+        Contains(exchange.substr(0, exchange.find("ParamChange id 05")), "PresetDumpRequest"))
         << "the stored preset was fetched over the edit:\n"
         << exchange;
     EXPECT_TRUE(KnobShows(high, edited, "high-kept"))
