@@ -1,9 +1,11 @@
 #include "tests/devsim/SimConsole.h"
 
 #include "tests/devsim/SimSlotFiles.h"
+#include "tests/devsim/SimWire.h"
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 #include <poll.h>
 #include <unistd.h>
@@ -35,6 +37,21 @@ std::optional<std::uint8_t> SevenBit(std::string_view word) {
     return static_cast<std::uint8_t>(value);
 }
 
+std::optional<VerdictCommand> Verdict(std::string_view word) {
+    constexpr std::string_view kShortReplies = "W_abcq}r~s";
+    if (word.size() == 1 && kShortReplies.find(word[0]) != std::string_view::npos) {
+        return VerdictCommand{false, static_cast<std::uint8_t>(word[0])};
+    }
+    for (const std::uint8_t loader : {0x12, 0x14, 0x15}) {
+        char name[4];
+        std::snprintf(name, sizeof name, "L%02X", loader);
+        if (word == name) {
+            return VerdictCommand{true, loader};
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 ConsoleParse ParseConsoleLine(std::string_view line) {
@@ -56,7 +73,15 @@ ConsoleParse ParseConsoleLine(std::string_view line) {
         }
         return {SaveCommand{}, {}};
     }
-    return {NoCommand{}, "unknown command " + std::string(words[0]) + " (turn ID VALUE, save)"};
+    if (words[0] == "verdict") {
+        const auto verdict = words.size() == 2 ? Verdict(words[1]) : std::nullopt;
+        if (!verdict) {
+            return {NoCommand{}, "verdict takes one of W _ a b c q } r ~ s L12 L14 L15"};
+        }
+        return {*verdict, {}};
+    }
+    return {NoCommand{},
+            "unknown command " + std::string(words[0]) + " (turn ID VALUE, save, verdict V)"};
 }
 
 ConsoleOutcome RunConsoleLine(std::string_view line, DeviceSim& sim,
@@ -67,6 +92,10 @@ ConsoleOutcome RunConsoleLine(std::string_view line, DeviceSim& sim,
     }
     if (const auto* turn = std::get_if<TurnCommand>(&parsed.command)) {
         sim.InjectParamValue(turn->index, turn->value, nowMs);
+    } else if (const auto* verdict = std::get_if<VerdictCommand>(&parsed.command)) {
+        sim.InjectRaw(verdict->loader ? BuildLoaderReply(verdict->command)
+                                      : BuildShortReply(verdict->command),
+                      nowMs);
     } else if (std::holds_alternative<SaveCommand>(parsed.command)) {
         if (stateDir.empty()) {
             return {"save needs a state folder (--state DIR)", {}};

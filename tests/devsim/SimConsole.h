@@ -6,6 +6,8 @@
 //                   the pedal sends its ParamValue message
 //   save            the state folder written now, as at exit; "devsim saved"
 //                   on stdout once it is
+//   verdict V       a verdict nothing asked for: a short reply by its letter
+//                   (W _ a b c q } r ~ s) or a loader reply (L12, L14, L15)
 
 #include "tests/devsim/DeviceSim.h"
 
@@ -25,11 +27,16 @@ struct TurnCommand {
 struct SaveCommand {
     friend bool operator==(const SaveCommand&, const SaveCommand&) = default;
 };
+struct VerdictCommand {
+    bool loader = false;
+    std::uint8_t command = 0;
+    friend bool operator==(const VerdictCommand&, const VerdictCommand&) = default;
+};
 // Nothing to do: a blank line.
 struct NoCommand {
     friend bool operator==(const NoCommand&, const NoCommand&) = default;
 };
-using ConsoleCommand = std::variant<NoCommand, TurnCommand, SaveCommand>;
+using ConsoleCommand = std::variant<NoCommand, TurnCommand, SaveCommand, VerdictCommand>;
 
 struct ConsoleParse {
     ConsoleCommand command;

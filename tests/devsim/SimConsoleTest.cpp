@@ -23,6 +23,13 @@ TEST(SimConsole, LinesParseIntoCommandsOrErrors) {
         {"  turn\t0   127 \r", TurnCommand{0, 127}, true},
         {"turn 77 1", TurnCommand{77, 1}, true},
         {"save", SaveCommand{}, true},
+        {"verdict W", VerdictCommand{false, 'W'}, true},
+        {"verdict ~", VerdictCommand{false, '~'}, true},
+        {"verdict L15", VerdictCommand{true, 0x15}, true},
+        {"verdict", NoCommand{}, false},
+        {"verdict x", NoCommand{}, false},
+        {"verdict L13", NoCommand{}, false},
+        {"verdict W b", NoCommand{}, false},
         {"", NoCommand{}, true},
         {"   ", NoCommand{}, true},
         {"turn 5", NoCommand{}, false},
@@ -53,6 +60,21 @@ TEST(SimConsole, TurnSendsTheKnobsParamValueAndKeepsIt) {
     EXPECT_NE(RunConsoleLine("turn 5 300", sim, {}, 200).error, "");
     EXPECT_NE(RunConsoleLine("save", sim, {}, 200).error, "") << "no state folder to save into";
     EXPECT_TRUE(sim.Poll(200).empty()) << "a refused line sends nothing";
+}
+
+TEST(SimConsole, AVerdictGoesOutUnasked) {
+    const struct {
+        const char* line;
+        Bytes sent;
+    } cases[] = {
+        {"verdict b", {0xF0, 0x00, 0x51, 0x21, 0x05, 'b', 0xF7}},
+        {"verdict L14", {0xF0, 0x00, 0x51, 0x21, 0x04, 0x14, 0xF7}},
+    };
+    for (const auto& c : cases) {
+        DeviceSim sim;
+        EXPECT_EQ(RunConsoleLine(c.line, sim, {}, 50).error, "");
+        EXPECT_EQ(sim.Poll(50), std::vector<Bytes>{c.sent}) << c.line;
+    }
 }
 
 TEST(SimConsole, SaveWritesTheStateFolderAndTheLastFirmware) {

@@ -74,8 +74,10 @@ TEST_P(CablePulled, TellsTheUserKeepsTheLibraryAndRecovers) {
         EXPECT_FALSE(fs::exists(BankFile())) << "a backup cut short was written";
     }
     if (c.transfer == Transfer::IRUpload) {
-        EXPECT_TRUE(fs::exists(DataFolder() / "User IRs" / "001.dat"))
-            << "the imported response left the library with the upload";
+        // IR 0 was in neither library nor pedal: an upload the pedal never
+        // took leaves the library as it was.
+        EXPECT_FALSE(fs::exists(DataFolder() / "User IRs" / "001.dat"))
+            << "an upload cut short reached the library";
     }
 
     const std::size_t plugged = Trace().size();
