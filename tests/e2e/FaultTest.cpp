@@ -230,6 +230,27 @@ INSTANTIATE_TEST_SUITE_P(
                       RebuildCase{"MidBackup", Transfer::Backup, "once the running transfer ends"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Verdicts nobody asked for ----
+
+// The pedal's verdicts sent into a connected, idle editor: a loader error, a
+// loader done, a write confirmed and a refusal. None is acted on: no box, the
+// pedal is neither dropped nor asked anything, the panel takes the next
+// command.
+TEST_F(FaultTest, VerdictsNobodyAskedForAreDroppedInSilence) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    const std::size_t alerts = StderrMark();
+    const std::size_t mark = Trace().size();
+    for (const char* verdict : {"L15", "L14", "W", "b"})
+        ASSERT_TRUE(mSim->WriteLine(std::string("verdict ") + verdict));
+    ASSERT_TRUE(WaitForTrace(mark, "reply 'b'", kBoxWait)) << TraceSince(mark);
+    ASSERT_NO_FATAL_FAILURE(ExpectAboutOpens());
+    EXPECT_EQ(AlertsSince(alerts), "");
+    EXPECT_FALSE(Contains(TraceSince(mark), "SettingsRequest")) << TraceSince(mark);
+    ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
+    ExpectLibraryWhole();
+}
+
 // ---- The pedal's own faults ----
 
 // Each row: one transfer while devsim spoils a few of its requests; the
