@@ -497,6 +497,9 @@ TEST_F(TasksTest, ClosingTheFirmwarePageKeepsTheUnsavedEdits) {
     const PanelControl& high = Knob(7);
     std::size_t mark = Trace().size();
     ASSERT_TRUE(DragVertically(At(high), -40, 4));
+    // The drag's every step drawn first: until then a step still on its way
+    // may follow the value the knob shows for a moment.
+    ASSERT_TRUE(WaitUntilSteady(mWindow, kDialogWait)) << "the panel kept changing";
     std::vector<ParamChange> sent;
     ASSERT_TRUE(WaitUntil(
         [&] {
