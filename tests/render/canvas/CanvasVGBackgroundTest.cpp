@@ -7,6 +7,7 @@
 
 #include <stb/stb_image_write.h>
 
+#include <cmath>
 #include <cstdint>
 
 namespace canvas_test {
@@ -112,9 +113,30 @@ TEST(CanvasVGBackground, HiddenControlsAreSkippedAndTheFrameIsTheSameByteForByte
         }
 }
 
+// A concave star, which fills through the stencil, and a zigzag stroked after it.
+void StencilPaths(ICanvas& c, const IRECT& r) {
+    c.PathReset();
+    for (int i = 0; i < 10; ++i) {
+        const float a = 0.6283185f * float(i), radius = i % 2 ? 4.f : 11.f;
+        const float x = r.MW() + radius * std::sin(a), y = r.MH() - radius * std::cos(a);
+        if (i == 0)
+            c.PathAddMove(x, y);
+        else
+            c.PathAddLine(x, y);
+    }
+    c.PathAddClose();
+    c.PathFillCurrent(IFillPattern(IColor{200, 250, 220, 0}), IFillStyle(), nullptr);
+    c.PathReset();
+    c.PathAddMove(r.L + 2.f, r.B - 3.f);
+    for (int i = 1; i < 8; ++i)
+        c.PathAddLine(r.L + 2.f + 5.f * float(i), i % 2 ? r.T + 4.f : r.B - 3.f);
+    c.PathStrokeCurrent(IFillPattern(IColor{255, 40, 0, 200}), 2.5f, IStrokeStyle(), nullptr);
+}
+
 // Frames of an opaque image over a panel colour, drawn at twice its own scale
 // within `bounds` and clipped to them inset by `inset` units, with a
-// translucent image over it, full then partial; the last frame of each.
+// translucent image over it (and, when asked, stencil-filled paths drawn
+// after the image in the same frame), full then partial; the last frame of each.
 struct LayerRun {
     std::vector<std::vector<unsigned char>> frames;
     int made = 0;
@@ -122,7 +144,7 @@ struct LayerRun {
 };
 
 LayerRun LayerFrames(bool layers, const std::vector<float>& scales, const IRECT& bounds,
-                     float inset) {
+                     float inset, bool pathsAfter) {
     test::FakeDelegate delegate;
     test::HeadlessCanvas g(delegate, kW, kH, 1.f, scales.front());
     g.Attach();
@@ -139,6 +161,8 @@ LayerRun LayerFrames(bool layers, const std::vector<float>& scales, const IRECT&
             c.PathClipToRect(r.GetPadded(-inset));
         c.DrawBitmapFrame(background, r, 1);
     }));
+    if (pathsAfter)
+        g.AddControl(new SceneControl({4, 4, 44, 28}, StencilPaths));
     IControl* top = g.AddControl(new IBitmapControl(20.5f, 9.f, over));
     LayerRun run;
     for (float scale : scales) {
@@ -170,6 +194,7 @@ TEST(CanvasVGBackground, AWholeWindowImageIsScaledOncePerScaleThenCopiedWithTheS
         float inset;
         int made, copies;
         const char* name;
+        bool pathsAfter = false;
     };
     const IRECT whole{0, 0, kW, kH}, part{4.5f, 2.f, 44.5f, 30.f};
     const Case cases[] = {
@@ -186,11 +211,15 @@ TEST(CanvasVGBackground, AWholeWindowImageIsScaledOncePerScaleThenCopiedWithTheS
         {{1.f}, {4.f, 2.f, 44.f, 30.f}, 1.f, 0, 4, "scale 1, short of the edges and clipped"},
         {{2.f, 1.f}, whole, 0.f, 1, 7, "scale 2, then 1"},
         {{1.5f}, whole, 0.f, 0, 0, "scale 1.5: not exact, drawn the usual way"},
+        // The pass after a copy takes the stencil as it is, so what follows
+        // the copy in the frame must find it cleared.
+        {{2.f}, whole, 0.f, 1, 3, "scale 2, a concave fill and a stroke after the copy", true},
+        {{1.f}, whole, 0.f, 0, 4, "scale 1, a concave fill and a stroke after the copy", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const LayerRun old = LayerFrames(false, c.scales, c.bounds, c.inset);
-        const LayerRun now = LayerFrames(true, c.scales, c.bounds, c.inset);
+        const LayerRun old = LayerFrames(false, c.scales, c.bounds, c.inset, c.pathsAfter);
+        const LayerRun now = LayerFrames(true, c.scales, c.bounds, c.inset, c.pathsAfter);
         EXPECT_EQ(old.made, 0);
         EXPECT_EQ(now.made, c.made);
         EXPECT_EQ(old.copies, 0);
