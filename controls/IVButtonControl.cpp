@@ -25,8 +25,11 @@ void IVButtonControl::DrawControlBody(ICanvas& g) {
     DrawPushableShape(g, shape, widgetBounds, GetValue(0) != 0.0, mouseIsOver, disabled);
 }
 
+// The label fits inside the frame, not the widget the frame is drawn in.
 void IVButtonControl::OnResize() {
     targetRect = LayoutRects(drawRect, true);
+    if (labelInWidget)
+        labelBounds = LabelRoom(widgetBounds);
     mouseIsOver = false;
     SetDirty(false);
 }

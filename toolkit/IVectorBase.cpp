@@ -1,5 +1,6 @@
 #include "toolkit/IVectorBase.h"
 
+#include "toolkit/FrameRoom.h"
 #include "toolkit/ICanvas.h"
 #include "toolkit/IControl.h"
 
@@ -9,6 +10,10 @@
 namespace vx::ui {
 
 namespace {
+
+// Capital letters stand about this many times their size tall, about the
+// middle of their line.
+constexpr float kLetterHeight = 0.75f;
 
 // A w x h rectangle around the area's centre; at least 1 wide, square when h <= 0.
 IRECT CentredIn(const IRECT& area, float w, float h) {
@@ -177,6 +182,34 @@ IRECT IVectorBase::HandleArea(const IRECT& r) const {
     return h;
 }
 
+float IVectorBase::CornerRadius(const IRECT& handle) const {
+    return std::min(handle.W(), handle.H()) / 2.f * style.roundness;
+}
+
+IRECT IVectorBase::LabelRoom(const IRECT& widget) const {
+    const float band = style.labelText.size * kLetterHeight / 2.f;
+    const float top = widget.MH() - band, bottom = widget.MH() + band;
+    const float stroke = style.drawFrame ? style.frameThickness : 0.f;
+    IRECT room = widget;
+    switch (shape) {
+    case EVShape::Rectangle:
+    case EVShape::AllRounded:
+    case EVShape::EndsRounded: {
+        const IRECT handle = HandleArea(widget);
+        const float r = CornerRadius(handle);
+        const float bottomRadius = shape == EVShape::EndsRounded ? 0.f : r;
+        room = RoomInside({handle, {r, r, bottomRadius, bottomRadius}, stroke}, top, bottom);
+        break;
+    }
+    case EVShape::Ellipse:
+        room = RoomInsideEllipse(widget, stroke, top, bottom);
+        break;
+    case EVShape::Triangle:
+        break;
+    }
+    return {room.L, widget.T, room.R, widget.B};
+}
+
 IRECT IVectorBase::DrawPushableRectangle(ICanvas& g, const IRECT& r, bool pressed, bool mouseOver,
                                          bool disabled, bool rtl, bool rtr, bool rbl, bool rbr) {
     const float so = style.shadowOffset;
@@ -184,7 +217,7 @@ IRECT IVectorBase::DrawPushableRectangle(ICanvas& g, const IRECT& r, bool presse
     const IRECT centre = handle.GetPadded(-so);
     const IRECT shadow = handle.GetTranslated(so, so);
     const IRECT pressedFace{handle.L + so, handle.T + so, handle.R, handle.B};
-    const float radius = std::min(handle.W(), handle.H()) / 2.f * style.roundness;
+    const float radius = CornerRadius(handle);
     const float tl = rtl ? radius : 0.f, tr = rtr ? radius : 0.f;
     const float bl = rbl ? radius : 0.f, br = rbr ? radius : 0.f;
     const float c = disabled ? -0.25f : 0.f;

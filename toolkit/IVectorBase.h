@@ -29,6 +29,10 @@ public:
     // Lays out the widget, label and value areas; returns the clickable area.
     IRECT LayoutRects(const IRECT& parent, bool hasHandle = false);
     IRECT HandleArea(const IRECT& r) const;
+    // Where a label drawn in the widget may stand: the widget's height, and
+    // across, inside the stroke of the frame the shape draws, clear of its
+    // rounded corners at the height of the label's letters.
+    IRECT LabelRoom(const IRECT& widget) const;
     IRECT DrawPushableRectangle(ICanvas& g, const IRECT& r, bool pressed, bool mouseOver,
                                 bool disabled, bool roundTopLeft = true, bool roundTopRight = true,
                                 bool roundBottomLeft = true, bool roundBottomRight = true);
@@ -81,6 +85,7 @@ private:
     const IBlendSetting* OwnerBlend() const;
     bool OwnerAnimating() const;
     IRECT MeasureIn(const char* str, const IText& text) const;
+    float CornerRadius(const IRECT& handle) const;
     IRECT LayoutLabel(const IRECT& parent);
 };
 

@@ -75,6 +75,44 @@ TEST_F(VectorLabelButtonTest, ButtonIgnoresClicksOnItsLabel) {
     EXPECT_EQ(actions, 1);
 }
 
+// A label in the button takes the button's height and, across, the inside of
+// the frame's stroke clear of its corners at its letters' height (three
+// quarters of 20 about the middle, 12.5 to 27.5). The 100 x 40 button with a
+// 2-unit frame and no shadow draws its frame on 2..98 x 2..38, so its stroke
+// leaves 3..97 x 3..37.
+TEST_F(VectorLabelButtonTest, ALabelInTheButtonStaysInsideTheFrame) {
+    struct Case {
+        const char* name;
+        ui::EVShape shape;
+        float roundness;
+        float left, right;
+    };
+    const Case cases[] = {
+        {"square corners: the stroke's inner edges", ui::EVShape::Rectangle, 0.f, 3.f, 97.f},
+        // Corners of 18, 17 inside the stroke, centred 17 below the top: the
+        // line's top edge, 7.5 into the arc, is 17 - sqrt(17^2 - 7.5^2) in.
+        {"rounded ends", ui::EVShape::Rectangle, 1.f, 4.744f, 95.256f},
+        // The ellipse on 1..99 x 1..39, 48 x 18 inside the stroke about (50, 20):
+        // 48 * sqrt(1 - (7.5 / 18)^2) either side of the middle.
+        {"an ellipse", ui::EVShape::Ellipse, 1.f, 6.364f, 93.636f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IVStyle style;
+        style.drawShadows = false;
+        style.frameThickness = 2.f;
+        style.roundness = c.roundness;
+        style.labelText.size = 20.f;
+        auto* button = Attach(new ui::IVButtonControl({0, 0, 100, 40}, nullptr, "IMPORT", style,
+                                                      true, false, c.shape));
+        const IRECT label = button->GetLabelBounds();
+        EXPECT_NEAR(label.L, c.left, 0.01f);
+        EXPECT_NEAR(label.R, c.right, 0.01f);
+        EXPECT_EQ(label.T, button->GetWidgetBounds().T);
+        EXPECT_EQ(label.B, button->GetWidgetBounds().B);
+    }
+}
+
 TEST_F(VectorLabelButtonTest, ClickReleasesAfterTheSplashAndRunsTheEndFunctionOnce) {
     auto* button = Attach(new ui::IVButtonControl({0, 0, 80, 40}));
     int ends = 0;
