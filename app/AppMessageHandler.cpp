@@ -38,6 +38,8 @@ void Launch() {
         return;
     SetMenu(window, menu);
     WISP_SetDefaultModalWindowMenu(menu);
+    // The bar makes the window taller.
+    shell::FitOnScreen(window);
 }
 
 } // namespace

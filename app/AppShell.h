@@ -25,6 +25,9 @@ namespace shell {
 
 // The main window while it lives, else null.
 HWND MainWindow();
+// Shrinks the panel to the largest scale at which the window fits its
+// screen's work area, when it does not, and centres the window there.
+void FitOnScreen(HWND window);
 // The product's host: OmnarControl, with message boxes for its messages.
 host::HostOptions ProductHostOptions();
 // The load message's start: makes the process-wide host on the options,

@@ -38,6 +38,7 @@ INT_PTR InitMainWindow(HWND window) {
         host->SetMainWindow(window);
         host->ShowEditor(winlayer::FindView(window));
         Centre(window, host->Plugin());
+        shell::FitOnScreen(window);
     }
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
@@ -125,6 +126,26 @@ void DestroyMainWindow(HWND window) {
 } // namespace
 
 namespace shell {
+
+// The window never stands larger than its screen's work area: a panel too
+// large for it takes the largest scale that fits, and the window is centred
+// in the area.
+void FitOnScreen(HWND window) {
+    host::StandaloneHost* host = Host();
+    RECT client{}, frame{}, area{};
+    if (!host || !GetClientRect(window, &client) || !GetWindowRect(window, &frame))
+        return;
+    WISP_GetViewPort(&area, &frame, TRUE);
+    const int extraWidth = frame.right - frame.left - client.right;
+    const int extraHeight = frame.bottom - frame.top - client.bottom;
+    const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+    if (!host->Plugin().FitEditorInto(areaWidth - extraWidth, areaHeight - extraHeight))
+        return;
+    GetWindowRect(window, &frame);
+    const Placement placement = CentredInArea(frame.right - frame.left, frame.bottom - frame.top,
+                                              area.left, area.top, areaWidth, areaHeight);
+    SetWindowPos(window, nullptr, placement.x, placement.y, placement.width, placement.height, 0);
+}
 
 HWND MainWindow() {
     return g_mainWindow;

@@ -10,4 +10,10 @@ Placement CentredPlacement(int editorWidth, int editorHeight, int screenWidth, i
             editorWidth + extraWidth, editorHeight + extraHeight};
 }
 
+Placement CentredInArea(int frameWidth, int frameHeight, int left, int top, int areaWidth,
+                        int areaHeight) {
+    return {left + areaWidth / 2 - frameWidth / 2, top + areaHeight / 2 - frameHeight / 2,
+            frameWidth, frameHeight};
+}
+
 } // namespace shell

@@ -16,4 +16,9 @@ struct Placement {
 Placement CentredPlacement(int editorWidth, int editorHeight, int screenWidth, int screenHeight,
                            int clientWidth, int clientHeight, int frameWidth, int frameHeight);
 
+// Where a window of frameWidth x frameHeight goes centred in an area of the
+// screen (its work area) at left, top; halves are truncated.
+Placement CentredInArea(int frameWidth, int frameHeight, int left, int top, int areaWidth,
+                        int areaHeight);
+
 } // namespace shell

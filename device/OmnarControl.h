@@ -77,6 +77,9 @@ public:
     // Says, with the manual's path, that nothing could show it.
     void ReportManualNotOpened();
     void OnEditorClose() override;
+    // A scale the screen forced is not the user's choice: the closing keeps
+    // the stored one unless the user has scaled the panel since.
+    bool FitEditorInto(int width, int height) override;
     // Silence: the editor passes no audio.
     void ProcessAudioBlock(double** inputs, double** outputs, int frames) override;
     void ShowIRListPage(int page);
@@ -409,6 +412,7 @@ protected:
     // The shared state; tests reach it through a subclass.
     // ---- The object as a whole ----
     vx::ui::IFillPattern mBackgroundPattern{vx::ui::IColor(255, 127, 127, 127)};
+    float mScaleForScreen = 0.f;          // the draw scale the screen forced, 0 when none
     vx::ui::DirectoryScanner mLibraryDir; // the library clean-up's scanner; closes itself
     bool mUserEditing = false;
     bool mBulkBeginPending = false;

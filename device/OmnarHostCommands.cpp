@@ -129,6 +129,13 @@ void OmnarControl::ReportManualNotOpened() {
             "Manual", vx::ui::EMsgBoxButtons::OK);
 }
 
+bool OmnarControl::FitEditorInto(int width, int height) {
+    if (!IStandaloneApp::FitEditorInto(width, height))
+        return false;
+    mScaleForScreen = GetGraphics()->GetDrawScale();
+    return true;
+}
+
 void OmnarControl::OnEditorClose() {
     ForgetPanelControls();
     vx::ui::ICanvas* canvas = GetGraphics();
@@ -138,6 +145,10 @@ void OmnarControl::OnEditorClose() {
     if (mConnected)
         SendEditorClosed();
     const float scale = canvas ? canvas->GetDrawScale() : StoredScale();
+    const bool forced = mScaleForScreen > 0.f && scale == mScaleForScreen;
+    mScaleForScreen = 0.f;
+    if (forced)
+        return;
     char text[32];
     const auto [end, error] =
         std::to_chars(text, text + sizeof text - 1, double(scale), std::chars_format::fixed, 6);

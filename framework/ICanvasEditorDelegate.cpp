@@ -3,6 +3,8 @@
 #include "framework/IByteChunk.h"
 #include "toolkit/ICanvas.h"
 
+#include <algorithm>
+
 namespace vx::ui {
 
 ICanvasEditorDelegate::ICanvasEditorDelegate(int nParams) : IEditorDelegate(nParams) {}
@@ -42,6 +44,19 @@ void ICanvasEditorDelegate::ResizeEditorFromHost(int32_t width, int32_t height) 
     const float scale = mGraphics->NativeWindowScale();
     mGraphics->Resize(static_cast<int>(float(width) / scale),
                       static_cast<int>(float(height) / scale), 1.f, false);
+}
+
+bool ICanvasEditorDelegate::FitEditorInto(int width, int height) {
+    if (!mGraphics || width <= 0 || height <= 0 || mGraphics->Width() <= 0 ||
+        mGraphics->Height() <= 0)
+        return false;
+    const float scale = mGraphics->GetDrawScale();
+    const float fits = std::min(float(width) / float(mGraphics->Width()),
+                                float(height) / float(mGraphics->Height()));
+    if (fits >= scale)
+        return false;
+    mGraphics->Resize(mGraphics->Width(), mGraphics->Height(), fits, true);
+    return mGraphics->GetDrawScale() < scale;
 }
 
 bool ICanvasEditorDelegate::ForwardKey(KeyHandler handler, const IKeyPress& key) {

@@ -24,6 +24,10 @@ public:
     void* OpenEditor(void* parentView) override;
     void CloseEditor() override;
     void ResizeEditorFromHost(int32_t width, int32_t height) override;
+    // An editor larger than width x height pixels takes the largest draw
+    // scale at which it fits (within the context's limits) and resizes its
+    // window; true when it shrank.
+    virtual bool FitEditorInto(int width, int height);
     bool OnKeyDownFromHost(const IKeyPress& key) override;
     bool OnKeyUpFromHost(const IKeyPress& key) override;
     void PushControlValueToUI(int32_t controlTag, double normalisedValue) override;

@@ -93,6 +93,26 @@ TEST(WindowCentring, TheEditorIsCentredAndTheBarLiesAboveIt) {
     }
 }
 
+TEST(WindowCentring, AWindowFittedToTheWorkAreaIsCentredInIt) {
+    struct Row {
+        int frame[2], area[4];
+        Placement want;
+    };
+    const Row rows[] = {
+        {{1886, 1200}, {0, 0, 1920, 1200}, {17, 0, 1886, 1200}},
+        // A panel at the screen's top: the area starts below it.
+        {{1280, 853}, {0, 32, 1280, 992}, {0, 102, 1280, 853}},
+    };
+    for (const Row& r : rows) {
+        const Placement got =
+            CentredInArea(r.frame[0], r.frame[1], r.area[0], r.area[1], r.area[2], r.area[3]);
+        EXPECT_EQ(got.x, r.want.x);
+        EXPECT_EQ(got.y, r.want.y);
+        EXPECT_EQ(got.width, r.want.width);
+        EXPECT_EQ(got.height, r.want.height);
+    }
+}
+
 // Answers the message box that the command raises, once it shows.
 void AnswerAlertWhenShown(int triesLeft = 200) {
     ak::Application::RunOnMainLater([triesLeft] {

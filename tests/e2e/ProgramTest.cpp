@@ -62,6 +62,33 @@ INSTANTIATE_TEST_SUITE_P(Stored, SavedScale,
                          ::testing::Values(ScaleCase{"0.75", 0.75}, ScaleCase{"0.333333", 1 / 3.0},
                                            ScaleCase{"garbage", 0.5}, ScaleCase{"40", 0.5}));
 
+// A stored scale at which the window would not fit the 1920 x 1200 screen
+// opens at the largest that fits: the panel's height and the menu bar fill
+// it. The stored choice stays for a screen that holds it.
+TEST_F(ProgramTest, AScaleTooLargeForTheScreenOpensAtTheLargestThatFits) {
+    for (const char* stored : {"1", "3"}) {
+        SCOPED_TRACE(std::string("stored ") + stored);
+        WriteSettings(std::string("[GUI]\nscale=") + stored + "\n");
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        std::optional<WindowSize> window;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                window = Size();
+                return window && window->height <= 1200;
+            },
+            std::chrono::seconds(10)))
+            << "the window stands " << (window ? window->height : 0) << " high";
+        ASSERT_TRUE(window);
+        EXPECT_GE(window->height, 1198) << "not the largest scale that fits";
+        EXPECT_LT(window->width, 1920);
+        ExpectPanelAt(window, window->width / 1920.0);
+        if (std::string(stored) == "1")
+            Shot("fitted");
+        ASSERT_EQ(CloseWindow(), 0);
+        EXPECT_EQ(StoredScale(SettingsText()), std::stod(stored)) << SettingsText();
+    }
+}
+
 // A drag on the corner resizer scales the panel; the next start opens at that scale.
 TEST_F(ProgramTest, TheScaleSetByTheCornerSurvivesARestart) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());

@@ -79,6 +79,35 @@ TEST_F(EditorDelegateTest, HostResizeGivesThatSizeAtDrawScaleOne) {
     EXPECT_EQ(Canvas().GetDrawScale(), 1.f);
 }
 
+// An editor larger than the room takes the largest draw scale at which it
+// fits, no smaller than the context allows; one that fits keeps its scale.
+TEST_F(EditorDelegateTest, FitIntoShrinksOnlyAnEditorLargerThanTheRoom) {
+    struct Case {
+        const char* name;
+        float scale;
+        int width, height;
+        bool shrinks;
+        float fitted;
+    };
+    const Case cases[] = {
+        {"a menu bar of 21 on a 1920 x 1200 screen", 1.f, 1920, 1179, true, 1179.f / 1200.f},
+        {"narrower than tall", 1.f, 1280, 1000, true, 1280.f / 1920.f},
+        {"exactly the room", 1.f, 1920, 1200, false, 1.f},
+        {"room to spare", 0.5f, 1920, 1179, false, 0.5f},
+        {"a room below the smallest scale", 1.f, 100, 100, true, 0.5f},
+        {"no room at all", 1.f, 0, 0, false, 1.f},
+    };
+    product.OpenEditor(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas().Resize(1920, 1200, c.scale, false);
+        EXPECT_EQ(product.FitEditorInto(c.width, c.height), c.shrinks);
+        EXPECT_FLOAT_EQ(Canvas().GetDrawScale(), c.fitted);
+        EXPECT_EQ(Canvas().Width(), 1920);
+        EXPECT_EQ(Canvas().Height(), 1200);
+    }
+}
+
 TEST_F(EditorDelegateTest, ConstrainEditorSizeUsesTheConfiguredLimits) {
     struct Case {
         int width, height;
