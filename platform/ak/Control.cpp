@@ -118,10 +118,14 @@ void Control::SetForegroundColor(Color color) {
     g_free(css);
 }
 
-void Control::SizeToFit() {
+Size Control::FittingSize() const {
     GtkRequisition natural;
     gtk_widget_get_preferred_size(m_widget, nullptr, &natural);
-    SetFrameSize({double(natural.width), double(natural.height)});
+    return {double(natural.width), double(natural.height)};
+}
+
+void Control::SizeToFit() {
+    SetFrameSize(FittingSize());
 }
 
 } // namespace ak

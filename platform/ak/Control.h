@@ -35,6 +35,8 @@ public:
     // Resizes the frame to the widget's natural size, keeping the origin. GTK
     // takes a new font in at the next loop iteration; measure after that.
     virtual void SizeToFit();
+    // The widget's natural size: what it takes to show its content whole.
+    Size FittingSize() const;
     void SetAction(Action action) { m_action = std::move(action); }
 
     // The widget, for the layer's own files and the tests' input helpers.
