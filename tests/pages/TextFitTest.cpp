@@ -1,8 +1,10 @@
-// Every text of every page and overlay fits the box it is drawn in, with the
-// program's own fonts at scales 0.5, 1 and 2, with no exceptions (the
-// display's unlit "188" fits its window as the lit digits do); the preset
-// list's rows stay inside the list. The pages at 0.5 and 1 are left in
-// build/test-output/pages/fit-<scale>/ to look at.
+// Every text of every page and overlay, and every row of the value menus the
+// pages open in the panel, fits the box it is drawn in, with the program's
+// own fonts at scales 0.5, 1 and 2, with no exceptions (the display's unlit
+// "188" fits its window as the lit digits do); a text drawn in a button's
+// frame keeps inside the frame, there and at the ends of the corner
+// resizer's range; the preset list's rows stay inside the list. The pages at
+// 0.5 and 1 are left in build/test-output/pages/fit-<scale>/ to look at.
 
 #include "controls/ITextControl.h"
 #include "controls/IVButtonControl.h"
