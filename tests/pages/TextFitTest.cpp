@@ -210,7 +210,7 @@ protected:
         }
         return menu && menu->GetState() == state;
     }
-    // Every value menu the page's fields open, drawn in the panel.
+    // Every value menu the page's fields open, drawn in the panel; counts them.
     void CheckValueMenus(TextNotingCanvas& g, const Page& page, const std::string& where) {
         std::vector<vx::ui::IControl*> fields;
         for (const char* name : page.groups)
@@ -222,6 +222,7 @@ protected:
             const IRECT r = field->GetRECT();
             Click(g, r.MW(), r.MH());
             ASSERT_TRUE(MenuReaches(g, vx::ui::IPopupMenuControl::kExpanded)) << where;
+            ++menus;
             DrawAndCheck(
                 g, [&] { g.MarkAllControlsDirty(); },
                 where + ", menu of param " + std::to_string(field->GetParamIdx()));
@@ -232,6 +233,7 @@ protected:
 
     vx::test::TestClock clock;
     std::set<std::string> misfits;
+    int menus = 0;
 };
 
 class TextFitAtScale : public TextFitFixture, public ::testing::WithParamInterface<const char*> {};
@@ -252,6 +254,7 @@ TEST_P(TextFitAtScale, EveryTextOfEveryPageAndMenuFitsItsBox) {
         CheckValueMenus(g, page, where);
         ShowGroups(g, page.groups, false);
     }
+    EXPECT_EQ(menus, 12) << "the global settings' eleven value fields and the IR list's bank";
     for (const std::string& m : misfits)
         ADD_FAILURE() << m;
 }
