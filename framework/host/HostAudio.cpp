@@ -78,6 +78,7 @@ void StandaloneHost::ListAudioDevices() {
     mAudioInputIds.clear();
     mAudioOutputIds.clear();
     mAudioDeviceNames.clear();
+    mAudioDeviceRates.clear();
     mSystemInputDevice = -1;
     mSystemOutputDevice = -1;
     if (!mAudio)
@@ -88,6 +89,7 @@ void StandaloneHost::ListAudioDevices() {
         mAudio->ListDevices([this](unsigned id, const AudioDeviceInfo& info) {
             const std::string name = ShortDeviceName(info.name);
             mAudioDeviceNames.push_back(name);
+            mAudioDeviceRates.push_back(info.sampleRates);
             if (!info.probed || name == "Generic Low Latency ASIO Driver") {
                 std::printf("%s: Probe Status = Unsuccessful\n", name.c_str());
                 return;
@@ -154,9 +156,9 @@ bool StandaloneHost::ApplyAudioSettings() {
     replaceMissing(output, mSystemOutputDevice, mAudioOutputIds, mSettings.audioOutput);
     // A JACK server runs at one rate, its own: that is the stream's.
     if (output >= 0 && mAudio->UsesJackServer()) {
-        const unsigned rate = ServerRate(static_cast<unsigned>(output));
-        if (rate > 0 && static_cast<int32_t>(rate) != mSettings.sampleRate) {
-            mSettings.sampleRate = static_cast<int32_t>(rate);
+        const std::vector<unsigned>& rates = mAudioDeviceRates[static_cast<size_t>(output)];
+        if (!rates.empty() && static_cast<int32_t>(rates.front()) != mSettings.sampleRate) {
+            mSettings.sampleRate = static_cast<int32_t>(rates.front());
             saveDue = true;
         }
     }
@@ -189,17 +191,6 @@ bool StandaloneHost::TakeJack() {
     }
     SaveSettings();
     return true;
-}
-
-// The first rate a device offers, which on JACK is the server's; 0 for none.
-unsigned StandaloneHost::ServerRate(unsigned deviceId) {
-    try {
-        const AudioDeviceInfo info = mAudio->DeviceInfo(deviceId);
-        return info.sampleRates.empty() ? 0 : info.sampleRates.front();
-    } catch (const std::exception& e) {
-        PrintError(e);
-        return 0;
-    }
 }
 
 void StandaloneHost::SizeStreamBuffers() {

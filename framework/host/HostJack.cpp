@@ -53,6 +53,7 @@ void StandaloneHost::LeaveGoneServer() {
     if (audioGone) {
         AbandonUntilExit(std::shared_ptr<IAudioInterface>(std::move(mAudio)));
         mAudioDeviceNames.clear();
+        mAudioDeviceRates.clear();
         mAudioInputIds.clear();
         mAudioOutputIds.clear();
         CreateAudioInterface();

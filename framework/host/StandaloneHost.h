@@ -133,7 +133,8 @@ public:
 private:
     // ---- A JACK server's life ----
     // Drops the MIDI objects and the stream of a server that went away,
-    // calling none of their clients; true when a port was open.
+    // calling none of their clients; an open port lost is told by the next
+    // RefindMidiPorts.
     void LeaveGoneServer();
     // Whether the MIDI objects or the stream wait for a JACK server, and
     // their making anew once one answers; false while none does.
@@ -145,7 +146,6 @@ private:
     // server told of a port come or gone.
     bool ListingDue();
     bool TakeJack();
-    unsigned ServerRate(unsigned deviceId);
     // Closes what the last listing kept open, at a StartBatch's end.
     void ReleaseAudioListing();
     // A box; while messages are held, once the main window shows.
@@ -199,6 +199,7 @@ private:
     std::vector<unsigned> mAudioInputIds;
     std::vector<unsigned> mAudioOutputIds;
     std::vector<std::string> mAudioDeviceNames;
+    std::vector<std::vector<unsigned>> mAudioDeviceRates; // by device id, as listed
     std::vector<std::string> mMidiInputNames;
     std::vector<std::string> mMidiOutputNames;
     // The listed port each direction has open; empty while closed or virtual.
