@@ -96,6 +96,19 @@ bool RouteToWindow(GdkEvent* gdkEvent, Event& event) {
     return true;
 }
 
+// A GTK grab (an open menu, a modal box or chooser) holds the input, and the
+// event's widget lies outside what grabbed it: GTK answers it, as the click
+// that closes a menu or the key a box takes, and none of our views sees it.
+bool HeldByGtkGrab(GdkEvent* gdkEvent) {
+    if (!IsInput(gdkEvent->type))
+        return false;
+    GtkWidget* grab = gtk_grab_get_current();
+    if (!grab)
+        return false;
+    GtkWidget* target = gtk_get_event_widget(gdkEvent);
+    return !target || (target != grab && !gtk_widget_is_ancestor(target, grab));
+}
+
 void HandleGdkEvent(GdkEvent* gdkEvent, gpointer) noexcept {
     Ref<Application> app = g_application;
     if (!app || IsRepeatedPress(gdkEvent->type)) {
@@ -117,13 +130,14 @@ void HandleGdkEvent(GdkEvent* gdkEvent, gpointer) noexcept {
     app->SetCurrentEvent(ours ? &event : nullptr);
     if (ours)
         app->NoteInput(event);
-    bool done = ours && app->HookConsumes(event);
-    if (!done && ours && IsPointer(event) && event.window && !app->InputAllowedFor(event.window))
+    const bool routed = ours && !HeldByGtkGrab(gdkEvent);
+    bool done = routed && app->HookConsumes(event);
+    if (!done && routed && IsPointer(event) && event.window && !app->InputAllowedFor(event.window))
         done = true;
-    if (!done && ours && (event.type == EventType::KeyDown || event.type == EventType::KeyUp) &&
+    if (!done && routed && (event.type == EventType::KeyDown || event.type == EventType::KeyUp) &&
         !app->InputAllowedFor(event.window))
         done = true;
-    if (!done && ours)
+    if (!done && routed)
         done = RouteToWindow(gdkEvent, event);
     if (!done)
         gtk_main_do_event(gdkEvent);

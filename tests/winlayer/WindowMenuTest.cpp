@@ -1,4 +1,5 @@
 #include "winlayer/ApiNames.h"
+#include "winlayer/InputRecords.h"
 #include "winlayer/TimerList.h"
 #include "winlayer/WinBasics.h"
 #include "winlayer/draw/Gdi.h"
@@ -98,6 +99,50 @@ TEST_F(WindowMenuTest, SetMenuShowsTheBarAboveAStillClientArea) {
     EXPECT_EQ(SetMenu(top, nullptr), TRUE);
     EXPECT_EQ(Window(top).Frame().size.height, frameBefore.size.height);
     EXPECT_EQ(ClientOrigin(top).y, originBefore.y);
+    DestroyWindow(top);
+    DestroyMenu(menu);
+}
+
+// While a menu of the bar is open it holds the input: a press over the
+// content view or Escape closes the menu, and neither reaches the view.
+TEST_F(WindowMenuTest, AnOpenBarMenuTakesTheClickOrEscapeThatClosesIt) {
+    const HWND top = MakeShownTop();
+    HMENU menu = CreatePopupMenu();
+    WISP_GenerateMenuFromList(menu, kAppMenuList, kAppMenuListSize);
+    ASSERT_EQ(SetMenu(top, menu), TRUE);
+    ak::Window& window = Window(top);
+    ASSERT_TRUE(ak::test::WaitUntilSettled(window));
+    const ak::Point inContent{200, window.Frame().size.height - 100};
+    const auto key = [&](unsigned keysym, bool down, unsigned modifiers = 0) {
+        ak::test::Key(window, ak::test::KeycodeOf(keysym), keysym, down, modifiers);
+    };
+    struct Closer {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Closer closers[] = {
+        {"a click over the content view", [&] { ak::test::Click(window, inContent); }},
+        {"Escape",
+         [&] {
+             key(0xff1b, true);
+             key(0xff1b, false);
+         }},
+    };
+    for (const Closer& closer : closers) {
+        SCOPED_TRACE(closer.name);
+        key(0x66, true, ak::test::Mod::Alt);
+        key(0x66, false, ak::test::Mod::Alt);
+        ASSERT_TRUE(ak::test::PumpUntil([] { return ak::test::IsMenuOpen(); }));
+        probe.Take();
+        closer.close();
+        EXPECT_TRUE(ak::test::WaitUntilNoMenu());
+        const Log log = probe.Take();
+        EXPECT_FALSE(Has(log, "top " + std::to_string(WM_LBUTTONDOWN) + " 0"));
+        EXPECT_FALSE(Has(log, "top " + std::to_string(WM_LBUTTONUP) + " 0"));
+        EXPECT_FALSE(Has(log, "top " + std::to_string(WM_KEYDOWN) + " 27"));
+        ak::test::CancelOpenMenu();
+        ASSERT_TRUE(ak::test::WaitUntilNoMenu());
+    }
     DestroyWindow(top);
     DestroyMenu(menu);
 }
