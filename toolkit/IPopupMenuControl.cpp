@@ -2,6 +2,7 @@
 #include "toolkit/IPopupMenuControl.h"
 
 #include "toolkit/ICanvas.h"
+#include "toolkit/IKeyPress.h"
 
 namespace vx::ui {
 
@@ -97,6 +98,16 @@ void IPopupMenuControl::OnMouseDown(float x, float y, const IMouseMod& mod) {
     }
     highlightedCell = activePanel ? EnabledCellAt(*activePanel, x, y) : -1;
     OnMenuResult();
+}
+
+bool IPopupMenuControl::OnKeyDown(float, float, const IKeyPress& key) {
+    constexpr int kEscape = 27;
+    if (!IsExpanded() || key.VK != kEscape)
+        return false;
+    // As a click on no item: the menu answers with no choice.
+    highlightedCell = -1;
+    OnMenuResult();
+    return true;
 }
 
 void IPopupMenuControl::OnMouseDrag(float x, float y, float, float, const IMouseMod&) {

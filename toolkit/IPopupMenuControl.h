@@ -78,6 +78,8 @@ public:
     void OnMouseWheel(float, float, const IMouseMod&, float) override {}
     void OnMouseOver(float x, float y, const IMouseMod& mod) override;
     void OnMouseOut() override;
+    // Escape closes an open menu with no choice.
+    bool OnKeyDown(float x, float y, const IKeyPress& key) override;
     void Draw(ICanvas& g) override;
     void OnAnimationFinished() override;
 

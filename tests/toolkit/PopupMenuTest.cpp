@@ -1,4 +1,5 @@
 #include "tests/support/ToolkitTest.h"
+#include "toolkit/IKeyPress.h"
 
 namespace {
 
@@ -366,6 +367,38 @@ TEST_F(PopupMenu, AClickWhileTheMenuFadesInMakesTheResult) {
     ClickCell(0, 0);
     EXPECT_EQ(completions, std::vector<int>{0});
     EXPECT_TRUE(Events("down").empty());
+}
+
+// Escape closes a value menu, fading in or shown, as a click outside would but
+// without being a click: the value stays, the canvas's own key handler never
+// sees it, and the next click reaches the panel.
+TEST_F(PopupMenu, EscapeClosesAValueMenuAndChangesNothing) {
+    Add("beneath", {0, 0, 1920, 1200});
+    TestControl* room = Add("room", {100, 100, 200, 130}, -1, "", FakeDelegate::kRoom);
+    room->SetTextEntryDisabled(false);
+    int handled = 0;
+    canvas.SetKeyHandlerFunc([&](const vx::IKeyPress&, bool) { return ++handled > 0; });
+    const double before = delegate.GetParam(FakeDelegate::kRoom)->CurrentValue();
+    vx::IKeyPress escape;
+    escape.VK = 27;
+    for (const bool fadedIn : {false, true}) {
+        SCOPED_TRACE(fadedIn ? "shown" : "fading in");
+        room->OpenValueEntry(0);
+        if (fadedIn)
+            Frame(101);
+        ASSERT_TRUE(popup->IsExpanded());
+        log.clear();
+        EXPECT_TRUE(canvas.OnKeyDown(5, 5, escape));
+        EXPECT_FALSE(popup->IsExpanded());
+        EXPECT_EQ(handled, 0);
+        EXPECT_DOUBLE_EQ(delegate.GetParam(FakeDelegate::kRoom)->CurrentValue(), before);
+        canvas.OnMouseDown(At(5, 5));
+        canvas.OnMouseUp(At(5, 5));
+        const auto downs = Events("down");
+        ASSERT_EQ(downs.size(), 1u);
+        EXPECT_EQ(downs[0].rfind("beneath down", 0), 0u) << downs[0];
+        CloseFully();
+    }
 }
 
 TEST_F(PopupMenu, ValueAndContextMenusReachTheControlThatOpenedThem) {
