@@ -150,7 +150,8 @@ void OmnarControl::OnSlotSyncDump(std::span<const uint8_t> m) {
         FinishSlotSync(false);
         return;
     } else if (written == SlotWrite::Stored) {
-        SetPresetRow(slot, Chars(m, kNameAt, omnar::kTextFieldSize).c_str());
+        SetPresetRow(slot,
+                     omnar::ReceivedPresetName(m.subspan(kNameAt, omnar::kTextFieldSize)).c_str());
         if (vx::ui::ITextControl* row = mPresetRows[std::size_t(slot)]) {
             if (slot == mPresetNumber)
                 row->SetTextColor(kRowSelected);
@@ -283,7 +284,8 @@ void OmnarControl::ApplyReceivedPreset(std::span<const uint8_t> m) {
         SelectReverbMode(omnar::DetectReverbMode(values, mReverbModeDefaults));
         if (mCurrentPage == kPageDrive)
             ShowDrive();
-        const std::string name = Chars(m, kNameAt, omnar::kTextFieldSize);
+        const std::string name =
+            omnar::ReceivedPresetName(m.subspan(kNameAt, omnar::kTextFieldSize));
         SetControlText(kPresetNameTag, name.c_str());
         char row[64];
         std::snprintf(row, sizeof row, " %02d %s", ParamInt(kPatchOffsetParam) + mPresetNumber,

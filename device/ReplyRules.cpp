@@ -111,6 +111,13 @@ std::string TrimReceivedName(std::span<const std::uint8_t> field) {
     return name.substr(0, name.find('\0'));
 }
 
+std::string ReceivedPresetName(std::span<const std::uint8_t> field) {
+    std::string name(field.begin(), field.begin() + std::min<std::size_t>(field.size(), 32));
+    name.resize(std::min(name.find('\0'), name.size()));
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
 int DetectAmpMode(std::span<const int> presetValues,
                   std::span<const std::array<std::int32_t, 11>> ampRows) {
     const int row = FirstMatchingRow(presetValues, ampRows, kAmpModeKeys);

@@ -34,6 +34,11 @@ std::optional<std::string> VersionGateMessage(int versionByte);
 // (from position 1 on) stays whole. Stops at a NUL.
 std::string TrimReceivedName(std::span<const std::uint8_t> field);
 
+// A received preset name as the user reads and edits it: up to a NUL, with
+// the wire's blank padding gone; a name of blanks only is empty. Sending pads
+// it to 32 again.
+std::string ReceivedPresetName(std::span<const std::uint8_t> field);
+
 // The amp mode a preset's 74 values select: the first default row whose
 // Buzz, Punch, Q and Punch Freq entries match, else 12 / 11 / 10 by Buzz.
 int DetectAmpMode(std::span<const int> presetValues,

@@ -88,6 +88,26 @@ TEST(ReplyRules, ReceivedNamesLoseTrailingBlanksUnlessAllBlank) {
     EXPECT_EQ(omnar::TrimReceivedName(WithByte(field("Cab 2"), 3, 0)), "Cab");
 }
 
+TEST(ReplyRules, ReceivedPresetNamesLoseAllTheirPadding) {
+    const auto field = [](const std::string& text) {
+        const auto padded = devsim::TextField(text);
+        return Bytes(padded.begin(), padded.end());
+    };
+    const struct {
+        Bytes received;
+        std::string name;
+    } rows[] = {
+        {field("Preset 002"), "Preset 002"},
+        {field(std::string(32, 'x')), std::string(32, 'x')},
+        {field(""), ""},
+        {field("A"), "A"},
+        {field(" Two  Words"), " Two  Words"},
+        {WithByte(field("Cab 2"), 4, 0), "Cab"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(omnar::ReceivedPresetName(row.received), row.name);
+}
+
 TEST(ReplyRules, AmpAndReverbModesFromPresetValues) {
     const auto preset = [](std::initializer_list<std::pair<int, int>> values) {
         std::vector<int> v(74, 0);

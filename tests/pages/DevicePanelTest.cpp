@@ -45,9 +45,33 @@ struct PanelRig {
     }
     int Disabled(const char* group) { return Count(group, &vx::ui::IControl::IsDisabled); }
     int Hidden(const char* group) { return Count(group, &vx::ui::IControl::IsHidden); }
+    // A left click at the middle of the control with the tag; keys then go there.
+    void ClickMiddleOf(int tag) {
+        const vx::ui::IRECT box = Panel().FindControlByTag(tag)->GetRECT();
+        keysAt = {box.MW(), box.MH()};
+        vx::ui::IMouseInfo click;
+        click.x = keysAt.first;
+        click.y = keysAt.second;
+        click.ms.L = true;
+        Panel().OnMouseDown({click});
+        Panel().OnMouseUp({click});
+    }
+    // One key: its virtual-key code and the character it types (at most four bytes).
+    void Press(int vk, const std::string& text = "") {
+        vx::IKeyPress key;
+        key.VK = vk;
+        key.utf8[text.copy(key.utf8, sizeof key.utf8 - 1)] = '\0';
+        Panel().OnKeyDown(keysAt.first, keysAt.second, key);
+    }
+    // The 32 bytes of the pedal's edit buffer that hold the name.
+    std::string EditBufferName() const {
+        const auto first = rig.pedal.State().editBuffer.begin() + devsim::kPresetNameOffset;
+        return std::string(first, first + 32);
+    }
 
     std::vector<std::string> events;
     DeviceRig rig;
+    std::pair<float, float> keysAt;
 };
 
 // Disabled by the layout until a device answers.
@@ -254,41 +278,22 @@ TEST(DevicePanel, ATypedNameIsWhatThePedalAndTheLibraryKeep) {
     const std::string kept = "Cafe Grosse - a very long name i";
     PanelRig p;
     ASSERT_TRUE(p.rig.Connect());
-    const vx::ui::IRECT box = p.Panel().FindControlByTag(tag::kPresetName)->GetRECT();
-    vx::ui::IMouseInfo click;
-    click.x = box.MW();
-    click.y = box.MH();
-    click.ms.L = true;
-    p.Panel().OnMouseDown({click});
-    p.Panel().OnMouseUp({click});
-    const auto press = [&](int vk, const std::string& text) {
-        vx::IKeyPress key;
-        key.VK = vk;
-        // One character at a time: at most four bytes and the terminator.
-        key.utf8[text.copy(key.utf8, sizeof key.utf8 - 1)] = '\0';
-        p.Panel().OnKeyDown(click.x, click.y, key);
-    };
+    p.ClickMiddleOf(tag::kPresetName);
     const std::string typed = "Café Größe – a very long name indeed, and more";
     for (std::size_t i = 0; i < typed.size();) {
         std::size_t n = 1;
         while (i + n < typed.size() && (static_cast<unsigned char>(typed[i + n]) & 0xC0) == 0x80)
             ++n;
         const unsigned char lead = static_cast<unsigned char>(typed[i]);
-        press(lead < 0x80 ? std::toupper(lead) : 0, typed.substr(i, n));
+        p.Press(lead < 0x80 ? std::toupper(lead) : 0, typed.substr(i, n));
         i += n;
     }
-    press(13, "\r"); // Return
+    p.Press(13, "\r"); // Return
 
     EXPECT_EQ(p.rig.editor->TagText(tag::kPresetName), kept);
     const auto nameIn = [](auto first) { return std::string(first, first + 32); };
-    ASSERT_TRUE(p.rig.RunUntil(
-        [&] {
-            return nameIn(p.rig.pedal.State().editBuffer.begin() + devsim::kPresetNameOffset) ==
-                   kept;
-        },
-        20))
-        << "the pedal's edit buffer reads \""
-        << nameIn(p.rig.pedal.State().editBuffer.begin() + devsim::kPresetNameOffset) << '"';
+    ASSERT_TRUE(p.rig.RunUntil([&] { return p.EditBufferName() == kept; }, 20))
+        << "the pedal's edit buffer reads \"" << p.EditBufferName() << '"';
 
     // SAVE twice stores the edit buffer into the shown slot; its dump fills the library.
     for (int i = 0; i < 4; ++i)
@@ -302,6 +307,41 @@ TEST(DevicePanel, ATypedNameIsWhatThePedalAndTheLibraryKeep) {
         },
         50))
         << "the library's file does not hold the name";
+}
+
+// The pedal pads a name with blanks to 32 bytes; the entry shows the name
+// alone, so End then a letter adds it after the name, and the pedal gets
+// the name padded again.
+TEST(DevicePanel, TheNameEntryHoldsTheNameWithoutThePedalsPadding) {
+    const std::string full = "Thirty-Two Letters Fill The Name";
+    const struct {
+        const char* what;
+        std::string received; // the pedal's 32 bytes
+        std::string shown;    // the entry's text after End and X
+        std::string sent;     // what the pedal's edit buffer then holds
+    } rows[] = {
+        {"a short name", "Preset 002" + std::string(22, ' '), "Preset 002X",
+         "Preset 002X" + std::string(21, ' ')},
+        {"a full name", full, full, full},
+        {"a blank name", std::string(32, ' '), "X", "X" + std::string(31, ' ')},
+    };
+    constexpr int kEnd = 35;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        devsim::SimState state = devsim::FactoryState();
+        for (auto* image : {&state.editBuffer, &state.presets[std::size_t(state.currentSlot)]})
+            std::copy(row.received.begin(), row.received.end(),
+                      image->begin() + devsim::kPresetNameOffset);
+        PanelRig p(state);
+        ASSERT_TRUE(p.rig.Connect());
+        p.ClickMiddleOf(tag::kPresetName);
+        p.Press(kEnd);
+        p.Press('X', "X");
+        p.Press(13, "\r"); // Return
+        EXPECT_EQ(p.rig.editor->TagText(tag::kPresetName), row.shown);
+        EXPECT_TRUE(p.rig.RunUntil([&] { return p.EditBufferName() == row.sent; }, 20))
+            << "the pedal's edit buffer reads \"" << p.EditBufferName() << '"';
+    }
 }
 
 } // namespace
