@@ -5,6 +5,7 @@
 #include "device/OmnarControl.h"
 #include "pages/GroupOps.h"
 #include "pages/PageNames.h"
+#include "pages/PageStyles.h"
 #include "toolkit/ICanvas.h"
 
 #include <utility>
@@ -17,7 +18,6 @@ namespace {
 constexpr const char* kKnobGroups[] = {
     group::kFrontPanel,  group::kBankA,        group::kBankB,       group::kBankAPreMid,
     group::kBankBPreMid, group::kBankAPostMid, group::kBankBPostMid};
-const vx::ui::IColor kIRRowNormal(255, 120, 120, 120);
 
 } // namespace
 
@@ -73,7 +73,7 @@ void OmnarControl::OnCloseCustomIRList() {
     HideGroup(*canvas, group::kCustomIR, true);
     for (vx::ui::ITextControl* row : mIRListRows)
         if (row)
-            row->SetTextColor(kIRRowNormal);
+            row->SetTextColor(kIRListRowColor);
     mUserIRFocusA = false;
     mUserIRFocusB = false;
 }

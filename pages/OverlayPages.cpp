@@ -63,7 +63,7 @@ void OmnarControl::LayoutCustomIRList(PageBuilder& builder) {
                                                {255, 200, 200, 200}, false),
                    tag::kNone, group::kCustomIR);
 
-    const vx::ui::IText rowText = RobotoText(24, {255, 100, 255, 255}, 0, 1);
+    const vx::ui::IText rowText = RobotoText(24, kIRListRowColor, 0, 1);
     for (int column = 0; column < 2; ++column) {
         const float x = kColumnX[column];
         for (int k = 0; k < kRowsPerColumn; ++k) {

@@ -80,11 +80,13 @@ IVStyle NoticeStyle(const IVStyle& base) {
     return style;
 }
 
-// Transparent in every role it draws, so with no label nothing shows.
+// Transparent in every role it draws and without a shadow, so with no label
+// nothing shows, pressed or not.
 IVStyle ClosingStyle(const IVStyle& base) {
     IVStyle style = FlatBoxStyle(base);
-    for (int role = 0; role <= 4; ++role)
-        style.colors[role] = {0, 0, 0, 0};
+    for (auto& color : style.colors.colors)
+        color = {0, 0, 0, 0};
+    style.drawShadows = false;
     return style;
 }
 

@@ -32,6 +32,10 @@ struct PageStyles {
     static PageStyles Make();
 };
 
+// The text of the custom IR list's rows as laid out; closing the list puts
+// them back to it, so every opening looks like the first.
+inline constexpr vx::ui::IColor kIRListRowColor{255, 100, 255, 255};
+
 // A "Roboto-Regular" text, as every page after the effect pages uses.
 vx::ui::IText RobotoText(float size, const vx::ui::IColor& color, int align, int vAlign);
 // The style with its label text at another size.

@@ -3,6 +3,7 @@
 
 #include "controls/ITextControl.h"
 #include "pages/PageNames.h"
+#include "pages/PageStyles.h"
 #include "tests/pages/EditFixture.h"
 #include "toolkit/ICanvas.h"
 
@@ -244,7 +245,7 @@ TEST_F(ActionsTest, OverlaysCloseAndTheCustomListForgetsItsHighlight) {
     EXPECT_EQ(HiddenIn(group::kCustomIR), int(Group(group::kCustomIR).size()));
     EXPECT_EQ(HiddenIn(group::kAbout), int(Group(group::kAbout).size()));
     for (const vx::ui::ITextControl* row : editor->mIRListRows)
-        EXPECT_EQ(row->GetText().FGColor, vx::ui::IColor(255, 120, 120, 120));
+        EXPECT_EQ(row->GetText().FGColor, kIRListRowColor); // as laid out
     EXPECT_FALSE(editor->mUserIRFocusA || editor->mUserIRFocusB);
 }
 

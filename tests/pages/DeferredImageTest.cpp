@@ -3,8 +3,7 @@
 
 #include "pages/DeferredImage.h"
 #include "pages/PageNames.h"
-#include "tests/pages/PagesFixture.h"
-#include "tests/support/HeadlessCanvas.h"
+#include "tests/pages/HeadlessPages.h"
 #include "toolkit/IBitmapControl.h"
 
 #include <gtest/gtest.h>
@@ -53,17 +52,9 @@ TEST(ReadPngSize, ReadsTheHeaderAndRefusesWhatIsNoPng) {
     fs::remove_all(folder);
 }
 
-class DeferredImageFixture : public PagesFixture {
+class DeferredImageFixture : public HeadlessPagesFixture {
 protected:
-    DeferredImageFixture() {
-        editor->SetMakeGraphicsFunc([this] {
-            return std::make_unique<vx::test::AttachingHeadlessCanvas>(*editor, 1920, 1200, 1.f);
-        });
-        editor->OpenEditor(nullptr);
-    }
-    vx::test::AttachingHeadlessCanvas& Headless() {
-        return static_cast<vx::test::AttachingHeadlessCanvas&>(*editor->GetGraphics());
-    }
+    DeferredImageFixture() { editor->OpenEditor(nullptr); }
     const vx::ui::IBitmapControl* Background(const char* group) {
         const vx::ui::IBitmapControl* found = nullptr;
         Headless().ForEachControlInGroup(group, [&](vx::ui::IControl* c) {

@@ -5,8 +5,7 @@
 #include "controls/IInvisibleSelectControl.h"
 #include "controls/ITextControl.h"
 #include "pages/PageNames.h"
-#include "tests/pages/PagesFixture.h"
-#include "tests/support/HeadlessCanvas.h"
+#include "tests/pages/HeadlessPages.h"
 #include "toolkit/ICanvas.h"
 #include "toolkit/IPopupMenuControl.h"
 
@@ -19,17 +18,8 @@ namespace {
 
 using namespace omnar::pages;
 
-using vx::test::AttachingHeadlessCanvas;
-
-class ScreenshotFixture : public PagesFixture {
+class ScreenshotFixture : public HeadlessPagesFixture {
 protected:
-    ScreenshotFixture() {
-        editor->SetMakeGraphicsFunc(
-            [this] { return std::make_unique<AttachingHeadlessCanvas>(*editor, 1920, 1200, 1.f); });
-    }
-    AttachingHeadlessCanvas& Headless() {
-        return static_cast<AttachingHeadlessCanvas&>(*editor->GetGraphics());
-    }
     void Show(const char* name, bool show) {
         Headless().ForEachControlInGroup(name, [show](vx::ui::IControl* c) { c->Hide(!show); });
     }
