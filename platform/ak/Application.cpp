@@ -97,16 +97,40 @@ bool RouteToWindow(GdkEvent* gdkEvent, Event& event) {
 }
 
 // A GTK grab (an open menu, a modal box or chooser) holds the input, and the
-// event's widget lies outside what grabbed it: GTK answers it, as the click
-// that closes a menu or the key a box takes, and none of our views sees it.
-bool HeldByGtkGrab(GdkEvent* gdkEvent) {
+// event's widget lies outside what grabbed it: the grabbing widget, else null.
+GtkWidget* GrabHolding(GdkEvent* gdkEvent) {
     if (!IsInput(gdkEvent->type))
-        return false;
+        return nullptr;
     GtkWidget* grab = gtk_grab_get_current();
     if (!grab)
-        return false;
+        return nullptr;
     GtkWidget* target = gtk_get_event_widget(gdkEvent);
-    return !target || (target != grab && !gtk_widget_is_ancestor(target, grab));
+    const bool inside = target && (target == grab || gtk_widget_is_ancestor(target, grab));
+    return inside ? nullptr : grab;
+}
+
+// The outermost shell of an open menu: the bar or the pop-up it hangs from.
+GtkMenuShell* RootMenuShell(GtkWidget* menu) {
+    for (;;) {
+        GtkWidget* item = GTK_IS_MENU(menu) ? gtk_menu_get_attach_widget(GTK_MENU(menu)) : nullptr;
+        GtkWidget* parent = item && GTK_IS_MENU_ITEM(item) ? gtk_widget_get_parent(item) : nullptr;
+        if (!parent || !GTK_IS_MENU_SHELL(parent))
+            return GTK_MENU_SHELL(menu);
+        menu = parent;
+    }
+}
+
+// Input a GTK grab holds is GTK's, and none of our views sees it: the key a
+// box or a menu takes. A press on one of our views beside an open menu closes
+// the menu and goes no further, as on any desktop; GTK alone leaves a bar's
+// menu open. A press on the bar itself stays GTK's: it switches menus.
+void GiveToGrab(GdkEvent* gdkEvent, GtkWidget* grab) {
+    if (gdkEvent->type == GDK_BUTTON_PRESS && GTK_IS_MENU_SHELL(grab) &&
+        ViewOfWidget(gtk_get_event_widget(gdkEvent))) {
+        gtk_menu_shell_cancel(RootMenuShell(grab));
+        return;
+    }
+    gtk_main_do_event(gdkEvent);
 }
 
 void HandleGdkEvent(GdkEvent* gdkEvent, gpointer) noexcept {
@@ -130,14 +154,17 @@ void HandleGdkEvent(GdkEvent* gdkEvent, gpointer) noexcept {
     app->SetCurrentEvent(ours ? &event : nullptr);
     if (ours)
         app->NoteInput(event);
-    const bool routed = ours && !HeldByGtkGrab(gdkEvent);
-    bool done = routed && app->HookConsumes(event);
-    if (!done && routed && IsPointer(event) && event.window && !app->InputAllowedFor(event.window))
+    GtkWidget* grab = ours ? GrabHolding(gdkEvent) : nullptr;
+    if (grab)
+        GiveToGrab(gdkEvent, grab);
+    bool done = grab != nullptr;
+    done = done || (ours && app->HookConsumes(event));
+    if (!done && ours && IsPointer(event) && event.window && !app->InputAllowedFor(event.window))
         done = true;
-    if (!done && routed && (event.type == EventType::KeyDown || event.type == EventType::KeyUp) &&
+    if (!done && ours && (event.type == EventType::KeyDown || event.type == EventType::KeyUp) &&
         !app->InputAllowedFor(event.window))
         done = true;
-    if (!done && routed)
+    if (!done && ours)
         done = RouteToWindow(gdkEvent, event);
     if (!done)
         gtk_main_do_event(gdkEvent);

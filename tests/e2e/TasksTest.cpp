@@ -285,22 +285,56 @@ protected:
             << "the menu stayed";
     }
 
-    // A menu of the bar by its mnemonic, then an entry by its own.
-    void MenuCommand(const std::string& menuKey, const std::string& entryKey) {
-        const std::size_t before = ShownWindows().size();
-        Keys("alt+" + menuKey);
-        std::vector<unsigned long> shown;
+    // A window shown now that was not among the earlier ones (a menu, a
+    // box), once it has drawn: mapped is not yet drawn and taking input.
+    void WaitForDrawnWindow(const std::vector<unsigned long>& earlier, unsigned long& window) {
         ASSERT_TRUE(WaitUntil(
             [&] {
-                shown = ShownWindows();
-                return shown.size() > before;
+                for (const unsigned long shown : ShownWindows())
+                    if (std::find(earlier.begin(), earlier.end(), shown) == earlier.end() &&
+                        (mX.ShowsArt(shown) || mX.ShowsContent(shown))) {
+                        window = shown;
+                        return true;
+                    }
+                return false;
             },
             kDialogWait))
-            << "alt+" << menuKey << " opened no menu";
-        // Mapped is not yet drawn and taking input: the menu's picture says it is.
-        ASSERT_TRUE(WaitUntil([&] { return mX.ShowsArt(shown.back()); }, kDialogWait));
+            << "no new window drew within 10 s";
+    }
+
+    bool IsGone(unsigned long window) {
+        const auto shown = ShownWindows();
+        return std::find(shown.begin(), shown.end(), window) == shown.end();
+    }
+
+    // A click on KNOBS A/B with nothing open switches to bank B; then a drag
+    // on bank B's Auto Filter knob, whose message comes after every earlier
+    // one: the bank's switch must have gone out once since the mark.
+    void ExpectOnlyTheLastBankClick(std::size_t mark) {
+        ASSERT_TRUE(Click(PanelMap::Get().ByTag(tag::kFootswitchBank)));
+        ASSERT_TRUE(WaitForTrace(mark, "ParamChange id 13 value 1")) << TraceSince(mark);
+        ASSERT_TRUE(DragVertically(At(Knob(61)), -20, 2));
+        ASSERT_TRUE(WaitForTrace(mark, "ParamChange id 41")) << TraceSince(mark);
+        std::vector<int> bankValues;
+        for (const ParamChange& change : ParamChanges(TraceSince(mark)))
+            if (change.id == 0x13)
+                bankValues.push_back(change.value);
+        EXPECT_EQ(bankValues, std::vector<int>{1}) << TraceSince(mark);
+    }
+
+    // A menu of the bar by its mnemonic, drawn and holding the input.
+    void OpenMenu(const std::string& menuKey, unsigned long& menu) {
+        const auto earlier = ShownWindows();
+        Keys("alt+" + menuKey);
+        ASSERT_NO_FATAL_FAILURE(WaitForDrawnWindow(earlier, menu)) << "alt+" << menuKey;
+    }
+
+    // A menu of the bar by its mnemonic, then an entry by its own.
+    void MenuCommand(const std::string& menuKey, const std::string& entryKey) {
+        unsigned long menu = 0;
+        ASSERT_NO_FATAL_FAILURE(OpenMenu(menuKey, menu));
         ASSERT_TRUE(PressKeys({entryKey}));
-        ASSERT_TRUE(WaitUntil([&] { return ShownWindows().size() <= before; }, kDialogWait))
+        ASSERT_TRUE(WaitUntil([&] { return IsGone(menu); }, kDialogWait))
             << "the menu did not close";
     }
 
@@ -703,6 +737,59 @@ TEST_F(TasksTest, TheCustomIRListAssignsAPedalIRToSlot7) {
         WaitUntil([&] { return Changed(*before, InShot(nameRow), "slot-7-named"); }, kDialogWait))
         << "slot 7's row still shows the factory name: " << mLastChanged << " pixels changed";
 
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+}
+
+// A menu of the bar holds the input, as on any desktop: the click on KNOBS
+// A/B that closes the Device menu reaches no control.
+TEST_F(TasksTest, TheClickThatClosesAMenuReachesNoControl) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    const std::size_t mark = Trace().size();
+    unsigned long menu = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenMenu("d", menu));
+    ASSERT_TRUE(Click(PanelMap::Get().ByTag(tag::kFootswitchBank)));
+    EXPECT_TRUE(WaitUntil([&] { return IsGone(menu); }, kDialogWait))
+        << "the click left the Device menu open";
+    if (!IsGone(menu)) {
+        ASSERT_TRUE(PressKeys({"Escape"}));
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectOnlyTheLastBankClick(mark));
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+}
+
+// A standing box holds the main window's input: clicks on KNOBS A/B reach
+// no control, and Return, typed at the main window the user clicked last,
+// presses the box's default button. Rebuild Local Library asks first, then
+// says what it started; the sync it starts waits behind the second box.
+TEST_F(TasksTest, AStandingBoxKeepsClicksOffThePanelAndTakesReturn) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    const auto windows = ShownWindows();
+    const std::size_t mark = Trace().size();
+    ASSERT_NO_FATAL_FAILURE(MenuCommand("d", "r"));
+    for (const char* text : {"Rebuild Local Library deletes", "being fetched again"}) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(WaitUntil([&] { return Count(ProgramStderr(), text) > 0; }, kDialogWait));
+        unsigned long box = 0;
+        ASSERT_NO_FATAL_FAILURE(WaitForDrawnWindow(windows, box));
+        ASSERT_TRUE(Click(PanelMap::Get().ByTag(tag::kFootswitchBank)));
+        ASSERT_TRUE(PressKeys({"Return"}));
+        ASSERT_TRUE(WaitUntil([&] { return IsGone(box); }, kDialogWait))
+            << "the box stayed after Return";
+    }
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::error_code ignored;
+            int whole = 0;
+            for (const auto& entry : fs::directory_iterator(PresetsFolder(), ignored))
+                whole += entry.path().extension() == ".dat" &&
+                         fs::file_size(entry.path(), ignored) == devsim::kDumpDataSize;
+            return whole == devsim::kPresetCount;
+        },
+        120s))
+        << "the library was not fetched again";
+    ASSERT_NO_FATAL_FAILURE(ExpectOnlyTheLastBankClick(mark));
     Keys("ctrl+q");
     EXPECT_EQ(WaitForExit(kExitWait), 0);
 }
