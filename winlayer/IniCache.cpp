@@ -91,6 +91,7 @@ void IniCache::Reload(IniCacheEntry& entry, const std::string& path) {
     entry.image = IniImage();
     entry.stamp = {};
     entry.unreadable = false;
+    entry.tooLarge = false;
     // Non-blocking, so a FIFO planted at the path cannot hang the open.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -103,6 +104,7 @@ void IniCache::Reload(IniCacheEntry& entry, const std::string& path) {
         close(fd);
         return;
     }
+    entry.tooLarge = static_cast<std::size_t>(status.st_size) > kMaxIniFileBytes;
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* file = fdopen(fd, "r");
     if (!file) {
@@ -121,8 +123,9 @@ void IniCache::Reload(IniCacheEntry& entry, const std::string& path) {
 }
 
 bool IniCache::Store(IniCacheEntry& entry) {
-    if (!ReplaceFileContents(entry.path, SerializeIni(entry.image))) {
-        const int error = errno;
+    const std::string text = SerializeIni(entry.image);
+    if (text.size() > kMaxIniFileBytes || !ReplaceFileContents(entry.path, text)) {
+        const int error = text.size() > kMaxIniFileBytes ? EFBIG : errno;
         entry.path.clear();
         errno = error;
         return false;

@@ -32,8 +32,10 @@ struct IniCacheEntry {
     IniImage image;
     // The file exists but could not be read; writing would destroy it.
     bool unreadable = false;
+    // Larger than kMaxIniFileBytes: read, but the user's to shrink.
+    bool tooLarge = false;
 
-    bool AcceptsWrites() const { return !image.notAnIniFile && !unreadable; }
+    bool AcceptsWrites() const { return !image.notAnIniFile && !unreadable && !tooLarge; }
 };
 
 // The images of the 32 most recently used files. Not locked itself: the
@@ -48,8 +50,8 @@ public:
     // another process may have written it within the stamp's resolution.
     IniCacheEntry& Reread(const std::string& path);
     // Rewrites the entry's file from its image. False, errno kept, when the
-    // write failed; the entry is then read again on its next use, so the
-    // image never shows a change the file does not hold.
+    // write failed or would pass kMaxIniFileBytes (EFBIG); the entry is then read again on its next
+    // use, so the image never shows a change the file does not hold.
     bool Store(IniCacheEntry& entry);
 
 private:

@@ -1,5 +1,7 @@
 #include "winlayer/IniImage.h"
 
+#include <utility>
+
 namespace winlayer {
 
 namespace {
@@ -24,6 +26,17 @@ std::string_view TrimLeftBlanks(std::string_view text) {
     while (!text.empty() && IsBlank(text.front()))
         text.remove_prefix(1);
     return text;
+}
+
+// What may stand before a file's first section: blanks, a note (';' or '#')
+// or a key line of text. A control character or a line without '=' there
+// marks another kind of file.
+bool FitsBeforeFirstSection(std::string_view line) {
+    for (const char c : line)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f')
+            return false;
+    return line.empty() || line.front() == ';' || line.front() == '#' ||
+           line.find('=') != std::string_view::npos;
 }
 
 bool HasLineBreak(std::string_view text) {
@@ -67,9 +80,14 @@ private:
 } // namespace
 
 bool IniParser::AddLine(std::string_view line) {
+    // Editors that save UTF-8 may mark the file's start.
+    if (std::exchange(m_firstLine, false) && line.starts_with("\xEF\xBB\xBF"))
+        line.remove_prefix(3);
     if (!m_sawSection) {
         m_bytesBeforeFirstSection += line.size();
-        if (m_bytesBeforeFirstSection > kMaxBytesBeforeFirstSection) {
+        const std::string_view text = TrimLeftBlanks(TrimRight(line));
+        if (m_bytesBeforeFirstSection > kMaxBytesBeforeFirstSection ||
+            (!text.starts_with('[') && !FitsBeforeFirstSection(text))) {
             m_image.notAnIniFile = true;
             return false;
         }

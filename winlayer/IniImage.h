@@ -18,9 +18,15 @@ inline IniSection NewIniSection() {
     return IniSection(&strcasecmp);
 }
 
+// Larger than any ini file a program keeps its settings in: such a file is
+// never written over, and no write makes one.
+inline constexpr std::size_t kMaxIniFileBytes = std::size_t{1} << 20;
+
 struct IniImage {
     IniSections sections{&strcasecmp};
-    // More than 256 KB came before the first section header; nothing was kept.
+    // Before the first section header came a line that is neither a note, a
+    // key nor blank (binary bytes, prose, JSON), or more than 256 KB: the
+    // file is something else, and nothing was kept.
     bool notAnIniFile = false;
 };
 
@@ -40,6 +46,7 @@ private:
     bool m_inSection = false;
     IniSection m_currentKeys = NewIniSection();
     bool m_sawSection = false;
+    bool m_firstLine = true;
     std::size_t m_bytesBeforeFirstSection = 0;
 };
 

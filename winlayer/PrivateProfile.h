@@ -7,7 +7,7 @@
 // file. Section and key names match without regard to case. Every function
 // may be called from any thread. Writes answer 0 when the data did not reach
 // the disk, or when the text could not be read back (a line break anywhere,
-// '=' in a key, ']' in a section name).
+// '=' in a key, ']' in a section name), and never make a file over 1 MiB.
 
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                               char* buffer, DWORD size, const char* file);
@@ -15,9 +15,10 @@ int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
 DWORD GetPrivateProfileSection(const char* section, char* buffer, DWORD size, const char* file);
 BOOL GetPrivateProfileStruct(const char* section, const char* key, void* data, int size,
                              const char* file);
-// Not in Win32: FALSE when the file exists but the functions above neither
-// read keys from it nor write over it: it cannot be read, or it is no ini
-// file (more than 256 KB before its first section). A missing file is TRUE.
+// Not in Win32: FALSE when the file exists but the writers below would not
+// write over it: it cannot be read, it is no ini file (binary bytes, prose or
+// more than 256 KB before its first section; the readers see no keys then),
+// or it is larger than 1 MiB. A missing file is TRUE.
 BOOL IsPrivateProfileFileUsable(const char* file);
 
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,

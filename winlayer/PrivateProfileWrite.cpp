@@ -31,7 +31,7 @@ BOOL ChangeIniFile(const char* file, Change change) {
         return FALSE;
     IniCacheEntry& entry = files.cache.Reread(path);
     if (!entry.AcceptsWrites()) {
-        errno = EPERM;
+        errno = entry.tooLarge ? EFBIG : EPERM;
         return FALSE;
     }
     return !change(entry.image.sections) || files.cache.Store(entry);

@@ -1,8 +1,10 @@
 #include "winlayer/PrivateProfile.h"
 
+#include "tests/support/ForeignSettingsFiles.h"
 #include "tests/winlayer/IniTestSupport.h"
 #include "winlayer/Runtime.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -296,6 +298,52 @@ TEST_F(IniTest, AFileThatIsNotAnIniFileIsNeverOverwritten) {
     EXPECT_TRUE(IsPrivateProfileFileUsable(PathOf("missing.ini").c_str()));
     WriteFile(file, "[s]\nk=v\n");
     EXPECT_TRUE(IsPrivateProfileFileUsable(file.c_str()));
+}
+
+// What is no ini file, however small, and a file past the size any ini file
+// of this program reaches, are left byte for byte; an empty file, one with
+// notes or keys before its first section and one this layer wrote are
+// written as ever.
+TEST_F(IniTest, OnlyIniFilesOfAnIniFilesSizeAreWrittenOver) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool written;
+    };
+    std::vector<Case> cases = {
+        {"empty", "", true},
+        {"written here", "[s]\nk=v\n\n", true},
+        {"notes and keys before a section", "; mine\n# also mine\norphan=1\n\n[s]\nk=v\n", true},
+        {"marked as UTF-8", "\xEF\xBB\xBF[s]\nk=v\n", true},
+    };
+    for (const auto& foreign : omnar::test::ForeignSettingsFiles())
+        cases.push_back({foreign.what, foreign.bytes, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = PathOf("settings.ini");
+        WriteFile(file, c.text);
+        EXPECT_EQ(bool(IsPrivateProfileFileUsable(file.c_str())), c.written);
+        errno = 0;
+        EXPECT_EQ(bool(WritePrivateProfileString("s", "k", "w", file.c_str())), c.written);
+        if (c.written) {
+            EXPECT_EQ(Value("s", "k", file), "w");
+        } else {
+            EXPECT_NE(errno, 0);
+            EXPECT_TRUE(ReadFile(file) == c.text) << "written over";
+        }
+    }
+}
+
+// A write never makes a file larger than the layer would write over.
+TEST_F(IniTest, AWriteThatWouldPassOneMegabyteIsRefused) {
+    const std::string file = PathOf("settings.ini");
+    WriteFile(file, "[s]\nk=v\n");
+    errno = 0;
+    EXPECT_FALSE(
+        WritePrivateProfileString("s", "big", std::string(1u << 20, 'x').c_str(), file.c_str()));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(ReadFile(file), "[s]\nk=v\n");
+    EXPECT_EQ(Value("s", "big", file), "(default)");
 }
 
 TEST_F(IniTest, ArbitraryBytesReadWithoutHarm) {
