@@ -147,7 +147,7 @@ void OmnarControl::OnEditorClose() {
     const float scale = canvas ? canvas->GetDrawScale() : StoredScale();
     const bool forced = mScaleForScreen > 0.f && scale == mScaleForScreen;
     mScaleForScreen = 0.f;
-    if (forced)
+    if (forced || !SettingsFileVerdict().writable)
         return;
     char text[32];
     const auto [end, error] =

@@ -45,6 +45,10 @@ protected:
     bool RefindMidiPorts() { return mHost && mHost->RefindMidiPorts(); }
     // Without a host the ports are the host's business: taken as chosen.
     bool HasMidiPortsChosen() const { return !mHost || mHost->HasMidiPortsChosen(); }
+    // Every reader and writer of the settings file follows the host's verdict.
+    SettingsFileUse SettingsFileVerdict() const {
+        return mHost ? mHost->SettingsFileVerdict() : SettingsFileUse{};
+    }
 
 private:
     bool SendBytes(std::span<const uint8_t> bytes);

@@ -18,6 +18,13 @@ public:
     virtual bool SendBytes(std::span<const uint8_t> bytes) = 0;
 };
 
+// The start's verdict on the settings file the plug-in object keeps its own
+// keys in: whether they are read from it, and whether it may be written.
+struct SettingsFileUse {
+    bool read = true;
+    bool writable = true;
+};
+
 // What the plug-in object needs of the standalone host that owns it.
 class IStandaloneHostLink {
 public:
@@ -35,6 +42,8 @@ public:
     virtual bool RefindMidiPorts() { return false; }
     // False while the user has not chosen both MIDI ports.
     virtual bool HasMidiPortsChosen() const { return true; }
+    // How the settings file may be used; a host that judges none uses it as it is.
+    virtual SettingsFileUse SettingsFileVerdict() const { return {}; }
 };
 
 // The start-up record handed to the plug-in object's constructor.

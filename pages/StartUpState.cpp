@@ -54,5 +54,7 @@ void OmnarControl::LayoutPages(vx::ui::ICanvas* canvas) {
     ApplyStartUpState(*canvas);
     mLayoutBuilt = true;
     LoadLibraryIntoPanel();
-    canvas->Resize(kPanelWidth, kPanelHeight, ReadPanelScale(sys::SettingsFilePath()), true);
+    const float scale =
+        SettingsFileVerdict().read ? ReadPanelScale(sys::SettingsFilePath()) : kDefaultPanelScale;
+    canvas->Resize(kPanelWidth, kPanelHeight, scale, true);
 }

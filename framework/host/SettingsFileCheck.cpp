@@ -13,10 +13,11 @@ namespace host {
 
 namespace {
 
+constexpr const char* kOnDefaults =
+    ". The settings start from their defaults, and changes cannot be saved.";
+
 SettingsFileCheck NotRead(const std::string& path, const std::string& why) {
-    return {false, false,
-            path + " " + why +
-                ". The settings start from their defaults, and changes cannot be saved."};
+    return {false, false, path + " " + why + kOnDefaults};
 }
 
 std::string ErrorText(int error) {
@@ -65,8 +66,7 @@ std::string SettingsSaveFailure(const std::string& path, int error) {
 }
 
 std::string SettingsFolderFailure(const std::string& folder, const std::error_code& error) {
-    return "The settings folder " + folder + " could not be made: " + error.message() +
-           ". The audio and MIDI devices stay closed.";
+    return "The settings folder " + folder + " could not be made: " + error.message() + kOnDefaults;
 }
 
 } // namespace host

@@ -21,7 +21,8 @@ SettingsFileCheck CheckSettingsFile(const std::string& path);
 
 // The words for a save of settings.ini that failed with errno error.
 std::string SettingsSaveFailure(const std::string& path, int error);
-// The words for a settings folder that could not be made.
+// The words for a settings folder that could not be made: the start runs on
+// the defaults and saves nothing.
 std::string SettingsFolderFailure(const std::string& folder, const std::error_code& error);
 
 } // namespace host

@@ -100,17 +100,17 @@ bool StandaloneHost::StartUp() {
 bool StandaloneHost::LoadSettings() {
     sys::FolderError error;
     const std::string path = sys::SettingsFilePath(&error);
-    if (!error.path.empty()) {
-        std::fprintf(stderr, "OmnarControl: cannot make the settings folder %s: %s\n",
-                     error.path.c_str(), error.code.message().c_str());
-        Message(SettingsFolderFailure(error.path, error.code));
-        return false;
-    }
-    const SettingsFileCheck check = CheckSettingsFile(path);
+    // A folder that cannot be made holds no file to read or write: the
+    // start runs on the defaults, as for a settings file it may not use.
+    const SettingsFileCheck check =
+        error.path.empty()
+            ? CheckSettingsFile(path)
+            : SettingsFileCheck{false, false, SettingsFolderFailure(error.path, error.code)};
     if (!check.problem.empty()) {
         std::fprintf(stderr, "OmnarControl: %s\n", check.problem.c_str());
         Message(check.problem);
     }
+    mSettingsUse = {check.read, check.writable};
     if (check.read)
         mSettings = ReadHostSettings(path);
     // A file that must not be written is left as it is: no path, no save.

@@ -89,6 +89,7 @@ public:
     bool OpenMidiPortByName(MidiDirection direction, const std::string& name);
     bool RefindMidiPorts() override;
     bool HasMidiPortsChosen() const override;
+    vx::SettingsFileUse SettingsFileVerdict() const override { return mSettingsUse; }
     bool ApplyAudioSettings();
     bool OpenAudioStream(int inputId, int outputId, int sampleRate, int bufferFrames);
     void CloseAudioStream();
@@ -192,6 +193,8 @@ private:
     // settings.ini while saves may write it: empty before the start and when
     // the file must be left as it is.
     std::string mSettingsPath;
+    // Nothing is read or written before the start has judged the file.
+    vx::SettingsFileUse mSettingsUse{false, false};
     int mStartBatches = 0;          // open StartBatch scopes
     bool mSettingsWriteDue = false; // a write held back by one
     bool mSaveFailureSaid = false;

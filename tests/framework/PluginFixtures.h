@@ -38,8 +38,10 @@ public:
         return std::exchange(portLost, false);
     }
     bool HasMidiPortsChosen() const override { return portsChosen; }
+    SettingsFileUse SettingsFileVerdict() const override { return settingsUse; }
 
     int refinds = 0;
+    SettingsFileUse settingsUse;
     bool portLost = false;
     bool portsChosen = true;
     std::unique_ptr<RecordingMidiOutput> output = std::make_unique<RecordingMidiOutput>();

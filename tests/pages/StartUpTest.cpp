@@ -11,6 +11,8 @@
 #include "toolkit/ICanvas.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace omnar::test {
 namespace {
@@ -143,6 +145,34 @@ TEST_F(PagesFixture, TheSavedScaleSizesThePanelAndBadOnesGiveTheDefault) {
         EXPECT_FLOAT_EQ(Panel().GetDrawScale(), c.scale);
         Close();
         std::remove(sys::SettingsFilePath().c_str()); // the closing wrote the scale back
+    }
+}
+
+// The panel follows the start's verdict on settings.ini: a file that was not
+// read gives the default scale, and one that must not be written is left as
+// it is at the close.
+TEST_F(PagesFixture, TheScaleFollowsTheStartsVerdictOnTheSettingsFile) {
+    struct Case {
+        const char* what;
+        vx::SettingsFileUse use;
+        float opened;
+        bool written;
+    };
+    const Case cases[] = {
+        {"read and writable", {true, true}, 2.f, true},
+        {"read, not writable", {true, false}, 2.f, false},
+        {"neither", {false, false}, kDefaultPanelScale, false},
+    };
+    const std::string stored = "[GUI]\nscale=2\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettings(stored);
+        host.settingsUse = c.use;
+        Open();
+        EXPECT_FLOAT_EQ(Panel().GetDrawScale(), c.opened);
+        Close();
+        std::ifstream in(sys::SettingsFilePath());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}) != stored, c.written);
     }
 }
 

@@ -3,6 +3,7 @@
 // the main window shows. Each case runs in a child of its own: as an
 // ordinary user, or on a private mount, where it needs one.
 #include "tests/framework/host/HostFixtures.h"
+#include "tests/support/ForeignSettingsFiles.h"
 #include "tests/support/ImmutableFile.h"
 
 #include <cerrno>
@@ -189,7 +190,7 @@ TEST_F(HostSettingsProblems, AFileThatCannotBeReadIsLeftAsItIsAndTheDefaultsStan
         std::function<bool()> place;
         const char* words;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"larger than 1 MiB",
          [this] {
              std::string text = kStored + "[notes]\n";
@@ -221,6 +222,14 @@ TEST_F(HostSettingsProblems, AFileThatCannotBeReadIsLeftAsItIsAndTheDefaultsStan
          },
          "could not be read: Permission denied"},
     };
+    for (const auto& foreign : omnar::test::ForeignSettingsFiles())
+        cases.push_back({foreign.what,
+                         [this, bytes = foreign.bytes] {
+                             WriteSettings(bytes);
+                             return true;
+                         },
+                         foreign.large ? "is larger than 1 MiB and was not read"
+                                       : "is not a settings file and was not read"});
     RunCases<Case>(cases, [this](const Case& c) {
         if (!c.place())
             return false;
@@ -228,6 +237,8 @@ TEST_F(HostSettingsProblems, AFileThatCannotBeReadIsLeftAsItIsAndTheDefaultsStan
         mMidi->inputPorts = {"A"};
         EXPECT_TRUE(HeldHost().StartUp());
         EXPECT_EQ(mHost->Settings(), HostSettings{});
+        EXPECT_FALSE(mHost->SettingsFileVerdict().read);
+        EXPECT_FALSE(mHost->SettingsFileVerdict().writable);
         ExpectOneBoxOnceTheWindowShows({c.words, "The settings start from their defaults"});
         EXPECT_EQ(Fingerprint(SettingsPath()), before);
         return true;

@@ -140,23 +140,32 @@ TEST_F(HostSettingsTest, AFileOverOneMegabyteIsReadAsNoSettingsAndLeftAlone) {
     EXPECT_EQ(SettingsText(), text);
 }
 
-TEST_F(HostSettingsTest, AFolderThatCannotBeMadeStopsStartUpBeforeAnyDevice) {
+// A settings folder that cannot be made is one verdict, said once: the
+// devices open on the defaults, and nothing is saved, nor tried again.
+TEST_F(HostSettingsTest, AFolderThatCannotBeMadeRunsOnTheDefaultsWithOneBox) {
     const std::string blocker = mConfigHome + "/file";
     std::ofstream(blocker) << "x";
     setenv("XDG_CONFIG_HOME", blocker.c_str(), 1);
     MakeHost().HoldMessagesUntilShown();
-    EXPECT_FALSE(mHost->StartUp());
-    EXPECT_TRUE(mMidi->calls.empty());
-    EXPECT_EQ(mAudio->Calls(), std::vector<std::string>{});
-    EXPECT_FALSE(mHost->ApplyAudioSettings());
+    {
+        const StandaloneHost::StartBatch once(*mHost);
+        EXPECT_TRUE(mHost->StartUp());
+        EXPECT_TRUE(mHost->ApplyAudioSettings());
+    }
+    EXPECT_EQ(mHost->Settings().bufferFrames, 512);
+    EXPECT_NE(mAudio->Calls(), std::vector<std::string>{}) << "the devices stayed closed";
+    EXPECT_FALSE(mHost->SettingsFileVerdict().read);
+    EXPECT_FALSE(mHost->SettingsFileVerdict().writable);
+    mHost->Settings().bufferFrames = 128;
+    mHost->SaveSettings();
     EXPECT_EQ(Messages(), std::vector<std::string>{}) << "said before the main window";
-    // Why, then what it costs, once the main window shows.
     mHost->MainWindowShown();
-    ASSERT_EQ(Messages().size(), 2u);
-    EXPECT_EQ(Messages()[1], "Error: " + std::string(StandaloneHost::kSoundcardMessage));
-    EXPECT_EQ(Messages()[0], "Error: The settings folder " + blocker +
-                                 "/ could not be made: Not a directory. The audio and MIDI "
-                                 "devices stay closed.");
+    EXPECT_EQ(Messages(), std::vector<std::string>{
+                              "Error: The settings folder " + blocker +
+                              "/ could not be made: Not a directory. The settings start from "
+                              "their defaults, and changes cannot be saved."});
+    std::ifstream in(blocker);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
 }
 
 TEST(HostSettingsCompare, AudioAndMidiEqualityEachLookAtTheirOwnFields) {
