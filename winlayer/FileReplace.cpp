@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -82,18 +81,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents) {
 }
 
 void RemoveStaleTemporaryFiles(const std::string& target) {
-    const std::string folderPath = sys::FolderOfPath(target);
-    const std::string prefix = sys::StagedFile::TemporaryPrefix(target.substr(folderPath.size()));
-    DIR* folder = opendir(folderPath.empty() ? "." : folderPath.c_str());
-    if (!folder)
-        return;
-    // The suffix mkostemp fills in is six characters long.
-    while (const dirent* item = readdir(folder)) {
-        const std::string_view name = item->d_name;
-        if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
-            unlinkat(dirfd(folder), item->d_name, 0);
-    }
-    closedir(folder);
+    sys::RemoveAbandonedTemporariesOf(target);
 }
 
 } // namespace winlayer

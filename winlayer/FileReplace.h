@@ -14,8 +14,8 @@ namespace winlayer {
 // replaced. False, errno kept and no temporary file left, when a step fails.
 bool ReplaceFileContents(const std::string& path, std::string_view contents);
 
-// Removes what writers of target killed before their rename left behind.
-// Only safe while holding target's write lock, when no write is under way.
+// Removes what writers of target killed before their rename left behind:
+// only temporaries of the shape a write stages, never a look-alike.
 void RemoveStaleTemporaryFiles(const std::string& target);
 
 // The mode a file created at target gets: the old file's, else 0666 less the

@@ -1,5 +1,7 @@
 #include "platform/sys/StagedFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -101,26 +103,49 @@ void StagedFile::Discard() {
 
 namespace {
 
+// The name of the file a temporary of this shape stages: '.', the name,
+// ".tmp-" and the six letters or digits mkostemp fills in; empty for any
+// other name, which may be the user's own.
+std::string_view StagedNameOf(std::string_view temporary) {
+    constexpr std::string_view kMarker = ".tmp-";
+    constexpr std::size_t kSuffix = 6;
+    if (temporary.size() < 2 + kMarker.size() + kSuffix || temporary[0] != '.')
+        return {};
+    const std::string_view suffix = temporary.substr(temporary.size() - kSuffix);
+    const std::size_t marker = temporary.size() - kSuffix - kMarker.size();
+    if (temporary.substr(marker, kMarker.size()) != kMarker ||
+        !std::all_of(suffix.begin(), suffix.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+        return {};
+    return temporary.substr(1, marker - 1);
+}
+
 void RemoveAbandoned(const std::string& folder,
                      const std::function<bool(std::string_view name)>& staged) {
     DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
     if (!listing)
         return;
     const int at = dirfd(listing);
-    constexpr std::string_view kMarker = ".tmp-";
-    constexpr std::size_t kSuffix = 6; // what mkostemp fills in
     while (const dirent* item = readdir(listing)) {
-        const std::string_view name = item->d_name;
-        const std::size_t marker = name.rfind(kMarker);
-        if (name.size() < 1 + kMarker.size() + kSuffix || name[0] != '.' ||
-            marker == std::string_view::npos || name.size() - marker != kMarker.size() + kSuffix ||
-            !staged(name.substr(1, marker - 1)))
+        const std::string_view name = StagedNameOf(item->d_name);
+        if (name.empty() || !staged(name))
             continue;
+        // A link planted at a temporary's name goes unfollowed: removing it
+        // leaves what it points at as it is.
+        struct stat entry {};
+        if (fstatat(at, item->d_name, &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode) &&
+            entry.st_uid == geteuid()) {
+            unlinkat(at, item->d_name, 0);
+            continue;
+        }
         const int fd = openat(at, item->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
+        // Only what this user's writes can have left: a regular file of
+        // theirs whose writer is gone (its lock free).
         struct stat status {};
-        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0)
             unlinkat(at, item->d_name, 0);
         close(fd);
     }

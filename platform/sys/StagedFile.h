@@ -44,7 +44,8 @@ private:
 
 // Removes the temporaries in folder that staged a file whose name `staged`
 // accepts and whose writer is gone (their lock can be taken); a write under
-// way keeps its own.
+// way keeps its own. Only files of the shape Create makes, regular and owned
+// by this user, count: a look-alike of the user's or another user's stays.
 void RemoveAbandonedTemporaries(const std::string& folder, bool (*staged)(std::string_view name));
 // The same for the temporaries of one file: a file the user chose, written
 // again, takes away what a killed write of it left beside it.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -22,15 +23,6 @@ using namespace omnar::test;
 
 enum class Kind { PresetExport, BankBackup };
 enum class Refusal { UnwritableFolder, SizeLimit, FolderInPlace };
-
-// The names in folder that begin with a dot: temporaries left behind.
-std::vector<std::string> HiddenNames(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (const std::string name = entry.path().filename().string(); name[0] == '.')
-            names.push_back(name);
-    return names;
-}
 
 // Writes the preset or runs a whole backup into path.
 bool WriteChosen(DeviceRig& rig, Kind kind, const std::string& path) {
@@ -112,7 +104,8 @@ TEST(ChosenFileWrites, AFailedExportOrBackupNamesTheFileAndLeavesNothing) {
 }
 
 // A temporary whose writer was killed (its lock free) beside the chosen file
-// is taken away by the next write of that file; another file's stays.
+// is taken away by the next write of that file; another file's stays, and
+// so do the user's look-alikes and another user's leftover.
 TEST(ChosenFileWrites, WhatAKilledWriteLeftGoesAtTheNextWrite) {
     for (const Kind kind : {Kind::PresetExport, Kind::BankBackup}) {
         DeviceRig rig;
@@ -124,9 +117,12 @@ TEST(ChosenFileWrites, WhatAKilledWriteLeftGoesAtTheNextWrite) {
         const std::string other = ".other.z3b.tmp-Ab12Cd";
         WriteFile(folder + left, Bytes(37000, 0x41));
         WriteFile(folder + other, Bytes(10, 0x41));
+        std::vector<std::string> staying = PlaceTemporaries(folder, name);
+        staying.push_back(other);
+        std::sort(staying.begin(), staying.end());
         ASSERT_TRUE(WriteChosen(rig, kind, folder + name));
         EXPECT_TRUE(std::filesystem::is_regular_file(folder + name));
-        EXPECT_EQ(HiddenNames(folder), std::vector<std::string>{other}) << name;
+        EXPECT_EQ(HiddenNames(folder), staying) << name;
     }
 }
 

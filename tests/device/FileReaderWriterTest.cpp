@@ -204,6 +204,22 @@ TEST_F(FileReaderWriterTest, AWriterKilledAtAnyStepLeavesTheTargetAbsentOrWhole)
     }
 }
 
+// The start's clean-up of the library folders takes what a killed write of
+// a slot file left, and nothing else named like it.
+TEST_F(FileReaderWriterTest, TheCleanUpTakesOnlyWhatAKilledWriteLeft) {
+    vx::test::FakeHost host;
+    omnar::test::LibraryEditor editor(vx::InstanceInfo{&host});
+    for (const std::string& folder :
+         {home.PresetsFolder(), home.UserIRFolder(), home.FactoryIRFolder()}) {
+        SCOPED_TRACE(folder);
+        std::filesystem::create_directories(folder);
+        const std::vector<std::string> lookAlikes =
+            omnar::test::PlaceTemporaries(folder, "007.dat");
+        editor.RemoveAbandonedLibraryFiles();
+        EXPECT_EQ(omnar::test::HiddenNames(folder), lookAlikes);
+    }
+}
+
 TEST_F(FileReaderWriterTest, ClosedObjectsDoNothing) {
     FileWriter writer;
     writer.Open(nullptr);

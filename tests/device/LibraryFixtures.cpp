@@ -1,5 +1,6 @@
 #include "tests/device/LibraryFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,33 @@ bool AsOrdinaryUser(const std::string& folder) {
             return false;
     }
     return access(folder.c_str(), R_OK | W_OK | X_OK) == 0;
+}
+
+std::vector<std::string> PlaceTemporaries(const std::string& folder, const std::string& name) {
+    const std::string prefix = folder + "/." + name + ".tmp-";
+    WriteFile(prefix + "Ab12Cd", Bytes(300, 0x41));
+    std::vector<std::string> lookAlikes;
+    for (const char* suffix : {"notes!", "a.b.cd", "x y z!"}) {
+        WriteFile(prefix + suffix, Bytes(10, 0x42));
+        lookAlikes.push_back("." + name + ".tmp-" + suffix);
+    }
+    if (geteuid() == 0) {
+        constexpr uid_t kNobody = 65534;
+        WriteFile(prefix + "Zz99Yy", Bytes(10, 0x43));
+        if (lchown((prefix + "Zz99Yy").c_str(), kNobody, kNobody) == 0)
+            lookAlikes.push_back("." + name + ".tmp-Zz99Yy");
+    }
+    std::sort(lookAlikes.begin(), lookAlikes.end());
+    return lookAlikes;
+}
+
+std::vector<std::string> HiddenNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (const std::string name = entry.path().filename().string(); name[0] == '.')
+            names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 int BindSocket(const std::string& path) {

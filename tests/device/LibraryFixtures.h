@@ -43,6 +43,14 @@ int InChild(const std::function<int()>& body);
 // the folder tree first, so that file modes hold as for any user; another run
 // stays as it is. False when the folder cannot be reached as that user.
 bool AsOrdinaryUser(const std::string& folder);
+// Beside a file called name in folder: what a killed write of it left
+// (".NAME.tmp-" and six letters or digits, the user's own, its lock free)
+// and look-alikes no clean-up may take: the user's own files of other
+// shapes and, on a root run, a leftover of another user. Answers the
+// look-alikes' names, sorted.
+std::vector<std::string> PlaceTemporaries(const std::string& folder, const std::string& name);
+// The sorted names in folder that begin with a dot.
+std::vector<std::string> HiddenNames(const std::string& folder);
 // A socket bound at path (it stays when its descriptor is closed); 0 or -1.
 int BindSocket(const std::string& path);
 Bytes ReadFile(const std::string& path);

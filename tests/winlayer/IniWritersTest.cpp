@@ -4,6 +4,7 @@
 #include "tests/winlayer/IniTestSupport.h"
 #include "winlayer/IniImage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -90,11 +91,16 @@ TEST_F(IniWritersTest, KilledWritersNeverHarmTheFileAndTheirLeftoversGo) {
     }
     // What a writer killed between its temporary write and its rename leaves.
     WriteFile(PathOf(".settings.ini.tmp-Q1w2E3"), "[half]\n");
-    // Another file's write may still be under way: its temporary stays.
+    // Another file's write may still be under way: its temporary stays, and
+    // so does a file of the user's that only looks like a temporary.
     WriteFile(PathOf(".other.ini.tmp-Q1w2E3"), "[other]\n");
+    WriteFile(PathOf(".settings.ini.tmp-notes!"), "mine\n");
 
     ASSERT_TRUE(WritePrivateProfileString("keep", "k", "w", file.c_str()));
-    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{".other.ini.tmp-Q1w2E3"});
+    std::vector<std::string> left = TemporaryFiles();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{".other.ini.tmp-Q1w2E3", ".settings.ini.tmp-notes!"}));
 }
 
 TEST_F(IniWritersTest, TargetsThatMustNotBeWrittenAreRefusedUnchanged) {
