@@ -64,7 +64,10 @@ void OmnarControl::ExportPreset(VxString& path) {
     omnar::ExchangeHeaderFields fields;
     for (int i = 0; i < int(omnar::kExchangeValueCount); ++i)
         fields.values[std::size_t(i)] = ParamInt(i);
-    const std::string name = omnar::ExchangeNameFromPath(path.Get());
+    // A file name is bytes in any encoding: made plain as a typed name, so
+    // nothing beyond ASCII reaches the name field or the pedal.
+    const std::string name = omnar::PlainNameFromBytes(omnar::ExchangeNameFromPath(path.Get()),
+                                                       omnar::kExchangeNameSize);
     const std::string irNameA = mDeviceValues[kIROnA] >= 1 ? ControlText(kIRNameATag) : "";
     const std::string irNameB = mDeviceValues[kIROnB] >= 1 ? ControlText(kIRNameBTag) : "";
     fields.name = name;

@@ -74,17 +74,38 @@ std::pair<std::string, std::string> FromWavName(DeviceRig& rig, const std::strin
             NameBytes(ReadFile(file), 4)};
 }
 
+// Exported to a file named after the name: the file's name field must hold
+// what the pedal and the library then keep of the panel's name; a field that
+// differs is answered in place of the pedal's.
+std::pair<std::string, std::string> FromExportName(DeviceRig& rig, const std::string& name) {
+    const std::string file = rig.home.Folder() + "/" + name + ".z3p";
+    VxString path(file.c_str());
+    rig.editor->ExportPreset(path);
+    const std::string field = NameBytes(ReadFile(file), omnar::kExchangeNameAt);
+    rig.editor->SendCurrentPreset(); // the next edit-buffer dump carries the panel's name
+    rig.Step();
+    const auto stored = StoredPresetName(rig);
+    return field == stored.first ? stored : std::pair{"name field " + field, stored.second};
+}
+
 TEST(NamesFromFiles, EveryWayInMakesTheNamePlainAsTyped) {
     struct Case {
         const char* what;
         std::string name;
         std::string plain;
         std::string plainFromField; // what a 32-byte field holds of it, made plain
+        bool typable = true;        // typed text is UTF-8
     };
     const std::string a31(31, 'A');
     const std::string forty = "0123456789abcdefghijKLMNOPQRSTUVWXYZ-+=_";
     const Case cases[] = {
         {"accented", "Bäss Grüße", "Bass Grusse", "Bass Grusse"},
+        {"Latin-1",
+         "B\xE4ss Gr\xFC\xDF"
+         "e",
+         "Bass Grusse", "Bass Grusse", false},
+        {"accented past 32 bytes", "Bäss Señor 低音 long export name",
+         "Bass Senor  long export name", "Bass Senor  long export"},
         {"emoji", "Bass \xF0\x9F\x8E\xB8 Tone", "Bass  Tone", "Bass  Tone"},
         {"control characters", "Ba\tss\nLi\x1bne\x7f", "BassLine", "BassLine"},
         // The field ends inside the "é": its first byte is left out.
@@ -92,12 +113,16 @@ TEST(NamesFromFiles, EveryWayInMakesTheNamePlainAsTyped) {
         {"40 characters", forty, forty.substr(0, 32), forty.substr(0, 32)},
     };
     using Way = std::pair<std::string, std::string> (*)(DeviceRig&, const std::string&);
-    const std::pair<const char*, Way> ways[] = {
-        {"typed", Typed}, {"WAV file name", FromWavName}, {".z3p name field", FromPresetFile}};
+    const std::pair<const char*, Way> ways[] = {{"typed", Typed},
+                                                {"WAV file name", FromWavName},
+                                                {".z3p name field", FromPresetFile},
+                                                {"export file name", FromExportName}};
     for (const Case& c : cases) {
         DeviceRig rig;
         ASSERT_TRUE(rig.Connect());
         for (const auto& [way, run] : ways) {
+            if (run == Typed && !c.typable)
+                continue;
             SCOPED_TRACE(std::string(c.what) + ", " + way);
             const std::string expected = Field(run == FromPresetFile ? c.plainFromField : c.plain);
             const auto [onPedal, inLibrary] = run(rig, c.name);
