@@ -35,8 +35,6 @@ void OmnarControl::FinishBankBackup() {
     const int error = WriteBankFile();
     if (error == 0)
         ShowMessage("Finished successfully!");
-    else if (error == EWOULDBLOCK) // another writer holds the file
-        ShowMessage("ERROR!");
     else
         ShowMessage(omnar::WriteFailureText(mBankExportPath.Get(), error).c_str());
 }

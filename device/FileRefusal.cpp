@@ -37,7 +37,10 @@ std::string RefusalText(const FileFault& fault, const std::string& path, const c
 }
 
 std::string WriteFailureText(const std::string& path, int error) {
-    return "Cannot write " + NameOf(path) + ": " + std::strerror(error != 0 ? error : EIO) + ".";
+    // The writer's lock is refused by any other program's lock, a reader's too.
+    const std::string why = error == EWOULDBLOCK ? "another program is using it"
+                                                 : std::strerror(error != 0 ? error : EIO);
+    return "Cannot write " + NameOf(path) + ": " + why + ".";
 }
 
 } // namespace omnar

@@ -56,9 +56,7 @@ void OmnarControl::ExportPreset(VxString& path) {
     FileWriter writer;
     writer.Open(path.Get());
     if (writer.Descriptor() < 0) {
-        // A file another writer holds is left to it, unsaid.
-        if (writer.Error() != EWOULDBLOCK)
-            ShowMessage(omnar::WriteFailureText(path.Get(), writer.Error()).c_str());
+        ShowMessage(omnar::WriteFailureText(path.Get(), writer.Error()).c_str());
         return;
     }
     omnar::ExchangeHeaderFields fields;

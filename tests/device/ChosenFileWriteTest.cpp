@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,6 +125,31 @@ TEST(ChosenFileWrites, WhatAKilledWriteLeftGoesAtTheNextWrite) {
         EXPECT_TRUE(std::filesystem::is_regular_file(folder + name));
         EXPECT_EQ(HiddenNames(folder), staying) << name;
     }
+}
+
+// A file another program holds, even only to read it, is not written: the
+// box names it and says so, and its bytes stay.
+TEST(ChosenFileWrites, AFileAnotherProgramHoldsIsSaidAndKept) {
+    for (const Kind kind : {Kind::PresetExport, Kind::BankBackup})
+        for (const int lock : {LOCK_SH, LOCK_EX}) {
+            const std::string name = kind == Kind::PresetExport ? "Growl.z3p" : "backup.z3b";
+            SCOPED_TRACE(name + (lock == LOCK_SH ? ", read" : ", written") + " by another");
+            DeviceRig rig;
+            ASSERT_TRUE(rig.Connect());
+            const std::string path = rig.home.Folder() + "/" + name;
+            const Bytes mine(100, 0x4D);
+            WriteFile(path, mine);
+            const int held = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(held, 0);
+            ASSERT_EQ(flock(held, lock), 0);
+            rig.editor->Panel().ClearCalls();
+            ASSERT_TRUE(WriteChosen(rig, kind, path));
+            close(held);
+            EXPECT_EQ(rig.MessageBoxes(),
+                      std::vector<std::string>{"Cannot write " + name +
+                                               ": another program is using it."});
+            EXPECT_EQ(ReadFile(path), mine);
+        }
 }
 
 } // namespace
