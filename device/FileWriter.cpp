@@ -181,6 +181,7 @@ bool FileWriter::Close() {
     if (mStaged.IsOpen()) {
         if (replaced && !mStaged.Commit()) {
             Fail();
+            mEntryRefused = mEntryRefused || mStaged.TargetRefused();
             replaced = false;
         } else if (!replaced) {
             mStaged.Discard();

@@ -62,6 +62,7 @@ bool StagedFile::Create(const std::string& target, mode_t mode) {
 }
 
 bool StagedFile::Commit(CommitMode mode) {
+    mTargetRefused = false;
     if (mFd < 0)
         return false;
     bool written = fsync(mFd) == 0;
@@ -80,6 +81,7 @@ bool StagedFile::Commit(CommitMode mode) {
     }
     if (mode == kReplace ? rename(temporary.c_str(), mTarget.c_str()) != 0
                          : link(temporary.c_str(), mTarget.c_str()) != 0) {
+        mTargetRefused = errno != ENOSPC && errno != EDQUOT && errno != EIO;
         RemoveKeepingErrno(temporary);
         return false;
     }
@@ -166,7 +168,9 @@ void RemoveAbandonedTemporariesOf(const std::string& target) {
 
 mode_t ReplacementMode(const std::string& target, mode_t fallback) {
     struct stat existing {};
-    return stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777 : fallback;
+    return stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
+               ? existing.st_mode & 07777
+               : fallback;
 }
 
 } // namespace sys

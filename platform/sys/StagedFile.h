@@ -30,6 +30,11 @@ public:
     // replaces a file that is already there. On failure the temporary goes
     // and the target stays as it was.
     bool Commit(CommitMode mode = kReplace);
+    // After a failed Commit: the bytes were staged whole in the target's
+    // folder, and only what stands at the target refused to be replaced (an
+    // immutable or append-only file, one another user holds in a sticky
+    // folder).
+    bool TargetRefused() const { return mTargetRefused; }
     // Closes and removes the temporary; the target is untouched.
     void Discard();
 
@@ -38,6 +43,7 @@ public:
 
 private:
     int mFd = -1;
+    bool mTargetRefused = false;
     std::string mPath;
     std::string mTarget;
 };
@@ -55,7 +61,8 @@ void RemoveAbandonedTemporariesOf(const std::string& target);
 std::string FolderOfPath(const std::string& path);
 // Syncs a folder ("" is the current one), so renames in it are durable.
 bool SyncFolder(const std::string& folder);
-// The mode a replacement gets: the existing file's, else the given default.
+// The mode a replacement gets: the existing regular file's, else the given
+// default (a socket's or a FIFO's mode says nothing of a file's).
 mode_t ReplacementMode(const std::string& target, mode_t fallback);
 
 } // namespace sys

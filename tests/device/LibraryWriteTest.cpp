@@ -5,6 +5,7 @@
 #include "tests/device/ChildRows.h"
 #include "tests/device/DeviceRig.h"
 #include "tests/devsim/SimFaults.h"
+#include "tests/support/ImmutableFile.h"
 
 #include <gtest/gtest.h>
 
@@ -128,9 +129,12 @@ TEST(LibraryWrites, AFailedSlotWriteStopsTheSyncWithOneBox) {
 }
 
 // What stands in one slot file's place is that slot's problem: it is named,
-// the other 127 slots are stored. A socket is replaced, as a FIFO is.
+// the other 127 slots are stored. A socket is replaced, as a FIFO is, by a
+// file of the usual mode. A file that opens but cannot be replaced refuses
+// only at the rename, into a folder that took the temporary: still that
+// slot's problem alone.
 TEST(LibraryWrites, AnOddEntryInASlotFilesPlaceCostsThatSlotAlone) {
-    enum class Entry { Folder, Socket, Unreadable };
+    enum class Entry { Folder, Socket, Unreadable, Immutable };
     struct Case {
         const char* what;
         Entry entry;
@@ -140,6 +144,7 @@ TEST(LibraryWrites, AnOddEntryInASlotFilesPlaceCostsThatSlotAlone) {
         {"a folder", Entry::Folder, EISDIR},
         {"a socket", Entry::Socket, 0},
         {"a file of mode 000", Entry::Unreadable, EACCES},
+        {"an immutable file", Entry::Immutable, EPERM},
     };
     constexpr int kSlot = 4;
     ChildRows rows;
@@ -157,12 +162,24 @@ TEST(LibraryWrites, AnOddEntryInASlotFilesPlaceCostsThatSlotAlone) {
                 if (chmod(path.c_str(), 0) != 0 || !AsOrdinaryUser(rig.home.Folder()))
                     return kRowNotRun;
             }
+            std::optional<ImmutableFile> immutable;
+            if (c.entry == Entry::Immutable) {
+                WriteFile(path, Bytes(256, 0x21));
+                if (!immutable.emplace(path).Held())
+                    return kRowNotRun;
+            }
             if (!Check(rig.Connect(), "connected"))
                 return 1;
             const bool said = c.error == 0 ? Check(rig.MessageBoxes().empty(), "nothing said")
                                            : SaysOnce(rig, path, c.error);
             const int held = c.error == 0 ? 128 : 127;
-            return said && SlotsHeldOnlyByTheirFiles(rig, held, held) ? 0 : 1;
+            struct stat status {};
+            const bool usualMode =
+                c.entry != Entry::Socket ||
+                (Check(stat(path.c_str(), &status) == 0, "a replacement") &&
+                 Check((status.st_mode & 07777) == 0644,
+                       "mode 644, not " + std::to_string(status.st_mode & 07777)));
+            return said && usualMode && SlotsHeldOnlyByTheirFiles(rig, held, held) ? 0 : 1;
         });
     }
     SKIP_ROWS_NOT_RUN(rows);
