@@ -33,7 +33,7 @@ void FileReader::Open(const char* path, int, int blockSize, int blockCount, int6
         // A socket never opens; it is no file, like a FIFO.
         struct stat status {};
         if (mOpenError == ENXIO && stat(path, &status) == 0 && S_ISSOCK(status.st_mode))
-            mProblem = FileProblem::NotAFile;
+            mProblem = FileProblem::NotRegular;
         return;
     }
     mOpenError = 0;
@@ -41,7 +41,7 @@ void FileReader::Open(const char* path, int, int blockSize, int blockCount, int6
     if (fstat(mFd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(mFd);
         mFd = -1;
-        mProblem = FileProblem::NotAFile;
+        mProblem = FileProblem::NotRegular;
         return;
     }
     mProblem = FileProblem::None;
@@ -202,7 +202,8 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const char* path, int64_t maxS
                                                   FileFault* fault) {
     FileFault ignored;
     FileFault& why = fault ? *fault : ignored;
-    why = {FileProblem::CannotOpen, ENOENT};
+    // No path: nothing was tried, and there is nothing to say.
+    why = {FileProblem::CannotOpen, 0};
     if (!path || !*path)
         return std::nullopt;
     FileReader reader;

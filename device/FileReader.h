@@ -8,9 +8,10 @@
 #include <vector>
 
 // Why a file could not be had: it does not open, it is no regular file (a
-// FIFO, folder or device, which could block or never end), it is larger than
-// the caller takes, or it could not be read whole.
-enum class FileProblem { None, CannotOpen, NotAFile, TooLarge, ReadFailed };
+// FIFO, folder, socket or device, which could block or never end), its bytes
+// are not of the kind the caller reads (the caller's verdict), it is larger
+// than the caller takes, or it could not be read whole.
+enum class FileProblem { None, CannotOpen, NotRegular, WrongKind, TooLarge, ReadFailed };
 
 // A problem and, when the open failed, the system's errno for it.
 struct FileFault {

@@ -20,16 +20,19 @@ std::string RefusalText(const FileFault& fault, const std::string& path, const c
     case FileProblem::None:
         return {};
     case FileProblem::CannotOpen:
-        if (fault.error == 0 || fault.error == ENOENT)
+        // Gone between the chooser and the open, too: the system's words.
+        if (fault.error == 0)
             return {};
         return "Cannot open " + NameOf(path) + ": " + std::strerror(fault.error) + ".";
+    case FileProblem::NotRegular:
+        return "Cannot open " + NameOf(path) + ": not a regular file.";
     case FileProblem::TooLarge: {
         char text[160];
         std::snprintf(text, sizeof text, "The file is too large: a %s holds at most %zu bytes.",
                       kind, limit);
         return text;
     }
-    case FileProblem::NotAFile:
+    case FileProblem::WrongKind:
     case FileProblem::ReadFailed:
         break;
     }

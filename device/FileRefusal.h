@@ -6,9 +6,10 @@
 #include <string>
 
 // What a chooser says about a file it cannot use: "Unknown file format." for
-// anything that is no file of its kind, the size limit for one too large,
-// the file's name and the system's words for one that does not open, and
-// nothing for one that is gone (the chooser just showed it gone).
+// a file that is not of its kind, the size limit for one too large, and the
+// file's name with why for one that does not open (the system's words, also
+// for one gone since the chooser showed it) or is no regular file (a FIFO, a
+// socket, a device).
 namespace omnar {
 
 inline constexpr const char* kUnknownFileFormat = "Unknown file format.";

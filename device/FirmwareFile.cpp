@@ -28,9 +28,9 @@ void OmnarControl::PrepareFirmwareTransfer(const VxString& path) {
     const auto file = ReadWholeFile(path.Get(), int64_t(omnar::kFirmwareFileMax), &fault);
     const auto packed = file ? omnar::PackFirmwareFile(*file) : std::nullopt;
     if (!packed || packed->size() > mTransferBuffer.size()) {
-        // An empty or too short image is no firmware; a missing file says nothing.
+        // An empty or too short image is no firmware.
         if (file)
-            fault.problem = FileProblem::NotAFile;
+            fault.problem = FileProblem::WrongKind;
         if (const std::string text =
                 omnar::RefusalText(fault, path.Get(), "firmware file", omnar::kFirmwareFileMax);
             !text.empty())

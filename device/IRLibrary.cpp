@@ -248,7 +248,7 @@ bool OmnarControl::ReadWavFile(const VxString& path, FileFault* fault) {
         return false;
     if (omnar::ReadWav(reader, mIRSampleRate, mIRSamples))
         return true;
-    why.problem = FileProblem::NotAFile;
+    why.problem = FileProblem::WrongKind;
     return false;
 }
 

@@ -135,7 +135,7 @@ TEST(BankFile, SizeLimitAndRefusals) {
          true,
          false,
          {"The file is too large: a bank file holds at most 1048576 bytes."}},
-        {"missing file", 0, true, false, {}},
+        {"missing file", 0, true, false, {"Cannot open bank.z3b: No such file or directory."}},
         {"cancelled", 534, true, true, {}},
         {"no device", 534, false, false, {"Communication error!"}},
     };
@@ -283,7 +283,7 @@ TEST(Firmware, FilesOutsideTheLimitsAreRefusedWithABox) {
           {65536, false, {"The file is too large: a firmware file holds at most 65535 bytes."}},
           {209, false, {unknown}},
           {0, false, {unknown}},
-          {std::size_t(-1), false, {}}}) {
+          {std::size_t(-1), false, {"Cannot open fw.bin: No such file or directory."}}}) {
         SCOPED_TRACE(c.size);
         DeviceRig rig;
         const std::string path = rig.home.Folder() + "/fw.bin";

@@ -1,7 +1,7 @@
 // FIFOs, folders, devices and sockets where the program expects a file:
 // every way a file comes in (the library at start-up, the choosers) must pass
-// them by, never wait on them. A chosen file the user may not read is said
-// with its name and the system's words.
+// them by, never wait on them. A chosen file that is none, that the user may
+// not read or that is gone is said with its name and why.
 
 #include "tests/device/DeviceRig.h"
 
@@ -23,7 +23,7 @@ namespace {
 
 using namespace omnar::test;
 
-enum class Special { Fifo, Folder, LinkToDevZero, Socket, NoPermission };
+enum class Special { Fifo, Folder, LinkToDevZero, Socket, NoPermission, Vanished };
 
 const char* Named(Special kind) {
     switch (kind) {
@@ -37,6 +37,8 @@ const char* Named(Special kind) {
         return "socket";
     case Special::NoPermission:
         return "file of mode 000";
+    case Special::Vanished:
+        return "file gone after the chooser";
     }
     return "?";
 }
@@ -65,17 +67,20 @@ void Make(Special kind, const std::string& path) {
     case Special::NoPermission:
         made = MadeUnreadable(path);
         break;
+    case Special::Vanished:
+        made = 0;
+        break;
     }
     ASSERT_EQ(made, 0) << path << ": " << std::strerror(errno);
 }
 
-// What a chooser says of the file: the system's words for one that may not
-// be read, else that it is no file of its kind.
+// What a chooser says of the file, with its name: the system's words for one
+// that may not be read or is gone, else that it is no regular file.
 std::string ExpectedBox(Special kind, const std::string& path) {
-    if (kind != Special::NoPermission)
-        return "Unknown file format.";
-    return "Cannot open " + std::filesystem::path(path).filename().string() + ": " +
-           std::strerror(EACCES) + ".";
+    const std::string why = kind == Special::NoPermission ? std::strerror(EACCES)
+                            : kind == Special::Vanished   ? std::strerror(ENOENT)
+                                                          : "not a regular file";
+    return "Cannot open " + std::filesystem::path(path).filename().string() + ": " + why + ".";
 }
 
 bool AnyBoxSays(DeviceRig& rig, const std::string& text) {
@@ -171,10 +176,12 @@ TEST(SpecialFiles, NoEntryPointWaitsOnAFifoAFolderOrADevice) {
          }},
     };
     for (const Special kind : {Special::Fifo, Special::Folder, Special::LinkToDevZero,
-                               Special::Socket, Special::NoPermission}) {
+                               Special::Socket, Special::NoPermission, Special::Vanished}) {
         for (const EntryPoint& entry : entries) {
-            // Mode 000 keeps no root out: the child reads it as an ordinary user.
-            if (kind == Special::NoPermission && !entry.chooser)
+            // Mode 000 keeps no root out: the child reads it as an ordinary
+            // user. A file gone is a chooser's case: a library file's absence
+            // is ordinary.
+            if ((kind == Special::NoPermission || kind == Special::Vanished) && !entry.chooser)
                 continue;
             DeviceRig rig;
             const std::string path = entry.place(rig.home);
