@@ -40,6 +40,12 @@ bool WritableTarget(const std::string& path, std::string& target) {
             return false;
         }
     }
+    // Only a file is written over: a folder or a FIFO there is the user's,
+    // and not even a lock file is made beside it.
+    if (!S_ISREG(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : EPERM;
+        return false;
+    }
     // A file without write bits is read-only even to root, whom access()
     // would let through. Any other refusal keeps access()'s own reason (a
     // read-only file system, an immutable file).

@@ -17,8 +17,9 @@ public:
     ~IniWriteLock();
 
     // False, errno set, when path must not be written: an existing target the
-    // caller may not write (EACCES), a link whose final target is not named
-    // "*.ini" (EPERM), or a lock that cannot be had.
+    // caller may not write (EACCES), that is no regular file (EISDIR, EPERM),
+    // a link whose final target is not named "*.ini" (EPERM), or a lock that
+    // cannot be had.
     bool Acquire(const std::string& path);
 
 private:

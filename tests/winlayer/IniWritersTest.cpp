@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -129,6 +130,18 @@ TEST_F(IniWritersTest, TargetsThatMustNotBeWrittenAreRefusedUnchanged) {
         EXPECT_STRNE(value, "2") << c.written;
     }
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+// A folder or a FIFO at the file's path is refused before anything is made
+// beside it: no lock file is left there.
+TEST_F(IniWritersTest, NothingIsMadeBesideWhatIsNoFile) {
+    for (const bool folder : {true, false}) {
+        const std::string path = PathOf(folder ? "folder.ini" : "fifo.ini");
+        ASSERT_EQ(folder ? mkdir(path.c_str(), 0755) : mkfifo(path.c_str(), 0644), 0);
+        EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", path.c_str())) << path;
+        EXPECT_FALSE(std::filesystem::exists(path + ".lock")) << path;
+        EXPECT_EQ(std::filesystem::is_directory(path), folder) << path;
+    }
 }
 
 } // namespace
