@@ -74,7 +74,7 @@ std::string IRNameFromPath(std::string_view path) {
     std::string_view name = path.substr(path.rfind('/') + 1);
     if (name.size() >= 4 && strncasecmp(name.data() + name.size() - 4, ".wav", 4) == 0)
         name.remove_suffix(4);
-    return PlainNameFromBytes(name, kIRNameBytes);
+    return PlainNameFromBytes(name, kIRNameBytes, "IR");
 }
 
 } // namespace omnar

@@ -3,6 +3,7 @@
 #include "device/NameText.h"
 #include "platform/sys/Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace omnar {
@@ -34,10 +35,18 @@ std::u32string Decoded(std::string_view bytes) {
     return latin1;
 }
 
+bool IsBlank(std::u32string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char32_t c) { return c <= U' ' || c == 0x7F; });
+}
+
 } // namespace
 
-std::string PlainNameFromBytes(std::string_view bytes, std::size_t maxLength) {
-    std::u32string plain = PlainNameText(Decoded(bytes));
+std::string PlainNameFromBytes(std::string_view bytes, std::size_t maxLength,
+                               std::string_view fallback) {
+    const std::u32string decoded = Decoded(bytes);
+    std::u32string plain = PlainNameText(decoded);
+    if (IsBlank(plain) && !IsBlank(decoded))
+        plain.assign(fallback.begin(), fallback.end());
     if (plain.size() > maxLength)
         plain.resize(maxLength);
     // Printable ASCII only: one byte per character.

@@ -43,6 +43,11 @@ void AppendPlain(char32_t c, std::u32string& out) {
         out += c;
         return;
     }
+    // A tab or line break parts words: dropped, it would glue them.
+    if (c < 0x20 || c == 0x7F) {
+        out += U' ';
+        return;
+    }
     for (const Spelled& s : kSpelled)
         if (s.c == c) {
             for (const char* p = s.plain; *p; ++p)

@@ -10,8 +10,8 @@
 namespace omnar {
 
 // The text with common accented letters and typographic marks made plain
-// ("é" to "e", "ß" to "ss", "’" to "'") and every other character that is
-// not printable ASCII left out.
+// ("é" to "e", "ß" to "ss", "’" to "'"), control characters made spaces,
+// and every other character that is not printable ASCII left out.
 std::u32string PlainNameText(std::u32string_view text);
 
 } // namespace omnar

@@ -39,7 +39,8 @@ int SlotOf(const std::array<int, omnar::kExchangeValueCount>& v, int high, int l
 
 // A name as the file holds it, made plain as a typed name.
 std::string PlainName(std::string_view stored) {
-    return omnar::PlainNameFromBytes(stored.substr(0, stored.find('\0')), omnar::kExchangeNameSize);
+    return omnar::PlainNameFromBytes(stored.substr(0, stored.find('\0')), omnar::kExchangeNameSize,
+                                     "Preset");
 }
 
 bool NameMatches(std::span<const uint8_t> image, const std::array<char, 32>& headerName) {
@@ -65,7 +66,7 @@ void OmnarControl::ExportPreset(VxString& path) {
     // A file name is bytes in any encoding: made plain as a typed name, so
     // nothing beyond ASCII reaches the name field or the pedal.
     const std::string name = omnar::PlainNameFromBytes(omnar::ExchangeNameFromPath(path.Get()),
-                                                       omnar::kExchangeNameSize);
+                                                       omnar::kExchangeNameSize, "Preset");
     const std::string irNameA = mDeviceValues[kIROnA] >= 1 ? ControlText(kIRNameATag) : "";
     const std::string irNameB = mDeviceValues[kIROnB] >= 1 ? ControlText(kIRNameBTag) : "";
     fields.name = name;

@@ -261,7 +261,8 @@ TEST(Codec, TextFieldsAreCutPaddedAndSanitised) {
 }
 
 // What a name may hold on the pedal: accented letters and typographic marks
-// become plain ones, every other character that is not printable ASCII goes.
+// become plain ones, control characters spaces, and every other character
+// that is not printable ASCII goes.
 TEST(Codec, NamesAreMadePlainForThePedal) {
     const struct {
         std::u32string typed;
@@ -272,7 +273,7 @@ TEST(Codec, NamesAreMadePlainForThePedal) {
         {U"Łódź Šibenik Œuvre Æther", U"Lodz Sibenik OEuvre AEther"},
         {U"“Slap” – ‘Tone’", U"\"Slap\" - 'Tone'"},
         {U"Bass 日本 ♯ 🎸 ×÷", U"Bass    "},
-        {U"tab\there\x7F", U"tabhere"},
+        {U"tab\there\x7F", U"tab here "},
         {U" !~", U" !~"},
     };
     for (const auto& c : cases)

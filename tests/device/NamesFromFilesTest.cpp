@@ -107,7 +107,7 @@ TEST(NamesFromFiles, EveryWayInMakesTheNamePlainAsTyped) {
         {"accented past 32 bytes", "Bäss Señor 低音 long export name",
          "Bass Senor  long export name", "Bass Senor  long export"},
         {"emoji", "Bass \xF0\x9F\x8E\xB8 Tone", "Bass  Tone", "Bass  Tone"},
-        {"control characters", "Ba\tss\nLi\x1bne\x7f", "BassLine", "BassLine"},
+        {"control characters", "Ba\tss\nLi\x1bne\x7f", "Ba ss Li ne", "Ba ss Li ne"},
         // The field ends inside the "é": its first byte is left out.
         {"31 ASCII and an accented letter", a31 + "é", a31 + "e", a31},
         {"40 characters", forty, forty.substr(0, 32), forty.substr(0, 32)},
@@ -130,6 +130,29 @@ TEST(NamesFromFiles, EveryWayInMakesTheNamePlainAsTyped) {
             EXPECT_EQ(inLibrary, expected);
         }
         EXPECT_TRUE(rig.MessageBoxes().empty());
+    }
+}
+
+// A name taken from a file whose characters all have no plain form keeps a
+// visible name rather than a blank one.
+TEST(NamesFromFiles, ANameOfNoPlainLettersKeepsAVisibleName) {
+    using Way = std::pair<std::string, std::string> (*)(DeviceRig&, const std::string&);
+    const struct {
+        const char* what;
+        Way run;
+        const char* plain;
+    } ways[] = {{"WAV file name", FromWavName, "IR"},
+                {".z3p name field", FromPresetFile, "Preset"},
+                {"export file name", FromExportName, "Preset"}};
+    for (const char* name : {"\xF0\x9F\x8E\xB8\xF0\x9F\x94\x8A", "\xE4\xBD\x8E\xE9\x9F\xB3"}) {
+        DeviceRig rig;
+        ASSERT_TRUE(rig.Connect());
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(name) + ", " + way.what);
+            const auto [onPedal, inLibrary] = way.run(rig, name);
+            EXPECT_EQ(onPedal, Field(way.plain));
+            EXPECT_EQ(inLibrary, Field(way.plain));
+        }
     }
 }
 
