@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,6 +49,15 @@ bool OmnarControl::ChooseBankExportPath() {
     if (mBankExportPath.GetLength() == 0)
         return false;
     mBankPath = mBankExportPath.Get();
+    // Fetching the whole bank takes many seconds: a folder that takes no new
+    // file is said before any of it.
+    struct stat status {};
+    const bool folderInPlace = stat(mBankPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    sys::StagedFile probe;
+    if (folderInPlace || !probe.Create(mBankPath, 0600)) {
+        ShowMessage(omnar::WriteFailureText(mBankPath, folderInPlace ? EISDIR : errno).c_str());
+        return false;
+    }
     return true;
 }
 

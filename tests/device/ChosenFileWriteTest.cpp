@@ -25,8 +25,9 @@ using namespace omnar::test;
 enum class Kind { PresetExport, BankBackup };
 enum class Refusal { UnwritableFolder, SizeLimit, FolderInPlace };
 
-// Writes the preset or runs a whole backup into path.
-bool WriteChosen(DeviceRig& rig, Kind kind, const std::string& path) {
+// Writes the preset or runs a whole backup into path. A backup refused
+// before it fetches anything answers with `fetched` false.
+bool WriteChosen(DeviceRig& rig, Kind kind, const std::string& path, bool* fetched = nullptr) {
     if (kind == Kind::PresetExport) {
         VxString target(path.c_str());
         rig.editor->ExportPreset(target);
@@ -34,8 +35,11 @@ bool WriteChosen(DeviceRig& rig, Kind kind, const std::string& path) {
     }
     rig.editor->Panel().fileDialogAnswers.push_back(path);
     rig.editor->OnHostRequestingMessage(6);
-    return Check(rig.editor->mBackupActive, "backup started") &&
-           Check(rig.RunUntil([&] { return !rig.editor->mBackupActive; }, 800), "backup ended");
+    if (fetched)
+        *fetched = rig.editor->mBackupActive;
+    return (fetched && !*fetched) ||
+           (Check(rig.editor->mBackupActive, "backup started") &&
+            Check(rig.RunUntil([&] { return !rig.editor->mBackupActive; }, 800), "backup ended"));
 }
 
 // In a child only: the file at path made impossible to write as asked;
@@ -88,7 +92,12 @@ TEST(ChosenFileWrites, AFailedExportOrBackupNamesTheFileAndLeavesNothing) {
             if (error == 0)
                 return kRowNotRun;
             rig.editor->Panel().ClearCalls();
-            if (!WriteChosen(rig, c.kind, path))
+            // A backup the target cannot take is said before the bank is
+            // fetched; a full disk shows only once it is written.
+            bool fetched = false;
+            if (!WriteChosen(rig, c.kind, path, &fetched) ||
+                !Check(fetched == (c.kind == Kind::BankBackup && c.how == Refusal::SizeLimit),
+                       fetched ? "fetched before the refusal" : "refused before the fetch"))
                 return 1;
             const std::vector<std::string> boxes = rig.MessageBoxes();
             const std::string said = boxes.empty() ? "" : boxes[0];
