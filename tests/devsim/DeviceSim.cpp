@@ -59,6 +59,14 @@ std::string DeviceSim::Handle(ByteView message, std::int64_t nowMs) {
         outcome.replies.resize(std::min<std::size_t>(outcome.replies.size(), 1));
         outcome.note += outcome.note.empty() ? "disconnected (fault)" : "; disconnected (fault)";
     }
+    if (faultIs(FaultKind::Unended) && !outcome.replies.empty()) {
+        Bytes joined = PresetReply(mState.currentSlot);
+        joined.pop_back();
+        joined.insert(joined.end(), outcome.replies.front().begin(), outcome.replies.front().end());
+        outcome.replies.front() = std::move(joined);
+        outcome.note += outcome.note.empty() ? "after a dump without its F7 (fault)"
+                                             : "; after a dump without its F7 (fault)";
+    }
     const std::int64_t dueMs = nowMs + (faultIs(FaultKind::Delay) ? fault->delayMs : 0);
     for (Bytes& reply : outcome.replies) {
         Enqueue(std::move(reply), dueMs);

@@ -163,3 +163,17 @@ TEST(DeviceSimFaults, DisconnectSendsAtMostTheFirstReplyThenNothingUntilReconnec
     sim.Reconnect();
     EXPECT_EQ(sim.Receive(kIdentity, 30), std::vector<Bytes>{kIdentityReply});
 }
+
+TEST(DeviceSimFaults, UnendedPutsADumpWithoutItsF7BeforeTheFirstReply) {
+    DeviceSim sim;
+    sim.AddFault(Rule("unended:55"));
+    const auto replies = sim.Receive(kIdentity, 0);
+    ASSERT_EQ(replies.size(), 1u);
+    const Bytes& joined = replies[0];
+    ASSERT_EQ(joined.size(), 266u + kIdentityReply.size());
+    Bytes unended = Of(golden::kSimPresetDumpReplySlot0);
+    unended.pop_back();
+    EXPECT_EQ(Bytes(joined.begin(), joined.begin() + 266), unended);
+    EXPECT_EQ(Bytes(joined.begin() + 266, joined.end()), kIdentityReply);
+    EXPECT_EQ(sim.Receive(kIdentity, 10), std::vector<Bytes>{kIdentityReply}) << "once only";
+}

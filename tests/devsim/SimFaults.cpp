@@ -49,6 +49,8 @@ FaultParse ParseFaultRule(std::string_view text) {
         rule.kind = FaultKind::Nak;
     } else if (kind == "disconnect") {
         rule.kind = FaultKind::Disconnect;
+    } else if (kind == "unended") {
+        rule.kind = FaultKind::Unended;
     } else if (kind.starts_with("delay=")) {
         const auto ms = PositiveNumber(kind.substr(6), 1);
         if (!ms) {
