@@ -5,49 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
-#include <map>
 
 namespace {
 
 using namespace omnar::test;
-namespace fs = std::filesystem;
-
-using Library = std::map<std::string, Bytes>;
-
-Library Snapshot(const std::string& folder) {
-    Library files;
-    if (!fs::exists(folder))
-        return files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[entry.path().string()] = ReadFile(entry.path().string());
-    return files;
-}
-
-// Every library file written since `before` holds what the pedal holds.
-void ExpectOnlyVerifiedWrites(DeviceRig& rig, const Library& before) {
-    const auto& state = rig.pedal.State();
-    for (const auto& [path, bytes] : Snapshot(rig.home.Folder() + "/OmnarControl")) {
-        const auto old = before.find(path);
-        if (old != before.end() && old->second == bytes)
-            continue;
-        const fs::path file(path);
-        const int number = std::stoi(file.stem().string()) - 1;
-        const std::string folder = file.parent_path().filename().string();
-        if (folder == "Presets") {
-            const auto& preset = state.presets[std::size_t(number)];
-            EXPECT_EQ(bytes, Bytes(preset.begin(), preset.end())) << path;
-        } else if (folder == "User IRs") {
-            const auto& ir = state.userIRs[std::size_t(number)];
-            ASSERT_TRUE(ir.has_value()) << path;
-            EXPECT_EQ(bytes, Bytes(ir->begin(), ir->end())) << path;
-        } else {
-            ADD_FAILURE() << "unexpected write " << path;
-        }
-    }
-}
 
 struct Scenario {
     const char* name;
@@ -237,7 +199,8 @@ TEST(DeviceFaults, EachTransferMeetsEachFaultWithItsMessageAndItsLibraryIntact) 
         if (!rig.editor->mConnected && std::string(o.scenario) != "firmware") {
             EXPECT_EQ(rig.editor->TagText(152), "Connecting to the device...");
         }
-        ExpectOnlyVerifiedWrites(rig, before);
+        for (const std::string& wrong : UnverifiedWrites(rig, before))
+            ADD_FAILURE() << wrong;
         if (std::string(o.scenario) == "firmware") {
             EXPECT_TRUE(rig.editor->Panel().FindControlByTag(150)->IsHidden()) << "page closed";
             EXPECT_TRUE(rig.editor->mPollEnabled);

@@ -3,6 +3,7 @@
 #include "framework/Timer.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace omnar::test {
 namespace {
@@ -127,6 +128,52 @@ std::string DeviceRig::PresetFile(int slot) const {
     char name[16];
     std::snprintf(name, sizeof name, "%03d.dat", slot + 1);
     return home.PresetsFolder() + name;
+}
+
+double DeviceRig::EditParam(int index) {
+    const vx::IParam& param = *editor->GetParam(index);
+    const double stored = editor->mStoredPresetValues[std::size_t(index)];
+    const double edited = stored == param.Max() ? param.Min() : param.Max();
+    editor->SetParamFromNormalised(index, param.ToNormalised(edited));
+    Steps(2);
+    return edited;
+}
+
+Library Snapshot(const std::string& folder) {
+    Library files;
+    if (!std::filesystem::exists(folder))
+        return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().string()] = ReadFile(entry.path().string());
+    return files;
+}
+
+std::vector<std::string> UnverifiedWrites(const DeviceRig& rig, const Library& before) {
+    std::vector<std::string> wrong;
+    const auto& state = rig.pedal.State();
+    for (const auto& [path, bytes] : Snapshot(rig.home.Folder() + "/OmnarControl")) {
+        const auto old = before.find(path);
+        if (old != before.end() && old->second == bytes)
+            continue;
+        const std::filesystem::path file(path);
+        const int number = std::stoi(file.stem().string()) - 1;
+        const std::string folder = file.parent_path().filename().string();
+        if (folder == "Presets") {
+            const auto& preset = state.presets[std::size_t(number)];
+            if (bytes != Bytes(preset.begin(), preset.end()))
+                wrong.push_back(path + ": not the pedal's preset");
+        } else if (folder == "User IRs") {
+            const auto& ir = state.userIRs[std::size_t(number)];
+            if (!ir)
+                wrong.push_back(path + ": the pedal holds no such IR");
+            else if (bytes != Bytes(ir->begin(), ir->end()))
+                wrong.push_back(path + ": not the pedal's IR");
+        } else {
+            wrong.push_back(path + ": unexpected write");
+        }
+    }
+    return wrong;
 }
 
 int CommandOf(const Bytes& message) {

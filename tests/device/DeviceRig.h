@@ -4,6 +4,7 @@
 #include "tests/devsim/DeviceSim.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,9 @@ public:
     // The user's OK to the oldest box standing; false when none stands.
     bool AnswerBox();
     std::string PresetFile(int slot) const;
+    // Sets parameter `index` on the panel, as the user turns it, to a value
+    // the stored preset does not hold, and lets the change go; returns it.
+    double EditParam(int index);
 
     TempDataHome home;
     vx::test::FakeHost host;
@@ -110,6 +114,13 @@ private:
     void UITick();
     void DeliverOutgoing();
 };
+
+// Every regular file under a folder with its bytes, by path.
+using Library = std::map<std::string, Bytes>;
+Library Snapshot(const std::string& folder);
+// The library files written since `before` that do not hold what the pedal
+// holds, each named with why; empty when every write is the pedal's.
+std::vector<std::string> UnverifiedWrites(const DeviceRig& rig, const Library& before);
 
 // The 2-byte command key of a message: group and command ("05 40").
 int CommandOf(const Bytes& message);

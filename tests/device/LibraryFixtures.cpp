@@ -242,6 +242,7 @@ void LayOutTestPanel(vx::ui::ICanvas& canvas, LibraryEditor& editor) {
     for (const int tag : {1, 104, 151, 152, 153})
         text(tag, "texts");
     canvas.AddControl(new vx::ui::IEditableTextControl(row), 148, "texts");
+    text(56, "progresscontrols");
     text(57, "progresscontrols");
     text(58, "progresscontrols");
     text(77, "factorypresetcontrols");
