@@ -102,5 +102,5 @@ void OmnarControl::LoadImportedBank() {
     mRestoreCount = *count;
     mRestoreActive = mRestoreReady = mBulkBeginPending = true;
     SetProgress(kProgressKnob, kProgressText, 0.0);
-    ShowGroup("progresscontrols", true);
+    ShowProgress("Restoring...");
 }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -320,19 +321,15 @@ void OmnarControl::NormalizeAndPackIR(Name& name, int irNumber, bool upload) {
     const std::string trimmed = omnar::TrimmedName(std::span(name.data(), omnar::kIRNameBytes));
     std::fill(name.begin() + std::ptrdiff_t(trimmed.size()), name.end(), 0);
 
+    // An upload names its slot only once the pedal took it.
+    if (!mStagedIRImage.empty())
+        return;
     const bool focused =
         (mUserIRFocusA || mUserIRFocusB) && mIRUploadSlot >= 0 && mIRUploadSlot < kIRNameCount;
     const bool factory = irNumber >= kFirstFactoryIR && (irNumber & 0x7F) < kFactoryIRCount;
     const int label = focused ? (mUserIRFocusA ? kUserIRLabelA : kUserIRLabelB)
                               : (factory ? kFactoryLabelFirst + (irNumber & 0x7F) : -1);
     vx::ui::ITextControl* row = focused ? mIRListRows[std::size_t(mIRUploadSlot % 32)] : nullptr;
-    if (!mStagedIRImage.empty())
-        mStagedIRShown = {label,
-                          focused,
-                          name.data(),
-                          label >= 0 ? ControlText(label) : "",
-                          row ? row->GetString() : "",
-                          focused ? mIRNames[std::size_t(mIRUploadSlot)] : Name{}};
     if (focused) {
         mIRNames[std::size_t(mIRUploadSlot)] = name;
         if (row)
@@ -346,24 +343,26 @@ bool OmnarControl::UploadingIR(int n) const {
     return !mStagedIRImage.empty() && mStagedIRNumber == n;
 }
 
-// Only where the upload's name still stands: a preset shown since has its own.
 void OmnarControl::DropStagedIR() {
-    const int n = mStagedIRNumber;
-    const bool staged = !mStagedIRImage.empty();
     mStagedIRImage.clear();
     mStagedIRNumber = -1;
-    const ShownIRName shown = std::exchange(mStagedIRShown, ShownIRName{});
-    if (!staged || n < 0)
+}
+
+// No verdict came: the pedal may hold the new IR or the old one. Its library
+// file goes, so the IR is fetched again when next played instead of standing
+// for one the pedal may no longer hold.
+void OmnarControl::ForgetUnconfirmedIR() {
+    const int n = mStagedIRNumber;
+    if (mStagedIRImage.empty() || n < 0)
         return;
-    if (shown.label >= 0 && ControlText(shown.label) == shown.name)
-        SetControlText(shown.label, shown.labelText.c_str());
-    if (!shown.listed || n >= kIRNameCount)
+    const std::string path = IRNumberPath(n);
+    if (std::remove(path.c_str()) == 0 || errno == ENOENT)
         return;
-    if (std::string(mIRNames[std::size_t(n)].data()) == shown.name)
-        mIRNames[std::size_t(n)] = shown.entry;
-    vx::ui::ITextControl* row = mIRListRows[std::size_t(n % 32)];
-    if (row && row->GetString() == shown.name)
-        row->SetString(shown.rowText.c_str());
+    const int error = errno;
+    const std::string text = "The library file\n" + path +
+                             "\ncould not be removed: " + std::strerror(error) +
+                             ".\nRebuild Local Library to fetch the pedal's IR again.";
+    ShowMessage(text.c_str());
 }
 
 void OmnarControl::ShowAcceptedIRName(int n) {
@@ -379,10 +378,11 @@ void OmnarControl::ShowAcceptedIRName(int n) {
         mUserIRNameB = name;
 }
 
-bool OmnarControl::PedalTakesIRImport() {
+bool OmnarControl::PedalTakesImport(const char* what) {
     if (mConnected)
         return true;
-    ShowMessage("The impulse response was not imported: the pedal is not connected.");
+    ShowMessage(
+        ("The " + std::string(what) + " was not imported: the pedal is not connected.").c_str());
     return false;
 }
 
@@ -415,7 +415,6 @@ void OmnarControl::CommitStagedIR() {
     const int error = WriteLibraryFile(path, mStagedIRImage);
     mStagedIRImage.clear();
     mStagedIRNumber = -1;
-    mStagedIRShown = {};
     if (error != 0)
         ReportWriteFailure(path, error);
     else if (number >= kFirstFactoryIR)

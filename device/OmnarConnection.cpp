@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int kProgressTitle = 56;
+
 constexpr const char* kDeviceGroups[] = {"bcontrols",     "bcontrolsa",    "bcontrolsb",
                                          "prebcontrolsa", "prebcontrolsb", "postbcontrolsa",
                                          "postbcontrolsb"};
@@ -20,6 +22,8 @@ void OmnarControl::Await(Awaited reply) {
 void OmnarControl::LoseDevice() {
     const bool backup = mBackupActive;
     const bool syncing = mSlotSyncActive;
+    if (mAwaited == Awaited::UploadResult)
+        ForgetUnconfirmedIR();
     mConnected = false;
     mPollEnabled = true;
     Await(Awaited::None);
@@ -35,6 +39,8 @@ void OmnarControl::LoseDevice() {
     // A pedal found again may have been switched off: it plays its stored preset.
     mFirmwarePageOverPedal = false;
     mIRReceiveOpen = false;
+    mIRDumpAsked.fill(false);
+    mIRNamesAskedBlock = -1;
     mBulkBeginPending = false;
     // An import's chain ends with its device; a later 'a' must not go on with it.
     mImportIRAPending = mImportIRBPending = false;
@@ -127,6 +133,11 @@ void OmnarControl::ShowGroup(const char* group, bool show) {
     if (vx::ui::ICanvas* canvas = GetGraphics())
         canvas->ForEachControlInGroup(group,
                                       [show](vx::ui::IControl* control) { control->Hide(!show); });
+}
+
+void OmnarControl::ShowProgress(const char* title) {
+    SetControlText(kProgressTitle, title);
+    ShowGroup("progresscontrols", true);
 }
 
 void OmnarControl::EnableGroup(const char* group, bool enable) {

@@ -99,8 +99,16 @@ void OmnarControl::Send(const omnar::DeviceMessage& message) {
     } else if (command == kEditBufferCommand) {
         mLastParamSent = {};
         mRefusalWindow.Open(omnar::kReplyWindowTicks);
-    } else if (command == kSettingsDumpCommand || command == kFactoryResetCommand) {
-        mWriteWindow.Open(omnar::kReplyWindowTicks);
+    } else if (command == kFactoryResetCommand) {
+        mWriteWindow.Open(omnar::kResetConfirmTicks);
+        mUnconfirmedWrite = "the factory reset";
+    } else if (command == kSettingsDumpCommand) {
+        // The global settings' write may go unanswered; the maps' may not.
+        const uint8_t type = view.size > 7 ? view.data[7] : 0;
+        mWriteWindow.Open(type == 0 ? omnar::kReplyWindowTicks : omnar::kWriteConfirmTicks);
+        mUnconfirmedWrite = type == 1   ? "the write of the MIDI CC map"
+                            : type == 2 ? "the write of the MIDI program map"
+                                        : nullptr;
     }
     SendSysEx(view);
 }

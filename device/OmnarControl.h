@@ -247,6 +247,7 @@ private:
     // Replies the timer waits for with a deadline of its own.
     enum class Awaited {
         None,
+        Checksums,
         Connect,
         IRDump,
         UploadReady,
@@ -257,6 +258,7 @@ private:
     };
 
     // Reply handling, by kind of message.
+    void ProcessReply(std::span<const uint8_t> m);
     void OnDumpReply(std::span<const uint8_t> m);
     void OnSlotSyncDump(std::span<const uint8_t> m);
     void OnBackupDump(std::span<const uint8_t> m);
@@ -281,12 +283,15 @@ private:
     void OnIRPart(std::span<const uint8_t> m);
     // IR n's upload is staged and not yet answered.
     bool UploadingIR(int n) const;
-    // The staged upload is dropped: the names it showed go back to the old ones.
+    // The staged upload is dropped; it showed no name yet.
     void DropStagedIR();
+    // The upload under way got no verdict: its IR's library file is removed.
+    void ForgetUnconfirmedIR();
     // The accepted IR's name from its library file, wherever IR n is shown.
     void ShowAcceptedIRName(int n);
-    // False, after a box that says so, while no pedal is there to take an IR.
-    bool PedalTakesIRImport();
+    // False, after a box that says so, while no pedal is there to take what
+    // an import sends ("impulse response", "preset").
+    bool PedalTakesImport(const char* what);
     void OnBackupIRPart(std::span<const uint8_t> m);
     void OnShortReply(std::span<const uint8_t> m);
     void OnAcknowledgement(uint8_t reply);
@@ -393,6 +398,8 @@ private:
     // "%d %%" of the percentage; rounded ("%.0f %%") for an incoming IR.
     void SetProgress(int knobTag, int textTag, double fraction, bool rounded = false);
     void ShowGroup(const char* group, bool show);
+    // The progress group shown under a title that says what runs.
+    void ShowProgress(const char* title);
     void EnableGroup(const char* group, bool enable);
     void EnableDeviceGroups(bool enable);
     void ShowMessage(const char* text);
@@ -560,10 +567,19 @@ protected:
     int32_t mIRDumpRetriedSlot = -1;
     // The IR names block asked for before a device could answer, or -1.
     int32_t mIRNamesDueBlock = -1;
+    // The IR names block asked for and not yet answered, or -1: a block
+    // nobody asked for would fill the list's rows and ask for the next.
+    int32_t mIRNamesAskedBlock = -1;
+    // The user IRs asked for outside a backup and not yet received whole:
+    // a dump nobody asked for must not become a library file.
+    std::array<bool, 256> mIRDumpAsked{};
     // A refusal ('b') answers an ordinary message only this long after it
     // went; a confirmation ('W') a settings write or factory reset.
     omnar::ReplyWindow mRefusalWindow;
     omnar::ReplyWindow mWriteWindow;
+    // What the open write window waits to hear confirmed, said when it runs
+    // out; null for a write the pedal may leave unanswered.
+    const char* mUnconfirmedWrite = nullptr;
     // A UI tick, which reads the replies, ran since the last transfer tick: a
     // box shown from it holds the replies back, and no deadline runs then.
     bool mRepliesRead = true;
@@ -574,16 +590,6 @@ protected:
     bool mKeepPanelEdits = false;
     // Rebuild Local Library waits for a running transfer to end.
     bool mLibraryRefillWanted = false;
-    // What the upload under way replaced on the panel, put back if it fails.
-    struct ShownIRName {
-        int label = -1;      // the slot row's tag, or -1
-        bool listed = false; // in the name table and the custom IR list too
-        std::string name;    // what the upload showed
-        std::string labelText;
-        std::string rowText;
-        Name entry{};
-    };
-    ShownIRName mStagedIRShown;
 
     // ---- Impulse responses ----
     std::vector<double> mIRSamples = std::vector<double>(kIRSampleCount);

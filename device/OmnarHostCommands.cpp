@@ -89,8 +89,10 @@ bool OmnarControl::RefillLibrary() {
                       !mStagedIRImage.empty() || mAwaited != Awaited::None;
     if (!mConnected || busy)
         return false;
+    // Only files are refilled: the pedal still plays the panel's unsaved edits.
+    mKeepPanelEdits = true;
     SendSettingsRequest(omnar::kSettingsChecksums);
-    Await(Awaited::Connect);
+    Await(Awaited::Checksums);
     return true;
 }
 

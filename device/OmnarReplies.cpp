@@ -61,7 +61,11 @@ void OmnarControl::ProcessSysEx(const vx::ISysEx& sysex) {
     if (!sysex.data || sysex.size <= 0)
         return;
     const std::vector<uint8_t> copy(sysex.data, sysex.data + sysex.size);
-    const std::span<const uint8_t> m(copy);
+    for (const std::span<const uint8_t> m : omnar::SplitAtSysExStarts(copy))
+        ProcessReply(m);
+}
+
+void OmnarControl::ProcessReply(std::span<const uint8_t> m) {
     if (!omnar::IsWellFormedReply(m))
         return;
     if (m[4] == omnar::kLoaderGroup) {
@@ -211,7 +215,7 @@ void OmnarControl::OnBackupDump(std::span<const uint8_t> m) {
     std::copy(m.begin(), m.end(), mBankBuffer.begin() + mBankLength);
     mBankLength += omnar::kDumpSize;
     SetProgress(kProgressKnob, kProgressText, double(mBackupPresetIndex) / kSlotCount);
-    ShowGroup("progresscontrols", true);
+    ShowProgress("Backing Up...");
     mBackupReady = true;
 }
 
@@ -365,6 +369,11 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
         }
         break;
     case 3: {
+        // Taken as the answer to the editor's request only: acted on
+        // otherwise, it would fetch the stored preset over the panel's
+        // edits or start a sync over one under way.
+        if (mAwaited != Awaited::Checksums)
+            break;
         bool changed = false;
         for (int s = 0; s < kSlotCount; ++s) {
             const auto& pair = mPresetChecksums[std::size_t(s)];
@@ -413,7 +422,7 @@ void OmnarControl::OnIdentityReply(std::span<const uint8_t> m) {
         EnableDeviceGroups(true);
         SetControlText(kSerialTag, ("SERIAL: " + Chars(m, 232, omnar::kTextFieldSize)).c_str());
         SendSettingsRequest(omnar::kSettingsChecksums);
-        Await(Awaited::Connect);
+        Await(Awaited::Checksums);
     } else if (m[7] == omnar::kSettingsGlobals) {
         for (int i = 0; i < 3; ++i)
             ApplyByte(33 + i, m[std::size_t(19 + i)], true);
@@ -424,6 +433,9 @@ void OmnarControl::OnIRNamesReply(std::span<const uint8_t> m) {
     if (!mConnected || m[6] != omnar::kEditorVersionByte || !omnar::DumpChecksumOk(m))
         return;
     const int block = m[7];
+    if (block != mIRNamesAskedBlock)
+        return;
+    mIRNamesAskedBlock = -1;
     for (int k = 0; k < 8; ++k) {
         std::string name =
             omnar::TrimReceivedName(m.subspan(std::size_t(8 + 32 * k), omnar::kTextFieldSize));
@@ -449,7 +461,9 @@ void OmnarControl::OnIRPart(std::span<const uint8_t> m) {
     const uint8_t command = m[5];
     if (command == 0x60) {
         const int declared = m[9] * 16384 + m[10] * 128 + m[11];
-        mIRReceiveOpen = declared == omnar::kIRImagePackedSize;
+        const std::size_t number = std::size_t(m[7]) * 128 + m[8];
+        mIRReceiveOpen = declared == omnar::kIRImagePackedSize && number < mIRDumpAsked.size() &&
+                         mIRDumpAsked[number];
         if (!mIRReceiveOpen)
             return;
     } else if (!mIRReceiveOpen) {
@@ -461,7 +475,7 @@ void OmnarControl::OnIRPart(std::span<const uint8_t> m) {
         Await(command == 0x66 ? Awaited::None : Awaited::IRDump);
     if (command == 0x60) {
         SetProgress(kProgressKnob, kProgressText, 0.0);
-        ShowGroup("progresscontrols", true);
+        ShowProgress("Loading IR...");
         return;
     }
     if (command == 0x65) {
@@ -472,6 +486,8 @@ void OmnarControl::OnIRPart(std::span<const uint8_t> m) {
     }
     mIRReceiveOpen = false;
     const int slot = mIRReceive.Slot();
+    if (slot >= 0 && slot < int(mIRDumpAsked.size()))
+        mIRDumpAsked[std::size_t(slot)] = false;
     // The upload under way replaces this IR: what the pedal held before must
     // overwrite neither the new name nor, once accepted, the new image.
     const bool replaced = UploadingIR(slot);
@@ -529,7 +545,7 @@ void OmnarControl::OnBackupIRPart(std::span<const uint8_t> m) {
     }
     mBackupRetries = 0;
     SetProgress(kProgressKnob, kProgressText, double(mBackupIRIndex) / 256.0);
-    ShowGroup("progresscontrols", true);
+    ShowProgress("Backing Up...");
     mBackupReady = true;
 }
 
@@ -584,6 +600,7 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
             mIRUploadSending = false;
             mImportIRAPending = mImportIRBPending = false;
             DropStagedIR(); // refused: the library keeps what it had
+            ShowGroup("progresscontrols", false);
             ShowMessage("ERROR!");
         } else if (mRefusalWindow.Take()) {
             OnRefusedChange();

@@ -34,6 +34,8 @@ void OmnarControl::SendPresetDumpRequest(int slot) {
 
 void OmnarControl::SendIRDumpRequest(int slot) {
     Send(omnar::BuildIRDumpRequest(slot));
+    if (!mBackupActive && slot >= 0 && slot < int(mIRDumpAsked.size()))
+        mIRDumpAsked[std::size_t(slot)] = true;
     // A dump that never comes tells the device is gone.
     if (mConnected && mAwaited == Awaited::None)
         Await(Awaited::IRDump);
@@ -47,6 +49,7 @@ void OmnarControl::SendIRNamesRequest(int block) {
         return;
     }
     Send(omnar::BuildIRNamesRequest(block));
+    mIRNamesAskedBlock = block;
 }
 
 void OmnarControl::SendBulkMode(int begin) {

@@ -6,6 +6,7 @@
 #include "toolkit/ICanvas.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace {
@@ -48,7 +49,9 @@ void OmnarControl::OnZMK3Timer(vx::Timer&) {
         RunDumpWatchdog();
         RunDeadline();
         mRefusalWindow.Tick();
-        mWriteWindow.Tick();
+        if (mWriteWindow.Tick() && mUnconfirmedWrite)
+            ShowMessage(
+                (std::string("The pedal did not confirm ") + mUnconfirmedWrite + ".").c_str());
     }
     RunCompletions();
     if (RunFirmwareStep() || RunStreamStep() || RunRestoreStep() || RunBackupStep() ||
@@ -83,6 +86,8 @@ void OmnarControl::RunDeadline() {
         return;
     const Awaited missed = mAwaited;
     Await(Awaited::None);
+    if (missed == Awaited::UploadResult)
+        ForgetUnconfirmedIR();
     if (missed == Awaited::Loader || missed == Awaited::LoaderReady) {
         FinishFirmware(false);
         return;
@@ -280,7 +285,7 @@ bool OmnarControl::RunSlotSyncStep() {
     mSlotSyncRetries = 0;
     SendPresetDumpRequest(mSlotSyncSlot);
     SetProgress(kProgressKnob, kProgressText, 0.0);
-    ShowGroup("progresscontrols", true);
+    ShowProgress("Loading Presets...");
     return true;
 }
 
@@ -302,7 +307,7 @@ bool OmnarControl::RunIRUploadStep() {
         mIRUploadSending = false;
         Await(Awaited::UploadReady);
         SetProgress(kProgressKnob, kProgressText, double(mTransferPos) / mTransferSize);
-        ShowGroup("progresscontrols", true);
+        ShowProgress("Sending IR...");
     } else if (mTransferRemaining > part) {
         Send(omnar::BuildIRDumpMiddle(Slice(mTransferBuffer, mTransferPos, part)));
         mTransferPos += part;

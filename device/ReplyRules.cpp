@@ -84,6 +84,17 @@ bool IsWellFormedReply(std::span<const std::uint8_t> m) {
     }
 }
 
+std::vector<std::span<const std::uint8_t>> SplitAtSysExStarts(std::span<const std::uint8_t> m) {
+    std::vector<std::span<const std::uint8_t>> messages;
+    auto start = std::find(m.begin(), m.end(), kSysExStart);
+    while (start != m.end()) {
+        const auto next = std::find(start + 1, m.end(), kSysExStart);
+        messages.emplace_back(start, next);
+        start = next;
+    }
+    return messages;
+}
+
 bool IsDeviceValueIndex(int index) {
     return (index >= 0 && index <= 73) || index == 0x4D || (index >= 89 && index <= 127);
 }

@@ -22,6 +22,11 @@ inline constexpr int kPresetNameReplySize = 42;
 // length the protocol gives that command.
 bool IsWellFormedReply(std::span<const std::uint8_t> m);
 
+// The messages one received message holds, each from an F0 to the byte
+// before the next: a SysEx that lost its F7 runs on into the next message,
+// whose F0 ends it. Bytes before the first F0 belong to no message.
+std::vector<std::span<const std::uint8_t>> SplitAtSysExStarts(std::span<const std::uint8_t> m);
+
 // Device values may reach the preset (0..73), the knob bank (0x4D) and the
 // settings (89..127); 74..88 are the editor's own list and gesture parameters.
 bool IsDeviceValueIndex(int index);

@@ -39,9 +39,11 @@ std::string ExportProposal(const std::string& lastPath, std::string name) {
 
 } // namespace
 
+// An imported preset and its IRs live only in the pedal: without one nothing
+// is chosen.
 void OmnarControl::OnImportPresetButton() {
     vx::ui::ICanvas* canvas = GetGraphics();
-    if (!canvas)
+    if (!canvas || !PedalTakesImport("preset"))
         return;
     VxString file(mLastPresetPath.c_str());
     VxString folder;
@@ -71,7 +73,7 @@ void OmnarControl::OnExportPresetButton() {
 // imported IR, so without one nothing is chosen.
 void OmnarControl::OnIRImportButton(int slot) {
     vx::ui::ICanvas* canvas = GetGraphics();
-    if (!canvas || !PedalTakesIRImport())
+    if (!canvas || !PedalTakesImport("impulse response"))
         return;
     VxString fileName(mLastWavPath.c_str());
     VxString folder;

@@ -239,7 +239,7 @@ void OmnarControl::OnCustomIRListGesture(int index, int v) {
     if (n < 0 || n >= kIRNameCount)
         return;
     if (kind == vx::ui::IInvisibleSelectControl3::kDoubleClick) {
-        if (n <= 255 && PedalTakesIRImport()) {
+        if (n <= 255 && PedalTakesImport("impulse response")) {
             mIRUploadSlot = n;
             mIRImportBusy = true;
             LoadWavIR();

@@ -1,5 +1,6 @@
 // The pedal's life around the editor: replies nobody asked for, refusals,
 // a device that goes away, and what the status row says meanwhile.
+#include "device/MessageBuilders.h"
 #include "device/TransferMessages.h"
 #include "tests/device/DeviceRig.h"
 #include "tests/devsim/SimFaults.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -161,8 +163,9 @@ bool IsIdentityRequest(const Bytes& m) {
 } // namespace
 
 // Slot 7's row, the name table and the custom IR list show the uploaded IR's
-// name once the pedal took it; a refused or cut upload puts back what they
-// showed. The pedal is never asked for the IR while it takes the upload.
+// name once the pedal took it, not before; a refused or cut upload leaves
+// what they showed. The progress says what runs and goes at every end. The
+// pedal is never asked for the IR while it takes the upload.
 TEST(DeviceLife, AnUploadedIRNamesItsSlotOnlyOnceThePedalTookIt) {
     struct Case {
         const char* what;
@@ -172,6 +175,7 @@ TEST(DeviceLife, AnUploadedIRNamesItsSlotOnlyOnceThePedalTookIt) {
     };
     const Case cases[] = {
         {"taken", nullptr, true, {}},
+        {"refused at once", "nak:60", false, {"ERROR!"}},
         {"refused", "nak:66", false, {"ERROR!"}},
         {"cut", "disconnect:65:3", false, {"Communication error!"}},
     };
@@ -186,9 +190,14 @@ TEST(DeviceLife, AnUploadedIRNamesItsSlotOnlyOnceThePedalTookIt) {
         const std::string oldRow = rig.editor->mIRListRows[0]->GetString();
         const std::size_t from = rig.sent.size();
         ImportIntoSlot7(rig, "Test Cab");
+        ASSERT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0560, from).empty(); }, 20));
+        EXPECT_EQ(rig.editor->TagText(56), "Sending IR...");
+        EXPECT_EQ(rig.editor->TagText(74), oldLabel) << "named before the pedal took it";
+        EXPECT_EQ(rig.editor->mIRListRows[0]->GetString(), oldRow);
         ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->mStagedIRImage.empty(); }, 100))
             << "the upload got no answer";
         rig.Steps(3);
+        EXPECT_TRUE(rig.editor->Panel().FindControlByTag(57)->IsHidden()) << "progress left shown";
         EXPECT_EQ(rig.pedal.State().userIRs[0].has_value(), c.stored);
         EXPECT_EQ(FileExists(rig.home.UserIRFolder() + IRFileName(0)), c.stored);
         for (const Bytes& m : rig.SentWithCommand(0x0569, from))
@@ -249,6 +258,9 @@ TEST(DeviceLife, ABoxStandingCostsNoConnection) {
 }
 
 TEST_F(ConnectedLife, AnIncomingIRShowsItsProgressRounded) {
+    // Asked for; only the dump the test hands over arrives.
+    rig.pedal.AddFault(*devsim::ParseFaultRule("drop:69").rule);
+    rig.editor->SendIRDumpRequest(3);
     const auto parts = devsim::BuildIRDump(3, devsim::SyntheticFactoryIR(1));
     ASSERT_GE(parts.size(), 4u);
     // 672 of 2436 bytes after the second middle part: 27.59 %.
@@ -348,3 +360,229 @@ TEST(DeviceLife, WithNoMidiPortChosenTheStatusRowSaysHowToConnect) {
 }
 
 } // namespace
+
+namespace {
+
+// The pedal's own answer to a request, sent as if nobody had asked.
+std::vector<Bytes> PedalsAnswer(DeviceRig& rig, const omnar::DeviceMessage& request) {
+    return rig.pedal.Receive(request.Bytes(), rig.nowMs);
+}
+
+bool IsChecksumsRequest(const Bytes& m) {
+    return CommandOf(m) == 0x0555 && m.size() > 7 && m[7] == 0x03;
+}
+
+} // namespace
+
+// A reply is acted on only as the answer to the editor's own request: one
+// nobody asked for sends nothing, changes neither the panel nor the library,
+// and disturbs no sync or upload under way.
+TEST(DeviceLife, AReplyNobodyAskedForChangesNothing) {
+    struct Reply {
+        const char* what;
+        std::function<std::vector<Bytes>(DeviceRig&)> build;
+    };
+    const Reply replies[] = {
+        {"checksums the pedal holds",
+         [](DeviceRig& r) { return PedalsAnswer(r, omnar::BuildSettingsRequest(3)); }},
+        {"checksums all zero",
+         [](DeviceRig& r) {
+             return std::vector<Bytes>{
+                 devsim::BuildDump(0x52, r.pedal.State().versionByte, 3, Bytes(256, 0))};
+         }},
+        {"a dump of IR 7",
+         [](DeviceRig&) { return devsim::BuildIRDump(7, devsim::SyntheticFactoryIR(2)); }},
+        {"IR names block 2",
+         [](DeviceRig& r) { return PedalsAnswer(r, omnar::BuildIRNamesRequest(2)); }},
+    };
+    struct Moment {
+        const char* what;
+        // Brings the rig to the moment; false when it did not get there.
+        std::function<bool(DeviceRig&)> reach;
+        // What the editor may send from then on, by command.
+        std::vector<int> ownWork;
+        std::function<bool(DeviceRig&)> finished;
+        bool panelEdit;
+    };
+    const Moment moments[] = {
+        {"idle with a panel edit",
+         [](DeviceRig&) { return true; },
+         {},
+         [](DeviceRig&) { return true; },
+         true},
+        {"mid-sync",
+         [](DeviceRig& r) {
+             return r.RunUntil([&] { return r.SentWithCommand(0x0540).size() >= 10; }, 200);
+         },
+         {0x0540, 0x0555, 0x055A, 0x055B},
+         [](DeviceRig& r) { return r.Connect(); },
+         false},
+        {"mid-upload",
+         [](DeviceRig& r) {
+             r.editor->mIRUploadSlot = 21;
+             OmnarControl::Name name{};
+             r.editor->NormalizeAndPackIR(name, 21, true);
+             return r.RunUntil([&] { return !r.SentWithCommand(0x0560).empty(); }, 20);
+         },
+         {0x0560, 0x0565, 0x0566},
+         [](DeviceRig& r) {
+             return r.RunUntil([&] { return r.editor->mStagedIRImage.empty(); }, 100) &&
+                    r.pedal.State().userIRs[21].has_value();
+         },
+         true},
+    };
+    for (const Moment& moment : moments) {
+        for (const Reply& reply : replies) {
+            SCOPED_TRACE(std::string(moment.what) + " / " + reply.what);
+            DeviceRig rig;
+            rig.pedal.MutableState().userIRs[7].reset();
+            double edited = 0.0;
+            if (moment.panelEdit) {
+                ASSERT_TRUE(rig.Connect());
+                edited = rig.EditParam(0);
+            }
+            ASSERT_TRUE(moment.reach(rig));
+            const Library before = Snapshot(rig.home.Folder() + "/OmnarControl");
+            const std::size_t from = rig.sent.size();
+            for (const Bytes& m : reply.build(rig))
+                rig.FeedNow(m);
+            ASSERT_TRUE(moment.finished(rig));
+            rig.Steps(10);
+
+            for (std::size_t i = from; i < rig.sent.size(); ++i) {
+                const auto& own = moment.ownWork;
+                if (std::find(own.begin(), own.end(), CommandOf(rig.sent[i])) == own.end())
+                    ADD_FAILURE() << "sent " << Hex(rig.sent[i], 9);
+            }
+            const auto checksums =
+                std::count_if(rig.sent.begin(), rig.sent.end(),
+                              [](const Bytes& m) { return IsChecksumsRequest(m); });
+            EXPECT_EQ(checksums, 1) << "the sync was started again";
+            for (const std::string& wrong : UnverifiedWrites(rig, before))
+                ADD_FAILURE() << wrong;
+            EXPECT_FALSE(FileExists(rig.home.UserIRFolder() + IRFileName(7)));
+            for (int slot = 0; slot < 128; ++slot) {
+                const auto& preset = rig.pedal.State().presets[std::size_t(slot)];
+                EXPECT_EQ(ReadFile(rig.PresetFile(slot)), Bytes(preset.begin(), preset.end()))
+                    << "slot " << slot;
+            }
+            if (moment.panelEdit) {
+                EXPECT_EQ(rig.editor->GetParam(0)->CurrentValue(), edited)
+                    << "the edit was taken back";
+            }
+            EXPECT_TRUE(rig.MessageBoxes().empty());
+            EXPECT_TRUE(rig.editor->mConnected);
+        }
+    }
+}
+
+// A message that lost its F7 is joined with the next one by the MIDI input;
+// the next one is still taken, whatever it is.
+TEST_F(ConnectedLife, AMessageAfterADumpWithoutItsF7IsTaken) {
+    const vx::IParam& param = *rig.editor->GetParam(0);
+    const int value =
+        int(rig.editor->mStoredPresetValues[0] == param.Max() ? param.Min() : param.Max());
+    const Bytes dump = devsim::BuildDump(0x41, 12, 3, devsim::DefaultPreset(3));
+    Bytes joined(dump.begin(), dump.end() - 1);
+    const Bytes knob = devsim::BuildParamValue(0, std::uint8_t(value));
+    joined.insert(joined.end(), knob.begin(), knob.end());
+    rig.FeedNow(joined);
+    EXPECT_EQ(rig.editor->GetParam(0)->CurrentValue(), value) << "the knob change was lost";
+
+    // The pedal's verdict on an upload comes the same way.
+    rig.pedal.AddFault(*devsim::ParseFaultRule("unended:66").rule);
+    rig.editor->mIRUploadSlot = 21;
+    OmnarControl::Name name{};
+    rig.editor->NormalizeAndPackIR(name, 21, true);
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->mStagedIRImage.empty(); }, 100));
+    rig.Steps(2);
+    ASSERT_TRUE(rig.pedal.State().userIRs[21].has_value());
+    const auto& ir = *rig.pedal.State().userIRs[21];
+    EXPECT_EQ(ReadFile(rig.home.UserIRFolder() + IRFileName(21)), Bytes(ir.begin(), ir.end()));
+    EXPECT_TRUE(rig.MessageBoxes().empty());
+    EXPECT_TRUE(rig.editor->mConnected);
+}
+
+// An upload whose verdict is missing leaves the editor not knowing which IR
+// the pedal holds: after the reconnection the library holds the pedal's.
+TEST(DeviceLife, AnUploadWithoutItsVerdictLeavesTheLibraryHoldingThePedalsIR) {
+    struct Case {
+        const char* fault;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"delay=1000:66", {}},
+        {"delay=3000:66", {"Communication error!"}},
+        {"delay=3500:66", {"Communication error!"}},
+        {"drop:66", {"Communication error!"}},
+    };
+    constexpr int kIR = 21;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        devsim::SimState state = devsim::FactoryState();
+        state.userIRs.resize(256);
+        state.userIRs[kIR] = devsim::SyntheticFactoryIR(3);
+        auto& playing = state.presets[std::size_t(state.currentSlot)];
+        playing[34 + 40] = 1; // IR A on, playing user IR 21
+        playing[34 + 53] = 0;
+        playing[34 + 54] = kIR;
+        DeviceRig rig(true, state);
+        ASSERT_TRUE(rig.Connect());
+        const std::string file = rig.home.UserIRFolder() + IRFileName(kIR);
+        ASSERT_TRUE(rig.RunUntil([&] { return FileExists(file); }, 50));
+        rig.editor->Panel().ClearCalls();
+
+        rig.pedal.AddFault(*devsim::ParseFaultRule(c.fault).rule);
+        rig.editor->mIRUploadSlot = kIR;
+        OmnarControl::Name name{};
+        rig.editor->NormalizeAndPackIR(name, kIR, true);
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->mStagedIRImage.empty(); }, 100));
+        const auto& held = rig.pedal.State().userIRs[kIR];
+        // The late verdict, the poll, and the reconnection's exchange.
+        EXPECT_TRUE(rig.RunUntil(
+            [&] {
+                return rig.editor->mConnected && held &&
+                       ReadFile(file) == Bytes(held->begin(), held->end());
+            },
+            200))
+            << "the library holds another IR than the pedal";
+        EXPECT_EQ(rig.MessageBoxes(), c.boxes);
+    }
+}
+
+// A write the pedal confirms is waited for until it is confirmed, however
+// late, or until a deadline passes, which is said.
+TEST(DeviceLife, AWriteIsConfirmedLateOrItsMissingConfirmationIsSaid) {
+    struct Case {
+        const char* what;
+        const char* fault;
+        std::function<void(DeviceRig&)> write;
+        std::string box;
+    };
+    const auto ccMap = [](DeviceRig& r) { r.editor->SendSettingsDump(1); };
+    const auto reset = [](DeviceRig& r) {
+        r.editor->Panel().messageBoxAnswers = {vx::ui::EMsgBoxResult::OK};
+        r.editor->OnFactoryResetButton(2);
+        r.editor->Panel().ClearCalls();
+    };
+    const Case cases[] = {
+        {"CC map, confirmed at 2.5 s", "delay=2500:52", ccMap, "Finished successfully!"},
+        {"CC map, confirmed at 3.5 s", "delay=3500:52", ccMap, "Finished successfully!"},
+        {"CC map, never confirmed", "drop:52", ccMap,
+         "The pedal did not confirm the write of the MIDI CC map."},
+        {"factory reset, confirmed at 8 s", "delay=8000:56", reset, "Finished successfully!"},
+        {"factory reset, never confirmed", "drop:56", reset,
+         "The pedal did not confirm the factory reset."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        ASSERT_TRUE(rig.Connect());
+        rig.pedal.AddFault(*devsim::ParseFaultRule(c.fault).rule);
+        rig.editor->Panel().ClearCalls();
+        c.write(rig);
+        ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 400))
+            << "nothing was said";
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{c.box});
+    }
+}

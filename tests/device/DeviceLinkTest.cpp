@@ -353,6 +353,9 @@ TEST_F(ConnectedRig, ABurstOfElevenMessagesInOneTickIsTakenWholeInOrder) {
     const auto image = devsim::SyntheticFactoryIR(6);
     const std::vector<Bytes> parts = devsim::BuildIRDump(8, image);
     ASSERT_EQ(parts.size(), 11u);
+    // Asked for; only the dump the test hands over arrives.
+    rig.pedal.AddFault(*devsim::ParseFaultRule("drop:69").rule);
+    rig.editor->SendIRDumpRequest(8);
     for (std::size_t i = 0; i + 1 < parts.size(); ++i)
         rig.Feed(parts[i]);
     rig.FeedNow(parts.back());

@@ -367,9 +367,10 @@ TEST_F(IRLibraryTest, WavImportThroughTheFileDialog) {
     const Bytes file = editor.mStagedIRImage;
     ASSERT_EQ(file.size(), 2436u);
     EXPECT_EQ(std::string(file.begin() + 4, file.begin() + 36), "My Cab" + std::string(26, ' '));
-    EXPECT_STREQ(editor.mIRNames[5].data(), "My Cab");
-    EXPECT_EQ(editor.TagText(74), "My Cab");
-    EXPECT_STREQ(editor.mIRListRows[5]->GetString(), "My Cab");
+    // Named only once the pedal took it.
+    EXPECT_STRNE(editor.mIRNames[5].data(), "My Cab");
+    EXPECT_NE(editor.TagText(74), "My Cab");
+    EXPECT_STRNE(editor.mIRListRows[5]->GetString(), "My Cab");
     EXPECT_TRUE(editor.mIRUploadSending);
     EXPECT_FALSE(editor.mIRImportBusy);
 

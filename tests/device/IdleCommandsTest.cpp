@@ -189,6 +189,7 @@ TEST(HostCommands, EachCommandDoesItsOwnWork) {
 // Connected with a whole library: Cancel keeps every file; OK deletes them
 // and the pedal's checksums, asked for again at once, or once a backup
 // under way has ended, refill the library by a sync; the box says which.
+// The panel's unsaved edit, which the pedal plays, stays either way.
 TEST(HostCommands, RebuildingTheLibraryAsksFirstAndRefillsItFromThePedal) {
     struct Case {
         const char* what;
@@ -212,6 +213,7 @@ TEST(HostCommands, RebuildingTheLibraryAsksFirstAndRefillsItFromThePedal) {
         const std::string ir = rig.home.UserIRFolder() + "004.dat";
         std::filesystem::create_directories(rig.home.UserIRFolder());
         WriteFile(ir, Bytes(2436, 1));
+        const double edited = rig.EditParam(0);
         if (c.backingUp) {
             rig.editor->Panel().fileDialogAnswers.push_back(rig.home.Folder() + "/bank.z3b");
             rig.editor->OnHostRequestingMessage(6);
@@ -243,6 +245,8 @@ TEST(HostCommands, RebuildingTheLibraryAsksFirstAndRefillsItFromThePedal) {
             1200))
             << "the library was not refilled";
         EXPECT_EQ(rig.MessageBoxes(), c.boxes);
+        rig.Steps(10);
+        EXPECT_EQ(rig.editor->GetParam(0)->CurrentValue(), edited) << "the edit was taken back";
         EXPECT_EQ(ReadFile(rig.PresetFile(5)),
                   Bytes(rig.pedal.State().presets[5].begin(), rig.pedal.State().presets[5].end()));
         EXPECT_TRUE(rig.editor->mConnected);

@@ -243,6 +243,7 @@ TEST(LibraryWrites, AnUploadedIRJoinsTheLibraryOnlyOnceThePedalTakesIt) {
         const char* what;
         const char* fault; // "" when the pedal takes it
         bool oldFile;
+        bool answered = true; // the pedal gave its verdict
     };
     const Case cases[] = {
         {"accepted", "", false},
@@ -251,8 +252,8 @@ TEST(LibraryWrites, AnUploadedIRJoinsTheLibraryOnlyOnceThePedalTakesIt) {
         {"refused, old file", "nak:60", true},
         {"cut: a middle part lost", "drop:65:3", false},
         {"cut, old file", "drop:65:3", true},
-        {"the pedal went away", "disconnect:65:2", false},
-        {"the pedal went away, old file", "disconnect:65:2", true},
+        {"the pedal went away", "disconnect:65:2", false, false},
+        {"the pedal went away, old file", "disconnect:65:2", true, false},
     };
     const devsim::IRImage old = devsim::SyntheticFactoryIR(5);
     for (const Case& c : cases) {
@@ -283,9 +284,11 @@ TEST(LibraryWrites, AnUploadedIRJoinsTheLibraryOnlyOnceThePedalTakesIt) {
         if (!*c.fault) {
             ASSERT_TRUE(held.has_value());
             EXPECT_EQ(ReadFile(path), Bytes(held->begin(), held->end()));
-        } else if (c.oldFile) {
+        } else if (c.oldFile && c.answered) {
             EXPECT_EQ(ReadFile(path), Bytes(old.begin(), old.end()));
         } else {
+            // With no verdict the editor cannot know which IR the pedal holds:
+            // the file goes, so the IR is fetched again.
             EXPECT_FALSE(FileExists(path));
         }
         EXPECT_TRUE(rig.editor->mStagedIRImage.empty());

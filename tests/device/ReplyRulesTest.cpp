@@ -55,6 +55,31 @@ TEST(ReplyRules, OnlyFramedSevenBitMessagesOfTheirCommandsLengthPass) {
         EXPECT_EQ(IsWellFormedReply(c.message), c.legal) << c.what;
 }
 
+// A message that lost its F7 ends where the next F0 starts the next one.
+TEST(ReplyRules, AReceivedMessageSplitsAtEachF0) {
+    const Bytes value = devsim::BuildParamValue(3, 4);
+    const Bytes dump = devsim::BuildDump(0x41, 12, 3, devsim::DefaultPreset(3));
+    const Bytes unended(dump.begin(), dump.end() - 1);
+    struct Case {
+        const char* what;
+        Bytes received;
+        std::vector<Bytes> messages;
+    };
+    const Case cases[] = {
+        {"one message", value, {value}},
+        {"a dump without F7, then a value", Concat({unended, value}), {unended, value}},
+        {"two whole messages", Concat({dump, value}), {dump, value}},
+        {"the tail of a lost message first", Concat({Bytes{0x11, 0x22, 0xF7}, value}), {value}},
+        {"no F0", Bytes{0x11, 0xF7}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Bytes> messages;
+        for (const auto m : omnar::SplitAtSysExStarts(c.received))
+            messages.emplace_back(m.begin(), m.end());
+        EXPECT_EQ(messages, c.messages) << c.what;
+    }
+}
+
 TEST(ReplyRules, DeviceValuesReachPresetKnobBankAndSettingsOnly) {
     for (int index = 0; index < 128; ++index) {
         const bool expected = index <= 73 || index == 0x4D || index >= 89;

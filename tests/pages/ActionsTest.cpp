@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace omnar::test {
 namespace {
@@ -362,6 +363,7 @@ TEST_F(ActionsTest, TheProgramMapPagesEditTheMap) {
 }
 
 TEST_F(ActionsTest, ExportProposesTheLastFolderAndTheName) {
+    Connect(); // an import asks for no file without a pedal
     SetText(tag::kPresetName, "my a/b");
     const std::string longFolder = "/" + std::string(5000, 'd');
     const struct {
@@ -377,6 +379,30 @@ TEST_F(ActionsTest, ExportProposesTheLastFolderAndTheName) {
         editor->OnImportPresetButton();
         EXPECT_EQ(Proposal(), c.last);
         EXPECT_EQ(editor->mLastPresetPath, c.last); // both cancelled
+    }
+}
+
+// What an import brings only a pedal keeps: without one no file is asked for.
+TEST_F(ActionsTest, ImportsWithNoPedalSayWhyAndAskForNoFile) {
+    const struct {
+        const char* what;
+        std::function<void(OmnarControl&)> import;
+        const char* box;
+    } cases[] = {
+        {"preset", [](OmnarControl& e) { e.OnImportPresetButton(); },
+         "The preset was not imported: the pedal is not connected."},
+        {"IR", [](OmnarControl& e) { e.OnIRImportButton(7); },
+         "The impulse response was not imported: the pedal is not connected."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Panel().ClearCalls();
+        c.import(*editor);
+        EXPECT_TRUE(Panel().fileDialogStartNames.empty()) << "a file was asked for";
+        const auto boxes = Panel().CallsStartingWith("RunMessageBox ");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind(std::string("RunMessageBox ") + c.box, 0), 0u) << boxes[0];
+        EXPECT_TRUE(TakeSent().empty());
     }
 }
 

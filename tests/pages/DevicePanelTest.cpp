@@ -109,6 +109,9 @@ TEST(DevicePanel, AnIRFetchShowsItsProgressAndHidesItAtTheEnd) {
     PanelRig p;
     ASSERT_TRUE(p.rig.Connect());
     ASSERT_EQ(p.Hidden(group::kProgress), 4);
+    // Asked for; only the dump the test hands over arrives.
+    p.rig.pedal.AddFault(*devsim::ParseFaultRule("drop:69").rule);
+    p.rig.editor->SendIRDumpRequest(kFetched);
     const std::vector<Bytes> parts =
         devsim::BuildIRDump(kFetched, devsim::SyntheticFactoryIR(kFetched));
     ASSERT_GE(parts.size(), 3u);
