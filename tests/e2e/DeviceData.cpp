@@ -67,6 +67,26 @@ void SeedPedalAndLibrary(const fs::path& stateDir, const fs::path& presetsFolder
     }
 }
 
+void SeedPedalPlayingUserIR0(const fs::path& stateDir, const fs::path& presetsFolder) {
+    devsim::SimState pedal = devsim::FactoryState();
+    auto& values = pedal.presets[std::size_t(pedal.currentSlot)];
+    values[devsim::kPresetValuesOffset + 40] = 1; // slot 7 on its user IR
+    values[devsim::kPresetValuesOffset + 53] = 0; // user IR number 0, high and low digits
+    values[devsim::kPresetValuesOffset + 54] = 0;
+    pedal.userIRs.resize(devsim::kUserIRCount);
+    pedal.userIRs[0] = devsim::SyntheticFactoryIR(3);
+    pedal.editBuffer = values;
+    ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(stateDir, presetsFolder, {}));
+    ASSERT_EQ(devsim::SaveSlotFiles(stateDir, pedal), "");
+    const auto write = [](const fs::path& file, const auto& bytes) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    write(presetsFolder / SlotFileName(pedal.currentSlot), values);
+    write(presetsFolder.parent_path() / "User IRs" / "001.dat", *pedal.userIRs[0]);
+}
+
 void WriteFactoryBank(const fs::path& file) {
     WriteBank(file, false);
 }

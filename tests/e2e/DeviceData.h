@@ -17,6 +17,11 @@ void SeedPedalAndLibrary(const std::filesystem::path& stateDir,
                          const std::filesystem::path& presetsFolder,
                          const std::vector<int>& differing);
 
+// As SeedPedalAndLibrary with no slot differing, but the current preset, slot
+// 1, plays user IR 0 in slot 7, which the pedal and the library both hold.
+void SeedPedalPlayingUserIR0(const std::filesystem::path& stateDir,
+                             const std::filesystem::path& presetsFolder);
+
 // A bank file of the 128 factory presets as the pedal dumps them, or with
 // each renamed "Restored %03d".
 void WriteFactoryBank(const std::filesystem::path& file);
