@@ -144,7 +144,8 @@ TEST(DeviceLink, ConnectingWithAnEmptyLibraryFetchesEverySlot) {
     EXPECT_EQ(value(19), 4);
     EXPECT_EQ(rig.editor->mPresetNumber, 17);
     EXPECT_EQ(rig.editor->TagText(1), "17");
-    EXPECT_EQ(rig.editor->TagText(148), "Preset 018" + std::string(22, ' '));
+    EXPECT_EQ(rig.editor->TagText(148), "Preset 018")
+        << "the pedal's padding is no part of the name";
     EXPECT_FALSE(rig.editor->mApplyingValues);
     EXPECT_TRUE(rig.SentWithCommand(0x0550).empty()) << "received values are not echoed";
     EXPECT_FALSE(Disabled(rig, "bcontrols"));
