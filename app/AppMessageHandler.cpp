@@ -54,6 +54,10 @@ host::HostOptions ProductHostOptions() {
     options.showMessage = [](const std::string& text, const std::string& title) {
         MessageBox(MainWindow(), text.c_str(), title.c_str(), MB_OK);
     };
+    options.wakeLater = [] {
+        if (HWND window = MainWindow())
+            PostMessage(window, WM_COMMAND, WPARAM(kCmdSayLaterMessages), 0);
+    };
     return options;
 }
 

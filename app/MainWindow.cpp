@@ -68,6 +68,12 @@ void ShowPreferences(HWND window) {
 }
 
 void RunCommand(HWND window, int id) {
+    // Said even over a box: dropped, they would never be said.
+    if (id == shell::kCmdSayLaterMessages) {
+        if (host::StandaloneHost* host = Host())
+            host->SayLaterMessages();
+        return;
+    }
     // Over a box or a file chooser only Quit answers: the prompt is dismissed
     // and the quit comes again once the code that asked has had its answer,
     // so nothing on the stack outlives the host.

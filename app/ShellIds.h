@@ -19,6 +19,8 @@ inline constexpr int kCmdRestoreBank = 40033;
 inline constexpr int kCmdBackUpBank = 40034;
 inline constexpr int kCmdEditorCommand7 = 40035;
 inline constexpr int kCmdEditorCommand8 = 40036;
+// Posted by the host: says what its timers found to say.
+inline constexpr int kCmdSayLaterMessages = 40090;
 
 // Controls of the preferences dialog.
 inline constexpr int kOk = 1;

@@ -75,6 +75,7 @@ bool StandaloneHost::CreateAudioInterface() {
 // Every listing starts afresh: ids of an earlier listing, the defaults
 // among them, may name devices that are gone.
 void StandaloneHost::ListAudioDevices() {
+    LeaveGoneServer();
     mAudioInputIds.clear();
     mAudioOutputIds.clear();
     mAudioDeviceNames.clear();
@@ -137,6 +138,8 @@ bool StandaloneHost::ApplyAudioSettings() {
         mSettings.audioInput == fresh.audioInput && mSettings.audioOutput == fresh.audioOutput;
     if (mAudio && AudioEqual(mSettings, fresh) && mAudioOutputIds.empty() && TakeJack())
         return ApplyAudioSettings();
+    if (KeepsStoredDevice(input, output, needsInput, firstStart))
+        return false;
     // A stored device that is gone gives way to the system's default, which is kept.
     const auto replaceMissing = [&](int& id, int32_t systemId, const std::vector<unsigned>& ids,
                                     std::string& stored) {
@@ -165,7 +168,7 @@ bool StandaloneHost::ApplyAudioSettings() {
     if (saveDue)
         SaveSettings();
     if (messageDue)
-        Message(kSoundcardMessage);
+        AudioMessage(kSoundcardMessage);
     if (output < 0 || (needsInput && input < 0))
         return false;
     return OpenAudioStream(input, output, mSettings.sampleRate, mSettings.bufferFrames);
@@ -191,6 +194,13 @@ bool StandaloneHost::TakeJack() {
     }
     SaveSettings();
     return true;
+}
+
+void StandaloneHost::AudioMessage(const std::string& text) {
+    if (mRejoining)
+        MessageLater(text);
+    else
+        Message(text);
 }
 
 void StandaloneHost::SizeStreamBuffers() {
@@ -229,10 +239,11 @@ bool StandaloneHost::OpenAudioStream(int inputId, int outputId, int sampleRate, 
     } catch (const std::exception& e) {
         PrintError(e);
         CloseAudioStream();
-        Message(std::string("The audio stream could not be opened: ") + e.what());
+        AudioMessage(std::string("The audio stream could not be opened: ") + e.what());
         return false;
     }
     mOpenedSettings = mSettings;
+    mMissingDeviceSaid = false;
     return true;
 }
 

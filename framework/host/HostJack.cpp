@@ -32,8 +32,10 @@ void StandaloneHost::LeaveGoneServer() {
         mAudio && mAudio->UsesJackServer() &&
         (mAudio->ServerGone() || (mAudio->IsStreamOpen() && departures != mJackDepartures));
     mJackDepartures = departures;
-    if (!midiGone && !audioGone)
+    if (!midiGone && !audioGone) {
+        mOptions.jack->ActedOn(departures);
         return;
+    }
     Say("the JACK server went away");
     mJackAbsenceSaid = true;
     if (midiGone) {
@@ -59,6 +61,7 @@ void StandaloneHost::LeaveGoneServer() {
         CreateAudioInterface();
         mAudioWaitsForJack = true;
     }
+    mOptions.jack->ActedOn(departures);
 }
 
 // The objects are made anew (no client of the old server is reused) and the
@@ -72,10 +75,30 @@ bool StandaloneHost::RejoinJack() {
         CreateMidiPorts();
         ListMidiPorts();
     }
-    if (std::exchange(mAudioWaitsForJack, false)) {
+    // The stored device waited for is looked for again at the server's news
+    // (its ports come a moment after it answers).
+    const uint64_t news = mOptions.jack->News();
+    const bool newsForDevice = mAudioWaitsForDevice && news != mAudioListedNews;
+    if (std::exchange(mAudioWaitsForJack, false) || newsForDevice) {
+        mAudioWaitsForDevice = false;
+        mAudioListedNews = news;
         ListAudioDevices();
+        const bool outer = std::exchange(mRejoining, true);
         ApplyAudioSettings();
+        mRejoining = outer;
     }
+    return true;
+}
+
+bool StandaloneHost::KeepsStoredDevice(int input, int output, bool needsInput, bool firstStart) {
+    if (!mRejoining || firstStart || (output >= 0 && (!needsInput || input >= 0)))
+        return false;
+    mAudioWaitsForDevice = true;
+    const std::string& missing = output < 0 ? mSettings.audioOutput : mSettings.audioInput;
+    Say(("the audio device " + missing + " is not listed; waiting for it").c_str());
+    if (!std::exchange(mMissingDeviceSaid, true))
+        MessageLater("The audio device \"" + missing +
+                     "\" is not there: the audio is off until it comes back");
     return true;
 }
 

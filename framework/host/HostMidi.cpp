@@ -31,8 +31,8 @@ bool StandaloneHost::CreateMidiPorts() {
         std::unique_ptr<IMidiInput> in;
         std::unique_ptr<IMidiOutput> out;
         try {
-            in = mOptions.midi->CreateInput(api, "RtMidi Input Client", 100);
-            out = mOptions.midi->CreateOutput(api, "RtMidi Output Client");
+            in = mOptions.midi->CreateInput(api, kInputClientName, 100);
+            out = mOptions.midi->CreateOutput(api, kOutputClientName);
             in->SetCallback(&StandaloneHost::OnMidiInput, this);
             in->IgnoreTypes(false, true, false);
         } catch (const std::exception& e) {
@@ -91,12 +91,8 @@ void StandaloneHost::ListMidiPorts() {
     LeaveGoneServer();
     if (!HasMidiObjects())
         return;
-    mMidiInputNames = {"off", "virtual input"};
-    for (std::string& name : LivePortNames(*mMidiIn))
-        mMidiInputNames.push_back(std::move(name));
-    mMidiOutputNames = {"off", "virtual output"};
-    for (std::string& name : LivePortNames(*mMidiOut))
-        mMidiOutputNames.push_back(std::move(name));
+    SetListedNames(MidiDirection::Input, ChoosablePorts(LivePortNames(*mMidiIn)).names);
+    SetListedNames(MidiDirection::Output, ChoosablePorts(LivePortNames(*mMidiOut)).names);
 }
 
 bool StandaloneHost::HasMidiPortsChosen() const {
@@ -117,6 +113,9 @@ bool StandaloneHost::RefindMidiPorts() {
         return lost;
     if (!ListingDue())
         return lost;
+    // A server's end told during that look leaves nothing to list.
+    LeaveGoneServer();
+    lost |= std::exchange(mPortsLostUntold, false);
     for (const MidiDirection direction : {MidiDirection::Input, MidiDirection::Output}) {
         IMidiPort* port = Port(direction);
         std::string& opened = OpenedPortName(direction);
@@ -138,7 +137,7 @@ bool StandaloneHost::RefindMidiPorts() {
         const std::string& stored =
             direction == MidiDirection::Input ? mSettings.midiInput : mSettings.midiOutput;
         const auto live = TryPortNames(*Port(direction));
-        if (!live || FindMidiPort(direction, stored, *live).index < 2)
+        if (!live || FindMidiPort(direction, stored, ChoosablePorts(*live).names).index < 2)
             continue;
         if (std::exchange(mMidiObjectsStale, false) && !CreateMidiPorts())
             return lost;
@@ -163,32 +162,56 @@ bool StandaloneHost::OpenMidiPortByName(MidiDirection direction, const std::stri
     IMidiPort* port = Port(direction);
     if (!port)
         return false;
-    return OpenMidiPortByName(direction, name, LivePortNames(*port));
-}
-
-bool StandaloneHost::OpenMidiPortByName(MidiDirection direction, const std::string& name,
-                                        const std::vector<std::string>& live) {
-    IMidiPort* port = Port(direction);
-    if (!port)
-        return false;
     std::string& stored =
         direction == MidiDirection::Input ? mSettings.midiInput : mSettings.midiOutput;
-    const PortMatch match = FindMidiPort(direction, name, live);
-    // A stored port that is not listed now (the pedal unplugged or not yet
-    // powered) stays stored: the direction stays closed until it comes back.
-    if (match.index >= 0 && !match.liveName.empty()) {
-        stored = match.liveName;
-        SaveSettings();
-    } else if (match.index < 0 && NamesNoPort(name) && stored != "off") {
-        stored = "off";
-        SaveSettings();
+    // The library opens by place in a listing of its own, made inside the
+    // open: the place is taken from a listing made just before, and the port
+    // reached is checked after, as a port that came or went between the two
+    // (on JACK, the program's own other direction in a slot freed by an
+    // earlier run) would shift it.
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        const std::vector<std::string> live = LivePortNames(*port);
+        const ChoosablePorts choosable(live);
+        const PortMatch match = FindMidiPort(direction, name, choosable.names);
+        // A stored port that is not listed now (the pedal unplugged or not yet
+        // powered) stays stored: the direction stays closed until it comes back.
+        if (match.index >= 0 && !match.liveName.empty()) {
+            stored = match.liveName;
+            SaveSettings();
+        } else if (match.index < 0 && NamesNoPort(name) && stored != "off") {
+            stored = "off";
+            SaveSettings();
+        }
+        ClosePort(direction);
+        if (match.index < 2) {
+            SetListedNames(direction, choosable.names);
+            return OpenPort(*port, direction, std::max(match.index, 0));
+        }
+        const unsigned place = choosable.places[static_cast<size_t>(match.index - 2)];
+        const std::string& target = live[place];
+        if (!OpenPort(*port, direction, static_cast<int>(place) + 2))
+            return false;
+        // A listing that fails says nothing about the port reached.
+        const auto after = TryPortNames(*port);
+        if (after)
+            SetListedNames(direction, ChoosablePorts(*after).names);
+        if (!after || (place < after->size() && (*after)[place] == target)) {
+            OpenedPortName(direction) = target;
+            return true;
+        }
+        std::fprintf(stderr, "OmnarControl: the MIDI ports changed while %s opened; again\n",
+                     target.c_str());
     }
     ClosePort(direction);
-    const int index = std::max(match.index, 0);
-    const bool opened = OpenPort(*port, direction, index);
-    if (opened && index >= 2)
-        OpenedPortName(direction) = match.liveName.empty() ? name : match.liveName;
-    return opened;
+    return false;
+}
+
+void StandaloneHost::SetListedNames(MidiDirection direction,
+                                    const std::vector<std::string>& ports) {
+    const bool input = direction == MidiDirection::Input;
+    std::vector<std::string>& names = input ? mMidiInputNames : mMidiOutputNames;
+    names = {"off", input ? "virtual input" : "virtual output"};
+    names.insert(names.end(), ports.begin(), ports.end());
 }
 
 bool StandaloneHost::OpenPort(IMidiPort& port, MidiDirection direction, int index) {

@@ -28,6 +28,8 @@ public:
     }
 
     bool Answers() override {
+        if (mDepartures.load() != mActed)
+            return false;
         if (mClient && !mGone.load())
             return true;
         if (mClient) {
@@ -51,13 +53,15 @@ public:
 
     uint64_t News() const override { return mNews.load(); }
     uint64_t Departures() const override { return mDepartures.load(); }
+    void ActedOn(uint64_t departures) override { mActed = departures; }
 
 private:
     static void OnShutdown(void* self) {
         auto* watch = static_cast<JackWatch*>(self);
-        watch->mGone = true;
+        // Counted first: whoever sees the client gone sees the departure too.
         ++watch->mDepartures;
         ++watch->mNews;
+        watch->mGone = true;
     }
     static void OnPortRegistration(jack_port_id_t, int, void* self) {
         ++static_cast<JackWatch*>(self)->mNews;
@@ -67,6 +71,7 @@ private:
     std::atomic<bool> mGone{false};
     std::atomic<uint64_t> mNews{0};
     std::atomic<uint64_t> mDepartures{0};
+    uint64_t mActed = 0; // main thread only
 };
 
 } // namespace

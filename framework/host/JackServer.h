@@ -12,12 +12,16 @@ class IJackWatch {
 public:
     virtual ~IJackWatch() = default;
     // Whether a server answers now. Opens the watch's client when it has none;
-    // a failed try says nothing on stderr.
+    // a failed try says nothing on stderr. While a departure is not acted on
+    // (ActedOn) it opens nothing and answers false: libjack frees every
+    // client of a dead server at the next client opened in the process.
     virtual bool Answers() = 0;
     // Counts the server's news; any thread may read it.
     virtual uint64_t News() const = 0;
     // How often a server this watch was a client of went away.
     virtual uint64_t Departures() const = 0;
+    // The program holds nothing of the servers gone up to this count.
+    virtual void ActedOn(uint64_t departures) = 0;
 };
 
 std::unique_ptr<IJackWatch> MakeJackWatch();

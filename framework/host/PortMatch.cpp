@@ -15,7 +15,30 @@ bool AllDigits(const std::string& text, size_t from, size_t to) {
     return true;
 }
 
+// The client part is the name, or the name with the "-NN" a JACK server
+// appends when it is taken.
+bool OfClient(const std::string& port, const std::string& client) {
+    if (!port.starts_with(client))
+        return false;
+    const size_t at = client.size();
+    if (at < port.size() && port[at] == ':')
+        return true;
+    if (at >= port.size() || port[at] != '-')
+        return false;
+    const size_t colon = port.find(':', at);
+    return colon != std::string::npos && AllDigits(port, at + 1, colon);
+}
+
 } // namespace
+
+ChoosablePorts::ChoosablePorts(const std::vector<std::string>& listed) {
+    for (size_t k = 0; k < listed.size(); ++k) {
+        if (OfClient(listed[k], kInputClientName) || OfClient(listed[k], kOutputClientName))
+            continue;
+        names.push_back(listed[k]);
+        places.push_back(static_cast<unsigned>(k));
+    }
+}
 
 bool NamesNoPort(const std::string& name) {
     return name.empty() || name == "off" || name == "no input" || name == "no output";

@@ -18,6 +18,19 @@ struct PortMatch {
 PortMatch FindMidiPort(MidiDirection direction, const std::string& name,
                        const std::vector<std::string>& livePorts);
 
+// The program's own MIDI clients.
+inline constexpr const char* kInputClientName = "RtMidi Input Client";
+inline constexpr const char* kOutputClientName = "RtMidi Output Client";
+
+// A listing without the program's own ports (its other direction is listed
+// too once open, and a port wired to itself reaches no device): the names
+// offered as choices and, for each, its place in the listing.
+struct ChoosablePorts {
+    explicit ChoosablePorts(const std::vector<std::string>& listed);
+    std::vector<std::string> names;
+    std::vector<unsigned> places;
+};
+
 // True for the names that stand for no port: "off", an empty name and the
 // reader's "no input" and "no output" of a settings file without them.
 bool NamesNoPort(const std::string& name);

@@ -83,15 +83,9 @@ bool StandaloneHost::StartUp() {
     CreateAudioInterface();
     ListAudioDevices();
     CreateMidiPorts();
-    ListMidiPorts();
-    // Each listing asks the MIDI server once per port: the start opens from
-    // the lists it has just made (past "off" and "virtual ...").
-    const auto listed = [](const std::vector<std::string>& names) {
-        return std::vector<std::string>(names.begin() + std::min<size_t>(2, names.size()),
-                                        names.end());
-    };
-    OpenMidiPortByName(MidiDirection::Input, mSettings.midiInput, listed(mMidiInputNames));
-    OpenMidiPortByName(MidiDirection::Output, mSettings.midiOutput, listed(mMidiOutputNames));
+    // Each opening lists its direction (the choices shown come from there).
+    OpenMidiPortByName(MidiDirection::Input, mSettings.midiInput);
+    OpenMidiPortByName(MidiDirection::Output, mSettings.midiOutput);
     mPlugin->NotifyAllParamsChanged(0);
     mPlugin->OnActivate(true);
     return true;
@@ -166,6 +160,21 @@ bool StandaloneHost::ShowEditor(void* parentWindow) {
 
 void StandaloneHost::HideEditor() {
     mPlugin->CloseEditor();
+}
+
+void StandaloneHost::MessageLater(const std::string& text) {
+    if (!mOptions.wakeLater) {
+        Message(text);
+        return;
+    }
+    mLaterMessages.push_back(text);
+    mOptions.wakeLater();
+}
+
+void StandaloneHost::SayLaterMessages() {
+    // Taken first: a box's own loop runs the port watch, which may add more.
+    for (const std::string& text : std::exchange(mLaterMessages, {}))
+        Message(text);
 }
 
 void StandaloneHost::Message(const std::string& text) {

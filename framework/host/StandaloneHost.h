@@ -33,6 +33,9 @@ struct HostOptions {
     std::shared_ptr<IMidiSystem> midi;   // default: the MIDI library
     std::shared_ptr<IAudioSystem> audio; // default: the audio library
     std::shared_ptr<IJackWatch> jack;    // default: a client of the JACK server
+    // Asks for SayLaterMessages() once the running callback has returned (the
+    // shell posts a command to the main window); without it they are said at once.
+    std::function<void()> wakeLater;
 };
 
 // Turns the plug-in object into an application: owns it, keeps settings.ini,
@@ -65,6 +68,9 @@ public:
     // are said in boxes over it once it is on the screen, later ones at once.
     void HoldMessagesUntilShown();
     void MainWindowShown();
+    // What the port watch found to say: a box from inside its timer would
+    // stop the watch until answered.
+    void SayLaterMessages();
 
     // What a start repeats, made once while it lives: settings.ini's writes
     // are held back and made one at its end (a start changes several keys,
@@ -105,7 +111,11 @@ public:
     const std::vector<std::string>& MidiInputNames() const { return mMidiInputNames; }
     const std::vector<std::string>& MidiOutputNames() const { return mMidiOutputNames; }
     // Null without an audio object; the dialog reads channels and rates here.
-    IAudioInterface* Audio() { return mAudio.get(); }
+    // A server's end is acted on first: a probe opens a client of its own.
+    IAudioInterface* Audio() {
+        LeaveGoneServer();
+        return mAudio.get();
+    }
     bool HasMidiObjects() const { return mMidiIn && mMidiOut; }
     HostSettings& Settings() { return mSettings; }
     HostSettings& SavedSettings() { return mSavedSettings; }
@@ -139,7 +149,9 @@ private:
     void LeaveGoneServer();
     // Whether the MIDI objects or the stream wait for a JACK server, and
     // their making anew once one answers; false while none does.
-    bool WaitingForJack() const { return mMidiWaitsForJack || mAudioWaitsForJack; }
+    bool WaitingForJack() const {
+        return mMidiWaitsForJack || mAudioWaitsForJack || mAudioWaitsForDevice;
+    }
     bool RejoinJack();
     bool JackAnswers();
     // Whether the ports need a look: always on the ALSA sequencer, which
@@ -151,12 +163,19 @@ private:
     void ReleaseAudioListing();
     // A box; while messages are held, once the main window shows.
     void Message(const std::string& text);
+    // A box once the running callback has returned.
+    void MessageLater(const std::string& text);
+    // Later while a rejoin runs (from the port watch's timer), else now.
+    void AudioMessage(const std::string& text);
+    // An automatic rejoin keeps the stored devices: one not listed yet is
+    // waited for (a fresh server answers before it lists its own ports).
+    bool KeepsStoredDevice(int input, int output, bool needsInput, bool firstStart);
     void ReplaceMidiObjects(std::unique_ptr<IMidiInput> in, std::unique_ptr<IMidiOutput> out);
     std::optional<std::vector<std::string>> TryPortNames(IMidiPort& port) const;
     std::vector<std::string> LivePortNames(IMidiPort& port) const;
-    // Opens the port named among those just listed (the names after "off" and "virtual").
-    bool OpenMidiPortByName(MidiDirection direction, const std::string& name,
-                            const std::vector<std::string>& live);
+    // A direction's choices: "off", its virtual port, then the listed ports.
+    void SetListedNames(MidiDirection direction, const std::vector<std::string>& ports);
+    static constexpr int kOpenAttempts = 3;
     IMidiPort* Port(MidiDirection direction) const;
     std::string& OpenedPortName(MidiDirection direction);
     bool OpenPort(IMidiPort& port, MidiDirection direction, int index);
@@ -213,6 +232,11 @@ private:
     std::optional<MidiApi> mMidiApi; // the back end of the MIDI objects
     bool mMidiWaitsForJack = false;
     bool mAudioWaitsForJack = false;
+    bool mRejoining = false;           // the running ApplyAudioSettings is a rejoin's
+    bool mAudioWaitsForDevice = false; // the stored device, not listed at a rejoin
+    bool mMissingDeviceSaid = false;
+    uint64_t mAudioListedNews = 0;
+    std::vector<std::string> mLaterMessages;
     bool mPortsLostUntold = false; // a server's end took an open port; RefindMidiPorts tells it
     bool mJackAbsenceSaid = false;
     uint64_t mJackDepartures = 0;

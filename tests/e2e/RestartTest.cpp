@@ -145,6 +145,31 @@ TEST_F(PedalLife, StartedBeforeThePedalConnectsOnceItIsOn) {
     EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed at the quit";
 }
 
+// The editor quit and started again while the pedal runs on one JACK server:
+// the server hands the new editor's ports the slots the old one freed, so a
+// port opened by its place in a list made before the editor's own ports
+// existed may be the editor's own. Each start must reach the pedal.
+TEST_F(PedalLife, RestartedWhileThePedalRunsReachesItEachTime) {
+    ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
+    WriteSettings("[midi]\nindev=" + SimOutPort() + "\noutdev=" + SimInPort() + "\n");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(LaunchDevice());
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    const auto names = MidiNames();
+    for (int start = 2; start <= 3; ++start) {
+        Keys("ctrl+q");
+        ASSERT_EQ(WaitForExit(kExitWait), 0) << "Ctrl+Q did not end the program with 0";
+        const std::size_t mark = Trace().size();
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        EXPECT_TRUE(WaitForTrace(mark, "SettingsDump type 0F", kConnectWait))
+            << "start " << start << " did not reach the pedal within 15 s:\n"
+            << RunTool({"jack_lsp", "-c"}, 5s).out;
+        EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed at start " << start;
+    }
+    ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
+    EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed at the quit";
+}
+
 // The JACK server's own life: killed with the pedal, as restarting it from a
 // control panel ends both, and started again under its name. The program
 // finds the pedal again by itself, Preferences > OK neither crashes it nor

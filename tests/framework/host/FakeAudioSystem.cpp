@@ -33,7 +33,8 @@ std::unique_ptr<IAudioInterface> FakeAudioSystem::Create(int driver) {
 
 void FakeAudioInterface::Step(const std::string& call, const std::string& detail) {
     std::lock_guard lock(mState->mutex);
-    mState->calls.push_back(call + (detail.empty() ? "" : " " + detail));
+    mState->calls.push_back((mSerial < mState->firstLive ? "gone " : "") + call +
+                            (detail.empty() ? "" : " " + detail));
     if (mState->throwingCalls.count(call))
         throw std::runtime_error("fake audio: " + call + " failed");
 }
@@ -80,7 +81,7 @@ void FakeAudioInterface::Run() {
     std::vector<double> output(static_cast<size_t>(mOutChannels) * mFrames);
     std::vector<double> input(static_cast<size_t>(mInChannels) * mFrames);
     while (mRunning) {
-        if (mState->callbackThread) {
+        if (mState->callbackThread && mSerial >= mState->firstLive) {
             std::fill(output.begin(), output.end(), -1.0); // the host must overwrite it all
             std::fill(input.begin(), input.end(), 1.0);
             mCallback(output.empty() ? nullptr : output.data(),

@@ -25,6 +25,11 @@ struct FakeAudioState {
     std::set<std::string> throwingCalls; // "open", "start", "stop", "close", "info"
     unsigned grantedFrames = 0;          // 0: the driver grants what was asked
     bool callbackThread = true;          // false: the stream runs but never calls back
+    bool jackServer = false;             // the driver is a JACK server's client
+    // Interfaces made before the firstLive'th are a gone server's: a call to
+    // one is recorded as "gone <call>", and their streams call back no more.
+    int made = 0;
+    std::atomic<int> firstLive{0};
     std::atomic<int> callbacks{0};
 
     std::mutex mutex;                    // guards what follows
@@ -50,7 +55,8 @@ private:
 // the stream's size, so a write past them is caught by the sanitizer.
 class FakeAudioInterface : public IAudioInterface {
 public:
-    explicit FakeAudioInterface(std::shared_ptr<FakeAudioState> state) : mState(std::move(state)) {}
+    explicit FakeAudioInterface(std::shared_ptr<FakeAudioState> state)
+        : mState(std::move(state)), mSerial(mState->made++) {}
     ~FakeAudioInterface() override { EndThread(); }
     std::string Version() override { return "fake"; }
     unsigned DeviceCount() override { return static_cast<unsigned>(mState->devices.size()); }
@@ -65,6 +71,7 @@ public:
     void CloseStream() override;
     bool IsStreamOpen() override { return mOpen; }
     bool IsStreamRunning() override { return mRunning; }
+    bool UsesJackServer() const override { return mState->jackServer; }
 
 private:
     void Step(const std::string& call, const std::string& detail = "");
@@ -72,6 +79,7 @@ private:
     void Run();
 
     std::shared_ptr<FakeAudioState> mState;
+    int mSerial;
     bool mOpen = false;
     std::atomic<bool> mRunning{false};
     unsigned mFrames = 0;

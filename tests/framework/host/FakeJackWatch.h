@@ -3,6 +3,7 @@
 #include "framework/host/JackServer.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace host::test {
@@ -13,6 +14,9 @@ struct FakeJackState {
     std::atomic<uint64_t> news{0};
     std::atomic<uint64_t> departures{0};
     std::atomic<int> tries{0};
+    std::atomic<uint64_t> acted{0};
+    // Runs at each look, before the answer: a server's end may land there.
+    std::function<void()> onLook;
 };
 
 class FakeJackWatch : public IJackWatch {
@@ -20,10 +24,14 @@ public:
     explicit FakeJackWatch(std::shared_ptr<FakeJackState> state) : mState(std::move(state)) {}
     bool Answers() override {
         ++mState->tries;
-        return mState->answers.load();
+        if (mState->onLook)
+            mState->onLook();
+        // As the real watch: nothing opened before every departure is acted on.
+        return mState->answers.load() && mState->departures.load() == mState->acted.load();
     }
     uint64_t News() const override { return mState->news.load(); }
     uint64_t Departures() const override { return mState->departures.load(); }
+    void ActedOn(uint64_t departures) override { mState->acted = departures; }
 
 private:
     std::shared_ptr<FakeJackState> mState;

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace host::test {
@@ -21,6 +22,15 @@ struct FakeMidiState {
     std::set<std::string> throwingCalls; // e.g. "out open", "in count", "out send"
     std::vector<std::string> calls;      // "in create jack", "out open 1 RtMidi Output", ...
     std::vector<std::vector<uint8_t>> sent;
+    // As a JACK server does: a port the program opens is listed to the other
+    // direction from then on, first, in the slot a port of an earlier run freed.
+    bool listsOwnPorts = false;
+    // Ports that come at the next open, before the library's own listing.
+    std::vector<std::string> comingAtOpen;
+    // The listed port each direction's open port reached, as the library
+    // resolves the index it is given against its own listing.
+    std::string reachedByInput;
+    std::string reachedByOutput;
     std::mutex mutex; // guards calls and sent: sends may come from any thread
     void Record(const std::string& call);
     bool Called(const std::string& call);
@@ -60,16 +70,40 @@ public:
     std::string PortName(unsigned index) override { return ((*mState).*mPorts).at(index); }
     void OpenPort(unsigned index, const std::string& name) override {
         FakeStep(*mState, mDirection, "open", std::to_string(index) + " " + name);
+        std::vector<std::string>& listed = (*mState).*mPorts;
+        listed.insert(listed.begin(), mState->comingAtOpen.begin(), mState->comingAtOpen.end());
+        mState->comingAtOpen.clear();
+        Reached() = index < listed.size() ? listed[index] : "";
+        if (mState->listsOwnPorts) {
+            mOwnPort = OwnClient() + ":" + name;
+            auto& others = OtherPorts();
+            others.insert(others.begin(), mOwnPort);
+        }
     }
     void OpenVirtualPort(const std::string& name) override {
         FakeStep(*mState, mDirection, "virtual", name);
     }
-    void ClosePort() override { FakeStep(*mState, mDirection, "close"); }
+    void ClosePort() override {
+        FakeStep(*mState, mDirection, "close");
+        Reached().clear();
+        if (!mOwnPort.empty())
+            std::erase(OtherPorts(), std::exchange(mOwnPort, ""));
+    }
 
 protected:
+    bool IsInput() const { return mPorts == &FakeMidiState::inputPorts; }
+    std::string& Reached() { return IsInput() ? mState->reachedByInput : mState->reachedByOutput; }
+    std::vector<std::string>& OtherPorts() {
+        return IsInput() ? mState->outputPorts : mState->inputPorts;
+    }
+    std::string OwnClient() const {
+        return IsInput() ? "RtMidi Input Client" : "RtMidi Output Client";
+    }
+
     std::shared_ptr<FakeMidiState> mState;
     const char* mDirection;
     std::vector<std::string> FakeMidiState::*mPorts;
+    std::string mOwnPort;
 };
 
 // Delivers messages as the library's thread would: from a thread of its own

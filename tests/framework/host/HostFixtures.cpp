@@ -94,6 +94,7 @@ StandaloneHost& HostTest::MakeHost(const char* channelIO) {
     options.showMessage = [this](const std::string& text, const std::string& title) {
         mMessages.push_back(title + ": " + text);
     };
+    options.wakeLater = [this] { ++mWakes; };
     options.midiApiOrder = mApiOrder;
     auto midi = std::make_shared<FakeMidiSystem>(mMidi);
     mMidiSystem = midi.get();

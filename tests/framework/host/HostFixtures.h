@@ -55,6 +55,7 @@ protected:
     std::string mOldConfigHome;
     bool mHadConfigHome = false;
     std::vector<std::string> mMessages;
+    int mWakes = 0; // the host's asks for SayLaterMessages
 };
 
 AudioDeviceInfo Device(const std::string& name, unsigned in, unsigned out, bool defaultIn = false,

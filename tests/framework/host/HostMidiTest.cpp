@@ -219,21 +219,39 @@ TEST_F(HostMidiTest, ListsOffVirtualThenEveryPort) {
               (std::vector<std::string>{"off", "virtual output", "B", "C"}));
 }
 
-// Each listing asks the server once per port: a start lists each direction
-// once and opens the stored ports from those lists.
-TEST_F(HostMidiTest, AStartListsEachDirectionOnceAndOpensFromThatList) {
-    mMidi->inputPorts = {"X", "Pedal Out"};
-    mMidi->outputPorts = {"Pedal In"};
-    WriteSettings("[midi]\nindev=Pedal Out\noutdev=Pedal In\n");
-    ASSERT_TRUE(MakeHost().StartUp());
-    const auto times = [&](const char* call) {
-        const std::lock_guard lock(mMidi->mutex);
-        return std::count(mMidi->calls.begin(), mMidi->calls.end(), call);
+// The library opens a port by its place in a listing it makes inside the
+// open. A start reaches the stored ports even when the listing changes
+// under it: on JACK the program's first opened direction is listed to the
+// other, first, in a slot an earlier run freed; another port may come while
+// a port opens. The program's own ports are never offered as choices.
+TEST_F(HostMidiTest, AStartReachesTheStoredPortsWhateverComesFirstInTheListing) {
+    struct Case {
+        const char* what;
+        bool listsOwnPorts;
+        std::vector<std::string> coming;
     };
-    EXPECT_EQ(times("in count"), 1);
-    EXPECT_EQ(times("out count"), 1);
-    EXPECT_TRUE(mMidi->Called("in open 1 RtMidi Input"));
-    EXPECT_TRUE(mMidi->Called("out open 0 RtMidi Output"));
+    const Case cases[] = {
+        {"the program's own ports listed", true, {}},
+        {"a port come while the output opens", false, {"Synth"}},
+    };
+    for (const Case& c : cases) {
+        mMidi = std::make_shared<FakeMidiState>();
+        mMidi->listsOwnPorts = c.listsOwnPorts;
+        mMidi->inputPorts = {"X", "Pedal Out"};
+        mMidi->outputPorts = {"Pedal In"};
+        WriteSettings("[midi]\nindev=Pedal Out\noutdev=Pedal In\n");
+        MakeHost();
+        mMidi->comingAtOpen = c.coming;
+        ASSERT_TRUE(mHost->StartUp());
+        EXPECT_EQ(mMidi->reachedByInput, "Pedal Out") << c.what;
+        EXPECT_EQ(mMidi->reachedByOutput, "Pedal In") << c.what;
+        EXPECT_TRUE(mHost->MidiOutput()->IsPortOpen()) << c.what;
+        for (const auto* names : {&mHost->MidiInputNames(), &mHost->MidiOutputNames()})
+            for (const std::string& name : *names)
+                EXPECT_FALSE(name.starts_with("RtMidi ")) << c.what << ": " << name;
+        EXPECT_EQ(mHost->Settings().midiOutput, "Pedal In") << c.what;
+        mHost.reset();
+    }
 }
 
 TEST_F(HostMidiTest, InputCallbackQueuesShortMessagesAndSysExUpTo512Bytes) {
@@ -355,8 +373,9 @@ TEST_F(HostMidiTest, OnJackTheServersNewsDrivesTheLookAndItsEndDropsTheObjects) 
          false,
          true,
          false,
-         {"in count", "in count", "in close", "in open 1 RtMidi Input", "out count", "out count",
-          "out close", "out open 0 RtMidi Output", "in count", "out count"},
+         {"in count", "in count", "in close", "in open 1 RtMidi Input", "in count", "out count",
+          "out count", "out close", "out open 0 RtMidi Output", "out count", "in count",
+          "out count"},
          true},
         {"connected again, nothing told",
          {"Pedal In", "Pedal Out"},
