@@ -140,6 +140,7 @@ bool StandaloneHost::ApplyAudioSettings() {
         return ApplyAudioSettings();
     if (KeepsStoredDevice(input, output, needsInput, firstStart))
         return false;
+    AwaitJackAtAFirstStart();
     // A stored device that is gone gives way to the system's default, which is kept.
     const auto replaceMissing = [&](int& id, int32_t systemId, const std::vector<unsigned>& ids,
                                     std::string& stored) {
@@ -201,6 +202,17 @@ void StandaloneHost::AudioMessage(const std::string& text) {
         MessageLater(text);
     else
         Message(text);
+}
+
+// A first start that finds no sound card and no JACK server takes a server
+// that answers later, as it would have taken one there at the start.
+void StandaloneHost::AwaitJackAtAFirstStart() {
+    if (!mAudio || !AudioEqual(mSettings, HostSettings{}) || !mAudioOutputIds.empty() ||
+        mAudio->UsesJackServer() || mOptions.jack->Answers())
+        return;
+    const std::vector<std::string> drivers = DriverNames();
+    if (std::find(drivers.begin(), drivers.end(), kJackDriverName) != drivers.end())
+        mAudioWaitsForJack = true;
 }
 
 void StandaloneHost::SizeStreamBuffers() {

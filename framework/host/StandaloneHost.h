@@ -170,6 +170,8 @@ private:
     // An automatic rejoin keeps the stored devices: one not listed yet is
     // waited for (a fresh server answers before it lists its own ports).
     bool KeepsStoredDevice(int input, int output, bool needsInput, bool firstStart);
+    // A first start without a device waits for a JACK server (RejoinJack).
+    void AwaitJackAtAFirstStart();
     void ReplaceMidiObjects(std::unique_ptr<IMidiInput> in, std::unique_ptr<IMidiOutput> out);
     std::optional<std::vector<std::string>> TryPortNames(IMidiPort& port) const;
     std::vector<std::string> LivePortNames(IMidiPort& port) const;

@@ -28,7 +28,7 @@ std::unique_ptr<IAudioInterface> FakeAudioSystem::Create(int driver) {
     }
     if (driver < 0 || static_cast<size_t>(driver) >= mState->drivers.size())
         return nullptr;
-    return std::make_unique<FakeAudioInterface>(mState);
+    return std::make_unique<FakeAudioInterface>(mState, driver);
 }
 
 void FakeAudioInterface::Step(const std::string& call, const std::string& detail) {
@@ -41,7 +41,7 @@ void FakeAudioInterface::Step(const std::string& call, const std::string& detail
 
 AudioDeviceInfo FakeAudioInterface::DeviceInfo(unsigned id) {
     Step("info");
-    return mState->devices.at(id);
+    return Devices().at(id);
 }
 
 void FakeAudioInterface::KeepListingOpen(bool keep) {

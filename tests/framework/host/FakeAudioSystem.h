@@ -3,6 +3,7 @@
 #include "framework/host/AudioSystem.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -22,6 +23,8 @@ struct CallbackRecord {
 struct FakeAudioState {
     std::vector<std::string> drivers = {"ALSA", "Pulse", "Jack"};
     std::vector<AudioDeviceInfo> devices;
+    // A driver listed here has these devices instead.
+    std::map<int, std::vector<AudioDeviceInfo>> driverDevices;
     std::set<std::string> throwingCalls; // "open", "start", "stop", "close", "info"
     unsigned grantedFrames = 0;          // 0: the driver grants what was asked
     bool callbackThread = true;          // false: the stream runs but never calls back
@@ -55,11 +58,11 @@ private:
 // the stream's size, so a write past them is caught by the sanitizer.
 class FakeAudioInterface : public IAudioInterface {
 public:
-    explicit FakeAudioInterface(std::shared_ptr<FakeAudioState> state)
-        : mState(std::move(state)), mSerial(mState->made++) {}
+    FakeAudioInterface(std::shared_ptr<FakeAudioState> state, int driver)
+        : mState(std::move(state)), mSerial(mState->made++), mDriver(driver) {}
     ~FakeAudioInterface() override { EndThread(); }
     std::string Version() override { return "fake"; }
-    unsigned DeviceCount() override { return static_cast<unsigned>(mState->devices.size()); }
+    unsigned DeviceCount() override { return static_cast<unsigned>(Devices().size()); }
     AudioDeviceInfo DeviceInfo(unsigned id) override;
     void KeepListingOpen(bool keep) override;
     void OpenStream(const AudioStreamSide& output, const AudioStreamSide* input,
@@ -75,11 +78,16 @@ public:
 
 private:
     void Step(const std::string& call, const std::string& detail = "");
+    const std::vector<AudioDeviceInfo>& Devices() const {
+        const auto own = mState->driverDevices.find(mDriver);
+        return own == mState->driverDevices.end() ? mState->devices : own->second;
+    }
     void EndThread();
     void Run();
 
     std::shared_ptr<FakeAudioState> mState;
     int mSerial;
+    int mDriver;
     bool mOpen = false;
     std::atomic<bool> mRunning{false};
     unsigned mFrames = 0;

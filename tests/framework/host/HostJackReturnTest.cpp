@@ -126,3 +126,27 @@ TEST_F(HostJackReturnTest, AServersEndIsActedOnBeforeAnyCallOrClient) {
         mHost.reset();
     }
 }
+
+// A first start finds no sound card and no JACK server; a server started
+// later is taken with no user action, as one there at the start would have
+// been, and the choice kept.
+TEST_F(HostJackReturnTest, AFirstStartWithoutADeviceTakesAServerThatComesLater) {
+    mAudio->jackServer = false;
+    mAudio->devices = {};
+    mJack->answers = false;
+    ASSERT_TRUE(MakeHost().StartUp());
+    EXPECT_FALSE(mHost->ApplyAudioSettings());
+    mHost->RefindMidiPorts();
+
+    mJack->answers = true;
+    mAudio->driverDevices[2] = {Device("system", 0, 2, false, true)};
+    mHost->RefindMidiPorts();
+    const auto calls = mAudio->Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "create 2"), calls.end())
+        << "the JACK driver was not taken";
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
+        return c.starts_with("open out 0x2");
+    })) << "no stream opened";
+    EXPECT_EQ(mHost->Settings().driver, 2);
+    EXPECT_NE(SettingsText().find("driver=2"), std::string::npos) << SettingsText();
+}
