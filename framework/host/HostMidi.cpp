@@ -17,11 +17,15 @@ void PrintError(const std::exception& e) {
 } // namespace
 
 // Both directions come from the first back end where both objects construct;
-// with none the program runs on without MIDI.
+// with none the program runs on without MIDI. A back end that failed once
+// (no ALSA sequencer on the machine) is not tried again: the library says
+// its failure on stderr at each try, and each server's return would repeat it.
 bool StandaloneHost::CreateMidiPorts() {
     LeaveGoneServer();
     mMidiWaitsForJack = false;
     for (MidiApi api : mOptions.midiApiOrder) {
+        if (mFailedMidiApis.contains(api))
+            continue;
         // Without a server the library's JACK objects retry it, loudly, at
         // every listing: they are made once one answers.
         if (api == MidiApi::Jack && !JackAnswers()) {
@@ -37,6 +41,9 @@ bool StandaloneHost::CreateMidiPorts() {
             in->IgnoreTypes(false, true, false);
         } catch (const std::exception& e) {
             PrintError(e);
+            // JACK's objects fail while its server is away; its watch tells when to retry.
+            if (api != MidiApi::Jack)
+                mFailedMidiApis.insert(api);
             continue;
         }
         ReplaceMidiObjects(std::move(in), std::move(out));

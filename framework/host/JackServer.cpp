@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -81,11 +83,27 @@ std::unique_ptr<IJackWatch> MakeJackWatch() {
 }
 
 void RouteJackMessages() {
-    static std::once_flag routed;
-    std::call_once(routed, [] {
-        jack_set_error_function(&PrintUnlessQuiet);
-        jack_set_info_function(&PrintUnlessQuiet);
-    });
+    jack_set_error_function(&PrintUnlessQuiet);
+    jack_set_info_function(&PrintUnlessQuiet);
+}
+
+std::string JackOpenFailure(unsigned status) {
+    // Most telling first: a version or shared-memory fault also fails the server's answer.
+    static constexpr std::pair<unsigned, const char*> kReasons[] = {
+        {JackVersionError, "the JACK server's version differs from the program's libjack"},
+        {JackShmFailure, "JACK's shared memory cannot be reached"},
+        {JackNameNotUnique, "the JACK client name is taken"},
+        {JackInvalidOption, "the JACK server refused the client's options"},
+        {JackInitFailure, "the JACK client could not be set up"},
+        {JackServerError, "the JACK server answered with an error"},
+        {JackServerFailed, "no JACK server is running"},
+    };
+    for (const auto& [bit, reason] : kReasons)
+        if (status & bit)
+            return reason;
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%x", status);
+    return std::string("the JACK server refused the client (status ") + code + ")";
 }
 
 JackQuiet::JackQuiet() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace host {
 
@@ -26,11 +27,15 @@ public:
 
 std::unique_ptr<IJackWatch> MakeJackWatch();
 
-// Sends libjack's messages through the program's own filter once per
-// process: what it says while a JackQuiet lives on the same thread (a
-// server looked for, which may not be there) is dropped; the rest reaches
-// stderr as before.
+// Sends libjack's messages through the program's own filter: what it says
+// while a JackQuiet lives on the same thread (a server looked for, which may
+// not be there) is dropped; the rest reaches stderr as before. The audio
+// library's JACK driver puts in a silent filter of its own whenever it is
+// made, so this is called again after each.
 void RouteJackMessages();
+
+// Why libjack refused a client, from the status word of jack_client_open.
+std::string JackOpenFailure(unsigned status);
 
 class JackQuiet {
 public:

@@ -33,12 +33,13 @@ void JackStream::Open(const Side& output, const Side* input, unsigned sampleRate
                       AudioCallback callback, void* user) {
     Close();
     RouteJackMessages();
+    jack_status_t status{};
     {
         const JackQuiet quiet;
-        mClient = jack_client_open("OmnarControl", JackNoStartServer, nullptr);
+        mClient = jack_client_open("OmnarControl", JackNoStartServer, &status);
     }
     if (!mClient)
-        throw std::runtime_error("no JACK server is running");
+        throw std::runtime_error(JackOpenFailure(status));
     const unsigned serverRate = jack_get_sample_rate(mClient);
     if (serverRate != sampleRate) {
         Close();

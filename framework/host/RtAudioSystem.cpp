@@ -127,6 +127,9 @@ class RtAudioInterface : public IAudioInterface {
 public:
     explicit RtAudioInterface(RtAudio::Api api) : mLibrary(api), mJack(api == RtAudio::UNIX_JACK) {
         mLibrary.showWarnings(false);
+        // The driver has just put in its own silent filter.
+        if (mJack)
+            RouteJackMessages();
     }
     void ListDevices(const DeviceVisitor& visit) override {
         if (!mJack) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,7 @@ private:
     // A port went away while open: the MIDI objects are made afresh before reopening.
     bool mMidiObjectsStale = false;
     std::optional<MidiApi> mMidiApi; // the back end of the MIDI objects
+    std::set<MidiApi> mFailedMidiApis;
     bool mMidiWaitsForJack = false;
     bool mAudioWaitsForJack = false;
     bool mRejoining = false;           // the running ApplyAudioSettings is a rejoin's

@@ -37,6 +37,30 @@ TEST_F(HostMidiTest, BothDirectionsComeFromTheFirstBackEndThatConstructs) {
     }
 }
 
+// Without an ALSA sequencer the library says its failure on stderr at each
+// try: a JACK server's end and return try it no more.
+TEST_F(HostMidiTest, ABackEndThatFailedIsNotTriedAgainAtAServersReturn) {
+    mMidi->failingApis = {MidiApi::Alsa};
+    mMidi->inputPorts = mMidi->outputPorts = {"Pedal In", "Pedal Out"};
+    WriteSettings("[midi]\nindev=Pedal Out\noutdev=Pedal In\n");
+    ASSERT_TRUE(MakeHost().StartUp());
+    for (int end = 1; end <= 2; ++end) {
+        mJack->departures += 1;
+        mJack->answers = false;
+        mHost->RefindMidiPorts();
+        mJack->answers = true;
+        mHost->RefindMidiPorts();
+        ASSERT_TRUE(mHost->MidiOutput() && mHost->MidiOutput()->IsPortOpen()) << end;
+    }
+    const std::lock_guard lock(mMidi->mutex);
+    EXPECT_EQ(std::count(mMidi->calls.begin(), mMidi->calls.end(),
+                         "in create alsa RtMidi Input Client 100"),
+              1);
+    EXPECT_EQ(std::count(mMidi->calls.begin(), mMidi->calls.end(),
+                         "in create jack RtMidi Input Client 100"),
+              3);
+}
+
 TEST(PortMatch, ExactThenWithoutClientNumbersAndOnlyWhenUnique) {
     const std::vector<std::string> ports = {"Midi Through:Midi Through Port-0 14:0",
                                             "devsim-out:midi_out", "Pedal:Pedal MIDI 1 28:0",

@@ -2,7 +2,11 @@
 // every failure is caught, and the driver list is the one users are offered.
 #include "tests/framework/host/HostFixtures.h"
 
+#include <jack/jack.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <utility>
 
 using namespace host;
 using namespace host::test;
@@ -42,4 +46,36 @@ TEST_F(HostRealLibrariesTest, StartsAndAppliesWithoutThrowing) {
         }
         mHost.reset();
     }
+}
+
+// libjack's own words reach stderr however often the audio library's JACK
+// driver, which silences them at each making, has been made (at each
+// server's return, each driver change in Preferences).
+TEST_F(HostRealLibrariesTest, LibjackSpeaksAfterEachMakingOfTheJackDriver) {
+    const auto system = MakeRtAudioSystem();
+    const auto names = system->DriverNames();
+    const auto jack = std::find(names.begin(), names.end(), StandaloneHost::kJackDriverName);
+    ASSERT_NE(jack, names.end());
+    for (int made = 1; made <= 3; ++made) {
+        const auto audio = system->Create(int(jack - names.begin()));
+        ASSERT_NE(audio, nullptr);
+        ::testing::internal::CaptureStderr();
+        jack_client_t* client = jack_client_open("omnar-probe", JackNoStartServer, nullptr);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(client, nullptr) << "a server answers where none runs";
+        EXPECT_FALSE(said.empty()) << "libjack silent after making the driver " << made << " times";
+    }
+}
+
+// A refused client says why, in libjack's own terms.
+TEST(JackOpenFailure, NamesTheReasonTheStatusGives) {
+    const std::pair<unsigned, const char*> rows[] = {
+        {JackFailure | JackServerFailed, "no JACK server is running"},
+        {JackFailure | JackServerFailed | JackVersionError, "version"},
+        {JackFailure | JackShmFailure, "shared memory"},
+        {JackFailure, "status 0x1"},
+    };
+    for (const auto& [status, part] : rows)
+        EXPECT_NE(JackOpenFailure(status).find(part), std::string::npos)
+            << status << ": " << JackOpenFailure(status);
 }
