@@ -61,6 +61,9 @@ public:
     // of its stream went away: then nothing of it may be called again.
     virtual bool UsesJackServer() const { return false; }
     virtual bool ServerGone() const { return false; }
+    // Once ServerGone: frees what the stream holds (its buffers) without a
+    // call to the server's client, which is kept; nothing is called after.
+    virtual void ReleaseGoneStream() {}
 };
 
 // The drivers, by display name, and the interface of one of them.

@@ -25,6 +25,7 @@ bool StandaloneHost::JackAnswers() {
 }
 
 void StandaloneHost::LeaveGoneServer() {
+    ReleaseGoneStreams();
     const uint64_t departures = mOptions.jack->Departures();
     const bool midiGone =
         mMidiApi == MidiApi::Jack && HasMidiObjects() && departures != mJackDepartures;
@@ -53,7 +54,7 @@ void StandaloneHost::LeaveGoneServer() {
         mMidiWaitsForJack = true;
     }
     if (audioGone) {
-        AbandonUntilExit(std::shared_ptr<IAudioInterface>(std::move(mAudio)));
+        mGoneAudio.push_back(std::move(mAudio));
         mAudioDeviceNames.clear();
         mAudioDeviceRates.clear();
         mAudioInputIds.clear();
@@ -62,6 +63,20 @@ void StandaloneHost::LeaveGoneServer() {
         mAudioWaitsForJack = true;
     }
     mOptions.jack->ActedOn(departures);
+}
+
+// A gone server's stream is kept whole until its own client has heard of the
+// end (no callback of it runs after that), then all but its client goes.
+void StandaloneHost::ReleaseGoneStreams() {
+    for (auto it = mGoneAudio.begin(); it != mGoneAudio.end();) {
+        if (!(*it)->ServerGone()) {
+            ++it;
+            continue;
+        }
+        (*it)->ReleaseGoneStream();
+        AbandonUntilExit(std::shared_ptr<IAudioInterface>(std::move(*it)));
+        it = mGoneAudio.erase(it);
+    }
 }
 
 // The objects are made anew (no client of the old server is reused) and the

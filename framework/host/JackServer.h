@@ -48,8 +48,10 @@ public:
 // Keeps an object of a server that went away until the process ends. Its
 // clients must never be called again: libjack resets its shared state at
 // the next client it opens, and closing a dead client after that crashes.
-// The risk taken instead: each server's end leaves a few kilobytes and the
-// dead clients' idle threads behind until the program quits.
+// The risk taken instead: each server's end leaves its clients' memory in
+// libjack (about 150 kB a restart, measured on the program's non-shared
+// memory, with a stream's buffers released) and the dead clients' idle
+// threads behind until the program quits.
 void AbandonUntilExit(std::shared_ptr<void> object);
 
 } // namespace host

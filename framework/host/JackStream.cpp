@@ -125,6 +125,15 @@ void JackStream::Close() {
     mInPorts.clear();
 }
 
+void JackStream::ReleaseGone() {
+    if (!mServerGone.load())
+        return;
+    Close();
+    std::vector<double>().swap(mOut);
+    std::vector<double>().swap(mIn);
+    mCapacity = 0;
+}
+
 int JackStream::Process(unsigned frames, void* self) {
     auto* stream = static_cast<JackStream*>(self);
     const bool fits = frames <= stream->mCapacity;

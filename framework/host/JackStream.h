@@ -38,6 +38,9 @@ public:
     bool IsOpen() const { return mClient != nullptr; }
     bool IsRunning() const { return mRunning; }
     bool ServerGone() const { return mServerGone.load(); }
+    // After the server went away (no callback runs any more): the buffers
+    // and ports go, the client is kept, never called.
+    void ReleaseGone();
 
 private:
     static int Process(unsigned frames, void* self);

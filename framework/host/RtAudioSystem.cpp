@@ -208,6 +208,7 @@ public:
     }
     bool UsesJackServer() const override { return mJack; }
     bool ServerGone() const override { return mStream.ServerGone(); }
+    void ReleaseGoneStream() override { mStream.ReleaseGone(); }
 
 private:
     JackStream::Side JackSide(const AudioStreamSide& side) const {

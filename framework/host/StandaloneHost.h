@@ -148,6 +148,7 @@ private:
     // calling none of their clients; an open port lost is told by the next
     // RefindMidiPorts.
     void LeaveGoneServer();
+    void ReleaseGoneStreams();
     // Whether the MIDI objects or the stream wait for a JACK server, and
     // their making anew once one answers; false while none does.
     bool WaitingForJack() const {
@@ -193,6 +194,8 @@ private:
     std::unique_ptr<vx::IStandaloneApp> mPlugin;
     HostOptions mOptions;
     std::unique_ptr<IAudioInterface> mAudio;
+    // Gone servers' audio objects whose streams may still hear of the end.
+    std::vector<std::unique_ptr<IAudioInterface>> mGoneAudio;
     std::unique_ptr<IMidiInput> mMidiIn;
     std::unique_ptr<IMidiOutput> mMidiOut;
     HostMidiOutput mMidiOutPort;

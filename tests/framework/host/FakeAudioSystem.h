@@ -33,6 +33,8 @@ struct FakeAudioState {
     // one is recorded as "gone <call>", and their streams call back no more.
     int made = 0;
     std::atomic<int> firstLive{0};
+    // Whether a gone server's streams have heard of its end yet.
+    std::atomic<bool> endHeard{true};
     std::atomic<int> callbacks{0};
 
     std::mutex mutex;                    // guards what follows
@@ -75,6 +77,8 @@ public:
     bool IsStreamOpen() override { return mOpen; }
     bool IsStreamRunning() override { return mRunning; }
     bool UsesJackServer() const override { return mState->jackServer; }
+    bool ServerGone() const override { return mSerial < mState->firstLive && mState->endHeard; }
+    void ReleaseGoneStream() override;
 
 private:
     void Step(const std::string& call, const std::string& detail = "");

@@ -150,3 +150,26 @@ TEST_F(HostJackReturnTest, AFirstStartWithoutADeviceTakesAServerThatComesLater) 
     EXPECT_EQ(mHost->Settings().driver, 2);
     EXPECT_NE(SettingsText().find("driver=2"), std::string::npos) << SettingsText();
 }
+
+// A gone server's stream keeps its buffers only until its own client has
+// heard of the end (no callback of it runs after that): then they go, once,
+// and the rest of it is never called.
+TEST_F(HostJackReturnTest, AGoneServersStreamIsReleasedOnceItsClientHeardTheEnd) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected({Device("Stored Out", 0, 2, false, true)}));
+    const auto released = [&] {
+        const auto calls = mAudio->Calls();
+        return std::count(calls.begin(), calls.end(), "released");
+    };
+    mAudio->endHeard = false;
+    ServerEnds();
+    mJack->answers = false;
+    mHost->RefindMidiPorts();
+    EXPECT_EQ(released(), 0) << "released before the stream's client heard of the end";
+    mAudio->endHeard = true;
+    mHost->RefindMidiPorts();
+    mHost->RefindMidiPorts();
+    EXPECT_EQ(released(), 1);
+    const auto calls = mAudio->Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "released while heard of no end"), 0);
+    EXPECT_FALSE(AnyGone(calls));
+}
