@@ -128,6 +128,10 @@ void JackStream::Close() {
 void JackStream::ReleaseGone() {
     if (!mServerGone.load())
         return;
+    mReleased = true;
+    // A dead server runs no cycle: a callback under way ends at once.
+    while (mInCallback.load()) {
+    }
     Close();
     std::vector<double>().swap(mOut);
     std::vector<double>().swap(mIn);
@@ -136,6 +140,11 @@ void JackStream::ReleaseGone() {
 
 int JackStream::Process(unsigned frames, void* self) {
     auto* stream = static_cast<JackStream*>(self);
+    stream->mInCallback = true;
+    if (stream->mReleased.load()) {
+        stream->mInCallback = false;
+        return 0;
+    }
     const bool fits = frames <= stream->mCapacity;
     if (fits) {
         for (size_t c = 0; c < stream->mInPorts.size(); ++c) {
@@ -151,6 +160,7 @@ int JackStream::Process(unsigned frames, void* self) {
         for (unsigned i = 0; i < frames; ++i)
             out[i] = fits ? static_cast<float>(stream->mOut[c * frames + i]) : 0.0f;
     }
+    stream->mInCallback = false;
     return 0;
 }
 

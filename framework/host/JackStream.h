@@ -56,6 +56,10 @@ private:
     bool mHasInput = false;
     bool mRunning = false;
     std::atomic<bool> mServerGone{false};
+    // The callback's side of ReleaseGone: it runs only while not released,
+    // and is seen busy until its last touch of the buffers.
+    std::atomic<bool> mReleased{false};
+    std::atomic<bool> mInCallback{false};
     AudioCallback mCallback = nullptr;
     void* mUser = nullptr;
     unsigned mCapacity = 0; // frames the buffers below hold per channel
