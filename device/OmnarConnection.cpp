@@ -106,7 +106,7 @@ void OmnarControl::ShowSearching() {
         return;
     SetControlText(151, mStatusText.c_str());
     SetControlText(152, SearchingText());
-    SetControlText(153, "");
+    SetControlText(153, AudioNotice().c_str());
 }
 
 // With no MIDI port chosen there is nothing to search: say how to connect.

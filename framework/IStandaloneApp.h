@@ -49,6 +49,7 @@ protected:
     SettingsFileUse SettingsFileVerdict() const {
         return mHost ? mHost->SettingsFileVerdict() : SettingsFileUse{};
     }
+    std::string AudioNotice() const { return mHost ? mHost->AudioNotice() : std::string(); }
 
 private:
     bool SendBytes(std::span<const uint8_t> bytes);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <span>
+#include <string>
 
 namespace vx {
 
@@ -44,6 +45,8 @@ public:
     virtual bool HasMidiPortsChosen() const { return true; }
     // How the settings file may be used; a host that judges none uses it as it is.
     virtual SettingsFileUse SettingsFileVerdict() const { return {}; }
+    // What the status row says of the audio: empty while nothing is amiss.
+    virtual std::string AudioNotice() const { return {}; }
 };
 
 // The start-up record handed to the plug-in object's constructor.

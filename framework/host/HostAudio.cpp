@@ -140,7 +140,7 @@ bool StandaloneHost::ApplyAudioSettings() {
         return ApplyAudioSettings();
     if (KeepsStoredDevice(input, output, needsInput, firstStart))
         return false;
-    AwaitJackAtAFirstStart();
+    const bool awaitingJack = AwaitJackAtAFirstStart();
     // A stored device that is gone gives way to the system's default, which is kept.
     const auto replaceMissing = [&](int& id, int32_t systemId, const std::vector<unsigned>& ids,
                                     std::string& stored) {
@@ -168,8 +168,13 @@ bool StandaloneHost::ApplyAudioSettings() {
     }
     if (saveDue)
         SaveSettings();
-    if (messageDue)
+    if (messageDue && awaitingJack && output < 0) {
+        if (mAudioNotice.empty())
+            std::fprintf(stderr, "OmnarControl: %s\n", kNoAudioNotice);
+        mAudioNotice = kNoAudioNotice;
+    } else if (messageDue) {
         AudioMessage(kSoundcardMessage);
+    }
     if (output < 0 || (needsInput && input < 0))
         return false;
     return OpenAudioStream(input, output, mSettings.sampleRate, mSettings.bufferFrames);
@@ -206,13 +211,15 @@ void StandaloneHost::AudioMessage(const std::string& text) {
 
 // A first start that finds no sound card and no JACK server takes a server
 // that answers later, as it would have taken one there at the start.
-void StandaloneHost::AwaitJackAtAFirstStart() {
+bool StandaloneHost::AwaitJackAtAFirstStart() {
     if (!mAudio || !AudioEqual(mSettings, HostSettings{}) || !mAudioOutputIds.empty() ||
         mAudio->UsesJackServer() || mOptions.jack->Answers())
-        return;
+        return false;
     const std::vector<std::string> drivers = DriverNames();
-    if (std::find(drivers.begin(), drivers.end(), kJackDriverName) != drivers.end())
-        mAudioWaitsForJack = true;
+    if (std::find(drivers.begin(), drivers.end(), kJackDriverName) == drivers.end())
+        return false;
+    mAudioWaitsForJack = true;
+    return true;
 }
 
 void StandaloneHost::SizeStreamBuffers() {
@@ -255,7 +262,7 @@ bool StandaloneHost::OpenAudioStream(int inputId, int outputId, int sampleRate, 
         return false;
     }
     mOpenedSettings = mSettings;
-    mMissingDeviceSaid = false;
+    mAudioNotice.clear();
     return true;
 }
 

@@ -111,7 +111,8 @@ bool StandaloneHost::KeepsStoredDevice(int input, int output, bool needsInput, b
     mAudioWaitsForDevice = true;
     const std::string& missing = output < 0 ? mSettings.audioOutput : mSettings.audioInput;
     Say(("the audio device " + missing + " is not listed; waiting for it").c_str());
-    if (!std::exchange(mMissingDeviceSaid, true))
+    // Once a run: each restart of the server would say it again.
+    if (std::exchange(mMissingDeviceSaid, missing) != missing)
         MessageLater("The audio device \"" + missing +
                      "\" is not there: the audio is off until it comes back");
     return true;

@@ -47,6 +47,9 @@ public:
     static constexpr int kSubBlockFrames = 64;
     static constexpr const char* kSoundcardMessage =
         "Please check your soundcard settings in Preferences";
+    // A first start's status row on a machine with neither: the editor's job
+    // is MIDI, so no box stops it.
+    static constexpr const char* kNoAudioNotice = "No sound card and no JACK server: audio is off";
     static constexpr const char* kNoJackMessage =
         "No JACK server is running: the audio and MIDI start once one does";
     // The audio library's name of its JACK driver.
@@ -97,6 +100,7 @@ public:
     bool RefindMidiPorts() override;
     bool HasMidiPortsChosen() const override;
     vx::SettingsFileUse SettingsFileVerdict() const override { return mSettingsUse; }
+    std::string AudioNotice() const override { return mAudioNotice; }
     bool ApplyAudioSettings();
     bool OpenAudioStream(int inputId, int outputId, int sampleRate, int bufferFrames);
     void CloseAudioStream();
@@ -172,8 +176,9 @@ private:
     // An automatic rejoin keeps the stored devices: one not listed yet is
     // waited for (a fresh server answers before it lists its own ports).
     bool KeepsStoredDevice(int input, int output, bool needsInput, bool firstStart);
-    // A first start without a device waits for a JACK server (RejoinJack).
-    void AwaitJackAtAFirstStart();
+    // A first start without a device waits for a JACK server (RejoinJack);
+    // true when it does.
+    bool AwaitJackAtAFirstStart();
     void ReplaceMidiObjects(std::unique_ptr<IMidiInput> in, std::unique_ptr<IMidiOutput> out);
     std::optional<std::vector<std::string>> TryPortNames(IMidiPort& port) const;
     std::vector<std::string> LivePortNames(IMidiPort& port) const;
@@ -241,7 +246,8 @@ private:
     bool mAudioWaitsForJack = false;
     bool mRejoining = false;           // the running ApplyAudioSettings is a rejoin's
     bool mAudioWaitsForDevice = false; // the stored device, not listed at a rejoin
-    bool mMissingDeviceSaid = false;
+    std::string mMissingDeviceSaid;    // the last device said missing
+    std::string mAudioNotice;
     uint64_t mAudioListedNews = 0;
     std::vector<std::string> mLaterMessages;
     bool mPortsLostUntold = false; // a server's end took an open port; RefindMidiPorts tells it

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -242,19 +245,123 @@ INSTANTIATE_TEST_SUITE_P(, ServerRestarted,
                                            ServerCase{"OkWhileItIsDown", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The stored audio output is another JACK client (an effects rack) that
+// comes back only after the server: each restart finds the pedal again,
+// says the missing output once in the whole run, never replaces it in
+// settings.ini, and opens the stream on it once it is back. The program's
+// non-shared memory after each restart is recorded. OMNAR_RESTARTS sets
+// how many (3 by default; the figures want 20, run by hand).
+class StoredOutputLater : public PedalLife {
+protected:
+    std::string RackName() const { return mServerName + "-rack"; }
+    void StartRack() {
+        std::string error;
+        mRack = devsim::test::ChildProcess::Start({"jack_thru", RackName()},
+                                                  (mDir / "rack.err").string(), error);
+        ASSERT_TRUE(mRack) << error;
+    }
+    // The program's stream is wired to the rack's inputs.
+    bool StreamOnRack() const {
+        const std::string graph = RunTool({"jack_lsp", "-c"}, 5s).out;
+        return Contains(graph, "OmnarControl:out_1\n   " + RackName() + ":input_1");
+    }
+    long NonSharedKilobytes() const {
+        std::ifstream status("/proc/" + std::to_string(mProgram->Pid()) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("RssAnon:"))
+                return std::atol(line.c_str() + 8);
+        return -1;
+    }
+
+    std::unique_ptr<devsim::test::ChildProcess> mRack;
+};
+
+TEST_F(StoredOutputLater, EachRestartKeepsTheStoredOutputAndOpensOnItOnceBack) {
+    const char* wanted = std::getenv("OMNAR_RESTARTS");
+    const int restarts = wanted ? std::max(1, std::atoi(wanted)) : 3;
+    ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
+    ASSERT_NO_FATAL_FAILURE(StartRack());
+    ASSERT_TRUE(WaitUntil([&] { return Contains(RunTool({"jack_lsp"}, 5s).out, RackName()); }, 10s))
+        << "the rack's ports were not listed within 10 s";
+    WriteSettings("outdev=" + RackName() + "\n[midi]\nindev=" + SimOutPort() +
+                  "\noutdev=" + SimInPort() + "\n");
+    ASSERT_NO_FATAL_FAILURE(LaunchDevice());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    ASSERT_TRUE(WaitUntil([&] { return StreamOnRack(); }, kConnectWait))
+        << "the stream is not on the rack:\n"
+        << RunTool({"jack_lsp", "-c"}, 5s).out;
+    const std::string settings = SettingsText();
+    const host::HostSettings chosen = host::ReadHostSettings(SettingsPath());
+    const long first = NonSharedKilobytes();
+    std::vector<long> after;
+    int foundAgain = 0;
+    for (int restart = 1; restart <= restarts; ++restart) {
+        SCOPED_TRACE("restart " + std::to_string(restart));
+        mSim->Kill();
+        mServer->Kill();
+        mRack->Stop(5s);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Count(ProgramStderr(), "the JACK server went away") >= restart; },
+            kNoticed))
+            << "the server's end went unnoticed";
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        ASSERT_NO_FATAL_FAILURE(LaunchDevice()); // its trace starts afresh
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Count(ProgramStderr(), "a JACK server answers again") >= restart; },
+            kNoticed))
+            << "the server's return went unnoticed";
+        if (WaitForTrace(0, "SettingsDump type 0F", kConnectWait))
+            ++foundAgain;
+        else
+            ADD_FAILURE() << "the pedal was not found again within 15 s";
+        // The rack comes back after the server and the pedal.
+        ASSERT_NO_FATAL_FAILURE(StartRack());
+        EXPECT_TRUE(WaitUntil([&] { return StreamOnRack(); }, kConnectWait))
+            << "the stream did not open on the rack once it was back:\n"
+            << RunTool({"jack_lsp", "-c"}, 5s).out;
+        EXPECT_EQ(SettingsText(), settings) << "settings.ini changed";
+        if (restart == 1) {
+            const auto said = WaitForAlert(0, kBoxWait, RackName());
+            EXPECT_TRUE(said) << "the missing output was not said";
+            if (said) {
+                ASSERT_TRUE(AnswerBox());
+            }
+        }
+        after.push_back(NonSharedKilobytes());
+    }
+    EXPECT_EQ(Count(AlertsSince(0), "\n"), 1) << AlertsSince(0);
+    RecordProperty("found_again", foundAgain);
+    RecordProperty("restarts", restarts);
+    std::string memory = std::to_string(first);
+    for (const long kilobytes : after)
+        memory += " " + std::to_string(kilobytes);
+    RecordProperty("non_shared_kB", memory);
+    std::fprintf(stderr, "found again %d of %d; non-shared kB: %s\n", foundAgain, restarts,
+                 memory.c_str());
+    ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
+    mRack->Stop(5s);
+    // The quit adds the window's place; the devices stay as they were.
+    EXPECT_TRUE(host::ReadHostSettings(SettingsPath()) == chosen)
+        << "settings.ini's devices changed at the quit:\n"
+        << SettingsText();
+}
+
 // No JACK server at the start, on a machine with no sound card: the main
-// window opens, one box over it says what is missing, stderr stays quiet
-// while the program waits, and a server started later is taken with no user
-// action.
+// window opens, what is missing is said once (a first start says it in the
+// status row: the editor's job is MIDI, so no box stops it), stderr stays
+// quiet while the program waits, a server started later is taken with no
+// user action, and Ctrl+Q quits.
 struct AbsentCase {
     const char* name;
     bool portsStored; // settings.ini names JACK and the pedal's ports; else a first start
-    const char* box;
+    const char* said;
+    bool boxed; // said in a box, else on the status row (and stderr)
 };
 
 class NoServer : public PedalLife, public ::testing::WithParamInterface<AbsentCase> {};
 
-TEST_P(NoServer, TheWindowOpensOneBoxSaysWhatIsMissingAndStderrStaysQuiet) {
+TEST_P(NoServer, WhatIsMissingIsSaidOnceAndALaterServerIsTaken) {
     const AbsentCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
     mServer->Stop(5s);
@@ -267,19 +374,34 @@ TEST_P(NoServer, TheWindowOpensOneBoxSaysWhatIsMissingAndStderrStaysQuiet) {
     const auto main = WaitForWindow("OmnarControl", 20s);
     ASSERT_TRUE(main) << "no main window within 20 s:\n" << ProgramStderr();
     mWindow = *main;
-    const auto box = WaitForAlert(0, 20s);
-    ASSERT_TRUE(box) << "nothing said what is missing:\n" << ProgramStderr();
-    EXPECT_TRUE(Contains(*box, c.box)) << *box;
-    ASSERT_TRUE(AnswerBox());
+    if (c.boxed) {
+        const auto box = WaitForAlert(0, 20s);
+        ASSERT_TRUE(box) << "nothing said what is missing:\n" << ProgramStderr();
+        EXPECT_TRUE(Contains(*box, c.said)) << *box;
+        ASSERT_TRUE(AnswerBox());
+    } else {
+        EXPECT_TRUE(WaitUntil([&] { return Contains(ProgramStderr(), c.said); }, 20s))
+            << ProgramStderr();
+    }
     // Half a minute of looking for a server says a few lines at most.
     EXPECT_FALSE(WaitUntil([&] { return Count(ProgramStderr(), "\n") >= 20; }, 30s))
         << ProgramStderr();
-    EXPECT_EQ(Count(AlertsSince(0), "\n"), 1) << AlertsSince(0);
+    EXPECT_EQ(Count(AlertsSince(0), "\n"), c.boxed ? 1 : 0) << AlertsSince(0);
+    ASSERT_NO_FATAL_FAILURE(StartServer());
     if (c.portsStored) {
-        ASSERT_NO_FATAL_FAILURE(StartServer());
         ASSERT_NO_FATAL_FAILURE(LaunchDevice());
         EXPECT_TRUE(WaitForTrace(0, "SettingsDump type 0F", kConnectWait))
             << "the pedal was not found within 15 s of the server's start";
+    } else {
+        const std::string jack = "driver=" + std::to_string(JackDriverIndex()) + "\n";
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return Contains(RunTool({"jack_lsp"}, 5s).out, "OmnarControl:out_1") &&
+                       Contains(SettingsText(), jack);
+            },
+            kConnectWait))
+            << "the server was not taken within 15 s of its start:\n"
+            << SettingsText() << ProgramStderr();
     }
     Keys("ctrl+q");
     EXPECT_EQ(WaitForExit(kExitWait), 0);
@@ -287,8 +409,8 @@ TEST_P(NoServer, TheWindowOpensOneBoxSaysWhatIsMissingAndStderrStaysQuiet) {
 
 INSTANTIATE_TEST_SUITE_P(
     , NoServer,
-    ::testing::Values(AbsentCase{"FirstStart", false, host::StandaloneHost::kSoundcardMessage},
-                      AbsentCase{"JackAndPortsStored", true, "No JACK server is running"}),
+    ::testing::Values(AbsentCase{"FirstStart", false, host::StandaloneHost::kNoAudioNotice, false},
+                      AbsentCase{"JackAndPortsStored", true, "No JACK server is running", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

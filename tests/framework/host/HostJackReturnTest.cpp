@@ -137,6 +137,9 @@ TEST_F(HostJackReturnTest, AFirstStartWithoutADeviceTakesAServerThatComesLater) 
     ASSERT_TRUE(MakeHost().StartUp());
     EXPECT_FALSE(mHost->ApplyAudioSettings());
     mHost->RefindMidiPorts();
+    // The editor's job is MIDI: a line in the status row, no box.
+    EXPECT_EQ(mMessages, std::vector<std::string>{});
+    EXPECT_EQ(mHost->AudioNotice(), StandaloneHost::kNoAudioNotice);
 
     mJack->answers = true;
     mAudio->driverDevices[2] = {Device("system", 0, 2, false, true)};
@@ -148,6 +151,7 @@ TEST_F(HostJackReturnTest, AFirstStartWithoutADeviceTakesAServerThatComesLater) 
         return c.starts_with("open out 0x2");
     })) << "no stream opened";
     EXPECT_EQ(mHost->Settings().driver, 2);
+    EXPECT_EQ(mHost->AudioNotice(), "");
     EXPECT_NE(SettingsText().find("driver=2"), std::string::npos) << SettingsText();
 }
 
