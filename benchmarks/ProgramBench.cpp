@@ -2,7 +2,8 @@
 // display (tools/run-benchmarks starts one; CTest runs it under xvfb-run):
 //   StartUp  spawn to the first drawn panel in the window, ten starts: median, max;
 //   Idle     CPU per thread over a minute while nothing happens, connected to
-//            devsim and synced, with and without audio, from the scheduler's
+//            devsim and synced, with and without audio (IdleAway: the pedal
+//            absent, or no JACK server), from the scheduler's
 //            count in /proc/<pid>/task/*/schedstat; the program's own threads
 //            and JACK's client threads summed apart;
 //   Sync     an empty library filled from devsim: from the identity reply to
@@ -308,6 +309,8 @@ std::optional<SyncFigures> WaitForSync(const Scratch& scratch) {
     }
 }
 
+void MeasureIdle(benchmark::State& state, const Running& run);
+
 // Connected to devsim and synced, then left alone: with its audio stream on
 // the dummy server, or with a driver that names no audio library (no stream;
 // MIDI still on the server).
@@ -330,6 +333,41 @@ void BM_Idle(benchmark::State& state) {
         return;
     }
     std::this_thread::sleep_for(1s); // the last replies and redraws settle
+    MeasureIdle(state, run);
+    state.SetLabel(audio ? "with audio" : "without audio");
+    Stop(x, run);
+}
+
+// Left alone without the pedal: its stored ports absent from a running JACK
+// server, or no JACK server at all (the box that says so answered). The
+// whole process is counted, as a user's system monitor shows it.
+void BM_IdleAway(benchmark::State& state) {
+    const bool server = state.range(0) != 0;
+    e2e::XDisplay x;
+    Scratch scratch;
+    if (!Ready(state, x, scratch))
+        return;
+    const std::string sim = scratch.folder.filename().string() + "-sim";
+    scratch.WriteSettings("[midi]\nindev=" + sim + "-out:midi_out\noutdev=" + sim +
+                          "-in:midi_in\n");
+    if (!server) {
+        scratch.jackd->Stop(5s);
+        scratch.jackd.reset();
+    }
+    Running run;
+    if (!Start(x, scratch, run, !server)) {
+        Stop(x, run);
+        state.SkipWithError("the program showed no panel within 30 s");
+        return;
+    }
+    std::this_thread::sleep_for(1s); // the start's redraws settle
+    MeasureIdle(state, run);
+    state.SetLabel(server ? "pedal absent" : "no JACK server");
+    Stop(x, run);
+}
+
+// CPU of every thread of the program over a minute (two seconds "--once").
+void MeasureIdle(benchmark::State& state, const Running& run) {
     const auto seconds = g_once ? 2s : 60s;
     // JACK's client threads (named by the program's host) wake every period
     // whatever the program does; they are counted apart from its own.
@@ -352,8 +390,7 @@ void BM_Idle(benchmark::State& state) {
     }
     state.counters["cpu% own"] = own;
     state.counters["cpu% jack"] = jack;
-    state.SetLabel(audio ? "with audio" : "without audio");
-    Stop(x, run);
+    state.counters["cpu% all"] = own + jack;
 }
 
 // Every request and reply of the sync waits for a cycle of the server; at the
@@ -570,6 +607,13 @@ int main(int argc, char** argv) {
         ->Iterations(1);
     benchmark::RegisterBenchmark("Idle", BM_Idle)
         ->ArgName("audio")
+        ->Arg(1)
+        ->Arg(0)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("IdleAway", BM_IdleAway)
+        ->ArgName("server")
         ->Arg(1)
         ->Arg(0)
         ->UseManualTime()
