@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -337,8 +338,26 @@ TEST_F(StoredOutputLater, EachRestartKeepsTheStoredOutputAndOpensOnItOnceBack) {
     for (const long kilobytes : after)
         memory += " " + std::to_string(kilobytes);
     RecordProperty("non_shared_kB", memory);
-    std::fprintf(stderr, "found again %d of %d; non-shared kB: %s\n", foundAgain, restarts,
-                 memory.c_str());
+    // libjack's own lines at each end: those before each "went away" since the last return.
+    std::string libjack;
+    {
+        std::istringstream lines(ProgramStderr());
+        int said = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (Contains(line, "the JACK server went away")) {
+                libjack += " " + std::to_string(said);
+                said = 0;
+            } else if (Contains(line, "a JACK server answers again")) {
+                said = 0;
+            } else if (!line.empty() && !line.starts_with("OmnarControl") &&
+                       !line.starts_with("alert:")) {
+                ++said;
+            }
+        }
+    }
+    RecordProperty("libjack_lines_at_each_end", libjack);
+    std::fprintf(stderr, "found again %d of %d; non-shared kB: %s; libjack lines at each end:%s\n",
+                 foundAgain, restarts, memory.c_str(), libjack.c_str());
     ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
     mRack->Stop(5s);
     // The quit adds the window's place; the devices stay as they were.
