@@ -59,6 +59,8 @@ void ChooseDriver(StandaloneHost& host, HWND dialog, int chosen) {
         settings.audioOutput = host.AudioDeviceName(host.AudioOutputIds().front());
     settings.output1 = 1;
     settings.output2 = 2;
+    // The JACK driver takes JACK's MIDI ports too: the lists show them.
+    host.MatchMidiToDriver();
     RefillDevices(host, dialog);
     shell::FillBufferSizes(host, dialog);
 }

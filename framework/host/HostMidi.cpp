@@ -23,7 +23,7 @@ void PrintError(const std::exception& e) {
 bool StandaloneHost::CreateMidiPorts() {
     LeaveGoneServer();
     mMidiWaitsForJack = false;
-    for (MidiApi api : mOptions.midiApiOrder) {
+    for (MidiApi api : MidiApiOrder()) {
         if (mFailedMidiApis.contains(api))
             continue;
         // Without a server the library's JACK objects retry it, loudly, at
@@ -57,6 +57,32 @@ bool StandaloneHost::CreateMidiPorts() {
     ReplaceMidiObjects(nullptr, nullptr);
     mMidiApi.reset();
     return false;
+}
+
+std::vector<MidiApi> StandaloneHost::MidiApiOrder() const {
+    std::vector<MidiApi> order = mOptions.midiApiOrder;
+    const std::vector<std::string> drivers = DriverNames();
+    const bool jackAudio = mSettings.driver >= 0 &&
+                           static_cast<size_t>(mSettings.driver) < drivers.size() &&
+                           drivers[static_cast<size_t>(mSettings.driver)] == kJackDriverName;
+    if (jackAudio)
+        std::stable_partition(order.begin(), order.end(),
+                              [](MidiApi api) { return api == MidiApi::Jack; });
+    return order;
+}
+
+bool StandaloneHost::MatchMidiToDriver() {
+    for (const MidiApi api : MidiApiOrder()) {
+        if (mFailedMidiApis.contains(api))
+            continue;
+        if (mMidiApi == api)
+            return false;
+        break;
+    }
+    CreateMidiPorts();
+    OpenMidiPortByName(MidiDirection::Input, mSettings.midiInput);
+    OpenMidiPortByName(MidiDirection::Output, mSettings.midiOutput);
+    return true;
 }
 
 void StandaloneHost::ReplaceMidiObjects(std::unique_ptr<IMidiInput> in,

@@ -95,6 +95,12 @@ public:
     bool CreateAudioInterface();
     void ListAudioDevices();
     bool CreateMidiPorts();
+    // The MIDI back ends in the order tried: JACK first while the audio
+    // driver is JACK's (its user expects the server's ports), else as set.
+    std::vector<MidiApi> MidiApiOrder() const;
+    // After a driver change: the MIDI objects made again, and the stored
+    // ports reopened, when the order now puts another back end first.
+    bool MatchMidiToDriver();
     void ListMidiPorts();
     bool OpenMidiPortByName(MidiDirection direction, const std::string& name);
     bool RefindMidiPorts() override;

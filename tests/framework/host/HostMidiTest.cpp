@@ -61,6 +61,36 @@ TEST_F(HostMidiTest, ABackEndThatFailedIsNotTriedAgainAtAServersReturn) {
               3);
 }
 
+// On a desktop with an ALSA sequencer the JACK driver's user expects the
+// server's MIDI ports (the simulated pedal's are JACK's only): with that
+// driver JACK comes first, at a start and when the driver is chosen.
+TEST_F(HostMidiTest, TheJackDriverTakesJacksMidiToo) {
+    struct Case {
+        int driver;
+        const char* firstMade; // both back ends work: the first tried is taken
+    };
+    for (const Case c : {Case{0, "in create alsa RtMidi Input Client 100"},
+                         Case{2, "in create jack RtMidi Input Client 100"}}) {
+        mMidi = std::make_shared<FakeMidiState>();
+        WriteSettings("[audio]\ndriver=" + std::to_string(c.driver) + "\n");
+        ASSERT_TRUE(MakeHost().StartUp());
+        ASSERT_FALSE(mMidi->calls.empty());
+        EXPECT_EQ(mMidi->calls.front(), c.firstMade) << c.driver;
+        mHost.reset();
+    }
+    mMidi = std::make_shared<FakeMidiState>();
+    mMidi->inputPorts = mMidi->outputPorts = {"Pedal In", "Pedal Out"};
+    WriteSettings("[audio]\ndriver=0\n[midi]\nindev=Pedal Out\noutdev=Pedal In\n");
+    ASSERT_TRUE(MakeHost().StartUp());
+    EXPECT_FALSE(mHost->MatchMidiToDriver()) << "made again with nothing changed";
+    mHost->Settings().driver = 2;
+    mMidi->calls.clear();
+    EXPECT_TRUE(mHost->MatchMidiToDriver());
+    EXPECT_TRUE(mMidi->Called("out create jack RtMidi Output Client"));
+    EXPECT_EQ(mMidi->reachedByOutput, "Pedal In");
+    EXPECT_TRUE(mHost->MidiOutput()->IsPortOpen());
+}
+
 TEST(PortMatch, ExactThenWithoutClientNumbersAndOnlyWhenUnique) {
     const std::vector<std::string> ports = {"Midi Through:Midi Through Port-0 14:0",
                                             "devsim-out:midi_out", "Pedal:Pedal MIDI 1 28:0",
