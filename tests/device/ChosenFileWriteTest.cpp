@@ -2,8 +2,8 @@
 // the file and the system's error, and leaves nothing of itself in the
 // user's folder; what a killed write left there goes at the next write.
 
-#include "tests/device/ChildRows.h"
 #include "tests/device/DeviceRig.h"
+#include "tests/support/ChildRows.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "controls/ITextControl.h"
 #include "device/OmnarControl.h"
 #include "tests/framework/PluginFixtures.h"
+#include "tests/support/ChildRows.h"
 #include "tests/support/TempImageFolder.h"
 
 #include <cstdint>
@@ -37,8 +38,6 @@ private:
 };
 
 void WriteFile(const std::string& path, const Bytes& bytes);
-// Runs body in a child process and returns its exit status (-1 when signalled).
-int InChild(const std::function<int()>& body);
 // In a child only: a root run becomes the ordinary user nobody, who is given
 // the folder tree first, so that file modes hold as for any user; another run
 // stays as it is. False when the folder cannot be reached as that user.

@@ -2,9 +2,9 @@
 // the file belongs) are said once and leave the slot to fetch again; an IR
 // joins the library only once the pedal has taken it.
 
-#include "tests/device/ChildRows.h"
 #include "tests/device/DeviceRig.h"
 #include "tests/devsim/SimFaults.h"
+#include "tests/support/ChildRows.h"
 #include "tests/support/ImmutableFile.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // the main window shows. Each case runs in a child of its own: as an
 // ordinary user, or on a private mount, where it needs one.
 #include "tests/framework/host/HostFixtures.h"
+#include "tests/support/ChildRows.h"
 #include "tests/support/ForeignSettingsFiles.h"
 #include "tests/support/ImmutableFile.h"
 
@@ -14,7 +15,6 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace host;
@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A child's exit status when the machine cannot set its case up.
-constexpr int kSkipped = 77;
 constexpr uid_t kOrdinaryUser = 65534;
 
 // What the user stored: a MIDI input the fake system has, and keys missing,
@@ -45,35 +43,18 @@ class HostSettingsProblems : public HostTest {
 protected:
     std::string Folder() const { return fs::path(SettingsPath()).parent_path().string(); }
 
-    // The body in a forked child: kSkipped when it could not set its case
-    // up, else 1 when one of its expectations failed there.
-    static int InChild(const std::function<bool()>& body) {
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            const bool ran = body();
-            std::fflush(nullptr);
-            _exit(!ran ? kSkipped : ::testing::Test::HasFailure() ? 1 : 0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    // Runs each case's child on a settings folder of its own.
+    // Runs each case's child on a settings folder of its own; a case whose
+    // body could not set it up (false) is named in the test's skip.
     template <class Case>
     void RunCases(const std::vector<Case>& cases, const std::function<bool(const Case&)>& body) {
+        omnar::test::ChildRows rows;
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.what);
             ClearFolder();
             fs::create_directories(Folder());
-            const int outcome = InChild([&] { return body(c); });
-            if (outcome == kSkipped)
-                std::printf("skipped here: %s\n", c.what);
-            else
-                EXPECT_EQ(outcome, 0);
+            rows.Run(c.what, [&] { return body(c) ? 0 : omnar::test::kRowNotRun; });
         }
         ClearFolder();
+        SKIP_ROWS_NOT_RUN(rows);
     }
 
     // What a case's child left: modes, flags and files.
