@@ -72,6 +72,10 @@ std::string DeviceSim::Handle(ByteView message, std::int64_t nowMs) {
         Enqueue(std::move(reply), dueMs);
     }
     mDisconnected = mDisconnected || faultIs(FaultKind::Disconnect);
+    if (faultIs(FaultKind::Hold)) {
+        mHeld = true;
+        outcome.note += outcome.note.empty() ? "replies held (fault)" : "; replies held (fault)";
+    }
     return outcome.note;
 }
 
@@ -174,6 +178,9 @@ void DeviceSim::Enqueue(Bytes bytes, std::int64_t dueMs) {
 }
 
 std::vector<Bytes> DeviceSim::Poll(std::int64_t nowMs) {
+    if (mHeld) {
+        return {};
+    }
     std::stable_sort(mQueue.begin(), mQueue.end(), [](const Queued& a, const Queued& b) {
         return a.dueMs != b.dueMs ? a.dueMs < b.dueMs : a.order < b.order;
     });
@@ -188,7 +195,7 @@ std::vector<Bytes> DeviceSim::Poll(std::int64_t nowMs) {
 }
 
 std::int64_t DeviceSim::NextDueMs() const {
-    if (mQueue.empty()) {
+    if (mQueue.empty() || mHeld) {
         return -1;
     }
     return std::min_element(mQueue.begin(), mQueue.end(),

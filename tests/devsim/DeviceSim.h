@@ -42,6 +42,8 @@ public:
     // Ends a disconnect fault: the pedal takes and sends messages again.
     void Reconnect() { mDisconnected = false; }
     bool Disconnected() const { return mDisconnected; }
+    // Ends a hold fault: what was held goes out with the next Poll, in order.
+    void Release() { mHeld = false; }
 
     // Spontaneous messages, as when the pedal's own controls are used; they
     // come out of the next Poll or Receive.
@@ -122,6 +124,7 @@ private:
     std::int64_t mRebootUntilMs = std::numeric_limits<std::int64_t>::min();
     std::vector<Queued> mQueue;
     bool mDisconnected = false;
+    bool mHeld = false;
     std::uint64_t mOrder = 0;
     std::vector<TraceEntry> mTrace;
 };

@@ -40,6 +40,8 @@ TEST(DeviceSimFaults, RulesParseOrExplainWhyNot) {
     EXPECT_EQ(delay.occurrence, 3);
     EXPECT_TRUE(delay.always);
 
+    EXPECT_EQ(Rule("hold:55").kind, FaultKind::Hold);
+
     const char* bad[] = {"drop",       "drop:99",          "explode:55",  "delay=0:55",
                          "delay=x:55", "drop:55:0",        "drop:55:2:3", "nak:55",
                          "corrupt:60", "drop:55:always:2", "drop:5",      "drop:L55"};
@@ -176,4 +178,25 @@ TEST(DeviceSimFaults, UnendedPutsADumpWithoutItsF7BeforeTheFirstReply) {
     EXPECT_EQ(Bytes(joined.begin(), joined.begin() + 266), unended);
     EXPECT_EQ(Bytes(joined.begin() + 266, joined.end()), kIdentityReply);
     EXPECT_EQ(sim.Receive(kIdentity, 10), std::vector<Bytes>{kIdentityReply}) << "once only";
+}
+
+// The pedal holds its answer, and everything after it, for as long as a test
+// needs to look at the editor before the pedal is found; released, the
+// replies go out in order.
+TEST(DeviceSimFaults, HoldKeepsEveryReplyUntilReleased) {
+    DeviceSim sim;
+    sim.AddFault(Rule("hold:55"));
+    EXPECT_TRUE(sim.Receive(kIdentity, 0).empty());
+    sim.InjectParamValue(3, 9, 10);
+    EXPECT_TRUE(sim.Receive(kIdentity, 20).empty()) << "the next request is held too";
+    EXPECT_TRUE(sim.Poll(600000).empty());
+    EXPECT_EQ(sim.NextDueMs(), -1) << "nothing is due while held";
+
+    sim.Release();
+    const std::vector<Bytes> out = sim.Poll(600000);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0], kIdentityReply);
+    EXPECT_EQ(out[1], BuildParamValue(3, 9));
+    EXPECT_EQ(out[2], kIdentityReply);
+    EXPECT_EQ(sim.Receive(kIdentity, 600010), std::vector<Bytes>{kIdentityReply});
 }

@@ -169,14 +169,15 @@ std::string DevsimUsage() {
            "  --serial TEXT       serial number, at most 32 characters (default OMN-SIM-000001)\n"
            "  --gap-ms N          pause between two sent messages (default 5)\n"
            "  --fault RULE        KIND:CMD[:N][:always], KIND "
-           "drop|corrupt|nak|delay=MS|disconnect,\n"
+           "drop|corrupt|nak|delay=MS|disconnect|hold,\n"
            "                      CMD two hex digits or L and two for the loader; repeatable\n"
            "  --state DIR         load presets and user IRs from DIR, save them there at exit\n"
            "  --log FILE          write every message both ways to FILE\n"
            "  --exit-after S      end after S seconds\n"
            "  --commands          read lines on stdin: 'turn ID VALUE' sends the ParamValue of\n"
            "                      a knob turned on the pedal, 'save' writes the state folder\n"
-           "                      (and the last firmware as firmware.bin) now\n"
+           "                      (and the last firmware as firmware.bin) now, 'release'\n"
+           "                      ends a hold fault, 'reconnect' a disconnect fault\n"
            "Exit codes: 0 done, 1 state not saved, 2 bad options, 3 JACK ports not opened.\n";
 }
 

@@ -52,6 +52,14 @@ std::optional<VerdictCommand> Verdict(std::string_view word) {
     return std::nullopt;
 }
 
+// A command of one word.
+ConsoleParse Bare(const std::vector<std::string_view>& words, ConsoleCommand command) {
+    if (words.size() != 1) {
+        return {NoCommand{}, std::string(words[0]) + " takes nothing more"};
+    }
+    return {command, {}};
+}
+
 } // namespace
 
 ConsoleParse ParseConsoleLine(std::string_view line) {
@@ -68,10 +76,13 @@ ConsoleParse ParseConsoleLine(std::string_view line) {
         return {TurnCommand{*index, *value}, {}};
     }
     if (words[0] == "save") {
-        if (words.size() != 1) {
-            return {NoCommand{}, "save takes nothing more"};
-        }
-        return {SaveCommand{}, {}};
+        return Bare(words, SaveCommand{});
+    }
+    if (words[0] == "release") {
+        return Bare(words, ReleaseCommand{});
+    }
+    if (words[0] == "reconnect") {
+        return Bare(words, ReconnectCommand{});
     }
     if (words[0] == "verdict") {
         const auto verdict = words.size() == 2 ? Verdict(words[1]) : std::nullopt;
@@ -80,8 +91,8 @@ ConsoleParse ParseConsoleLine(std::string_view line) {
         }
         return {*verdict, {}};
     }
-    return {NoCommand{},
-            "unknown command " + std::string(words[0]) + " (turn ID VALUE, save, verdict V)"};
+    return {NoCommand{}, "unknown command " + std::string(words[0]) +
+                             " (turn ID VALUE, save, verdict V, release, reconnect)"};
 }
 
 ConsoleOutcome RunConsoleLine(std::string_view line, DeviceSim& sim,
@@ -96,6 +107,10 @@ ConsoleOutcome RunConsoleLine(std::string_view line, DeviceSim& sim,
         sim.InjectRaw(verdict->loader ? BuildLoaderReply(verdict->command)
                                       : BuildShortReply(verdict->command),
                       nowMs);
+    } else if (std::holds_alternative<ReleaseCommand>(parsed.command)) {
+        sim.Release();
+    } else if (std::holds_alternative<ReconnectCommand>(parsed.command)) {
+        sim.Reconnect();
     } else if (std::holds_alternative<SaveCommand>(parsed.command)) {
         if (stateDir.empty()) {
             return {"save needs a state folder (--state DIR)", {}};

@@ -8,6 +8,8 @@
 //                   on stdout once it is
 //   verdict V       a verdict nothing asked for: a short reply by its letter
 //                   (W _ a b c q } r ~ s) or a loader reply (L12, L14, L15)
+//   release         a hold fault ended: what the pedal held goes out
+//   reconnect       a disconnect fault ended: the pedal takes and sends again
 
 #include "tests/devsim/DeviceSim.h"
 
@@ -32,11 +34,18 @@ struct VerdictCommand {
     std::uint8_t command = 0;
     friend bool operator==(const VerdictCommand&, const VerdictCommand&) = default;
 };
+struct ReleaseCommand {
+    friend bool operator==(const ReleaseCommand&, const ReleaseCommand&) = default;
+};
+struct ReconnectCommand {
+    friend bool operator==(const ReconnectCommand&, const ReconnectCommand&) = default;
+};
 // Nothing to do: a blank line.
 struct NoCommand {
     friend bool operator==(const NoCommand&, const NoCommand&) = default;
 };
-using ConsoleCommand = std::variant<NoCommand, TurnCommand, SaveCommand, VerdictCommand>;
+using ConsoleCommand = std::variant<NoCommand, TurnCommand, SaveCommand, VerdictCommand,
+                                    ReleaseCommand, ReconnectCommand>;
 
 struct ConsoleParse {
     ConsoleCommand command;

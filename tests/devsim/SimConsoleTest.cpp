@@ -1,6 +1,8 @@
 #include "tests/devsim/SimConsole.h"
 
+#include "tests/devsim/GoldenVectors.h"
 #include "tests/devsim/SimSlotFiles.h"
+#include "tests/devsim/SimTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 using namespace devsim;
+using devsim::test::Of;
 
 namespace {
 
@@ -41,6 +44,10 @@ TEST(SimConsole, LinesParseIntoCommandsOrErrors) {
         {"save now", NoCommand{}, false},
         {"Turn 5 64", NoCommand{}, false},
         {"reboot", NoCommand{}, false},
+        {"release", ReleaseCommand{}, true},
+        {"release 55", NoCommand{}, false},
+        {"reconnect", ReconnectCommand{}, true},
+        {"reconnect now", NoCommand{}, false},
     };
     for (const auto& c : cases) {
         const ConsoleParse parsed = ParseConsoleLine(c.line);
@@ -74,6 +81,29 @@ TEST(SimConsole, AVerdictGoesOutUnasked) {
         DeviceSim sim;
         EXPECT_EQ(RunConsoleLine(c.line, sim, {}, 50).error, "");
         EXPECT_EQ(sim.Poll(50), std::vector<Bytes>{c.sent}) << c.line;
+    }
+}
+
+// What a hold or a disconnect fault kept back: the console's line ends it,
+// and the pedal answers again.
+TEST(SimConsole, ReleaseAndReconnectEndTheirFaults) {
+    const struct {
+        const char* fault;
+        const char* line;
+    } cases[] = {
+        {"hold:55", "release"},
+        {"disconnect:55", "reconnect"},
+    };
+    const Bytes identity = Of(golden::kIdentityRequest);
+    const Bytes reply = Of(golden::kIdentityReply);
+    for (const auto& c : cases) {
+        DeviceSim sim;
+        sim.AddFault(ParseFaultRule(c.fault).rule.value());
+        sim.Receive(identity, 0);
+        EXPECT_TRUE(sim.Receive(identity, 10).empty()) << c.fault;
+        EXPECT_EQ(RunConsoleLine(c.line, sim, {}, 20).error, "");
+        sim.Poll(20);
+        EXPECT_EQ(sim.Receive(identity, 30), std::vector<Bytes>{reply}) << c.fault;
     }
 }
 

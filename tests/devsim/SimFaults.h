@@ -2,14 +2,15 @@
 
 // Fault rules: spoil the pedal's handling of one incoming command, on its
 // nth occurrence or on every one.
-//   KIND:CMD[:N][:always]   KIND = drop | corrupt | nak | delay=MS | disconnect | unended
+//   KIND:CMD[:N][:always]   KIND = drop | corrupt | nak | delay=MS | disconnect | unended | hold
 //   CMD = two hex digits ("55"), or L and two hex digits for the loader ("L13").
 // Without N a once-rule hits the next occurrence; with N, the Nth (counted
 // from the simulator's start). "always" repeats it from then on. A
 // disconnect sends at most the command's first reply, then the pedal takes
 // and sends nothing until DeviceSim::Reconnect. An unended fault puts a
 // preset dump that lost its F7 before the command's first reply, the two
-// handed over as one message, as a MIDI input joins them.
+// handed over as one message, as a MIDI input joins them. A hold keeps the
+// command's replies, and every one after them, until DeviceSim::Release.
 
 #include "tests/devsim/SimCommands.h"
 
@@ -17,7 +18,7 @@
 
 namespace devsim {
 
-enum class FaultKind { Drop, Corrupt, Nak, Delay, Disconnect, Unended };
+enum class FaultKind { Drop, Corrupt, Nak, Delay, Disconnect, Unended, Hold };
 
 struct FaultRule {
     FaultKind kind = FaultKind::Drop;
