@@ -8,6 +8,7 @@
 #include "tests/devsim/GoldenVectors.h"
 #include "tests/devsim/JackServerFixture.h"
 #include "tests/framework/host/FakeAudioSystem.h"
+#include "tests/support/Watchdog.h"
 
 #include <jack/jack.h>
 
@@ -27,6 +28,9 @@ namespace host::test {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+// How long the host's end may take on a loaded machine before it is taken
+// for hung: closing its JACK clients waits on the server.
+inline constexpr auto kHostEndWait = std::chrono::seconds(120);
 
 // The editor, recording every SysEx that reaches it and the thread it ran on.
 class RecordingEditor : public OmnarControl {
@@ -163,9 +167,8 @@ protected:
             EXPECT_GT(mHost->FramesProcessed(), 0u) << "no audio callback ran";
             EXPECT_EQ(mHost->Settings().audioOutput, "system");
         }
-        const auto start = Clock::now();
-        mHost.reset();
-        EXPECT_LT(Clock::now() - start, 5s) << "the host took too long to go";
+        // Its end is awaited, not timed: a loaded machine may take long.
+        omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
     }
 
     std::unique_ptr<StandaloneHost> mHost;

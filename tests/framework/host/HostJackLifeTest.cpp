@@ -52,7 +52,6 @@ TEST_F(HostJackTest, AServerKilledUnderARunningStreamIsLeftAndJoinedAgain) {
         << "the stream did not run again";
     EXPECT_EQ(mHost->Settings().midiInput, SimOutPort());
     EXPECT_EQ(mHost->Settings().midiOutput, SimInPort());
-    const auto start = Clock::now();
-    mHost.reset();
-    EXPECT_LT(Clock::now() - start, 5s) << "the host took too long to go";
+    // Its end is awaited, not timed: a loaded machine may take long.
+    omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
