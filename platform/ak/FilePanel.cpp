@@ -5,12 +5,12 @@
 #include "platform/ak/Control.h"
 #include "platform/ak/RunLoop.h"
 #include "platform/ak/Window.h"
+#include "platform/sys/Log.h"
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 namespace ak {
 
@@ -195,11 +195,12 @@ int SavePanel::RunModal(Window* parent) {
         }
         g_slist_free(names);
     }
-    // As a box's "alert:" line: what the user chose, for whoever reads stderr.
+    // For a harness driving the program from outside, which cannot see the
+    // answer; never for anyone else, the paths being the user's.
     for (const std::string& path : m_paths)
-        std::fprintf(stderr, "chooser: %s\n", path.c_str());
+        sys::HarnessTrace("chooser: " + path);
     if (m_paths.empty())
-        std::fprintf(stderr, "chooser: cancelled\n");
+        sys::HarnessTrace("chooser: cancelled");
     if (accessory) {
         g_signal_handlers_disconnect_by_func(
             accessory, reinterpret_cast<gpointer>(&FollowHolderWidth), m_accessory.Get());

@@ -1,6 +1,8 @@
 #include "platform/sys/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace sys {
@@ -26,6 +28,13 @@ void LogError(const std::string& line) {
         return;
     }
     std::fprintf(stderr, "OmnarControl: %s\n", line.c_str());
+}
+
+void HarnessTrace(const std::string& line) {
+    const char* asked = std::getenv(kHarnessTraceVariable);
+    if (!asked || !*asked || std::strcmp(asked, "0") == 0)
+        return;
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void SetLogSink(std::function<void(const std::string&)> sink) {

@@ -1,6 +1,7 @@
 #include "tests/e2e/ProgramSession.h"
 
 #include "framework/host/AudioSystem.h"
+#include "platform/sys/Log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +84,8 @@ void ProgramTest::SetUp() {
     std::ofstream(suppressions) << ReadText(GTK_LEAKS_SUPP) << "\n"
                                 << ReadText(RTMIDI_LEAKS_SUPP) << "\n";
     mLeakOptions = std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") : "";
+    // The program tells the harness what it cannot see: chosen paths, readiness.
+    setenv(sys::kHarnessTraceVariable, "1", 1);
     setenv("LSAN_OPTIONS",
            ("suppressions=" + suppressions.string() + ":print_suppressions=0").c_str(), 1);
     // The program's audio needs a server to open; without one it answers
@@ -106,6 +109,7 @@ void ProgramTest::TearDown() {
     }
     mHome.reset();
     setenv("LSAN_OPTIONS", mLeakOptions.c_str(), 1);
+    unsetenv(sys::kHarnessTraceVariable);
     JackServerTest::TearDown();
 }
 

@@ -2,6 +2,7 @@
 #include "platform/ak/Application.h"
 #include "platform/ak/Window.h"
 #include "platform/ak/test/AkTest.h"
+#include "platform/sys/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -119,6 +121,45 @@ TEST_F(FilePanelTest, SaveStartsAtHomeForAMissingFolderAndCancelAnswersNothing) 
     AnswerLater([] { return ak::test::FilePanelAccept({"New Bank"}); });
     EXPECT_EQ(panel->RunModal(), ak::PanelResponse::OK);
     EXPECT_EQ(panel->Paths(), std::vector<std::string>{(folder / "New Bank.bank").string()});
+}
+
+// The paths a user chooses are theirs: said on stderr only to a harness that
+// asks for them through the environment, as the program's end-to-end tests do.
+TEST_F(FilePanelTest, TheChosenPathIsSaidOnlyWhenAHarnessAsks) {
+    const std::string chosen = (folder / "a.bank").string();
+    const struct {
+        const char* asked; // the variable's value, or unset
+        bool accept;
+        std::string said;
+    } cases[] = {
+        {nullptr, true, ""},
+        {"0", true, ""},
+        {"", false, ""},
+        {"1", true, "chooser: " + chosen + "\n"},
+        {"1", false, "chooser: cancelled\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked ? c.asked : "unset");
+        if (c.asked)
+            setenv(sys::kHarnessTraceVariable, c.asked, 1);
+        else
+            unsetenv(sys::kHarnessTraceVariable);
+        auto panel = ak::MakeRef<ak::OpenPanel>();
+        panel->SetDirectory(folder.string());
+        AnswerLater([&] {
+            return c.accept ? ak::test::FilePanelAccept({chosen}) : ak::test::FilePanelCancel();
+        });
+        testing::internal::CaptureStderr();
+        const int response = panel->RunModal();
+        std::istringstream lines(testing::internal::GetCapturedStderr());
+        std::string said;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("chooser:", 0) == 0)
+                said += line + "\n";
+        EXPECT_EQ(response, c.accept ? ak::PanelResponse::OK : ak::PanelResponse::Cancel);
+        EXPECT_EQ(said, c.said);
+    }
+    unsetenv(sys::kHarnessTraceVariable);
 }
 
 TEST_F(FilePanelTest, ASheetRunsAfterTheCurrentEventAndThenCompletes) {
