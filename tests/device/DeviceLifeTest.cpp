@@ -165,20 +165,26 @@ bool IsIdentityRequest(const Bytes& m) {
 // Slot 7's row, the name table and the custom IR list show the uploaded IR's
 // name once the pedal took it, not before; a refused or cut upload leaves
 // what they showed. The progress says what runs and goes at every end. The
-// pedal is never asked for the IR while it takes the upload.
+// pedal is never asked for the IR while it takes the upload, and its old dump
+// of the IR, should one arrive meanwhile, is neither saved nor shown anywhere.
 TEST(DeviceLife, AnUploadedIRNamesItsSlotOnlyOnceThePedalTookIt) {
     struct Case {
         const char* what;
         const char* fault; // or nothing
+        bool oldDumpMidway;
         bool stored;
         std::vector<std::string> boxes;
     };
     const Case cases[] = {
-        {"taken", nullptr, true, {}},
-        {"refused at once", "nak:60", false, {"ERROR!"}},
-        {"refused", "nak:66", false, {"ERROR!"}},
-        {"cut", "disconnect:65:3", false, {"Communication error!"}},
+        {"taken", nullptr, false, true, {}},
+        {"taken, the pedal's old dump arriving meanwhile", nullptr, true, true, {}},
+        {"refused at once", "nak:60", false, false, {"ERROR!"}},
+        {"refused", "nak:66", false, false, {"ERROR!"}},
+        {"cut", "disconnect:65:3", false, false, {"Communication error!"}},
     };
+    // Named as the pedal's fourth factory IR: a name no row shows before.
+    const devsim::IRImage old = devsim::SyntheticFactoryIR(3);
+    const std::string file = IRFileName(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DeviceRig rig;
@@ -190,16 +196,29 @@ TEST(DeviceLife, AnUploadedIRNamesItsSlotOnlyOnceThePedalTookIt) {
         const std::string oldRow = rig.editor->mIRListRows[0]->GetString();
         const std::size_t from = rig.sent.size();
         ImportIntoSlot7(rig, "Test Cab");
-        ASSERT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0560, from).empty(); }, 20));
+        ASSERT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0560, from).empty(); }, 100))
+            << "the upload did not start";
+        if (c.oldDumpMidway)
+            for (const Bytes& part : devsim::BuildIRDump(0, old))
+                rig.FeedNow(part);
         EXPECT_EQ(rig.editor->TagText(56), "Sending IR...");
         EXPECT_EQ(rig.editor->TagText(74), oldLabel) << "named before the pedal took it";
-        EXPECT_EQ(rig.editor->mIRListRows[0]->GetString(), oldRow);
+        EXPECT_EQ(rig.editor->mIRListRows[0]->GetString(), oldRow) << "during the upload";
+        EXPECT_EQ(std::string(rig.editor->mIRNames[0].data()), "Empty Slot 1")
+            << "during the upload";
+        EXPECT_FALSE(FileExists(rig.home.UserIRFolder() + file)) << "saved during the upload";
+
         ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->mStagedIRImage.empty(); }, 100))
             << "the upload got no answer";
         rig.Steps(3);
         EXPECT_TRUE(rig.editor->Panel().FindControlByTag(57)->IsHidden()) << "progress left shown";
         EXPECT_EQ(rig.pedal.State().userIRs[0].has_value(), c.stored);
-        EXPECT_EQ(FileExists(rig.home.UserIRFolder() + IRFileName(0)), c.stored);
+        EXPECT_EQ(FileExists(rig.home.UserIRFolder() + file), c.stored);
+        if (c.stored) {
+            const auto& held = *rig.pedal.State().userIRs[0];
+            EXPECT_EQ(ReadFile(rig.home.UserIRFolder() + file), Bytes(held.begin(), held.end()))
+                << "the library holds another image than the pedal took";
+        }
         for (const Bytes& m : rig.SentWithCommand(0x0569, from))
             ADD_FAILURE() << "asked for the IR it uploads: " << Hex(m, 10);
         EXPECT_EQ(rig.MessageBoxes(), c.boxes);
@@ -215,14 +234,21 @@ TEST(DeviceLife, AnUploadedIRNamesItsSlotOnlyOnceThePedalTookIt) {
 TEST(DeviceLife, ABoxStandingCostsNoConnection) {
     struct Case {
         const char* what;
-        const char* fault;
+        std::vector<const char*> faults;
         std::function<void(DeviceRig&)> act;
         const char* box;
     };
+    // In each a preset's dump is on its way, late, while the box stands.
     const Case cases[] = {
-        {"a refused IR upload", "nak:60", [](DeviceRig& r) { ImportIntoSlot7(r, "Refused Cab"); },
+        {"a refused IR upload while a preset is fetched",
+         {"nak:60", "delay=300:40"},
+         [](DeviceRig& r) {
+             r.editor->SendPresetDumpRequest(5);
+             ImportIntoSlot7(r, "Refused Cab");
+         },
          "ERROR!"},
-        {"a refusal while a preset is fetched", "delay=300:40",
+        {"a refusal while a preset is fetched",
+         {"delay=300:40"},
          [](DeviceRig& r) {
              r.editor->SetParamFromNormalised(0, r.editor->GetParam(0)->ToNormalised(90));
              r.editor->SendPresetDumpRequest(5);
@@ -236,7 +262,8 @@ TEST(DeviceLife, ABoxStandingCostsNoConnection) {
         ASSERT_TRUE(rig.Connect());
         rig.ModalBoxes();
         rig.editor->Panel().ClearCalls();
-        rig.pedal.AddFault(*devsim::ParseFaultRule(c.fault).rule);
+        for (const char* fault : c.faults)
+            rig.pedal.AddFault(*devsim::ParseFaultRule(fault).rule);
         c.act(rig);
         ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 20));
         if (c.box) {
