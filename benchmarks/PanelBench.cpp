@@ -8,8 +8,10 @@
 // that follows drawn and presented.
 // Goals: a full frame under 8 ms and faster than cairo doing the same work
 // (drawing and presenting the whole frame); a knob frame under 2 ms. No
-// figure decides the exit status. "--once": one frame each.
+// figure decides the exit status; a benchmark that could not measure ends it
+// with 1. "--once": one frame each.
 
+#include "benchmarks/BenchRun.h"
 #include "benchmarks/CairoReplay.h"
 #include "benchmarks/RecordingCanvasVG.h"
 #include "controls/IKnobControlBase.h"
@@ -203,7 +205,7 @@ int main(int argc, char** argv) {
     }
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = bench::RunBenchmarks("panel_bench");
     benchmark::Shutdown();
     std::printf("panel %dx%d at screen scale %.0f: frame %.2f ms; replay of %zu calls: "
                 "vector %.2f ms, cairo %.2f ms, ratio %.2f (vector / cairo); knob frame %.2f ms; "
@@ -212,5 +214,5 @@ int main(int argc, char** argv) {
                 g_cairoMs, g_cairoMs > 0 ? g_vectorMs / g_cairoMs : 0.0, g_knobMs);
     g_cairo.reset();
     g_frame.clear();
-    return 0;
+    return status;
 }

@@ -1,5 +1,7 @@
-// The real program as a user starts it and leaves it alone, on the virtual
-// display (tools/run-benchmarks starts one; CTest runs it under xvfb-run):
+// The real program as a user starts it and leaves it alone, on a virtual
+// display larger than the panel, so that its window shows the panel at scale
+// 1 under the menu bar (tools/run-benchmarks starts one; CTest runs it on a
+// private one):
 //   StartUp  spawn to the first drawn panel in the window, ten starts: median, max;
 //   Idle     CPU per thread over a minute while nothing happens, connected to
 //            devsim and synced, with and without audio (IdleAway: the pedal
@@ -15,8 +17,10 @@
 //            read through shared memory every millisecond.
 // Goals: start-up under 250 ms, idle under 0.5 % of a core, 60 painted frames
 // per second (the frame timer's rate) and a drag's median latency under 16 ms.
-// No figure decides the exit status. "--once": one short run each, as CTest runs it.
+// No figure decides the exit status; a benchmark that could not measure ends
+// it with 1. "--once": one short run each, as CTest runs it.
 
+#include "benchmarks/BenchRun.h"
 #include "framework/host/AudioSystem.h"
 #include "tests/devsim/ChildProcess.h"
 #include "tests/devsim/JackServerStart.h"
@@ -114,6 +118,10 @@ bool AnswerBox(unsigned long box) {
     return tool && tool->WaitForExit(10s) == 0;
 }
 
+// How long a start may take before it is given up: an outer bound, far above
+// what a start takes even when sanitised on a loaded machine.
+constexpr auto kShowWait = 120s;
+
 // Starts the program and waits until its window shows the panel; the time that took.
 // Without audio the program first shows the soundcard box, which is closed.
 std::optional<double> Start(e2e::XDisplay& x, const Scratch& scratch, Running& run,
@@ -131,16 +139,16 @@ std::optional<double> Start(e2e::XDisplay& x, const Scratch& scratch, Running& r
         return std::nullopt;
     }
     if (soundcardBox) {
-        const auto box = x.WaitForWindow("Error", run.program->Pid(), 30s);
+        const auto box = x.WaitForWindow("Error", run.program->Pid(), kShowWait);
         if (!box || !AnswerBox(*box))
             return std::nullopt;
     }
-    const auto window = x.WaitForWindow("OmnarControl", run.program->Pid(), 30s);
+    const auto window = x.WaitForWindow("OmnarControl", run.program->Pid(), kShowWait);
     if (!window)
         return std::nullopt;
     run.window = *window;
     while (!x.ShowsArt(run.window)) {
-        if (Clock::now() - started > 30s)
+        if (Clock::now() - started > kShowWait)
             return std::nullopt;
         std::this_thread::sleep_for(1ms);
     }
@@ -189,7 +197,7 @@ void BM_StartUp(benchmark::State& state) {
             const auto ms = Start(x, scratch, run);
             Stop(x, run);
             if (!ms) {
-                state.SkipWithError("the program showed no panel within 30 s");
+                state.SkipWithError("the program showed no panel within 120 s");
                 return;
             }
             times.push_back(*ms);
@@ -329,7 +337,7 @@ void BM_Idle(benchmark::State& state) {
     // sanitisers each sync takes half a minute of the serial display tests.
     if (!Start(x, scratch, run, !audio) || (!g_once && !WaitForSync(scratch))) {
         Stop(x, run);
-        state.SkipWithError("the program showed no panel, or no sync, within 30 s and 60 s");
+        state.SkipWithError("the program showed no panel, or no sync, within 120 s and 60 s");
         return;
     }
     std::this_thread::sleep_for(1s); // the last replies and redraws settle
@@ -477,11 +485,11 @@ void BM_Drag(benchmark::State& state) {
         state.SkipWithError(why);
     };
     if (!Start(x, scratch, run))
-        return fail("the program showed no panel within 30 s");
+        return fail("the program showed no panel within 120 s");
     const auto origin = x.Origin(run.window);
     const auto size = x.Size(run.window);
     if (!origin || !size || size->width != 1920)
-        return fail("the window is not the panel at scale 1");
+        return fail("the window is not the panel at scale 1: its screen is too small");
     // The knob in window pixels (the panel fills the window's bottom), on the screen.
     const e2e::PanelPlace inWindow = e2e::PlaceOf({0, 0, size->width, size->height}, 1.0);
     const auto [left, top] = inWindow.At(knob.left, knob.top);
@@ -629,7 +637,7 @@ int main(int argc, char** argv) {
         ->Iterations(1);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = bench::RunBenchmarks("program_bench");
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -1,6 +1,7 @@
 // The renderer against cairo on the reference scene, 1920×1200, one core.
 // Prints both frame times and their ratio; no figure decides the exit code.
 
+#include "benchmarks/BenchRun.h"
 #include "tests/render/support/MetalHarness.h"
 #include "tests/render/support/ReferenceScene.h"
 
@@ -181,10 +182,10 @@ int main(int argc, char** argv) {
             args.push_back(argv[i]);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = bench::RunBenchmarks("render_bench");
     benchmark::Shutdown();
     std::printf("reference scene 1920x1200: renderer %.2f ms, cairo %.2f ms, ratio %.2f "
                 "(renderer / cairo); drawable copy %.2f ms\n",
                 g_rendererMs, g_cairoMs, g_cairoMs > 0 ? g_rendererMs / g_cairoMs : 0.0, g_copyMs);
-    return 0;
+    return status;
 }

@@ -115,23 +115,27 @@ function(omnar_jack_clients_test name)
     set_property(TEST ${name} PROPERTY COST 1000)
 endfunction()
 
-# omnar_xvfb_test(<name> [JACK] [ARGS...])
+# omnar_xvfb_test(<name> [JACK] [SCREEN <WxHxD>] [ARGS...])
 # Registers the display test <name>, run with the arguments: a fresh Xvfb
 # screen of its own each run (tests/support/private-display, so display tests
-# run in parallel), a fixed theme and backend, GLib warnings fatal, and leak
-# reports from the system GUI libraries' own caches suppressed. JACK: the test
-# starts JACK servers (see omnar_jack_launcher).
+# run in parallel), 1920x1200x24 unless SCREEN says otherwise, a fixed theme
+# and backend, GLib warnings fatal, and leak reports from the system GUI
+# libraries' own caches suppressed. JACK: the test starts JACK servers (see
+# omnar_jack_launcher).
 function(omnar_xvfb_test name)
     find_program(OMNAR_XVFB Xvfb REQUIRED)
     find_program(OMNAR_XAUTH xauth REQUIRED)
-    cmake_parse_arguments(X "JACK" "" "" ${ARGN})
+    cmake_parse_arguments(X "JACK" "SCREEN" "" ${ARGN})
+    if(NOT X_SCREEN)
+        set(X_SCREEN 1920x1200x24)
+    endif()
     set(jack)
     if(X_JACK)
         set(jack JACK)
     endif()
     omnar_jack_launcher(launcher ${jack})
     add_test(NAME ${name} COMMAND ${launcher} ${CMAKE_SOURCE_DIR}/tests/support/private-display
-                                  -s "-screen 0 1920x1200x24" $<TARGET_FILE:${name}>
+                                  -s "-screen 0 ${X_SCREEN}" $<TARGET_FILE:${name}>
                                   ${X_UNPARSED_ARGUMENTS})
     set(supp ${CMAKE_SOURCE_DIR}/cmake/gtk-leaks.supp)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
