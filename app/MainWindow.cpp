@@ -5,6 +5,7 @@
 #include "app/WindowCentring.h"
 #include "platform/ak/Application.h"
 #include "platform/ak/ModalPrompt.h"
+#include "platform/sys/Log.h"
 #include "winlayer/SizeLimits.h"
 #include "winlayer/window/WindowCalls.h"
 
@@ -43,9 +44,13 @@ INT_PTR InitMainWindow(HWND window) {
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     // After this message: the window has finished its creation and stands
-    // on the screen under the boxes.
+    // on the screen under the boxes. A harness is told before any box held
+    // for this moment shows.
     ak::Application::RunOnMainLater([] {
-        if (host::StandaloneHost* host = Host(); host && g_mainWindow)
+        if (!g_mainWindow)
+            return;
+        sys::HarnessTrace("ready: main window shown");
+        if (host::StandaloneHost* host = Host())
             host->MainWindowShown();
     });
     return 1;

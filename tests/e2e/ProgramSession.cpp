@@ -16,6 +16,9 @@ namespace e2e {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// From the program's word to its window on the screen, drawn.
+constexpr auto kSettleWait = 60s;
+
 namespace {
 
 std::string ReadText(const fs::path& path) {
@@ -126,12 +129,27 @@ std::string ProgramTest::ProgramStderr() const {
 
 void ProgramTest::StartProgram() {
     ASSERT_NO_FATAL_FAILURE(Launch());
-    const auto window = mX.WaitForWindow("OmnarControl", mProgram->Pid(), 20s);
-    ASSERT_TRUE(window) << "no window within 20 s";
+    std::optional<int> ended;
+    const bool ready = WaitUntil(
+        [&] {
+            if (Count(ProgramStderr(), "ready: main window shown") > 0)
+                return true;
+            ended = mProgram->WaitForExit(0ms);
+            return ended.has_value();
+        },
+        kReadyWait);
+    ASSERT_FALSE(ended) << "the program ended with " << *ended << " before its window was ready";
+    ASSERT_TRUE(ready) << "the program did not say its window was ready within "
+                       << std::chrono::duration_cast<std::chrono::seconds>(kReadyWait).count()
+                       << " s";
+    // Shown by the program, the window reaches the screen, and its first
+    // frame comes with the next tick of the panel's frame timer: both on a
+    // loaded X server's time.
+    const auto window = mX.WaitForWindow("OmnarControl", mProgram->Pid(), kSettleWait);
+    ASSERT_TRUE(window) << "the window said ready is not on the screen";
     mWindow = *window;
-    // The first frame comes with the next tick of the panel's frame timer.
-    ASSERT_TRUE(WaitUntil([&] { return mX.ShowsArt(mWindow); }, 10s))
-        << "the window showed no panel within 10 s";
+    ASSERT_TRUE(WaitUntil([&] { return mX.ShowsArt(mWindow); }, kSettleWait))
+        << "the window showed no panel";
 }
 
 std::optional<int> ProgramTest::WaitForExit(std::chrono::milliseconds timeout) {

@@ -26,6 +26,11 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
+// How long a sanitised program may take to say its main window is ready on a
+// loaded machine: an outer bound only, the wait ends with the program's own
+// word or with its end.
+inline constexpr auto kReadyWait = 180s;
+
 // How long the program may take to end once told to quit. Its own quit is
 // quick; in the sanitised build the end includes the leak check, which looks
 // up the symbols of every suppressed leak and on a loaded machine takes tens
@@ -57,7 +62,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the program and waits up to 20 s for its main window.
+    // Starts the program and waits for its main window: the program says when
+    // it is ready (within kReadyWait), then it is found on the screen and
+    // shows its panel.
     void StartProgram();
     // Starts the program and waits for nothing.
     void Launch();
