@@ -45,23 +45,30 @@ inline std::vector<int> MostSlots() {
 // A transfer met in its middle: the status row while the device was looked for.
 struct MidTransfer {
     std::optional<PanelPixels> searching;
+    // Where the program's stderr ended as the transfer began: its boxes come after.
+    std::size_t alertsFrom = 0;
 };
 
 class FaultTest : public UserTest {
 protected:
-    // The pedal and the program started, the identity answered late so the
-    // status row is seen searching before any device; then, but for a sync,
-    // connected and the transfer begun; its `steps` first messages seen.
+    // The pedal and the program started, the pedal holding its answers from
+    // the identity request on until the status row is seen searching; then,
+    // but for a sync, connected and the transfer begun; its `steps` first
+    // messages seen.
     void StartAndBegin(Transfer transfer, const char* slowing, int steps, MidTransfer& begun) {
         const bool sync = transfer == Transfer::Sync;
-        std::vector<std::string> faults = {"delay=2000:55"};
+        std::vector<std::string> faults = {"hold:55"};
         if (slowing)
             faults.push_back(slowing);
         ASSERT_NO_FATAL_FAILURE(Start(sync ? MostSlots() : std::vector<int>{}, faults));
+        // Asked, and holding its answer: until "release" the row can only be searching.
+        ASSERT_TRUE(WaitForTrace(0, "replies held", kConnectWait)) << "the pedal was not asked";
         begun.searching = Grab(kStatusRow);
         ASSERT_TRUE(begun.searching);
         ASSERT_FALSE(Contains(Trace(), "SettingsDump type 0F")) << "found before the row was read";
+        ASSERT_TRUE(mSim->WriteLine("release")) << "devsim took no command";
         std::size_t mark = 0;
+        begun.alertsFrom = StderrMark();
         if (sync) {
             ASSERT_TRUE(WaitForTrace(0, "SettingsDump type 0F", kConnectWait));
         } else {
@@ -127,9 +134,7 @@ protected:
             break;
         case Transfer::Firmware:
             WriteFirmware(FirmwareFile(), 4000);
-            ASSERT_NO_FATAL_FAILURE(MenuCommand("d", "u"));
-            // The firmware page's UPDATE FIRMWARE button.
-            ClickPanel(kUpdateFirmware);
+            ASSERT_NO_FATAL_FAILURE(PressUpdateFirmware());
             ASSERT_TRUE(ChooseFile(FirmwareFile()));
             break;
         case Transfer::Box:

@@ -251,26 +251,17 @@ TEST_F(FilesTest, FirmwareReachesTheLoaderAndTheDeviceIsFoundAgain) {
     const fs::path path = Files() / "omnar-1.3.bin";
     WriteBytes(path, image);
 
-    std::size_t mark = Trace().size();
-    MenuCommand("d", "u");
-    // A press that opened no chooser, on a machine loaded to the full, is
-    // pressed again, at most twice more; a file the chooser returned must
-    // start the update.
-    std::optional<std::string> answer;
-    for (int attempt = 0; attempt < 3 && !answer; ++attempt) {
-        const std::size_t pressed = StderrMark();
-        ClickPanel(kUpdateFirmware);
-        const auto chosen = ChooseFile(path.string());
-        answer = WaitUntil([&] { return Contains(ProgramStderr().substr(pressed), "chooser: "); },
-                           chosen ? kDialogWait : 1s)
-                     ? std::optional(ChooserAnswer(pressed))
-                     : std::nullopt;
-        if (!answer)
-            std::fprintf(stderr, "no chooser answer after press %d\n", attempt + 1);
-    }
-    ASSERT_TRUE(answer) << "three presses of UPDATE FIRMWARE got no file chosen";
+    const std::size_t mark = Trace().size();
+    const std::size_t pressed = StderrMark();
+    // One press, once the page takes it; the chooser it opens is awaited.
+    ASSERT_NO_FATAL_FAILURE(PressUpdateFirmware());
+    ASSERT_TRUE(ChooseFile(path.string()));
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ProgramStderr().substr(pressed), "chooser: "); },
+                          kDialogWait))
+        << "the chooser went without saying what was chosen";
+    const std::string answer = ChooserAnswer(pressed);
     ASSERT_TRUE(WaitForTrace(mark, "FirmwareStart packed size 22858", kConnectWait))
-        << "the chooser returned " << *answer << " and nothing started:\n"
+        << "the chooser returned " << answer << " and nothing started:\n"
         << TraceSince(mark);
     // Some 95 chunks leave one per 100 ms tick; a third of the way is a fair picture.
     ASSERT_TRUE(WaitForTrace(mark, "FirmwareChunk", kTransferWait, 30));
@@ -357,8 +348,7 @@ TEST_F(FilesTest, BadFilesAreRefusedThroughTheDialogs) {
                 ExpectBox(alerts, "This operation will overwrite", kDialogWait));
             break;
         case Opening::UpdateFirmware:
-            MenuCommand("d", "u");
-            ClickPanel(kUpdateFirmware);
+            ASSERT_NO_FATAL_FAILURE(PressUpdateFirmware());
             break;
         }
         chosenMarks.push_back(StderrMark());

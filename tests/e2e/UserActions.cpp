@@ -9,6 +9,7 @@ namespace e2e {
 namespace {
 
 constexpr auto kDialogWait = 10s;
+constexpr auto kChooserWait = 60s;
 constexpr double kPanelWidth = 1920, kPanelHeight = 1200;
 const std::string kAlertPrefix = "alert: ";
 
@@ -40,6 +41,24 @@ void UserTest::MenuCommand(const std::string& menu, const std::string& item) {
         },
         5s))
         << "the menu stayed open after " << item;
+}
+
+void UserTest::PressUpdateFirmware() {
+    const auto before = Grab(kUpdateFirmwareButton);
+    ASSERT_TRUE(before) << "the panel could not be read";
+    ASSERT_NO_FATAL_FAILURE(MenuCommand("d", "u"));
+    std::optional<PanelPixels> last;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            auto now = Grab(kUpdateFirmwareButton);
+            const bool drawn = now && now->DifferenceFrom(*before) > 0.0 && last &&
+                               now->DifferenceFrom(*last) == 0.0;
+            last = std::move(now);
+            return drawn;
+        },
+        kChooserWait))
+        << "the firmware page did not show";
+    ClickPanel(kUpdateFirmware);
 }
 
 void UserTest::ClickPanel(int x, int y) {
@@ -103,7 +122,7 @@ std::optional<unsigned long> UserTest::WaitForNewWindow(const std::vector<unsign
     return found;
 }
 
-std::optional<unsigned long> UserTest::WaitForDialog() {
+std::optional<unsigned long> UserTest::WaitForDialog(std::chrono::milliseconds timeout) {
     std::optional<unsigned long> dialog;
     WaitUntil(
         [&] {
@@ -112,7 +131,7 @@ std::optional<unsigned long> UserTest::WaitForDialog() {
                     dialog = window;
             return dialog.has_value();
         },
-        kDialogWait);
+        timeout);
     return dialog;
 }
 
@@ -122,9 +141,9 @@ bool UserTest::IsGone(unsigned long window) {
 }
 
 ::testing::AssertionResult UserTest::ChooseFile(const std::filesystem::path& path) {
-    const auto chooser = WaitForDialog();
+    const auto chooser = WaitForDialog(kChooserWait);
     if (!chooser)
-        return ::testing::AssertionFailure() << "no file chooser within 10 s for " << path;
+        return ::testing::AssertionFailure() << "no file chooser within a minute for " << path;
     // A typed path that crosses folders trips the chooser's completion (a GTK
     // critical, fatal in tests): files in the home folder are typed by name.
     const std::string typing =

@@ -28,6 +28,7 @@ inline constexpr std::pair<int, int> kSlot7Mode{770, 1086};
 inline constexpr std::pair<int, int> kSlot7Import{1019, 1087};
 inline constexpr PanelArea kSlot7ImportButton{984, 1068, 1054, 1106};
 inline constexpr std::pair<int, int> kUpdateFirmware{1100, 682};
+inline constexpr PanelArea kUpdateFirmwareButton{1000, 650, 1200, 715};
 
 class UserTest : public ProgramTest {
 protected:
@@ -38,6 +39,10 @@ protected:
     // window shows it.
     void ClickPanel(int x, int y);
     void ClickPanel(std::pair<int, int> at) { ClickPanel(at.first, at.second); }
+    // Device > Update Firmware..., and once its page stands drawn over the
+    // panel (the button's place changed, then held still), one press of
+    // UPDATE FIRMWARE: a press sent before the page takes input would be lost.
+    void PressUpdateFirmware();
     // Slot 7's MODE to the user response, which enables its IMPORT; it has
     // reached the pedal within 10 s.
     ::testing::AssertionResult ChooseSlot7UserResponse();
@@ -49,10 +54,12 @@ protected:
                       int count = 1) const;
 
     // A window of the program besides its main one (a chooser or a box), within 10 s.
-    std::optional<unsigned long> WaitForDialog();
-    // In the file chooser a command opened: Ctrl+L, the path (only the name
-    // when it lies in the home folder, where choosers open), Return; the
-    // chooser gone within 10 s.
+    std::optional<unsigned long> WaitForDialog() { return WaitForDialog(10s); }
+    std::optional<unsigned long> WaitForDialog(std::chrono::milliseconds timeout);
+    // In the file chooser a command opened (awaited up to a minute: a
+    // sanitised chooser opens slowly on a loaded machine): Ctrl+L, the path
+    // (only the name when it lies in the home folder, where choosers open),
+    // Return; the chooser gone within 10 s.
     ::testing::AssertionResult ChooseFile(const std::filesystem::path& path);
 
     // Where the program's stderr ends now: alerts after this mark are new.

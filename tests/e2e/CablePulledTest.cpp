@@ -1,0 +1,117 @@
+#include "tests/e2e/FaultFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A cable pulled in the middle of each of the device's transfers, and plugged
+// back: the user is told, the library stays whole, the connection comes back.
+// Where the sync is not the subject, the library starts equal to the pedal,
+// so a connection fetches no slot.
+namespace e2e {
+namespace {
+
+// ---- A cable pulled mid-transfer, and plugged back ----
+
+struct PulledCase {
+    const char* name;
+    Transfer transfer;
+    int stepsBeforePull;
+    // The box that tells the user, or nothing: the status row tells it.
+    const char* message;
+    // From the pull to the message: the deadline, or for firmware the rest of
+    // the image, which leaves one chunk a tick whatever answers, then the loader's.
+    std::chrono::seconds messageWithin;
+    // A pedal fault that holds the transfer long enough to be met in its
+    // middle, or nothing.
+    const char* slowing = nullptr;
+};
+
+class CablePulled : public FaultTest, public ::testing::WithParamInterface<PulledCase> {};
+
+TEST_P(CablePulled, TellsTheUserKeepsTheLibraryAndRecovers) {
+    const PulledCase& c = GetParam();
+    MidTransfer begun;
+    ASSERT_NO_FATAL_FAILURE(StartAndBegin(c.transfer, c.slowing, c.stepsBeforePull, begun));
+    const std::optional<PanelPixels>& searching = begun.searching;
+    // The trace can run ahead of the window: the row is repainted at the
+    // program's next frame, which a loaded machine may serve late.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto found = Grab(kStatusRow);
+            return found && found->DifferenceFrom(*searching) > 0.0;
+        },
+        kConnectWait))
+        << "the status row did not change when found";
+
+    ASSERT_NO_FATAL_FAILURE(Cables(false));
+    if (c.message) {
+        // Counted from the transfer's start: where the pedal's end went dead
+        // first, the message may come before the pull is done.
+        EXPECT_TRUE(WaitForAlert(begun.alertsFrom, c.messageWithin, c.message))
+            << "no \"" << c.message << "\" within " << c.messageWithin.count() << " s of the pull";
+        ASSERT_NO_FATAL_FAILURE(ShotOfBox("unplugged"));
+        ASSERT_TRUE(AnswerBox());
+    } else {
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const auto row = Grab(kStatusRow);
+                return row && row->DifferenceFrom(*searching) < 0.01;
+            },
+            c.messageWithin))
+            << "the status row did not go back to searching within " << c.messageWithin.count()
+            << " s of the pull";
+        Shot("unplugged");
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectAboutOpens());
+    ExpectLibraryWhole();
+    if (c.transfer == Transfer::Backup) {
+        EXPECT_FALSE(fs::exists(BankFile())) << "a backup cut short was written";
+    }
+    if (c.transfer == Transfer::IRUpload) {
+        // IR 0 was in neither library nor pedal: an upload the pedal never
+        // took leaves the library as it was.
+        EXPECT_FALSE(fs::exists(DataFolder() / "User IRs" / "001.dat"))
+            << "an upload cut short reached the library";
+    }
+
+    const std::size_t plugged = Trace().size();
+    ASSERT_NO_FATAL_FAILURE(Cables(true));
+    // Both ends of the cable: where a fault cut it at the pedal, that end too.
+    ASSERT_TRUE(mSim->WriteLine("reconnect")) << "devsim took no command";
+    if (c.transfer == Transfer::Firmware) {
+        // The pedal waits in its loader for the rest; the update, run again, ends it.
+        ASSERT_TRUE(WaitForTrace(plugged, "the loader is running", kConnectWait))
+            << "the editor did not look for the device";
+        const std::size_t again = StderrMark();
+        ASSERT_NO_FATAL_FAILURE(BeginTransfer(Transfer::Firmware));
+        EXPECT_TRUE(WaitForAlert(again, kTransferWait, "Firmware update finished."));
+        ASSERT_TRUE(AnswerBox());
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(plugged, kSyncWait));
+    Shot("plugged-back");
+    ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
+    // The slots the pedal changed (a restore cut short), or the sync left, fetched.
+    EXPECT_EQ(SlotsDiffering(StateDir(), PresetsFolder()), std::vector<int>{});
+    ExpectLibraryWhole();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mid, CablePulled,
+    ::testing::Values(
+        PulledCase{"Sync", Transfer::Sync, 8, nullptr, 10s},
+        PulledCase{"Backup", Transfer::Backup, 10, "Communication error!", 10s},
+        PulledCase{"Restore", Transfer::Restore, 10, "Communication error!", 10s},
+        // Where the editor sends on without waiting for the pedal (an IR's
+        // middle parts, the firmware's chunks), no slowness of the pedal's
+        // keeps the transfer from ending before a late pull: the pedal's end
+        // of the cable goes dead after the first part, or at the sixth chunk,
+        // so the pull always meets the transfer in its middle.
+        PulledCase{"IRUpload", Transfer::IRUpload, 1, "Communication error!", 10s, "disconnect:60"},
+        PulledCase{"Firmware", Transfer::Firmware, 6, "Error in update!", 30s, "disconnect:L20:6"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,89 @@
+#include "tests/e2e/FaultFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Rebuild Local Library, idle and mid-transfer: the pedal's presets fetched
+// again, and the box says when.
+namespace e2e {
+namespace {
+
+// ---- Rebuild Local Library, idle and mid-transfer ----
+
+// The library is fetched again at once, its box standing meanwhile, or, when
+// a transfer runs, as soon as it ends; the box says which.
+struct RebuildCase {
+    const char* name;
+    Transfer transfer;
+    const char* outcome;
+};
+
+class Rebuild : public FaultTest, public ::testing::WithParamInterface<RebuildCase> {};
+
+TEST_P(Rebuild, FetchesThePedalsPresetsAgainAndSaysSo) {
+    const RebuildCase& c = GetParam();
+    const bool idle = c.transfer == Transfer::None;
+    // A slow pedal keeps the backup going until both boxes are answered.
+    ASSERT_NO_FATAL_FAILURE(Start({}, idle ? std::vector<std::string>{}
+                                           : std::vector<std::string>{"delay=100:40:always"}));
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    const std::size_t begun = Trace().size();
+    ASSERT_NO_FATAL_FAILURE(BeginTransfer(c.transfer));
+    if (!idle) {
+        ASSERT_TRUE(WaitForTrace(begun, Step(c.transfer), kTransferWait, 8));
+    }
+    const std::size_t asked = StderrMark();
+    const std::size_t mark = Trace().size();
+    ASSERT_NO_FATAL_FAILURE(MenuCommand("d", "r"));
+    ASSERT_NO_FATAL_FAILURE(ExpectBox(asked, "Rebuild Local Library deletes", kBoxWait));
+    // The second box: what the rebuild did.
+    std::string told;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            told = AlertsSince(asked);
+            return std::count(told.begin(), told.end(), '\n') >= 2;
+        },
+        kBoxWait))
+        << told;
+    EXPECT_TRUE(Contains(told.substr(told.find('\n') + 1), c.outcome)) << told;
+    if (idle) {
+        // The sync runs while the box stands.
+        EXPECT_TRUE(WaitForTrace(mark, "PresetDumpRequest", kSyncWait, 8))
+            << "nothing was fetched while the box stood:\n"
+            << TraceSince(mark);
+        ASSERT_NO_FATAL_FAILURE(ShotOfBox("rebuilding"));
+    }
+    const std::size_t answered = StderrMark();
+    ASSERT_TRUE(AnswerBox());
+    if (!idle) {
+        ASSERT_NO_FATAL_FAILURE(ExpectBox(answered, "Finished successfully!", kTransferWait));
+    }
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::error_code ignored;
+            int whole = 0;
+            for (const auto& entry : fs::directory_iterator(PresetsFolder(), ignored))
+                whole += entry.path().extension() == ".dat" && fs::file_size(entry.path()) == 256;
+            return whole == kSlots;
+        },
+        kSyncWait))
+        << "the library was not fetched again:\n"
+        << TraceSince(mark);
+    Shot("rebuilt");
+    ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
+    EXPECT_EQ(SlotsDiffering(StateDir(), PresetsFolder()), std::vector<int>{});
+    ExpectLibraryWhole();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Rebuild,
+    ::testing::Values(RebuildCase{"Idle", Transfer::None, "are being fetched again"},
+                      RebuildCase{"MidBackup", Transfer::Backup, "once the running transfer ends"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace e2e
