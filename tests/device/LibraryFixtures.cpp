@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
 #include <iterator>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -49,20 +48,6 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-bool AsOrdinaryUser(const std::string& folder) {
-    if (geteuid() == 0) {
-        constexpr uid_t kNobody = 65534;
-        std::error_code ignored;
-        lchown(folder.c_str(), kNobody, kNobody);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored))
-            lchown(entry.path().c_str(), kNobody, kNobody);
-        if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-            setresuid(kNobody, kNobody, kNobody) != 0)
-            return false;
-    }
-    return access(folder.c_str(), R_OK | W_OK | X_OK) == 0;
 }
 
 std::vector<std::string> PlaceTemporaries(const std::string& folder, const std::string& name) {

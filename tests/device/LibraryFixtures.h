@@ -38,10 +38,6 @@ private:
 };
 
 void WriteFile(const std::string& path, const Bytes& bytes);
-// In a child only: a root run becomes the ordinary user nobody, who is given
-// the folder tree first, so that file modes hold as for any user; another run
-// stays as it is. False when the folder cannot be reached as that user.
-bool AsOrdinaryUser(const std::string& folder);
 // Beside a file called name in folder: what a killed write of it left
 // (".NAME.tmp-" and six letters or digits, the user's own, its lock free)
 // and look-alikes no clean-up may take: the user's own files of other

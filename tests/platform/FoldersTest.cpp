@@ -1,4 +1,5 @@
 #include "platform/sys/Folders.h"
+#include "tests/support/ChildRows.h"
 
 #include <gtest/gtest.h>
 
@@ -313,14 +314,20 @@ TEST_F(FoldersTest, AFileInTheWayIsReportedByItsFullPath) {
     }
 }
 
+// Permissions do not bind root: a root run checks as an ordinary user.
 TEST_F(FoldersTest, AFolderWithoutWritePermissionIsReported) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     MakeFolder(Home(), 0500);
-    sys::FolderError error;
-    EXPECT_EQ(sys::ConfigFolder(&error), Home() + "/.config/OmnarControl/");
-    EXPECT_EQ(error.path, Home() + "/.config/");
-    EXPECT_EQ(error.code, std::errc::permission_denied) << error.code.message();
+    omnar::test::ChildRows rows;
+    rows.Run("home of mode 500", [&] {
+        if (!omnar::test::AsOrdinaryUser(root_))
+            return omnar::test::kRowNotRun;
+        sys::FolderError error;
+        EXPECT_EQ(sys::ConfigFolder(&error), Home() + "/.config/OmnarControl/");
+        EXPECT_EQ(error.path, Home() + "/.config/");
+        EXPECT_EQ(error.code, std::errc::permission_denied) << error.code.message();
+        return 0;
+    });
+    SKIP_ROWS_NOT_RUN(rows);
 }
 
 TEST_F(FoldersTest, ResourcesAreFoundInBuildThenInstallLayouts) {

@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <grp.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +38,23 @@ inline int InChild(const std::function<int()>& body) {
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// In a child only: a root run becomes the ordinary user nobody, who is given
+// the folder tree first, so that file modes bind as for any user; another run
+// stays as it is. False when the folder cannot be reached as that user.
+inline bool AsOrdinaryUser(const std::string& folder) {
+    if (geteuid() == 0) {
+        constexpr uid_t kNobody = 65534;
+        std::error_code ignored;
+        bool given = lchown(folder.c_str(), kNobody, kNobody) == 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored))
+            given = lchown(entry.path().c_str(), kNobody, kNobody) == 0 && given;
+        if (!given || setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+            setresuid(kNobody, kNobody, kNobody) != 0)
+            return false;
+    }
+    return access(folder.c_str(), R_OK | W_OK | X_OK) == 0;
 }
 
 // A check in a child: said on stderr when it does not hold.

@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t kOrdinaryUser = 65534;
-
 // What the user stored: a MIDI input the fake system has, and keys missing,
 // so that any save would change the file.
 const std::string kStored = "[midi]\nindev=A\n";
@@ -67,15 +65,7 @@ protected:
 
     // In a child only: from here on an ordinary user who owns the test's
     // folder, for whom file modes bind. False when that cannot be had.
-    bool AsOrdinaryUser() const {
-        if (geteuid() != 0)
-            return true;
-        std::error_code ignored;
-        bool owned = lchown(mConfigHome.c_str(), kOrdinaryUser, kOrdinaryUser) == 0;
-        for (const auto& entry : fs::recursive_directory_iterator(mConfigHome, ignored))
-            owned = owned && lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser) == 0;
-        return owned && setgid(kOrdinaryUser) == 0 && setuid(kOrdinaryUser) == 0;
-    }
+    bool AsOrdinaryUser() const { return omnar::test::AsOrdinaryUser(mConfigHome); }
 
     // In a child only: the settings folder on a private tmpfs with the given
     // options. False when the machine gives no private mounts.
