@@ -25,14 +25,20 @@ inline constexpr int kRowNotRun = 77;
 
 // Runs body in a forked child and returns its exit status: what body
 // returned, or 1 when an expectation failed there (a failure is never taken
-// for a row not run); -1 when the child died of a signal.
+// for a row not run; one from before the child is not its own); -1 when the
+// child died of a signal.
 inline int InChild(const std::function<int()>& body) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const int earlier = test ? test->result()->total_part_count() : 0;
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         const int outcome = body();
         std::fflush(nullptr);
-        _exit(::testing::Test::HasFailure() ? 1 : outcome);
+        bool failed = false;
+        for (int i = earlier; test && i < test->result()->total_part_count(); ++i)
+            failed = failed || test->result()->GetTestPartResult(i).failed();
+        _exit(failed ? 1 : outcome);
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {

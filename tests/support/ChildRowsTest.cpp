@@ -66,10 +66,19 @@ TEST(DISABLED_ChildRowsSample, AnExpectationFailedBeforeTheRowGaveUp) {
     SKIP_ROWS_NOT_RUN(rows);
 }
 
+// A row that failed is named; the one after it, which held, is not.
+TEST(DISABLED_ChildRowsSample, ARowFailedAndTheNextHeld) {
+    ChildRows rows;
+    rows.Run("failed", [] { return 1; });
+    rows.Run("held", Ran);
+    SKIP_ROWS_NOT_RUN(rows);
+}
+
 struct Verdict {
     const char* sample;
     int status;
     const char* said; // in the sample's output, or nothing
+    const char* unsaid = nullptr;
     friend void PrintTo(const Verdict& v, std::ostream* out) { *out << v.sample; }
 };
 
@@ -96,6 +105,9 @@ TEST_P(ChildRowsVerdict, IsWhatCTestIsTold) {
     if (v.said) {
         EXPECT_NE(out.find(v.said), std::string::npos) << out;
     }
+    if (v.unsaid) {
+        EXPECT_EQ(out.find(v.unsaid), std::string::npos) << out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Verdict{"ARowCouldNotRun", kRowNotRun, "not run here: needs a private mount"},
                       Verdict{"ARowFailedAndAnotherCouldNotRun", 1, nullptr},
                       Verdict{"AnExpectationFailedInTheChild", 1, nullptr},
-                      Verdict{"AnExpectationFailedBeforeTheRowGaveUp", 1, nullptr}),
+                      Verdict{"AnExpectationFailedBeforeTheRowGaveUp", 1, nullptr},
+                      Verdict{"ARowFailedAndTheNextHeld", 1, ": failed\n", ": held\n"}),
     [](const auto& info) { return std::string(info.param.sample); });
 
 } // namespace
