@@ -10,7 +10,7 @@ constexpr double kPanelHeight = 1200;
 
 ::testing::AssertionResult Run(std::vector<std::string> argv) {
     argv.insert(argv.begin(), "xdotool");
-    ToolRun run = RunTool(argv, 10s);
+    ToolRun run = RunTool(argv, kToolWait);
     if (run.status == 0)
         return ::testing::AssertionSuccess();
     if (!run.status)

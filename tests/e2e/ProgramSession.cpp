@@ -107,7 +107,7 @@ void ProgramTest::TearDown() {
     }
     if (HasFailure() && mServer) {
         std::fprintf(stderr, "--- devsim trace ---\n%s\n--- jack_lsp -c ---\n%s\n", Trace().c_str(),
-                     RunTool({"jack_lsp", "-c"}, 5s).out.c_str());
+                     RunTool({"jack_lsp", "-c"}, kToolWait).out.c_str());
         std::fprintf(stderr, "screenshots: %s\n", E2E_OUTPUT_DIR);
     }
     mHome.reset();
@@ -165,27 +165,27 @@ void ProgramTest::Keys(unsigned long window, const std::string& keys) {
     // No window manager: the harness gives the focus itself.
     const auto run = RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window), "key",
                               "--clearmodifiers", keys},
-                             10s);
+                             kToolWait);
     EXPECT_EQ(run.status, 0) << "xdotool key " << keys << ": " << run.out;
 }
 
 void ProgramTest::Type(unsigned long window, const std::string& text) {
     const auto run = RunTool({"xdotool", "windowfocus", "--sync", std::to_string(window), "type",
                               "--clearmodifiers", "--delay", "50", "--", text},
-                             10s);
+                             kToolWait);
     EXPECT_EQ(run.status, 0) << "xdotool type " << text << ": " << run.out;
 }
 
 void ProgramTest::Click(unsigned long window, int x, int y) {
     const auto run = RunTool({"xdotool", "mousemove", "--window", std::to_string(window),
                               std::to_string(x), std::to_string(y), "click", "1"},
-                             10s);
+                             kToolWait);
     EXPECT_EQ(run.status, 0) << "xdotool click: " << run.out;
 }
 
 void ProgramTest::ClickOnScreen(int x, int y) {
-    const auto run =
-        RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}, 10s);
+    const auto run = RunTool(
+        {"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}, kToolWait);
     EXPECT_EQ(run.status, 0) << "xdotool click: " << run.out;
 }
 
@@ -197,7 +197,7 @@ std::optional<unsigned long> ProgramTest::WaitForWindow(const std::string& title
 std::vector<unsigned long> ProgramTest::ShownWindows() {
     std::vector<unsigned long> windows;
     std::istringstream lines(
-        RunTool({"xdotool", "search", "--onlyvisible", "--classname", "."}, 10s).out);
+        RunTool({"xdotool", "search", "--onlyvisible", "--classname", "."}, kToolWait).out);
     for (std::string line; std::getline(lines, line);)
         if (!line.empty())
             windows.push_back(std::stoul(line));
@@ -226,7 +226,7 @@ bool ProgramTest::HoverPopupEntry(unsigned long popup, int screenX, int screenY)
         return false;
     const auto pointerTo = [](int x, int y) {
         return RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)},
-                       10s)
+                       kToolWait)
                    .status == 0;
     };
     // Off the pop-up, beside its bottom-right corner: no entry highlighted.
@@ -267,7 +267,7 @@ void ProgramTest::Drag(std::pair<int, int> from, std::pair<int, int> to) {
                              at({(from.first + to.first) / 2, (from.second + to.second) / 2}),
                              at(to), std::vector<std::string>{"mouseup", "1"}})
         argv.insert(argv.end(), part.begin(), part.end());
-    const auto run = RunTool(argv, 10s);
+    const auto run = RunTool(argv, kToolWait);
     EXPECT_EQ(run.status, 0) << "xdotool drag: " << run.out;
 }
 
@@ -279,7 +279,8 @@ void ProgramTest::Shot(unsigned long window, const std::string& name) {
     ASSERT_TRUE(frame) << "no frame for the shot " << name;
     const std::string crop = std::to_string(frame->width) + "x" + std::to_string(frame->height) +
                              "+" + std::to_string(frame->x) + "+" + std::to_string(frame->y);
-    const auto run = RunTool({"import", "-window", "root", "-crop", crop, "+repage", file}, 10s);
+    const auto run =
+        RunTool({"import", "-window", "root", "-crop", crop, "+repage", file}, kToolWait);
     EXPECT_EQ(run.status, 0) << "import " << file << ": " << run.out;
 }
 
@@ -338,7 +339,7 @@ std::string ProgramTest::Trace() const {
 }
 
 void ProgramTest::Cables(bool plugged) {
-    const auto ports = RunTool({"jack_lsp", "-c"}, 5s).out;
+    const auto ports = RunTool({"jack_lsp", "-c"}, kToolWait).out;
     // The program's own ports are the other ends of devsim's.
     std::istringstream lines(ports);
     std::string line, port;
@@ -357,7 +358,8 @@ void ProgramTest::Cables(bool plugged) {
         mUnplugged = pairs;
     ASSERT_FALSE(pairs.empty()) << "no cable between the program and devsim:\n" << ports;
     for (const auto& [from, to] : pairs) {
-        const auto run = RunTool({plugged ? "jack_connect" : "jack_disconnect", from, to}, 5s);
+        const auto run =
+            RunTool({plugged ? "jack_connect" : "jack_disconnect", from, to}, kToolWait);
         EXPECT_EQ(run.status, 0) << from << " -> " << to << ": " << run.out;
     }
 }

@@ -37,6 +37,11 @@ inline constexpr auto kReadyWait = 180s;
 // of seconds.
 inline constexpr auto kExitWait = 90s;
 
+// How long a command-line tool (xdotool, import, jack_connect) may take on a
+// loaded machine before it is taken for hung: an outer bound only, the tool
+// ends when it is done.
+inline constexpr auto kToolWait = 60s;
+
 // One run of a command-line tool, ended when it outlives the timeout.
 struct ToolRun {
     std::optional<int> status; // nothing: it had to be stopped

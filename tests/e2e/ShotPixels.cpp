@@ -20,7 +20,7 @@ constexpr int kTolerance = 24; // of r + g + b: smoothing differences are no cha
 
 std::optional<ShotPixels> ShotPixels::Load(const std::string& png) {
     const std::string ppm = png + ".ppm";
-    const ToolRun run = RunTool({"convert", png, "-depth", "8", "ppm:" + ppm}, 10s);
+    const ToolRun run = RunTool({"convert", png, "-depth", "8", "ppm:" + ppm}, kToolWait);
     if (run.status != 0)
         return std::nullopt;
     std::ifstream in(ppm, std::ios::binary);

@@ -15,7 +15,7 @@ const std::string kAlertPrefix = "alert: ";
 
 // Keys to whatever holds the keyboard now (an open menu grabs it).
 void KeysToFocus(const std::string& keys) {
-    const auto run = RunTool({"xdotool", "key", "--clearmodifiers", keys}, 10s);
+    const auto run = RunTool({"xdotool", "key", "--clearmodifiers", keys}, kToolWait);
     EXPECT_EQ(run.status, 0) << "xdotool key " << keys << ": " << run.out;
 }
 
@@ -44,14 +44,16 @@ void UserTest::MenuCommand(const std::string& menu, const std::string& item) {
 }
 
 void UserTest::PressUpdateFirmware() {
-    const auto before = Grab(kUpdateFirmwareButton);
+    const auto before = Grab(kWholePanel);
     ASSERT_TRUE(before) << "the panel could not be read";
     ASSERT_NO_FATAL_FAILURE(MenuCommand("d", "u"));
+    // The page's background covers the whole panel: most of it changes,
+    // which no box's remains and no repaint of the panel itself could do.
     std::optional<PanelPixels> last;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            auto now = Grab(kUpdateFirmwareButton);
-            const bool drawn = now && now->DifferenceFrom(*before) > 0.0 && last &&
+            auto now = Grab(kWholePanel);
+            const bool drawn = now && now->DifferenceFrom(*before) > 0.5 && last &&
                                now->DifferenceFrom(*last) == 0.0;
             last = std::move(now);
             return drawn;
@@ -153,7 +155,7 @@ bool UserTest::IsGone(unsigned long window) {
     Keys(*chooser, "ctrl+l");
     const auto typed = RunTool({"xdotool", "windowfocus", "--sync", std::to_string(*chooser), "key",
                                 "ctrl+a", "type", "--delay", "25", typing},
-                               20s);
+                               kToolWait);
     if (typed.status != 0)
         return ::testing::AssertionFailure() << "xdotool type " << typing << ": " << typed.out;
     // The entry's completion list, when it shows, takes the first Return; a
@@ -163,7 +165,7 @@ bool UserTest::IsGone(unsigned long window) {
     for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
         if (!IsGone(*chooser))
             RunTool({"xdotool", "windowfocus", "--sync", std::to_string(*chooser), "key", "Return"},
-                    10s);
+                    kToolWait);
         closed = WaitUntil([&] { return IsGone(*chooser); }, attempt < 2 ? 3s : kDialogWait);
     }
     if (!closed) {

@@ -28,7 +28,6 @@ inline constexpr std::pair<int, int> kSlot7Mode{770, 1086};
 inline constexpr std::pair<int, int> kSlot7Import{1019, 1087};
 inline constexpr PanelArea kSlot7ImportButton{984, 1068, 1054, 1106};
 inline constexpr std::pair<int, int> kUpdateFirmware{1100, 682};
-inline constexpr PanelArea kUpdateFirmwareButton{1000, 650, 1200, 715};
 
 class UserTest : public ProgramTest {
 protected:
@@ -40,7 +39,7 @@ protected:
     void ClickPanel(int x, int y);
     void ClickPanel(std::pair<int, int> at) { ClickPanel(at.first, at.second); }
     // Device > Update Firmware..., and once its page stands drawn over the
-    // panel (the button's place changed, then held still), one press of
+    // panel (most of the panel changed, then held still), one press of
     // UPDATE FIRMWARE: a press sent before the page takes input would be lost.
     void PressUpdateFirmware();
     // Slot 7's MODE to the user response, which enables its IMPORT; it has

@@ -1,3 +1,11 @@
+#pragma once
+
+// A cable pulled in the middle of each of the device's transfers, and plugged
+// back: the user is told, the library stays whole, the connection comes back.
+// Where the sync is not the subject, the library starts equal to the pedal,
+// so a connection fetches no slot. The rows run as two programs, the presets'
+// transfers and the images', each within its time on a loaded machine.
+
 #include "tests/e2e/FaultFixture.h"
 
 #include <gtest/gtest.h>
@@ -6,14 +14,7 @@
 #include <string>
 #include <vector>
 
-// A cable pulled in the middle of each of the device's transfers, and plugged
-// back: the user is told, the library stays whole, the connection comes back.
-// Where the sync is not the subject, the library starts equal to the pedal,
-// so a connection fetches no slot.
 namespace e2e {
-namespace {
-
-// ---- A cable pulled mid-transfer, and plugged back ----
 
 struct PulledCase {
     const char* name;
@@ -21,11 +22,12 @@ struct PulledCase {
     int stepsBeforePull;
     // The box that tells the user, or nothing: the status row tells it.
     const char* message;
-    // From the pull to the message: the deadline, or for firmware the rest of
-    // the image, which leaves one chunk a tick whatever answers, then the loader's.
+    // How long the message may take after the pull: the deadline, or for
+    // firmware the rest of the image, which leaves one chunk a tick whatever
+    // answers, then the loader's.
     std::chrono::seconds messageWithin;
-    // A pedal fault that holds the transfer long enough to be met in its
-    // middle, or nothing.
+    // A pedal fault that keeps the transfer from ending before the pull (its
+    // end of the cable going dead), or nothing.
     const char* slowing = nullptr;
 };
 
@@ -98,20 +100,8 @@ TEST_P(CablePulled, TellsTheUserKeepsTheLibraryAndRecovers) {
     ExpectLibraryWhole();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mid, CablePulled,
-    ::testing::Values(
-        PulledCase{"Sync", Transfer::Sync, 8, nullptr, 10s},
-        PulledCase{"Backup", Transfer::Backup, 10, "Communication error!", 10s},
-        PulledCase{"Restore", Transfer::Restore, 10, "Communication error!", 10s},
-        // Where the editor sends on without waiting for the pedal (an IR's
-        // middle parts, the firmware's chunks), no slowness of the pedal's
-        // keeps the transfer from ending before a late pull: the pedal's end
-        // of the cable goes dead after the first part, or at the sixth chunk,
-        // so the pull always meets the transfer in its middle.
-        PulledCase{"IRUpload", Transfer::IRUpload, 1, "Communication error!", 10s, "disconnect:60"},
-        PulledCase{"Firmware", Transfer::Firmware, 6, "Error in update!", 30s, "disconnect:L20:6"}),
-    [](const auto& info) { return std::string(info.param.name); });
+inline std::string PulledCaseName(const ::testing::TestParamInfo<PulledCase>& info) {
+    return info.param.name;
+}
 
-} // namespace
 } // namespace e2e
