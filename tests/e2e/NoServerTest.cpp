@@ -1,0 +1,90 @@
+#include "framework/host/HostSettings.h"
+#include "framework/host/StandaloneHost.h"
+#include "tests/e2e/PedalLife.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+// No JACK server at the start, on a machine with no sound card: the main
+// window opens, what is missing is said once (a first start says it in the
+// status row: the editor's job is MIDI, so no box stops it), stderr stays
+// quiet while the program waits, a server started later is taken with no
+// user action, and Ctrl+Q quits.
+struct AbsentCase {
+    const char* name;
+    bool portsStored; // settings.ini names JACK and the pedal's ports; else a first start
+    const char* said;
+    bool boxed; // said in a box, else on the status row (and stderr)
+};
+
+class NoServer : public PedalLife, public ::testing::WithParamInterface<AbsentCase> {};
+
+TEST_P(NoServer, WhatIsMissingIsSaidOnceAndALaterServerIsTaken) {
+    const AbsentCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
+    mServer->Stop(5s);
+    mServer.reset();
+    if (c.portsStored)
+        WriteSettings("[midi]\nindev=" + SimOutPort() + "\noutdev=" + SimInPort() + "\n");
+    else
+        fs::remove(SettingsPath());
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    const auto main = WaitForWindow("OmnarControl", 20s);
+    ASSERT_TRUE(main) << "no main window within 20 s:\n" << ProgramStderr();
+    mWindow = *main;
+    if (c.boxed) {
+        const auto box = WaitForAlert(0, 20s);
+        ASSERT_TRUE(box) << "nothing said what is missing:\n" << ProgramStderr();
+        EXPECT_TRUE(Contains(*box, c.said)) << *box;
+        ASSERT_TRUE(AnswerBox());
+    } else {
+        EXPECT_TRUE(WaitUntil([&] { return Contains(ProgramStderr(), c.said); }, 20s))
+            << ProgramStderr();
+    }
+    // Half a minute of looking for a server says a few lines at most.
+    EXPECT_FALSE(WaitUntil([&] { return Count(ProgramStderr(), "\n") >= 20; }, 30s))
+        << ProgramStderr();
+    EXPECT_EQ(Count(AlertsSince(0), "\n"), c.boxed ? 1 : 0) << AlertsSince(0);
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    if (c.portsStored) {
+        ASSERT_NO_FATAL_FAILURE(LaunchDevice());
+        EXPECT_TRUE(WaitForTrace(0, "SettingsDump type 0F", kConnectWait))
+            << "the pedal was not found within 15 s of the server's start";
+    } else {
+        const std::string jack = "driver=" + std::to_string(JackDriverIndex()) + "\n";
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return Contains(RunTool({"jack_lsp"}, 5s).out, "OmnarControl:out_1") &&
+                       Contains(SettingsText(), jack);
+            },
+            kConnectWait))
+            << "the server was not taken within 15 s of its start:\n"
+            << SettingsText() << ProgramStderr();
+    }
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , NoServer,
+    ::testing::Values(AbsentCase{"FirstStart", false, host::StandaloneHost::kNoAudioNotice, false},
+                      AbsentCase{"JackAndPortsStored", true, "No JACK server is running", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace e2e

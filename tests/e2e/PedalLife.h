@@ -1,0 +1,68 @@
+#pragma once
+
+#include "framework/host/HostSettings.h"
+#include "tests/e2e/FaultFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The pedal's and the JACK server's life: the pedal switched off (devsim
+// killed with SIGKILL, its ports gone) and on again under the same name and
+// memory, the server ended and started again, or absent at the start. Each
+// time the program finds the pedal again by itself, fetches only what its
+// library lacks and keeps the MIDI port names the user chose.
+namespace e2e {
+
+// From the pedal's ready line to its identity reply.
+constexpr auto kFoundAgain = 10s;
+// From the pedal's end to the program's noticing it: the server drops a
+// client that died without closing after its client timeout (5 s).
+constexpr auto kNoticed = 30s;
+
+class PedalLife : public FaultTest {
+protected:
+    // A synchronous server would stall for ten client timeouts per client
+    // killed; nothing here needs its lossless cycles.
+    PedalLife() { mClientWait = devsim::test::JackClientWait::Asynchronous; }
+
+    std::pair<std::string, std::string> MidiNames() const {
+        const host::HostSettings settings = host::ReadHostSettings(SettingsPath());
+        return {settings.midiInput, settings.midiOutput};
+    }
+
+    // The pedal back, or on for the first time: found within 10 s with no
+    // user action, only the stale slots and the current preset fetched, and
+    // the status row showing it.
+    void ExpectFoundWithOnly(const std::vector<int>& stale, const PanelPixels& searching) {
+        ASSERT_NO_FATAL_FAILURE(LaunchDevice());
+        ASSERT_TRUE(WaitForTrace(0, "SettingsDump type 0F", kFoundAgain))
+            << "the pedal was not found within 10 s of its start";
+        ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+        // A request the watchdog repeats counts once.
+        std::set<int> asked;
+        const std::string trace = Trace();
+        const std::string request = "PresetDumpRequest ";
+        for (auto at = trace.find(request); at != std::string::npos;
+             at = trace.find(request, at + 1))
+            asked.insert(std::atoi(trace.c_str() + at + request.size()));
+        std::set<int> others = asked;
+        for (const int slot : stale) {
+            EXPECT_EQ(others.erase(slot), 1u) << "stale slot " << slot << " was not fetched";
+        }
+        EXPECT_LE(others.size(), 1u) << "more fetched than the stale slots and the current preset";
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const auto row = Grab(kStatusRow);
+                return row && row->DifferenceFrom(searching) > 0.0;
+            },
+            10s))
+            << "the status row did not show the device within 10 s";
+    }
+};
+
+} // namespace e2e

@@ -1,0 +1,128 @@
+#include "framework/host/HostSettings.h"
+#include "framework/host/StandaloneHost.h"
+#include "tests/e2e/PedalLife.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The pedal switched off and on again, idle or mid-transfer, switched on
+// after the program, and the program restarted while the pedal runs.
+namespace e2e {
+namespace {
+
+struct RestartCase {
+    const char* name;
+    Transfer transfer;
+    int stepsBeforeKill;
+    // The box that tells the user the transfer ended, or nothing.
+    const char* message;
+    // A pedal fault that holds the transfer long enough to be met in its middle.
+    const char* slowing = nullptr;
+};
+
+class PedalRestarted : public PedalLife, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(PedalRestarted, IsFoundAgainWithNoUserAction) {
+    const RestartCase& c = GetParam();
+    MidTransfer begun;
+    ASSERT_NO_FATAL_FAILURE(StartAndBegin(c.transfer, c.slowing, c.stepsBeforeKill, begun));
+    const std::optional<PanelPixels>& searching = begun.searching;
+    const auto names = MidiNames();
+
+    const std::size_t killed = StderrMark();
+    mSim->Kill();
+    if (c.message) {
+        EXPECT_TRUE(WaitForAlert(killed, kNoticed, c.message))
+            << "no \"" << c.message << "\" within 30 s of the pedal's end";
+        ASSERT_TRUE(AnswerBox());
+    }
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto row = Grab(kStatusRow);
+            return row && row->DifferenceFrom(*searching) < 0.01;
+        },
+        kNoticed))
+        << "the status row did not go back to searching within 30 s of the pedal's end";
+    Shot("pedal-off");
+    // What the library lacks now is all a new connection may fetch.
+    const std::vector<int> stale = SlotsDiffering(StateDir(), PresetsFolder());
+    ASSERT_NO_FATAL_FAILURE(ExpectFoundWithOnly(stale, *searching));
+    Shot("pedal-back");
+    EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed";
+    ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
+    EXPECT_EQ(SlotsDiffering(StateDir(), PresetsFolder()), std::vector<int>{});
+    ExpectLibraryWhole();
+    EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed at the quit";
+}
+
+INSTANTIATE_TEST_SUITE_P(, PedalRestarted,
+                         ::testing::Values(RestartCase{"Idle", Transfer::None, 0, nullptr},
+                                           RestartCase{"MidSync", Transfer::Sync, 8, nullptr},
+                                           RestartCase{"MidBackup", Transfer::Backup, 10,
+                                                       "Communication error!"},
+                                           // The pedal's readiness for the rest comes 2 s late, so
+                                           // the end meets the upload after its first part.
+                                           RestartCase{"MidIRUpload", Transfer::IRUpload, 1,
+                                                       "Communication error!", "delay=2000:60"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The program first, its stored ports not there yet: it keeps them, says it
+// is looking, and connects once the pedal is switched on.
+TEST_F(PedalLife, StartedBeforeThePedalConnectsOnceItIsOn) {
+    const std::vector<int> stale = {5, 77};
+    ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), stale));
+    WriteSettings("[midi]\nindev=" + SimOutPort() + "\noutdev=" + SimInPort() + "\n");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const auto searching = Grab(kStatusRow);
+    ASSERT_TRUE(searching);
+    const std::pair<std::string, std::string> names = {SimOutPort(), SimInPort()};
+    EXPECT_EQ(MidiNames(), names) << "the missing ports were not kept";
+    Shot("before-the-pedal");
+    ASSERT_NO_FATAL_FAILURE(ExpectFoundWithOnly(stale, *searching));
+    Shot("pedal-on");
+    EXPECT_EQ(MidiNames(), names);
+    ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
+    EXPECT_EQ(SlotsDiffering(StateDir(), PresetsFolder()), std::vector<int>{});
+    ExpectLibraryWhole();
+    EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed at the quit";
+}
+
+// The editor quit and started again while the pedal runs on one JACK server:
+// the server hands the new editor's ports the slots the old one freed, so a
+// port opened by its place in a list made before the editor's own ports
+// existed may be the editor's own. Each start must reach the pedal.
+TEST_F(PedalLife, RestartedWhileThePedalRunsReachesItEachTime) {
+    ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
+    WriteSettings("[midi]\nindev=" + SimOutPort() + "\noutdev=" + SimInPort() + "\n");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(LaunchDevice());
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    const auto names = MidiNames();
+    for (int start = 2; start <= 3; ++start) {
+        Keys("ctrl+q");
+        ASSERT_EQ(WaitForExit(kExitWait), 0) << "Ctrl+Q did not end the program with 0";
+        const std::size_t mark = Trace().size();
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        EXPECT_TRUE(WaitForTrace(mark, "SettingsDump type 0F", kConnectWait))
+            << "start " << start << " did not reach the pedal within 15 s:\n"
+            << RunTool({"jack_lsp", "-c"}, 5s).out;
+        EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed at start " << start;
+    }
+    ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
+    EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed at the quit";
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,216 @@
+#include "framework/host/HostSettings.h"
+#include "framework/host/StandaloneHost.h"
+#include "tests/e2e/PedalLife.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+// The JACK server's own life: killed with the pedal, as restarting it from a
+// control panel ends both, and started again under its name. The program
+// finds the pedal again by itself, Preferences > OK neither crashes it nor
+// costs the connection, whether pressed while the server is down or after,
+// and the library and the chosen ports stay as they were.
+struct ServerCase {
+    const char* name;
+    bool okWhileDown;
+};
+
+class ServerRestarted : public PedalLife, public ::testing::WithParamInterface<ServerCase> {
+protected:
+    // File > Preferences..., then OK by Return; the program lives on.
+    void PreferencesOk() {
+        Keys("ctrl+comma");
+        const auto prefs = WaitForWindow("Preferences", 20s);
+        ASSERT_TRUE(prefs) << "Ctrl+, opened no dialog";
+        Keys(*prefs, "Return");
+        ASSERT_TRUE(WaitUntil([&] { return !IsShown("Preferences"); }, 10s)) << "OK did not end it";
+        ASSERT_FALSE(mProgram->WaitForExit(0ms).has_value()) << "the program ended at OK:\n"
+                                                             << ProgramStderr();
+    }
+
+    std::map<std::string, std::string> Library() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(DataFolder()))
+            if (entry.is_regular_file())
+                files[entry.path().string()] = ReadFile(entry.path());
+        return files;
+    }
+};
+
+TEST_P(ServerRestarted, ThePedalIsFoundAgainAndNothingIsLost) {
+    MidTransfer begun;
+    ASSERT_NO_FATAL_FAILURE(StartAndBegin(Transfer::None, nullptr, 0, begun));
+    const auto names = MidiNames();
+    const auto library = Library();
+
+    mSim->Kill();
+    mServer->Kill();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto row = Grab(kStatusRow);
+            return row && row->DifferenceFrom(*begun.searching) < 0.01;
+        },
+        kNoticed))
+        << "the status row did not go back to searching within 30 s of the server's end";
+    Shot("server-gone");
+    if (GetParam().okWhileDown) {
+        ASSERT_NO_FATAL_FAILURE(PreferencesOk());
+    }
+
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(ExpectFoundWithOnly({}, *begun.searching));
+    RecordProperty("found_again_ms", int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::steady_clock::now() - back)
+                                             .count()));
+    Shot("server-back");
+    ASSERT_NO_FATAL_FAILURE(PreferencesOk());
+    EXPECT_TRUE(ChooseSlot7UserResponse()) << "the pedal is not reached after OK";
+    EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed";
+    ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
+    EXPECT_EQ(Library(), library) << "the library changed";
+    EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed at the quit";
+}
+
+INSTANTIATE_TEST_SUITE_P(, ServerRestarted,
+                         ::testing::Values(ServerCase{"OkAfterItsReturn", false},
+                                           ServerCase{"OkWhileItIsDown", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The stored audio output is another JACK client (an effects rack) that
+// comes back only after the server: each restart finds the pedal again,
+// says the missing output once in the whole run, never replaces it in
+// settings.ini, and opens the stream on it once it is back. The program's
+// non-shared memory after each restart is recorded. OMNAR_RESTARTS sets
+// how many (3 by default; the figures want 20, run by hand).
+class StoredOutputLater : public PedalLife {
+protected:
+    std::string RackName() const { return mServerName + "-rack"; }
+    void StartRack() {
+        std::string error;
+        mRack = devsim::test::ChildProcess::Start({"jack_thru", RackName()},
+                                                  (mDir / "rack.err").string(), error);
+        ASSERT_TRUE(mRack) << error;
+    }
+    // The program's stream is wired to the rack's inputs.
+    bool StreamOnRack() const {
+        const std::string graph = RunTool({"jack_lsp", "-c"}, 5s).out;
+        return Contains(graph, "OmnarControl:out_1\n   " + RackName() + ":input_1");
+    }
+    long NonSharedKilobytes() const {
+        std::ifstream status("/proc/" + std::to_string(mProgram->Pid()) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("RssAnon:"))
+                return std::atol(line.c_str() + 8);
+        return -1;
+    }
+
+    std::unique_ptr<devsim::test::ChildProcess> mRack;
+};
+
+TEST_F(StoredOutputLater, EachRestartKeepsTheStoredOutputAndOpensOnItOnceBack) {
+    const char* wanted = std::getenv("OMNAR_RESTARTS");
+    const int restarts = wanted ? std::max(1, std::atoi(wanted)) : 3;
+    ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
+    ASSERT_NO_FATAL_FAILURE(StartRack());
+    ASSERT_TRUE(WaitUntil([&] { return Contains(RunTool({"jack_lsp"}, 5s).out, RackName()); }, 10s))
+        << "the rack's ports were not listed within 10 s";
+    WriteSettings("outdev=" + RackName() + "\n[midi]\nindev=" + SimOutPort() +
+                  "\noutdev=" + SimInPort() + "\n");
+    ASSERT_NO_FATAL_FAILURE(LaunchDevice());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    ASSERT_TRUE(WaitUntil([&] { return StreamOnRack(); }, kConnectWait))
+        << "the stream is not on the rack:\n"
+        << RunTool({"jack_lsp", "-c"}, 5s).out;
+    const std::string settings = SettingsText();
+    const host::HostSettings chosen = host::ReadHostSettings(SettingsPath());
+    const long first = NonSharedKilobytes();
+    std::vector<long> after;
+    int foundAgain = 0;
+    for (int restart = 1; restart <= restarts; ++restart) {
+        SCOPED_TRACE("restart " + std::to_string(restart));
+        mSim->Kill();
+        mServer->Kill();
+        mRack->Stop(5s);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Count(ProgramStderr(), "the JACK server went away") >= restart; },
+            kNoticed))
+            << "the server's end went unnoticed";
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        ASSERT_NO_FATAL_FAILURE(LaunchDevice()); // its trace starts afresh
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Count(ProgramStderr(), "a JACK server answers again") >= restart; },
+            kNoticed))
+            << "the server's return went unnoticed";
+        if (WaitForTrace(0, "SettingsDump type 0F", kConnectWait))
+            ++foundAgain;
+        else
+            ADD_FAILURE() << "the pedal was not found again within 15 s";
+        // The rack comes back after the server and the pedal.
+        ASSERT_NO_FATAL_FAILURE(StartRack());
+        EXPECT_TRUE(WaitUntil([&] { return StreamOnRack(); }, kConnectWait))
+            << "the stream did not open on the rack once it was back:\n"
+            << RunTool({"jack_lsp", "-c"}, 5s).out;
+        EXPECT_EQ(SettingsText(), settings) << "settings.ini changed";
+        if (restart == 1) {
+            const auto said = WaitForAlert(0, kBoxWait, RackName());
+            EXPECT_TRUE(said) << "the missing output was not said";
+            if (said) {
+                ASSERT_TRUE(AnswerBox());
+            }
+        }
+        after.push_back(NonSharedKilobytes());
+    }
+    EXPECT_EQ(Count(AlertsSince(0), "\n"), 1) << AlertsSince(0);
+    RecordProperty("found_again", foundAgain);
+    RecordProperty("restarts", restarts);
+    std::string memory = std::to_string(first);
+    for (const long kilobytes : after)
+        memory += " " + std::to_string(kilobytes);
+    RecordProperty("non_shared_kB", memory);
+    // libjack's own lines at each end: those before each "went away" since the last return.
+    std::string libjack;
+    {
+        std::istringstream lines(ProgramStderr());
+        int said = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (Contains(line, "the JACK server went away")) {
+                libjack += " " + std::to_string(said);
+                said = 0;
+            } else if (Contains(line, "a JACK server answers again")) {
+                said = 0;
+            } else if (!line.empty() && !line.starts_with("OmnarControl") &&
+                       !line.starts_with("alert:")) {
+                ++said;
+            }
+        }
+    }
+    RecordProperty("libjack_lines_at_each_end", libjack);
+    std::fprintf(stderr, "found again %d of %d; non-shared kB: %s; libjack lines at each end:%s\n",
+                 foundAgain, restarts, memory.c_str(), libjack.c_str());
+    ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
+    mRack->Stop(5s);
+    // The quit adds the window's place; the devices stay as they were.
+    EXPECT_TRUE(host::ReadHostSettings(SettingsPath()) == chosen)
+        << "settings.ini's devices changed at the quit:\n"
+        << SettingsText();
+}
+
+} // namespace
+} // namespace e2e
