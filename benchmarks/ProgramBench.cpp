@@ -492,7 +492,9 @@ void BM_Drag(benchmark::State& state) {
         return fail("the window is not the panel at scale 1: its screen is too small");
     // The knob in window pixels (the panel fills the window's bottom), on the screen.
     const e2e::PanelPlace inWindow = e2e::PlaceOf({0, 0, size->width, size->height}, 1.0);
-    const auto [left, top] = inWindow.At(knob.left, knob.top);
+    // Plain names, not bindings: the pixel reader below captures them.
+    const e2e::ScreenPoint topLeft = inWindow.At(knob.left, knob.top);
+    const int left = topLeft.first, top = topLeft.second;
     const auto [right, bottom] = inWindow.At(knob.right, knob.bottom);
     const int width = right - left, height = bottom - top;
     const e2e::ScreenPoint centre{origin->first + (left + right) / 2,

@@ -155,7 +155,7 @@ public:
         drawn.push_back({pressed, over, position, disabled});
         IVTabSwitchControl::DrawButton(g, r, pressed, over, position, disabled);
     }
-    std::vector<Button> Draw(ui::ICanvas& g, int) {
+    std::vector<Button> ButtonsDrawn(ui::ICanvas& g) {
         drawn.clear();
         IVTabSwitchControl::Draw(g);
         return drawn;
@@ -168,16 +168,16 @@ TEST_F(VectorSwitchTest, TabSwitchDrawsChosenDisabledAndHoveredOptions) {
     auto* tabs = Attach(new SpyTabs(
         {0, 0, 300, 40}, [&](ui::IControl*) { ++actions; }, {"one", "two", "three"}, "", Quiet()));
     tabs->SetValue(0.5);
-    EXPECT_EQ(tabs->Draw(canvas, 0), (std::vector<B>{{false, false, SpyTabs::kFirst, false},
-                                                     {true, false, SpyTabs::kMiddle, false},
-                                                     {false, false, SpyTabs::kLast, false}}));
+    EXPECT_EQ(tabs->ButtonsDrawn(canvas), (std::vector<B>{{false, false, SpyTabs::kFirst, false},
+                                                          {true, false, SpyTabs::kMiddle, false},
+                                                          {false, false, SpyTabs::kLast, false}}));
     tabs->DisableState(2, true);
     tabs->OnMouseOver(50, 20, {});
-    EXPECT_EQ(tabs->Draw(canvas, 0), (std::vector<B>{{false, true, SpyTabs::kFirst, false},
-                                                     {true, false, SpyTabs::kMiddle, false},
-                                                     {false, false, SpyTabs::kLast, true}}));
+    EXPECT_EQ(tabs->ButtonsDrawn(canvas), (std::vector<B>{{false, true, SpyTabs::kFirst, false},
+                                                          {true, false, SpyTabs::kMiddle, false},
+                                                          {false, false, SpyTabs::kLast, true}}));
     tabs->OnMouseOut();
-    for (const B& b : tabs->Draw(canvas, 0))
+    for (const B& b : tabs->ButtonsDrawn(canvas))
         EXPECT_FALSE(b.over) << "no highlight once the mouse has left";
 
     MouseDown(250, 20);

@@ -55,6 +55,7 @@ public:
     void setFastClickMask(std::uint32_t mask) { fastClickMask_ = mask; }
 
 protected:
+    using ak::TableView::DrawCell;
     // Presses wait for the release to select, so a drag can start from an
     // unselected row without moving the selection (ListViewMouse.cpp).
     bool MouseDownOnRows(const ak::RowMouse& mouse) override;

@@ -26,7 +26,8 @@ constexpr LRESULT kKeyPassedOn = 69;
 constexpr LPARAM kKeyModifierBits = 0x38; // FCONTROL, FALT, the Control key
 constexpr LPARAM kVirtualKeyFlag = 1;
 constexpr WPARAM kTab = 9;
-constexpr WPARAM kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+// The arrows run left, up, right, down.
+constexpr WPARAM kLeft = 37, kRight = 39, kDown = 40;
 
 LPARAM PackPoint(int x, int y) {
     return (LPARAM(y) << 16) | (x & 0xFFFF);

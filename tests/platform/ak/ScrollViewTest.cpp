@@ -107,7 +107,7 @@ TEST_F(ScrollViewTest, TheMouseReachesTheDocumentAtItsOwnPointsAndTheWheelScroll
     ak::test::Enter(*window, at);
     ak::test::Click(*window, at);
     EXPECT_TRUE(ak::test::WaitUntilServed());
-    EXPECT_EQ(page->presses, std::vector<Point>{Point(60, 320)});
+    EXPECT_EQ(page->presses, (std::vector<Point>{Point{60, 320}}));
 
     ak::test::Scroll(*window, at, 1); // down: further into the page
     ak::test::PumpUntil([&] { return scroll->DocumentVisibleRect().origin != Point{50, 300}; });
