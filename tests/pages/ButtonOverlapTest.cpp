@@ -70,7 +70,8 @@ TEST_F(ButtonOverlapFixture, NoTwoVisibleButtonsOfAGroupOverlap) {
 // Near a radio's upper and lower edges is where a taller frame of the other
 // row would take the click.
 TEST_F(ButtonOverlapFixture, AClickNearAButtonsEdgeHitsThatButton) {
-    vx::test::RecordingCanvas& panel = Open();
+    Open();
+    vx::test::RecordingCanvas& panel = Panel();
     for (const ButtonGroup& g : kButtonGroups) {
         SCOPED_TRACE(g.name);
         for (const vx::ui::IControl* button : ShownButtons(g)) {

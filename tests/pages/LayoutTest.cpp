@@ -188,7 +188,8 @@ TEST_F(PagesFixture, PresetRowsAreNumberedAndRunPastTheListArea) {
 }
 
 TEST_F(PagesFixture, ASecondRunOnAFilledContextChangesNothing) {
-    vx::test::RecordingCanvas& panel = Open();
+    Open();
+    vx::test::RecordingCanvas& panel = Panel();
     const auto before = LayoutDump(panel);
     const int decoded = panel.decodeCount;
     const float scale = panel.GetDrawScale();

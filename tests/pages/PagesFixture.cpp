@@ -53,9 +53,8 @@ PagesFixture::~PagesFixture() {
     editor->CloseEditor();
 }
 
-vx::test::RecordingCanvas& PagesFixture::Open() {
+void PagesFixture::Open() {
     editor->OpenEditor(nullptr);
-    return Panel();
 }
 
 void PagesFixture::Close() {
@@ -63,7 +62,11 @@ void PagesFixture::Close() {
 }
 
 vx::test::RecordingCanvas& PagesFixture::Panel() {
-    return static_cast<vx::test::RecordingCanvas&>(*editor->GetGraphics());
+    return static_cast<vx::test::RecordingCanvas&>(Canvas());
+}
+
+vx::ui::ICanvas& PagesFixture::Canvas() {
+    return *editor->GetGraphics();
 }
 
 bool PagesFixture::IsOpen() const {
@@ -72,14 +75,14 @@ bool PagesFixture::IsOpen() const {
 
 std::vector<vx::ui::IControl*> PagesFixture::Group(const char* name) {
     std::vector<vx::ui::IControl*> found;
-    Panel().ForEachControlInGroup(name, [&](vx::ui::IControl* c) { found.push_back(c); });
+    Canvas().ForEachControlInGroup(name, [&](vx::ui::IControl* c) { found.push_back(c); });
     return found;
 }
 
 std::vector<int> PagesFixture::TagsOf(const char* name) {
     std::vector<int> tags;
     for (const vx::ui::IControl* c : Group(name))
-        if (const int tag = TagOf(Panel(), c); tag >= 0)
+        if (const int tag = TagOf(Canvas(), c); tag >= 0)
             tags.push_back(tag);
     return tags;
 }
@@ -99,7 +102,7 @@ int PagesFixture::DisabledIn(const char* name) {
 }
 
 std::string PagesFixture::TagText(int tag) {
-    const auto* text = dynamic_cast<const vx::ui::ITextControl*>(Panel().FindControlByTag(tag));
+    const auto* text = dynamic_cast<const vx::ui::ITextControl*>(Canvas().FindControlByTag(tag));
     return text ? text->GetString() : "";
 }
 

@@ -85,9 +85,12 @@ protected:
     PagesFixture();
     ~PagesFixture() override;
 
-    vx::test::RecordingCanvas& Open();
+    void Open();
     void Close();
+    // The recording context OpenEditor attached (not a test's own context).
     vx::test::RecordingCanvas& Panel();
+    // The open panel's context, of whatever kind.
+    vx::ui::ICanvas& Canvas();
     bool IsOpen() const;
 
     // The controls of a group, in attach order.

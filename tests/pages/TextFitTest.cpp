@@ -298,7 +298,8 @@ TEST_F(TextFitFixture, EveryButtonLabelStaysInsideItsFrameAtEveryScale) {
 
 // Scrolled anywhere, no row shows past the list's frame.
 TEST_F(TextFitFixture, PresetRowsStayInsideTheList) {
-    vx::test::RecordingCanvas& panel = Open();
+    Open();
+    vx::test::RecordingCanvas& panel = Panel();
     constexpr float kListTop = 228.f, kListBottom = 1178.f;
     constexpr int kLastScroll = 109;
     for (int offset : {0, 1, 40, kLastScroll}) {
