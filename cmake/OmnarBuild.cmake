@@ -48,6 +48,8 @@ if(OMNAR_SANITIZE)
     endif()
 endif()
 
+include(PrecompiledHeaders)
+
 # omnar_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [XVFB])
 # One test executable, registered as one CTest test. The label of the tests/
 # folder it lives in is always added; "concurrency" also builds it in the
@@ -58,6 +60,7 @@ function(omnar_add_test name)
     cmake_parse_arguments(T "XVFB" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock omnar_test_main)
+    omnar_share_test_headers(${name})
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     set(jack)
     if("jack" IN_LIST T_LABELS)
