@@ -2,6 +2,8 @@
 // reader/writer hand-over on a ring it locks with barriers the sanitizer
 // cannot see, and no more. Two senders on one ring without a lock are the
 // program's own fault and must still be reported.
+#include "tests/support/RunTests.h"
+
 #include <gtest/gtest.h>
 
 #include <jack/ringbuffer.h>
@@ -17,9 +19,18 @@
 
 extern char** environ;
 
+// gcc names the sanitizer by a macro, clang by a feature.
+#if defined(__SANITIZE_THREAD__)
+#define OMNAR_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define OMNAR_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
-constexpr int kReported = 66;
+[[maybe_unused]] constexpr int kReported = 66;
 constexpr const char* kProbeFlag = "--two-senders-probe";
 
 // Two threads send on one ring with nothing ordering them: the second
@@ -49,7 +60,7 @@ int TwoSendersOnOneRing() {
 } // namespace
 
 TEST(JackSuppressions, TwoSendersOnOneRingAreStillReported) {
-#if !defined(__SANITIZE_THREAD__)
+#if !defined(OMNAR_THREAD_SANITIZER)
     GTEST_SKIP() << "only the ThreadSanitizer build can tell";
 #else
     const std::string options = std::string("TSAN_OPTIONS=suppressions=") + JACK_THREADS_SUPP +
@@ -78,6 +89,5 @@ TEST(JackSuppressions, TwoSendersOnOneRingAreStillReported) {
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], kProbeFlag) == 0)
         return TwoSendersOnOneRing();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return omnar::test::RunTests(argc, argv);
 }
