@@ -548,7 +548,14 @@ void BM_Drag(benchmark::State& state) {
         const auto cpuBefore = ThreadTimes(run.program->Pid());
         const auto started = Clock::now();
         auto nextMotion = started;
-        while (Clock::now() - started < duration) {
+        // A loaded machine may paint less than twice in the run's time: the
+        // run goes on until it has, within a minute, so only a knob that does
+        // not move fails it.
+        const auto running = [&] {
+            const auto elapsed = Clock::now() - started;
+            return elapsed < duration || (frames < 2 && elapsed < 60s);
+        };
+        while (running()) {
             if (Clock::now() >= nextMotion) {
                 const bool up = (motions / kMotionsEachWay) % 2 == 0;
                 const int step = (motions % 2 ? 9 : 8) * (up ? -1 : 1);

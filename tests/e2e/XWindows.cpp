@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
@@ -53,8 +54,12 @@ XErrorHandler g_defaultHandler = nullptr;
 
 // The program's windows come and go while a test walks them: a request about a
 // window already gone fails and answers nothing, instead of ending the test.
+// So does a copy of a window unmapped or resized since its size was read:
+// the copy answers nothing and the caller reads again.
 int IgnoreGoneWindows(Display* dpy, XErrorEvent* error) {
     if (error->error_code == BadWindow || error->error_code == BadDrawable)
+        return 0;
+    if (error->error_code == BadMatch && error->request_code == X_GetImage)
         return 0;
     return g_defaultHandler ? g_defaultHandler(dpy, error) : 0;
 }
