@@ -1,6 +1,7 @@
 #include "winlayer/IniCache.h"
 
 #include "winlayer/FileReplace.h"
+#include "winlayer/IniRewrite.h"
 #include "winlayer/Runtime.h"
 
 #include <cerrno>
@@ -123,14 +124,18 @@ void IniCache::Reload(IniCacheEntry& entry, const std::string& path) {
 }
 
 bool IniCache::Store(IniCacheEntry& entry) {
-    const std::string text = SerializeIni(entry.image);
-    if (text.size() > kMaxIniFileBytes || !ReplaceFileContents(entry.path, text)) {
-        const int error = text.size() > kMaxIniFileBytes ? EFBIG : errno;
+    // A file that grew past the limit while it was read is not all in text.
+    std::string text;
+    const bool fits = entry.image.text.size() <= kMaxIniFileBytes &&
+                      (text = RewriteIni(entry.image)).size() <= kMaxIniFileBytes;
+    if (!fits || !ReplaceFileContents(entry.path, text)) {
+        const int error = fits ? errno : EFBIG;
         entry.path.clear();
         errno = error;
         return false;
     }
     entry.stamp = StampOfPath(entry.path);
+    entry.image.text = text;
     return true;
 }
 

@@ -79,7 +79,28 @@ private:
 
 } // namespace
 
+IniLine ClassifyIniLine(std::string_view line) {
+    // Names and values are C strings: a NUL ends the line's text.
+    line = line.substr(0, line.find('\0'));
+    line = TrimLeftBlanks(TrimRight(line));
+    if (!line.empty() && line.front() == '[') {
+        const std::size_t close = line.find(']');
+        if (close == std::string_view::npos)
+            return {};
+        return {IniLine::Kind::Header, line.substr(1, close - 1), {}};
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return {};
+    const std::string_view key = TrimRight(line.substr(0, equals));
+    if (key.empty())
+        return {};
+    return {IniLine::Kind::Key, key, line.substr(equals + 1)};
+}
+
 bool IniParser::AddLine(std::string_view line) {
+    if (m_image.text.size() <= kMaxIniFileBytes)
+        m_image.text.append(line.substr(0, kMaxIniFileBytes + 1 - m_image.text.size()));
     // Editors that save UTF-8 may mark the file's start.
     if (std::exchange(m_firstLine, false) && line.starts_with("\xEF\xBB\xBF"))
         line.remove_prefix(3);
@@ -92,25 +113,15 @@ bool IniParser::AddLine(std::string_view line) {
             return false;
         }
     }
-    // Names and values are C strings: a NUL ends the line's text.
-    line = line.substr(0, line.find('\0'));
-    line = TrimLeftBlanks(TrimRight(line));
-    if (!line.empty() && line.front() == '[') {
-        const std::size_t close = line.find(']');
-        if (close == std::string_view::npos)
-            return true;
+    const IniLine parsed = ClassifyIniLine(line);
+    if (parsed.kind == IniLine::Kind::Header) {
         CloseSection();
-        m_currentName.assign(line.substr(1, close - 1));
+        m_currentName.assign(parsed.name);
         m_inSection = !m_currentName.empty();
         m_sawSection = m_sawSection || m_inSection;
-        return true;
+    } else if (parsed.kind == IniLine::Kind::Key && m_inSection) {
+        m_currentKeys.Append(std::string(parsed.name), std::string(parsed.value));
     }
-    const std::size_t equals = line.find('=');
-    if (!m_inSection || equals == std::string_view::npos)
-        return true;
-    const std::string_view key = TrimRight(line.substr(0, equals));
-    if (!key.empty())
-        m_currentKeys.Append(std::string(key), std::string(line.substr(equals + 1)));
     return true;
 }
 
@@ -127,6 +138,7 @@ void IniParser::CloseSection() {
 IniImage IniParser::Finish() {
     if (m_image.notAnIniFile) {
         m_image.sections.Clear();
+        m_image.text.clear();
         return std::move(m_image);
     }
     CloseSection();

@@ -28,7 +28,22 @@ struct IniImage {
     // key nor blank (binary bytes, prose, JSON), or more than 256 KB: the
     // file is something else, and nothing was kept.
     bool notAnIniFile = false;
+    // The bytes read, kept so a write can leave what it does not change as
+    // it was; longer than kMaxIniFileBytes when the file was larger.
+    std::string text;
 };
+
+// What one line of an ini file holds for a reader.
+struct IniLine {
+    enum class Kind { Other, Header, Key };
+    Kind kind = Kind::Other;
+    // A header's section name (empty for "[]"), or a key.
+    std::string_view name;
+    // A key's raw value.
+    std::string_view value;
+};
+// A physical line, its line break included and a file's start mark removed.
+IniLine ClassifyIniLine(std::string_view line);
 
 // Builds an image from lines fed in file order.
 class IniParser {
@@ -54,7 +69,7 @@ private:
 IniImage ReadIni(std::FILE* file);
 IniImage ParseIni(std::string_view text);
 
-// The file's text: sections and keys in map order, each section followed by
+// A fresh file's text: sections and keys in map order, each section followed by
 // an empty line.
 std::string SerializeIni(const IniImage& image);
 

@@ -22,7 +22,7 @@ std::string Value(const char* section, const char* key, const std::string& file,
 
 class IniTest : public IniFolderTest {};
 
-TEST_F(IniTest, GoldenSettingsReadAndRewriteSorted) {
+TEST_F(IniTest, GoldenSettingsReadAndRewriteInPlace) {
     const std::string file = PathOf("settings.ini");
     WriteFile(file, ReadFile(GOLDEN_SETTINGS_PATH));
     EXPECT_EQ(Value("audio", "driver", file), "2");
@@ -32,24 +32,66 @@ TEST_F(IniTest, GoldenSettingsReadAndRewriteSorted) {
     EXPECT_EQ(Value("gui", "scale", file), "1.25");
 
     EXPECT_TRUE(WritePrivateProfileString("GUI", "scale", "1.5", file.c_str()));
-    EXPECT_EQ(ReadFile(file), "[audio]\n"
-                              "buffer size=512\n"
-                              "driver= 2\n"
-                              "in channels=1 2\n"
-                              "input device=Built-in Microphone\n"
-                              "out channels=1 2\n"
-                              "output device=Built-in Output\n"
-                              "sample rate=48000\n"
-                              "\n"
-                              "[GUI]\n"
-                              "scale=1.5\n"
-                              "\n"
-                              "[midi]\n"
-                              "in channel=0\n"
-                              "input port=\"Omnar MIDI 1\"\n"
-                              "out channel=0\n"
-                              "output port=Omnar MIDI 1\n"
-                              "\n");
+    // Only the changed line differs; order, spacing and quotes stay.
+    std::string expected = ReadFile(GOLDEN_SETTINGS_PATH);
+    expected.replace(expected.find("scale=1.25"), 10, "scale=1.5");
+    EXPECT_EQ(ReadFile(file), expected);
+}
+
+// A hand-kept file: notes, blank lines, keys and sections in the user's order.
+constexpr const char* kHandKeptFile = "; my note: pedal on USB hub port 2\n"
+                                      "[midi]\n"
+                                      "# ports\n"
+                                      "output port=Omnar MIDI 1\n"
+                                      "input port = Omnar MIDI 2\n"
+                                      "\n"
+                                      "[audio]\n"
+                                      "rate=48000\n"
+                                      "; set by hand\n"
+                                      "driver=2\n";
+
+TEST_F(IniTest, WritesChangeOnlyTheLinesOfTheKeysTheyChange) {
+    struct Case {
+        const char* what;
+        const char* before;
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"changed key", kHandKeptFile, "AUDIO", "Rate", "44100",
+         "; my note: pedal on USB hub port 2\n[midi]\n# ports\noutput port=Omnar MIDI 1\n"
+         "input port = Omnar MIDI 2\n\n[audio]\nrate=44100\n; set by hand\ndriver=2\n"},
+        {"changed key written with blanks", kHandKeptFile, "midi", "input port", "X",
+         "; my note: pedal on USB hub port 2\n[midi]\n# ports\noutput port=Omnar MIDI 1\n"
+         "input port=X\n\n[audio]\nrate=48000\n; set by hand\ndriver=2\n"},
+        {"new key", kHandKeptFile, "midi", "channel", "3",
+         "; my note: pedal on USB hub port 2\n[midi]\n# ports\noutput port=Omnar MIDI 1\n"
+         "input port = Omnar MIDI 2\nchannel=3\n\n[audio]\nrate=48000\n; set by hand\n"
+         "driver=2\n"},
+        {"new section", kHandKeptFile, "gui", "scale", "2",
+         "; my note: pedal on USB hub port 2\n[midi]\n# ports\noutput port=Omnar MIDI 1\n"
+         "input port = Omnar MIDI 2\n\n[audio]\nrate=48000\n; set by hand\ndriver=2\n"
+         "\n[gui]\nscale=2\n\n"},
+        {"deleted key", kHandKeptFile, "audio", "rate", nullptr,
+         "; my note: pedal on USB hub port 2\n[midi]\n# ports\noutput port=Omnar MIDI 1\n"
+         "input port = Omnar MIDI 2\n\n[audio]\n; set by hand\ndriver=2\n"},
+        {"deleted section", kHandKeptFile, "midi", nullptr, nullptr,
+         "; my note: pedal on USB hub port 2\n[audio]\nrate=48000\n; set by hand\ndriver=2\n"},
+        {"line breaks of the file kept", "[s]\r\n; n\r\nk=1\r\nj=2\r\n", "s", "k", "5",
+         "[s]\r\n; n\r\nk=5\r\nj=2\r\n"},
+        {"last line without a break", "[s]\nk=1", "s", "j", "2", "[s]\nk=1\nj=2\n"},
+        {"key of a repeated section", "[s]\nk=1\n[t]\nx=0\n[S]\nk=2\n", "s", "k", "3",
+         "[s]\nk=1\n[t]\nx=0\n[S]\nk=3\n"},
+        {"repeated key", "[s]\nk=1\n; n\nK=2\n", "s", "k", "3", "[s]\nk=3\n; n\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = PathOf("hand.ini");
+        WriteFile(file, c.before);
+        EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, file.c_str())) << c.what;
+        EXPECT_EQ(ReadFile(file), c.after) << c.what;
+    }
 }
 
 TEST_F(IniTest, ReadingEdgeCases) {
@@ -206,7 +248,7 @@ TEST_F(IniTest, WritesDeleteAndSkipUnchangedValues) {
     EXPECT_EQ(StatOf(file).st_ino, inode) << "an unchanged value does not rewrite the file";
 
     EXPECT_TRUE(WritePrivateProfileString("midi", "in", nullptr, file.c_str()));
-    EXPECT_EQ(ReadFile(file), "[audio]\nrate=48000\n\n[midi]\n\n");
+    EXPECT_EQ(ReadFile(file), "[midi]\n\n[audio]\nrate=48000\n\n");
     EXPECT_TRUE(WritePrivateProfileString("midi", nullptr, nullptr, file.c_str()));
     EXPECT_EQ(ReadFile(file), "[audio]\nrate=48000\n\n");
     EXPECT_TRUE(WritePrivateProfileString("gone", "k", nullptr, file.c_str()));
@@ -273,7 +315,7 @@ TEST_F(IniTest, ALinkedSettingsFileKeepsItsLinkAndMode) {
     struct stat status {};
     ASSERT_EQ(lstat(link.c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode));
-    EXPECT_EQ(ReadFile(target), "[s]\nk=2\n\n");
+    EXPECT_EQ(ReadFile(target), "[s]\nk=2\n");
     EXPECT_EQ(StatOf(target).st_mode & 07777, 0640u);
 
     const mode_t previous = umask(027);

@@ -64,6 +64,28 @@ TEST_F(HostSettingsTest, NoMidiSectionSwitchesBothPortsOffAndRewrites) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "[midi]outdev=off"), lines.end());
 }
 
+TEST_F(HostSettingsTest, AStartKeepsTheUsersNotesAndOrder) {
+    WriteSettings("; my note: pedal on USB hub port 2\n"
+                  "[midi]\n"
+                  "outdev=off\n"
+                  "# ports\n"
+                  "indev=off\n"
+                  "\n"
+                  "[audio]\n"
+                  "driver=0\n"
+                  "buffer=256\n");
+    ASSERT_TRUE(MakeHost().StartUp());
+    EXPECT_EQ(mHost->Settings().bufferFrames, 256);
+    const std::string text = SettingsText();
+    EXPECT_TRUE(text.starts_with("; my note: pedal on USB hub port 2\n"
+                                 "[midi]\n"
+                                 "outdev=off\n"
+                                 "# ports\n"
+                                 "indev=off\n"))
+        << text;
+    EXPECT_NE(text.find("\n\n[audio]\ndriver=0\nbuffer=256\n"), std::string::npos) << text;
+}
+
 TEST_F(HostSettingsTest, BadValuesTakeTheReaderDefaults) {
     struct Case {
         const char* line;
