@@ -354,11 +354,15 @@ TEST_F(TasksTest, FrontPanelKnobsAndAmpModel) {
 
     std::size_t mark = Trace().size();
     ASSERT_TRUE(DragVertically(At(drive), -60, 6));
+    // A loaded editor takes the steps late: the knob may show the first
+    // step's value while the rest are still queued, so the wait asks for the
+    // steps the drag must send, and for every step drawn.
+    ASSERT_TRUE(WaitUntilSteady(mWindow, kDialogWait)) << "the panel kept changing";
     std::vector<ParamChange> sent;
     ASSERT_TRUE(WaitUntil(
         [&] {
             sent = ParamChanges(TraceSince(mark));
-            return !sent.empty() && KnobShows(drive, sent.back().value, "drive-dragged");
+            return sent.size() > 1 && KnobShows(drive, sent.back().value, "drive-dragged");
         },
         kDialogWait))
         << sent.size() << " ParamChange messages; the knob stands at " << mLastAngle << " degrees";

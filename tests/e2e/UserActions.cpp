@@ -166,7 +166,9 @@ bool UserTest::IsGone(unsigned long window) {
         if (!IsGone(*chooser))
             RunTool({"xdotool", "windowfocus", "--sync", std::to_string(*chooser), "key", "Return"},
                     kToolWait);
-        closed = WaitUntil([&] { return IsGone(*chooser); }, attempt < 2 ? 3s : kDialogWait);
+        // The last wait is long: a server that drops a loaded editor's
+        // clients holds its calls into the server for up to 10 s.
+        closed = WaitUntil([&] { return IsGone(*chooser); }, attempt < 2 ? 3s : kChooserWait);
     }
     if (!closed) {
         Shot(*chooser, "chooser-left-open");
