@@ -35,7 +35,11 @@ endif()
 # sanitizer runtimes.
 find_program(OMNAR_MOLD ld.mold)
 if(OMNAR_MOLD)
-    add_link_options(-fuse-ld=mold)
+    # mold otherwise links in a forked child and returns as soon as the
+    # output is written, leaving the child to finish unseen: ninja starts
+    # the next job while it still runs, and a run's CPU time counts a quarter
+    # of the links (of 14 test programs, 5.9 s of their 23 s).
+    add_link_options(-fuse-ld=mold -Wl,--no-fork)
 elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_link_options(-fuse-ld=gold)
 endif()
