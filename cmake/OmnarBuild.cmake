@@ -90,6 +90,22 @@ function(omnar_add_test name)
     add_dependencies(${name} resources)
 endfunction()
 
+# omnar_split_xvfb_test(<program> <part> <cases> [JACK])
+# Splits a display test program's run in two, so that each keeps well within
+# its time on a loaded machine: the test <program> runs the cases named (a
+# GoogleTest filter), the test <program>_<part> every other case, so a case
+# added later runs in the second. Both keep the program's labels and time.
+function(omnar_split_xvfb_test program part cases)
+    set(name ${program}_${part})
+    omnar_xvfb_test(${name} PROGRAM ${program} ${ARGN})
+    foreach(property LABELS TIMEOUT SKIP_RETURN_CODE)
+        get_test_property(${program} ${property} value)
+        set_tests_properties(${name} PROPERTIES ${property} "${value}")
+    endforeach()
+    set_property(TEST ${program} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=${cases}")
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${cases}")
+endfunction()
+
 # JACK names a client's sockets after the client alone, whatever its server,
 # and the audio library probes under one fixed client name, so tests whose
 # programs open JACK clients would meet even on private servers. Where a mount
@@ -122,8 +138,9 @@ function(omnar_jack_clients_test name)
     set_property(TEST ${name} PROPERTY COST 1000)
 endfunction()
 
-# omnar_xvfb_test(<name> [JACK] [SCREEN <WxHxD>] [ARGS...])
-# Registers the display test <name>, run with the arguments: a fresh Xvfb
+# omnar_xvfb_test(<name> [JACK] [SCREEN <WxHxD>] [PROGRAM <target>] [ARGS...])
+# Registers the display test <name>, running the program <name> (or <target>)
+# with the arguments: a fresh Xvfb
 # screen of its own each run (tests/support/private-display, so display tests
 # run in parallel), 1920x1200x24 unless SCREEN says otherwise, a fixed theme
 # and backend, GLib warnings fatal, and leak reports from the system GUI
@@ -132,9 +149,12 @@ endfunction()
 function(omnar_xvfb_test name)
     find_program(OMNAR_XVFB Xvfb REQUIRED)
     find_program(OMNAR_XAUTH xauth REQUIRED)
-    cmake_parse_arguments(X "JACK" "SCREEN" "" ${ARGN})
+    cmake_parse_arguments(X "JACK" "SCREEN;PROGRAM" "" ${ARGN})
     if(NOT X_SCREEN)
         set(X_SCREEN 1920x1200x24)
+    endif()
+    if(NOT X_PROGRAM)
+        set(X_PROGRAM ${name})
     endif()
     set(jack)
     if(X_JACK)
@@ -142,7 +162,7 @@ function(omnar_xvfb_test name)
     endif()
     omnar_jack_launcher(launcher ${jack})
     add_test(NAME ${name} COMMAND ${launcher} ${CMAKE_SOURCE_DIR}/tests/support/private-display
-                                  -s "-screen 0 ${X_SCREEN}" $<TARGET_FILE:${name}>
+                                  -s "-screen 0 ${X_SCREEN}" $<TARGET_FILE:${X_PROGRAM}>
                                   ${X_UNPARSED_ARGUMENTS})
     set(supp ${CMAKE_SOURCE_DIR}/cmake/gtk-leaks.supp)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
