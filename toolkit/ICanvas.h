@@ -376,10 +376,26 @@ public:
     void SetSkipHiddenControls(bool on) { skipHiddenControls = on; }
     // Controls left out as hidden, counted over the context's life.
     int SkippedDraws() const { return skippedDraws; }
-    void SetFrameCallback(std::function<void()> func) { frameCallback = std::move(func); }
+    void SetFrameCallback(std::function<void()> func) {
+        frameCallback = std::move(func);
+        if (frameCallback && frameWanted)
+            frameWanted();
+    }
     // Every way a control becomes dirty (SetDirty, a new animation, being
     // attached) notes it here; until then a frame tick walks no control.
-    void NoteControlDirty() { mayBeDirty = true; }
+    // The first note after a tick found everything clean calls the function
+    // given to SetFrameWantedCallback, so a platform whose frame timer stopped
+    // for want of work starts it again.
+    void NoteControlDirty() {
+        const bool wasClean = !mayBeDirty;
+        mayBeDirty = true;
+        if (wasClean && frameWanted)
+            frameWanted();
+    }
+    void SetFrameWantedCallback(std::function<void()> func) { frameWanted = std::move(func); }
+    // False once a frame tick found every control clean and nothing asked
+    // for frames since (a frame callback asks for every one).
+    bool WantsFrames() const { return mayBeDirty || frameCallback; }
     const IRECT& GetClipRect() const { return clipRect; }
 
     // A string wider than `bounds` is drawn smaller, then cut (toolkit/TextFit.h).
@@ -571,6 +587,7 @@ private:
 
     // Drawing.
     std::function<void()> frameCallback;
+    std::function<void()> frameWanted;
     bool drawUnionOfDirtyRects = false;
     bool skipHiddenControls = true;
     int skippedDraws = 0;

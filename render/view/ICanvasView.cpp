@@ -53,6 +53,10 @@ ICanvasView::ICanvasView(ICanvasMac* canvas)
         if (const auto view = alive.lock(); view && *view)
             (*view)->BackingScaleChanged(ak::Screen::Main().BackingScaleFactor());
     });
+    canvas->SetFrameWantedCallback([alive] {
+        if (const auto view = alive.lock(); view && *view && !(*view)->timer)
+            (*view)->StartFrames();
+    });
     SetTimer();
 }
 
@@ -68,10 +72,20 @@ ICanvasView::~ICanvasView() {
 }
 
 void ICanvasView::SetTimer() {
+    StartTimer(ak::TimeoutSource::Start::AfterInterval);
+}
+
+void ICanvasView::StartTimer(ak::TimeoutSource::Start start) {
     KillTimer();
     timer = std::make_unique<ak::TimeoutSource>(
-        FrameInterval(canvas ? canvas->FPS() : 60), [this] { Render(); },
-        ak::TimeoutSource::Start::AfterInterval);
+        FrameInterval(canvas ? canvas->FPS() : 60), [this] { Render(); }, start);
+}
+
+// A change after a still spell is drawn on the loop's next turn, not up to a
+// frame later.
+void ICanvasView::StartFrames() {
+    if (canvas && !removed)
+        StartTimer(ak::TimeoutSource::Start::Now);
 }
 
 void ICanvasView::KillTimer() {
@@ -82,8 +96,15 @@ void ICanvasView::KillTimer() {
 
 void ICanvasView::Render() {
     dirtyRects.Clear();
-    if (!canvas || !canvas->IsDirty(dirtyRects))
+    if (!canvas)
         return;
+    if (!canvas->IsDirty(dirtyRects)) {
+        // Nothing to draw until a control is marked dirty, which starts the
+        // ticks again: an idle panel costs no wake-ups.
+        if (!canvas->WantsFrames())
+            KillTimer();
+        return;
+    }
     canvas->MarkAllControlsClean();
     canvas->BeginContextUse();
     try {

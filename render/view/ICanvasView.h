@@ -1,7 +1,7 @@
 #pragma once
 
 // The one view through which a canvas reaches a window: its frame timer runs
-// the drawing cycle only when something is dirty, the Metal layer's frames
+// the drawing cycle only while something may be dirty, the Metal layer's frames
 // come back through a presenter and DrawRect paints the newest with cairo.
 
 #include "platform/ak/TextField.h"
@@ -30,7 +30,9 @@ public:
     void SetTimer();
     void KillTimer();
     bool TimerRunning() const { return timer != nullptr; }
-    // One tick of the timer: draws when the canvas reports dirty regions.
+    // One tick of the timer: draws when the canvas reports dirty regions, and
+    // stops the timer when nothing may be dirty; a control marked dirty
+    // starts it again.
     void Render();
 
     // Queues a repaint of the drawable's pixels `r` (a presented frame's damage).
@@ -100,6 +102,8 @@ public:
 
 private:
     class Presenter;
+    void StartTimer(ak::TimeoutSource::Start start);
+    void StartFrames();
     void ResizeDrawable();
     void PaintKeptFrame();
     // The pointer of an event in panel units, under the locked-cursor rule.

@@ -1,6 +1,7 @@
 #include "tests/render/view/CanvasWindow.h"
 
 #include "platform/ak/Pasteboard.h"
+#include "tests/support/TestClock.h"
 
 #include <algorithm>
 #include <string>
@@ -85,6 +86,42 @@ TEST_F(CanvasWindow, IdleTicksDrawNothingAndADirtyControlShows) {
     };
     EXPECT_TRUE(ak::test::PumpUntil(green));
     EXPECT_TRUE(ak::test::PumpUntil([&] { return view->FramesPainted() > beforeSwatch; }));
+}
+
+// A still panel wakes nothing: the frame timer stops once a tick finds every
+// control clean; a control marked dirty starts it again and is drawn, and an
+// animation keeps it ticking until the animation ends itself.
+TEST_F(CanvasWindow, AStillPanelStopsItsFrameTimerUntilSomethingIsToDraw) {
+    vx::test::TestClock clock;
+    int steps = 0;
+    vx::ui::IControl* animated = nullptr;
+    moreLayout = [&](vx::ui::ICanvas* canvas) {
+        animated = canvas->AddControl(
+            new vx::ui::IPanelControl({150, 20, 190, 60}, vx::ui::IColor(255, 0, 0, 200)));
+    };
+    vx::ui::ICanvasView* view = Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ak::test::WaitUntilShown(*window));
+    ASSERT_TRUE(ak::test::PumpUntil([&] { return view->Frames().FramesStored() > 0; }));
+    ASSERT_TRUE(ak::test::PumpUntil([&] { return !view->TimerRunning(); }));
+
+    const int stored = view->Frames().FramesStored();
+    control->SetDirty(false);
+    EXPECT_TRUE(view->TimerRunning());
+    EXPECT_TRUE(ak::test::PumpUntil([&] { return view->Frames().FramesStored() > stored; }));
+    EXPECT_TRUE(ak::test::PumpUntil([&] { return !view->TimerRunning(); }));
+
+    animated->SetAnimation(
+        [&](vx::ui::IControl* c) {
+            ++steps;
+            if (c->AnimationFraction() >= 1.0)
+                c->SetAnimation(nullptr);
+        },
+        100);
+    ASSERT_TRUE(ak::test::PumpUntil([&] { return steps >= 3; }));
+    EXPECT_TRUE(view->TimerRunning()); // the animation's clock stands still
+    clock.Advance(100);
+    EXPECT_TRUE(ak::test::PumpUntil([&] { return !view->TimerRunning(); }));
 }
 
 TEST_F(CanvasWindow, ReattachingAndClosingTheWindowLeaveNothingBehind) {
