@@ -7,7 +7,8 @@
 //            devsim and synced, with and without audio (IdleAway: the pedal
 //            absent, or no JACK server), from the scheduler's
 //            count in /proc/<pid>/task/*/schedstat; the program's own threads
-//            and JACK's client threads summed apart;
+//            and JACK's client threads summed apart, the main thread's share
+//            and its wake-ups a second, and the machine's load beside them;
 //   Sync     an empty library filled from devsim: from the identity reply to
 //            the last slot written, against the pacing bound;
 //   Drag     Drive dragged up and down at panel scale 1, one pointer motion
@@ -213,6 +214,25 @@ void BM_StartUp(benchmark::State& state) {
     }
 }
 
+// The times the thread went to sleep and was woken again, from its status
+// file: an idle loop's wake-ups, whatever each costs.
+double Wakeups(pid_t pid, pid_t tid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) +
+                         "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stod(line.substr(line.find(':') + 1));
+    return 0;
+}
+
+// The machine's load over the last minute, as uptime shows it.
+double LoadAverage() {
+    std::ifstream loadavg("/proc/loadavg");
+    double load = 0;
+    loadavg >> load;
+    return load;
+}
+
 // CPU time of each thread of the process in nanoseconds, by "<name>#<tid>",
 // from the scheduler's own count (exact, where the tick counts of stat
 // charge a whole 10 ms tick to whichever thread it lands on).
@@ -374,24 +394,34 @@ void BM_IdleAway(benchmark::State& state) {
     Stop(x, run);
 }
 
-// CPU of every thread of the program over a minute (two seconds "--once").
+// CPU of every thread of the program over a minute (two seconds "--once"),
+// the main thread's share and wake-ups a second apart, and the machine's
+// load at the end (a loaded machine makes every wake-up dearer).
 void MeasureIdle(benchmark::State& state, const Running& run) {
     const auto seconds = g_once ? 2s : 60s;
+    const pid_t pid = run.program->Pid();
+    const std::string mainThread = "#" + std::to_string(pid);
     // JACK's client threads (named by the program's host) wake every period
     // whatever the program does; they are counted apart from its own.
-    double own = 0, jack = 0;
+    double own = 0, jack = 0, main = 0, wakeups = 0;
     for (auto _ : state) {
-        const auto before = ThreadTimes(run.program->Pid());
+        const auto before = ThreadTimes(pid);
+        const double wokenBefore = Wakeups(pid, pid);
         const auto started = Clock::now();
         std::this_thread::sleep_for(seconds);
-        const auto after = ThreadTimes(run.program->Pid());
+        const auto after = ThreadTimes(pid);
         const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+        wakeups = (Wakeups(pid, pid) - wokenBefore) / wall;
         state.SetIterationTime(wall);
         for (const auto& [thread, ns] : after) {
             const auto it = before.find(thread);
             const double percent =
                 100.0 * (ns - (it == before.end() ? 0 : it->second)) / 1e9 / wall;
             (thread.rfind("jack-client#", 0) == 0 ? jack : own) += percent;
+            if (thread.size() > mainThread.size() &&
+                thread.compare(thread.size() - mainThread.size(), mainThread.size(), mainThread) ==
+                    0)
+                main = percent;
             if (percent > 0)
                 state.counters["cpu% " + thread] = percent;
         }
@@ -399,6 +429,9 @@ void MeasureIdle(benchmark::State& state, const Running& run) {
     state.counters["cpu% own"] = own;
     state.counters["cpu% jack"] = jack;
     state.counters["cpu% all"] = own + jack;
+    state.counters["cpu% main"] = main;
+    state.counters["main wakeups/s"] = wakeups;
+    state.counters["load"] = LoadAverage();
 }
 
 // Every request and reply of the sync waits for a cycle of the server; at the
