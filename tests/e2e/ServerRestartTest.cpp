@@ -1,6 +1,7 @@
 #include "framework/host/HostSettings.h"
 #include "framework/host/StandaloneHost.h"
 #include "tests/e2e/PedalLife.h"
+#include "tests/e2e/ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -96,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(, ServerRestarted,
 // comes back only after the server: each restart finds the pedal again,
 // says the missing output once in the whole run, never replaces it in
 // settings.ini, and opens the stream on it once it is back. The program's
-// non-shared memory after each restart is recorded. OMNAR_RESTARTS sets
-// how many (3 by default; the figures want 20, run by hand).
+// memory and /dev/shm use after each restart are recorded. OMNAR_RESTARTS
+// sets how many (3 by default; the figures want 20, run by hand).
 class StoredOutputLater : public PedalLife {
 protected:
     std::string RackName() const { return mServerName + "-rack"; }
@@ -112,13 +112,7 @@ protected:
         const std::string graph = RunTool({"jack_lsp", "-c"}, 5s).out;
         return Contains(graph, "OmnarControl:out_1\n   " + RackName() + ":input_1");
     }
-    long NonSharedKilobytes() const {
-        std::ifstream status("/proc/" + std::to_string(mProgram->Pid()) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("RssAnon:"))
-                return std::atol(line.c_str() + 8);
-        return -1;
-    }
+    ProcessMemory Memory() const { return ReadProcessMemory(mProgram->Pid()); }
 
     std::unique_ptr<devsim::test::ChildProcess> mRack;
 };
@@ -140,8 +134,8 @@ TEST_F(StoredOutputLater, EachRestartKeepsTheStoredOutputAndOpensOnItOnceBack) {
         << RunTool({"jack_lsp", "-c"}, 5s).out;
     const std::string settings = SettingsText();
     const host::HostSettings chosen = host::ReadHostSettings(SettingsPath());
-    const long first = NonSharedKilobytes();
-    std::vector<long> after;
+    const ProcessMemory first = Memory();
+    std::vector<ProcessMemory> after;
     int foundAgain = 0;
     for (int restart = 1; restart <= restarts; ++restart) {
         SCOPED_TRACE("restart " + std::to_string(restart));
@@ -175,15 +169,34 @@ TEST_F(StoredOutputLater, EachRestartKeepsTheStoredOutputAndOpensOnItOnceBack) {
                 ASSERT_TRUE(AnswerBox());
             }
         }
-        after.push_back(NonSharedKilobytes());
+        after.push_back(Memory());
+        // Said as it goes, so a run ended early still shows its figures.
+        const ProcessMemory& now = after.back();
+        std::fprintf(stderr,
+                     "restart %d: non-shared %ld kB (anonymous %ld kB), /dev/shm mapped %ld kB, "
+                     "%ld deleted, /dev/shm used %ld kB, %ld threads\n",
+                     restart, now.privateKb, now.rssAnonKb, now.shmMappedKb, now.deletedShared,
+                     now.devShmUsedKb, now.threads);
     }
     EXPECT_EQ(Count(AlertsSince(0), "\n"), 1) << AlertsSince(0);
     RecordProperty("found_again", foundAgain);
     RecordProperty("restarts", restarts);
-    std::string memory = std::to_string(first);
-    for (const long kilobytes : after)
-        memory += " " + std::to_string(kilobytes);
-    RecordProperty("non_shared_kB", memory);
+    // Each figure before the first restart, then after each; the non-shared
+    // memory is the one whose growth tells what a restart keeps.
+    std::string figures;
+    for (const auto& [name, figure] :
+         {std::pair{"non_shared_kB", &ProcessMemory::privateKb},
+          std::pair{"rss_anon_kB", &ProcessMemory::rssAnonKb},
+          std::pair{"threads", &ProcessMemory::threads},
+          std::pair{"dev_shm_mapped_kB", &ProcessMemory::shmMappedKb},
+          std::pair{"deleted_dev_shm_mappings", &ProcessMemory::deletedShared},
+          std::pair{"dev_shm_used_kB", &ProcessMemory::devShmUsedKb}}) {
+        std::string text = std::to_string(first.*figure);
+        for (const ProcessMemory& memory : after)
+            text += " " + std::to_string(memory.*figure);
+        RecordProperty(name, text);
+        figures += std::string("; ") + name + ": " + text;
+    }
     // libjack's own lines at each end: those before each "went away" since the last return.
     std::string libjack;
     {
@@ -202,8 +215,8 @@ TEST_F(StoredOutputLater, EachRestartKeepsTheStoredOutputAndOpensOnItOnceBack) {
         }
     }
     RecordProperty("libjack_lines_at_each_end", libjack);
-    std::fprintf(stderr, "found again %d of %d; non-shared kB: %s; libjack lines at each end:%s\n",
-                 foundAgain, restarts, memory.c_str(), libjack.c_str());
+    std::fprintf(stderr, "found again %d of %d%s; libjack lines at each end:%s\n", foundAgain,
+                 restarts, figures.c_str(), libjack.c_str());
     ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
     mRack->Stop(5s);
     // The quit adds the window's place; the devices stay as they were.
