@@ -48,10 +48,12 @@ public:
 // Keeps an object of a server that went away until the process ends. Its
 // clients must never be called again: libjack resets its shared state at
 // the next client it opens, and closing a dead client after that crashes.
-// The risk taken instead: each server's end leaves its clients' memory in
-// libjack (about 150 kB a restart, measured on the program's non-shared
-// memory, with a stream's buffers released) and the dead clients' idle
-// threads behind until the program quits.
+// The cost: libjack frees the dead clients, their threads and their shared
+// memory at that next client; what stays is these objects' husks (the MIDI
+// ports' objects whole, the stream without its buffers): about 20 kB of the
+// program's anonymous memory a restart (48 restarts with the pedal and a
+// stream on JACK; 150 kB while the stream kept its buffers), and no thread
+// or /dev/shm segment.
 void AbandonUntilExit(std::shared_ptr<void> object);
 
 } // namespace host
