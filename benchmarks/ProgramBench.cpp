@@ -316,8 +316,8 @@ std::unique_ptr<devsim::test::ChildProcess> StartDevsim(benchmark::State& state,
         {DEVSIM_PATH, "--name", sim, "--log", (scratch.folder / "devsim.log").string(),
          "--exit-after", "300"},
         (scratch.folder / "devsim.err").string(), error);
-    if (!devsim || !devsim->ReadLine(10s)) {
-        state.SkipWithError("devsim sent no ready line within 10 s");
+    if (!devsim || !devsim->ReadLine(devsim::test::kDevsimReadyWait)) {
+        state.SkipWithError("devsim sent no ready line within a minute");
         return nullptr;
     }
     scratch.WriteSettings(

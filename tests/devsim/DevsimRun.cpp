@@ -22,7 +22,8 @@ namespace devsim {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kPortPatience = std::chrono::seconds(10);
+// A server just started on a loaded machine may take seconds for each client.
+constexpr auto kPortPatience = std::chrono::seconds(30);
 constexpr std::int64_t kIdleWaitMs = 20;
 
 bool StopRequested() {

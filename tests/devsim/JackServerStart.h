@@ -18,6 +18,10 @@ namespace devsim::test {
 inline constexpr unsigned kDefaultJackPeriod = 1024;
 inline constexpr unsigned kDefaultJackRate = 44100;
 
+// How long devsim may take to say it is ready, or that it cannot be: it waits
+// up to 30 s for its ports, each client slow to open on a loaded machine.
+inline constexpr auto kDevsimReadyWait = std::chrono::seconds(60);
+
 // How the server waits for its clients each cycle. Synchronous: a late client
 // delays the cycle instead of losing its MIDI. Asynchronous: a client that dies
 // without closing (SIGKILL) is dropped at once; a synchronous server stalls for

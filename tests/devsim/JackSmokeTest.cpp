@@ -51,8 +51,8 @@ TEST_F(JackSmoke, IdentityRequestOverJackGetsTheGoldenReply) {
     const fs::path logPath = mDir / "devsim.log";
     ASSERT_NO_FATAL_FAILURE(
         StartDevsim({"--name", name, "--state", stateDir.string(), "--log", logPath.string()}));
-    const auto ready = mSim->ReadLine(10s);
-    ASSERT_TRUE(ready) << "no ready line within 10 s";
+    const auto ready = mSim->ReadLine(kDevsimReadyWait);
+    ASSERT_TRUE(ready) << "no ready line within a minute";
     EXPECT_EQ(*ready, "devsim ready: in " + name + "-in:midi_in out " + name + "-out:midi_out");
 
     {
@@ -146,7 +146,7 @@ TEST_F(JackSmoke, ExitCodesTellBadOptionsAndMissingPorts) {
     EXPECT_EQ(mSim->WaitForExit(10s), 2);
 
     ASSERT_NO_FATAL_FAILURE(StartDevsim({"--name", mServerName + "-lonely"}));
-    EXPECT_EQ(mSim->WaitForExit(20s), 3);
+    EXPECT_EQ(mSim->WaitForExit(kDevsimReadyWait), 3);
     EXPECT_EQ(mSim->StderrText(),
               "devsim: no JACK server is running (JACK_DEFAULT_SERVER=" + mServerName + ")\n")
         << "one line, none of JACK's own";

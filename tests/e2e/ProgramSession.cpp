@@ -330,8 +330,8 @@ void ProgramTest::LaunchDevice(const std::vector<std::string>& faults) {
         options.push_back(fault);
     }
     ASSERT_NO_FATAL_FAILURE(StartDevsim(options));
-    const auto ready = mSim->ReadLine(10s);
-    ASSERT_TRUE(ready) << "devsim sent no ready line within 10 s";
+    const auto ready = mSim->ReadLine(devsim::test::kDevsimReadyWait);
+    ASSERT_TRUE(ready) << "devsim sent no ready line within a minute";
 }
 
 std::string ProgramTest::Trace() const {
