@@ -64,6 +64,9 @@ public:
     // Once ServerGone: frees what the stream holds (its buffers) without a
     // call to the server's client, which is kept; nothing is called after.
     virtual void ReleaseGoneStream() {}
+    // Whether the open stream's own ports left a server that runs on: a JACK
+    // server drops a client that stalls past its timeout and tells it nothing.
+    virtual bool StreamDropped() { return false; }
 };
 
 // The drivers, by display name, and the interface of one of them.

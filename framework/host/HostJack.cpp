@@ -41,14 +41,7 @@ void StandaloneHost::LeaveGoneServer() {
     mJackAbsenceSaid = true;
     if (midiGone) {
         mPortsLostUntold |= !mOpenedInputPort.empty() || !mOpenedOutputPort.empty();
-        mOpenedInputPort.clear();
-        mOpenedOutputPort.clear();
-        {
-            std::lock_guard lock(mSendMutex);
-            mMidiOutPort.Attach(nullptr);
-            AbandonUntilExit(std::shared_ptr<IMidiOutput>(std::move(mMidiOut)));
-        }
-        AbandonUntilExit(std::shared_ptr<IMidiInput>(std::move(mMidiIn)));
+        ReleaseMidiObjects(true, true);
         mMidiInputNames = {"off", "virtual input"};
         mMidiOutputNames = {"off", "virtual output"};
         mMidiWaitsForJack = true;
@@ -63,6 +56,33 @@ void StandaloneHost::LeaveGoneServer() {
         mAudioWaitsForJack = true;
     }
     mOptions.jack->ActedOn(departures);
+}
+
+// An abandoned object's client is never called again; the others are closed.
+void StandaloneHost::ReleaseMidiObjects(bool abandonInput, bool abandonOutput) {
+    if (!abandonInput && mMidiIn) {
+        try {
+            mMidiIn->CancelCallback();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+        ClosePort(MidiDirection::Input);
+    }
+    if (!abandonOutput)
+        ClosePort(MidiDirection::Output);
+    mOpenedInputPort.clear();
+    mOpenedOutputPort.clear();
+    mOwnPortSeen[0] = mOwnPortSeen[1] = false;
+    {
+        std::lock_guard lock(mSendMutex);
+        mMidiOutPort.Attach(nullptr);
+        if (abandonOutput)
+            AbandonUntilExit(std::shared_ptr<IMidiOutput>(std::move(mMidiOut)));
+        mMidiOut.reset();
+    }
+    if (abandonInput)
+        AbandonUntilExit(std::shared_ptr<IMidiInput>(std::move(mMidiIn)));
+    mMidiIn.reset();
 }
 
 // A gone server's stream is kept whole until its own client has heard of the
@@ -126,8 +146,10 @@ bool StandaloneHost::ListingDue() {
     };
     const uint64_t news = mOptions.jack->News();
     if (!looking(mSettings.midiInput, mOpenedInputPort) &&
-        !looking(mSettings.midiOutput, mOpenedOutputPort) && news == mListedNews)
+        !looking(mSettings.midiOutput, mOpenedOutputPort) && news == mListedNews &&
+        ++mQuietLooks < kQuietLooksPerListing)
         return false;
+    mQuietLooks = 0;
     // Taken before the look, so news during it calls for the next.
     mListedNews = news;
     return true;

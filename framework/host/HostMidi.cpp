@@ -149,12 +149,27 @@ bool StandaloneHost::RefindMidiPorts() {
     // A server's end told during that look leaves nothing to list.
     LeaveGoneServer();
     lost |= std::exchange(mPortsLostUntold, false);
+    // Each object is listed once a look, again only once made anew.
+    std::optional<std::vector<std::string>> listed[2];
+    bool taken[2] = {false, false};
+    const auto listing = [&](MidiDirection direction) -> const auto& {
+        const auto at = static_cast<size_t>(direction);
+        if (!std::exchange(taken[at], true))
+            listed[at] = TryPortNames(*Port(direction));
+        return listed[at];
+    };
+    const auto forget = [&] { taken[0] = taken[1] = false; };
+    if (const DroppedClients dropped = FindDroppedClients(listing); dropped.Any()) {
+        lost |= ReopenDroppedClients(dropped);
+        if (!RejoinJack())
+            return lost;
+        forget();
+    }
     for (const MidiDirection direction : {MidiDirection::Input, MidiDirection::Output}) {
-        IMidiPort* port = Port(direction);
         std::string& opened = OpenedPortName(direction);
-        if (!port || opened.empty())
+        if (!Port(direction) || opened.empty())
             continue;
-        const auto live = TryPortNames(*port);
+        const auto& live = listing(direction);
         if (!live || live->empty())
             return lost;
         if (std::find(live->begin(), live->end(), opened) != live->end())
@@ -163,20 +178,81 @@ bool StandaloneHost::RefindMidiPorts() {
         mMidiObjectsStale = true;
         lost = true;
     }
+    bool opening = false;
     for (const MidiDirection direction : {MidiDirection::Input, MidiDirection::Output}) {
-        const IMidiPort* port = Port(direction);
-        if (!port || !OpenedPortName(direction).empty())
+        if (!Port(direction) || !OpenedPortName(direction).empty())
             continue;
         const std::string& stored =
             direction == MidiDirection::Input ? mSettings.midiInput : mSettings.midiOutput;
-        const auto live = TryPortNames(*Port(direction));
+        const auto& live = listing(direction);
         if (!live || FindMidiPort(direction, stored, ChoosablePorts(*live).names).index < 2)
             continue;
         if (std::exchange(mMidiObjectsStale, false) && !CreateMidiPorts())
             return lost;
+        forget();
+        opening = true;
         OpenMidiPortByName(direction, stored);
     }
-    ListMidiPorts();
+    if (opening || !HasMidiObjects()) {
+        ListMidiPorts();
+        return lost;
+    }
+    for (const MidiDirection direction : {MidiDirection::Input, MidiDirection::Output})
+        SetListedNames(
+            direction,
+            ChoosablePorts(listing(direction).value_or(std::vector<std::string>{})).names);
+    return lost;
+}
+
+// A JACK server may drop the program's own clients while it runs on (the
+// process stalled past the client timeout) and tell them nothing. While all
+// is well an open direction's own port is listed to the other direction
+// (its absence tells only once it was seen there), and the stream's ports
+// are on the server.
+StandaloneHost::DroppedClients StandaloneHost::FindDroppedClients(const PortListing& listing) {
+    DroppedClients dropped;
+    if (mMidiApi == MidiApi::Jack && HasMidiObjects()) {
+        for (const MidiDirection direction : {MidiDirection::Output, MidiDirection::Input}) {
+            if (OpenedPortName(direction).empty())
+                continue;
+            const bool input = direction == MidiDirection::Input;
+            const auto& listed = listing(input ? MidiDirection::Output : MidiDirection::Input);
+            if (!listed || listed->empty())
+                continue;
+            const bool ownListed =
+                std::any_of(listed->begin(), listed->end(),
+                            [&](const std::string& name) { return IsOwnPort(direction, name); });
+            bool& seen = mOwnPortSeen[static_cast<size_t>(direction)];
+            (input ? dropped.input : dropped.output) = seen && !ownListed;
+            seen = ownListed;
+        }
+    }
+    try {
+        dropped.stream =
+            mAudio && mAudio->UsesJackServer() && mAudio->IsStreamOpen() && mAudio->StreamDropped();
+    } catch (const std::exception& e) {
+        PrintError(e);
+    }
+    return dropped;
+}
+
+// A dropped client is never called again (libjack faults at a call on
+// one); the program's other MIDI object is closed, and both are
+// made anew as at a server's return, as is a dropped stream: the stored
+// ports and device are kept and waited for, never replaced. True when an
+// open port was lost.
+bool StandaloneHost::ReopenDroppedClients(const DroppedClients& dropped) {
+    std::fprintf(stderr, "OmnarControl: the JACK server dropped the program's clients; "
+                         "opening them again\n");
+    mOptions.jack->KeepUntilExit();
+    // The stream, once dropped, counts as its server's: abandoned and made anew.
+    LeaveGoneServer();
+    if (!dropped.input && !dropped.output)
+        return false;
+    const bool lost = !mOpenedInputPort.empty() || !mOpenedOutputPort.empty();
+    ReleaseMidiObjects(dropped.input, dropped.output);
+    mMidiObjectsStale = false;
+    mMidiWaitsForJack = true;
     return lost;
 }
 
@@ -275,6 +351,7 @@ void StandaloneHost::ClosePort(MidiDirection direction) {
     if (!port)
         return;
     OpenedPortName(direction).clear();
+    mOwnPortSeen[static_cast<size_t>(direction)] = false;
     std::unique_lock lock(mSendMutex, std::defer_lock);
     if (!input)
         lock.lock();

@@ -25,7 +25,7 @@ class JackWatch : public IJackWatch {
 public:
     ~JackWatch() override {
         // A client of a server that went away is never closed (see AbandonUntilExit).
-        if (mClient && !mGone.load())
+        if (mClient && !mGone.load() && !mKept)
             jack_client_close(mClient);
     }
 
@@ -56,6 +56,7 @@ public:
     uint64_t News() const override { return mNews.load(); }
     uint64_t Departures() const override { return mDepartures.load(); }
     void ActedOn(uint64_t departures) override { mActed = departures; }
+    void KeepUntilExit() override { mKept = true; }
 
 private:
     static void OnShutdown(void* self) {
@@ -74,6 +75,7 @@ private:
     std::atomic<uint64_t> mNews{0};
     std::atomic<uint64_t> mDepartures{0};
     uint64_t mActed = 0; // main thread only
+    bool mKept = false;
 };
 
 } // namespace

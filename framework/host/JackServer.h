@@ -23,6 +23,10 @@ public:
     virtual uint64_t Departures() const = 0;
     // The program holds nothing of the servers gone up to this count.
     virtual void ActedOn(uint64_t departures) = 0;
+    // The program abandoned clients that a server running on dropped: libjack
+    // faults when the process's last client closes after that, so the
+    // watch's is kept until the process ends too.
+    virtual void KeepUntilExit() {}
 };
 
 std::unique_ptr<IJackWatch> MakeJackWatch();

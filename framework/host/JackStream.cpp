@@ -74,6 +74,8 @@ void JackStream::RegisterPorts(std::vector<_jack_port*>& ports, unsigned count, 
             throw std::runtime_error("JACK refused the port " + name);
         }
         ports.push_back(port);
+        if (mFirstPortName.empty())
+            mFirstPortName = jack_port_name(port);
     }
 }
 
@@ -123,6 +125,7 @@ void JackStream::Close() {
     mRunning = false;
     mOutPorts.clear();
     mInPorts.clear();
+    mFirstPortName.clear();
 }
 
 void JackStream::ReleaseGone() {
@@ -162,6 +165,16 @@ int JackStream::Process(unsigned frames, void* self) {
     }
     stream->mInCallback = false;
     return 0;
+}
+
+// The server's table, read from the process's own map of it: no request.
+bool JackStream::Dropped() {
+    if (!mClient || mServerGone.load() || mFirstPortName.empty())
+        return false;
+    if (jack_port_by_name(mClient, mFirstPortName.c_str()))
+        return false;
+    mServerGone = true;
+    return true;
 }
 
 // libjack's thread: a flag only; the main thread abandons the stream.

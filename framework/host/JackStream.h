@@ -38,6 +38,10 @@ public:
     bool IsOpen() const { return mClient != nullptr; }
     bool IsRunning() const { return mRunning; }
     bool ServerGone() const { return mServerGone.load(); }
+    // Open, its server running, but its first port no longer on the server:
+    // the server dropped the client without telling it. From then on the
+    // stream counts as its server's gone (its client is never called again).
+    bool Dropped();
     // After the server went away (no callback runs any more): the buffers
     // and ports go, the client is kept, never called.
     void ReleaseGone();
@@ -51,6 +55,8 @@ private:
     _jack_client* mClient = nullptr;
     std::vector<_jack_port*> mOutPorts;
     std::vector<_jack_port*> mInPorts;
+    // Kept by name: a dropped client's port is freed in the server's table.
+    std::string mFirstPortName;
     Side mOutput;
     Side mInput;
     bool mHasInput = false;

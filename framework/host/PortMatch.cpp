@@ -31,9 +31,14 @@ bool OfClient(const std::string& port, const std::string& client) {
 
 } // namespace
 
+bool IsOwnPort(MidiDirection direction, const std::string& port) {
+    return OfClient(port, direction == MidiDirection::Input ? kInputClientName : kOutputClientName);
+}
+
 ChoosablePorts::ChoosablePorts(const std::vector<std::string>& listed) {
     for (size_t k = 0; k < listed.size(); ++k) {
-        if (OfClient(listed[k], kInputClientName) || OfClient(listed[k], kOutputClientName))
+        if (IsOwnPort(MidiDirection::Input, listed[k]) ||
+            IsOwnPort(MidiDirection::Output, listed[k]))
             continue;
         names.push_back(listed[k]);
         places.push_back(static_cast<unsigned>(k));

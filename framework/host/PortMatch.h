@@ -22,6 +22,10 @@ PortMatch FindMidiPort(MidiDirection direction, const std::string& name,
 inline constexpr const char* kInputClientName = "RtMidi Input Client";
 inline constexpr const char* kOutputClientName = "RtMidi Output Client";
 
+// Whether a listed port is the program's own one of that direction (an open
+// direction's port is listed to the other direction).
+bool IsOwnPort(MidiDirection direction, const std::string& port);
+
 // A listing without the program's own ports (its other direction is listed
 // too once open, and a port wired to itself reaches no device): the names
 // offered as choices and, for each, its place in the listing.

@@ -209,6 +209,7 @@ public:
     bool UsesJackServer() const override { return mJack; }
     bool ServerGone() const override { return mStream.ServerGone(); }
     void ReleaseGoneStream() override { mStream.ReleaseGone(); }
+    bool StreamDropped() override { return mJack && mStream.Dropped(); }
 
 private:
     JackStream::Side JackSide(const AudioStreamSide& side) const {

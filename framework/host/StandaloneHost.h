@@ -166,9 +166,22 @@ private:
     }
     bool RejoinJack();
     bool JackAnswers();
+    // One look's listing of a direction's object, taken at most once.
+    using PortListing =
+        std::function<const std::optional<std::vector<std::string>>&(MidiDirection)>;
+    struct DroppedClients {
+        bool input = false;
+        bool output = false;
+        bool stream = false;
+        bool Any() const { return input || output || stream; }
+    };
+    DroppedClients FindDroppedClients(const PortListing& listing);
+    bool ReopenDroppedClients(const DroppedClients& dropped);
+    // The MIDI objects go; an abandoned one is never called again.
+    void ReleaseMidiObjects(bool abandonInput, bool abandonOutput);
     // Whether the ports need a look: always on the ALSA sequencer, which
-    // tells nothing; on JACK while a stored port is not open, or when the
-    // server told of a port come or gone.
+    // tells nothing; on JACK while a stored port is not open, when the
+    // server told of a port come or gone, and now and then without news.
     bool ListingDue();
     bool TakeJack();
     // Closes what the last listing kept open, at a StartBatch's end.
@@ -244,6 +257,9 @@ private:
     // The listed port each direction has open; empty while closed or virtual.
     std::string mOpenedInputPort;
     std::string mOpenedOutputPort;
+    // Whether each open direction's own port was listed to the other since it
+    // opened: a back end that never lists it tells nothing by its absence.
+    bool mOwnPortSeen[2] = {false, false};
     // A port went away while open: the MIDI objects are made afresh before reopening.
     bool mMidiObjectsStale = false;
     std::optional<MidiApi> mMidiApi; // the back end of the MIDI objects
@@ -260,6 +276,12 @@ private:
     bool mJackAbsenceSaid = false;
     uint64_t mJackDepartures = 0;
     uint64_t mListedNews = ~uint64_t{0};
+    // Looks without news since the last listing. The watch's own client may
+    // be dropped with the program's others, and then no news comes: a slow
+    // listing still finds them gone (one look in five, at the editor's look a
+    // second).
+    int mQuietLooks = 0;
+    static constexpr int kQuietLooksPerListing = 5;
     int mInputChannels = 0;
     int mOutputChannels = 0;
     // Sized to the channel counts when a stream opens; the callback only reuses them.

@@ -33,7 +33,7 @@ std::unique_ptr<IAudioInterface> FakeAudioSystem::Create(int driver) {
 
 void FakeAudioInterface::Step(const std::string& call, const std::string& detail) {
     std::lock_guard lock(mState->mutex);
-    mState->calls.push_back((mSerial < mState->firstLive ? "gone " : "") + call +
+    mState->calls.push_back((mSerial < mState->firstLive || Dropped() ? "gone " : "") + call +
                             (detail.empty() ? "" : " " + detail));
     if (mState->throwingCalls.count(call))
         throw std::runtime_error("fake audio: " + call + " failed");
@@ -69,6 +69,7 @@ void FakeAudioInterface::OpenStream(const AudioStreamSide& output, const AudioSt
     mCallback = callback;
     mUser = user;
     mOpen = true;
+    mStream = mState->streamsOpened++;
 }
 
 void FakeAudioInterface::StartStream() {
@@ -81,7 +82,8 @@ void FakeAudioInterface::Run() {
     std::vector<double> output(static_cast<size_t>(mOutChannels) * mFrames);
     std::vector<double> input(static_cast<size_t>(mInChannels) * mFrames);
     while (mRunning) {
-        if (mState->callbackThread && mSerial >= mState->firstLive) {
+        // A gone server, or one that dropped the stream, runs no cycle of it.
+        if (mState->callbackThread && mSerial >= mState->firstLive && !Dropped()) {
             std::fill(output.begin(), output.end(), -1.0); // the host must overwrite it all
             std::fill(input.begin(), input.end(), 1.0);
             mCallback(output.empty() ? nullptr : output.data(),

@@ -36,6 +36,10 @@ struct FakeAudioState {
     // Whether a gone server's streams have heard of its end yet.
     std::atomic<bool> endHeard{true};
     std::atomic<int> callbacks{0};
+    // Streams opened before the firstKeptStream'th were dropped by their
+    // server, which runs on: their ports are no longer on it.
+    int streamsOpened = 0;
+    std::atomic<int> firstKeptStream{0};
 
     std::mutex mutex;                    // guards what follows
     std::vector<std::string> calls;      // "create 0", "open out 1x2 in none 44100 512", ...
@@ -77,8 +81,15 @@ public:
     bool IsStreamOpen() override { return mOpen; }
     bool IsStreamRunning() override { return mRunning; }
     bool UsesJackServer() const override { return mState->jackServer; }
-    bool ServerGone() const override { return mSerial < mState->firstLive && mState->endHeard; }
+    bool ServerGone() const override {
+        return (mSerial < mState->firstLive && mState->endHeard) || mDroppedSeen;
+    }
     void ReleaseGoneStream() override;
+    // As the program's own stream does: once found dropped it counts as gone.
+    bool StreamDropped() override {
+        mDroppedSeen = mDroppedSeen || (mOpen && Dropped());
+        return mDroppedSeen;
+    }
 
 private:
     void Step(const std::string& call, const std::string& detail = "");
@@ -88,11 +99,14 @@ private:
     }
     void EndThread();
     void Run();
+    bool Dropped() const { return mStream >= 0 && mStream < mState->firstKeptStream; }
 
     std::shared_ptr<FakeAudioState> mState;
     int mSerial;
     int mDriver;
     bool mOpen = false;
+    int mStream = -1; // the state's count of streams at this one's open
+    bool mDroppedSeen = false;
     std::atomic<bool> mRunning{false};
     unsigned mFrames = 0;
     unsigned mInChannels = 0;

@@ -1,6 +1,7 @@
 // A JACK server's end and return as the host meets them through its watch:
 // nothing of a gone server is called, and an automatic rejoin keeps the
-// user's stored devices and never stops the watch with a box.
+// user's stored devices and never stops the watch with a box. A server that
+// runs on but dropped the program's own clients is met the same way.
 #include "tests/framework/host/HostFixtures.h"
 
 #include <algorithm>
@@ -33,6 +34,18 @@ protected:
         ASSERT_TRUE(MakeHost().StartUp());
         ASSERT_TRUE(mHost->ApplyAudioSettings());
         ASSERT_TRUE(mHost->MidiOutput()->IsPortOpen());
+    }
+
+    // As the JACK server lists the program's own ports: an open direction's
+    // to the other direction.
+    void StartConnectedListingOwnPorts() {
+        mMidi->listsOwnPorts = true;
+        ASSERT_NO_FATAL_FAILURE(StartConnected({Device("Stored Out", 0, 2, false, true)}));
+        ASSERT_EQ(mMidi->reachedByInput, "Pedal Out");
+        ASSERT_EQ(mMidi->reachedByOutput, "Pedal In");
+        // The server tells of the program's own ports, and the next look sees them.
+        mJack->news += 1;
+        ASSERT_FALSE(mHost->RefindMidiPorts());
     }
 
     // The server's end as the watch tells it; what was made so far is its.
@@ -176,4 +189,106 @@ TEST_F(HostJackReturnTest, AGoneServersStreamIsReleasedOnceItsClientHeardTheEnd)
     const auto calls = mAudio->Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "released while heard of no end"), 0);
     EXPECT_FALSE(AnyGone(calls));
+}
+
+struct DropCase {
+    const char* name;
+    bool input;  // the input's client dropped: its port leaves the outputs' listing
+    bool output; // the output's, leaving the inputs' listing
+    bool stream; // the stream's client
+    bool news;   // the watch hears the ports go; else its own client went too
+};
+
+class DroppedClients : public HostJackReturnTest, public ::testing::WithParamInterface<DropCase> {};
+
+// The server drops some of the program's clients and runs on, the pedal's
+// ports still listed: the port watch finds them gone, never calls them
+// again, and makes them anew, reaching the pedal again with the stored ports
+// and device, without a box or a save, once. What was not dropped stays.
+TEST_P(DroppedClients, AreMadeAnewWithoutACallToThem) {
+    const DropCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartConnectedListingOwnPorts());
+    const std::string written = SettingsText();
+    mMidi->calls.clear();
+    const auto own = [](MidiDirection direction) {
+        return [direction](const std::string& port) { return IsOwnPort(direction, port); };
+    };
+    if (c.input)
+        std::erase_if(mMidi->outputPorts, own(MidiDirection::Input));
+    if (c.output)
+        std::erase_if(mMidi->inputPorts, own(MidiDirection::Output));
+    const int streams = mAudio->streamsOpened;
+    if (c.stream)
+        mAudio->firstKeptStream = streams;
+    if (c.news)
+        mJack->news += 1;
+
+    // Without news the watch's slow look finds them within a few looks.
+    const bool midi = c.input || c.output;
+    bool told = false;
+    int looks = 0;
+    const auto done = [&] {
+        return (!midi || told) && (!c.stream || mAudio->streamsOpened > streams);
+    };
+    while (looks < 10 && !done()) {
+        ++looks;
+        told = mHost->RefindMidiPorts() || told;
+    }
+    EXPECT_TRUE(done()) << "not made anew within 10 looks";
+    EXPECT_EQ(told, midi) << "the connection's loss told wrongly";
+    if (c.news)
+        EXPECT_EQ(looks, 1) << "not found at the look the news called for";
+    const auto created = std::find(mMidi->calls.begin(), mMidi->calls.end(),
+                                   "in create jack RtMidi Input Client 100");
+    EXPECT_EQ(created != mMidi->calls.end(), midi);
+    for (auto call = mMidi->calls.begin(); call != created; ++call) {
+        EXPECT_FALSE(c.input && (call->starts_with("in close") || call->starts_with("in cancel")))
+            << "a call to the dropped input: " << *call;
+        EXPECT_FALSE(c.output && call->starts_with("out close"))
+            << "a call to the dropped output: " << *call;
+    }
+    EXPECT_EQ(mMidi->reachedByInput, "Pedal Out");
+    EXPECT_EQ(mMidi->reachedByOutput, "Pedal In");
+    EXPECT_TRUE(mHost->MidiOutput()->IsPortOpen());
+    EXPECT_EQ(mAudio->streamsOpened, streams + (c.stream ? 1 : 0));
+    const auto calls = mAudio->Calls();
+    EXPECT_FALSE(AnyGone(calls)) << "a call to the dropped stream";
+    ASSERT_FALSE(calls.empty());
+    EXPECT_TRUE(calls.back() == "start" || !c.stream) << "the new stream not started";
+    EXPECT_EQ(mMessages, std::vector<std::string>{});
+    EXPECT_EQ(SettingsText(), written);
+
+    // Once: all on the server again, later looks make nothing anew.
+    mMidi->calls.clear();
+    for (int look = 0; look < 12; ++look) {
+        if (look % 3 == 0)
+            mJack->news += 1;
+        EXPECT_FALSE(mHost->RefindMidiPorts());
+    }
+    EXPECT_FALSE(mMidi->Called("in create jack RtMidi Input Client 100")) << "made anew again";
+    EXPECT_EQ(mAudio->streamsOpened, streams + (c.stream ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(, DroppedClients,
+                         ::testing::Values(DropCase{"Input", true, false, false, true},
+                                           DropCase{"Output", false, true, false, true},
+                                           DropCase{"Stream", false, false, true, true},
+                                           DropCase{"AllWithTheWatch", true, true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// All of the program's clients on the server: looks with and without news
+// open, close and make nothing.
+TEST_F(HostJackReturnTest, ClientsAllOnTheServerAreLeftAsTheyAre) {
+    ASSERT_NO_FATAL_FAILURE(StartConnectedListingOwnPorts());
+    mMidi->calls.clear();
+    const auto audioCalls = mAudio->Calls().size();
+    for (int look = 0; look < 20; ++look) {
+        if (look % 4 == 0)
+            mJack->news += 1;
+        EXPECT_FALSE(mHost->RefindMidiPorts());
+    }
+    for (const std::string& call : mMidi->calls)
+        EXPECT_TRUE(call == "in count" || call == "out count") << call;
+    EXPECT_FALSE(mMidi->calls.empty()) << "the news was not looked at";
+    EXPECT_EQ(mAudio->Calls().size(), audioCalls);
 }

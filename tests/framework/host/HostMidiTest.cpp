@@ -390,7 +390,8 @@ TEST_F(HostMidiTest, OnJackTheServersNewsDrivesTheLookAndItsEndDropsTheObjects) 
         std::vector<std::string> calls; // every call to the MIDI objects, in order
         bool open;                      // the output port afterwards
     };
-    const std::vector<std::string> relisted = {"in count", "out count", "in count", "out count"};
+    // Each object listed once a look.
+    const std::vector<std::string> relisted = {"in count", "out count"};
     const Step steps[] = {
         {"connected, nothing told", {"Pedal In", "Pedal Out"}, 0, false, true, false, {}, true},
         {"another port came",
@@ -402,14 +403,7 @@ TEST_F(HostMidiTest, OnJackTheServersNewsDrivesTheLookAndItsEndDropsTheObjects) 
          relisted,
          true},
         // Reported, nothing touched: the server may be going away too.
-        {"the pedal's ports went",
-         {"Synth"},
-         2,
-         false,
-         true,
-         true,
-         {"in count", "out count", "in count", "out count", "in count", "out count"},
-         true},
+        {"the pedal's ports went", {"Synth"}, 2, false, true, true, relisted, true},
         {"the server went away", {}, 1, true, false, false, {}, false},
         {"no server yet", {}, 0, false, false, false, {}, false},
         {"a server answers, the pedal not yet",
@@ -419,7 +413,7 @@ TEST_F(HostMidiTest, OnJackTheServersNewsDrivesTheLookAndItsEndDropsTheObjects) 
          true,
          false,
          {"in create jack RtMidi Input Client 100", "out create jack RtMidi Output Client",
-          "in count", "out count", "in count", "out count", "in count", "out count"},
+          "in count", "out count", "in count", "out count"},
          false},
         {"the pedal is back",
          {"Pedal In", "Pedal Out"},
