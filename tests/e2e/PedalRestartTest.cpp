@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -122,6 +123,35 @@ TEST_F(PedalLife, RestartedWhileThePedalRunsReachesItEachTime) {
     }
     ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
     EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed at the quit";
+}
+
+// The JACK server drops the program's clients and runs on, as it does a
+// process that stalls past its client timeout under load, and tells them
+// nothing; the pedal stays. The program finds its own ports gone and reaches
+// the pedal again by itself, its chosen ports kept.
+TEST_F(PedalLife, ClientsDroppedByARunningServerReachThePedalAgain) {
+    ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
+    WriteSettings("[midi]\nindev=" + SimOutPort() + "\noutdev=" + SimInPort() + "\n");
+    ASSERT_NO_FATAL_FAILURE(LaunchDevice());
+    setenv("LD_PRELOAD", JACK_CLIENT_DROP_PATH, 1);
+    StartProgram();
+    unsetenv("LD_PRELOAD");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    const auto names = MidiNames();
+
+    const std::size_t mark = Trace().size();
+    const std::size_t said = StderrMark();
+    ASSERT_EQ(kill(mProgram->Pid(), SIGUSR2), 0);
+    ASSERT_TRUE(
+        WaitUntil([&] { return Contains(ProgramStderr().substr(said), "clients dropped"); }, 10s))
+        << "the preloaded library did not answer the signal";
+    ASSERT_FALSE(Contains(ProgramStderr().substr(said), ": 0 clients dropped"));
+    EXPECT_TRUE(WaitForTrace(mark, "SettingsDump type 0F", kConnectWait))
+        << "the pedal was not reached again within 15 s:\n"
+        << RunTool({"jack_lsp", "-c"}, 5s).out;
+    EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed";
+    ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
 }
 
 } // namespace
