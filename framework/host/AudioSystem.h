@@ -65,7 +65,7 @@ public:
     // call to the server's client, which is kept; nothing is called after.
     virtual void ReleaseGoneStream() {}
     // Whether the open stream's own ports left a server that runs on: a JACK
-    // server drops a client that stalls past its timeout and tells it nothing.
+    // server under load may drop a client and tell it nothing.
     virtual bool StreamDropped() { return false; }
 };
 

@@ -204,11 +204,11 @@ bool StandaloneHost::RefindMidiPorts() {
     return lost;
 }
 
-// A JACK server may drop the program's own clients while it runs on (the
-// process stalled past the client timeout) and tell them nothing. While all
-// is well an open direction's own port is listed to the other direction
-// (its absence tells only once it was seen there), and the stream's ports
-// are on the server.
+// A JACK server may drop the program's own clients while it runs on (seen
+// under load, and whenever a client's request channel fails) and tell them
+// nothing. While all is well an open direction's own port is listed to the
+// other direction (its absence tells only once it was seen there), and the
+// stream's ports are on the server.
 StandaloneHost::DroppedClients StandaloneHost::FindDroppedClients(const PortListing& listing) {
     DroppedClients dropped;
     if (mMidiApi == MidiApi::Jack && HasMidiObjects()) {

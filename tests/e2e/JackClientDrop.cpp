@@ -1,9 +1,8 @@
 // Preloaded into the program by a test: on SIGUSR2 the JACK server drops every
 // client the program has open but its watch, and runs on, as it drops a
 // client whose request channel hung up. It tells those clients nothing of
-// their own, as happens when a process stalls past the server's client
-// timeout under load. The watch stays: what the server does to the program's
-// clients reaches the program only through it.
+// their own, as a loaded server was seen to do. The watch stays: what the
+// server does to the program's clients reaches the program only through it.
 //
 // Each JACK client's request channel is the socket it connects to the server
 // while libjack opens it; shutting that socket down is all the server needs.

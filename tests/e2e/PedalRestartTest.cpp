@@ -125,10 +125,10 @@ TEST_F(PedalLife, RestartedWhileThePedalRunsReachesItEachTime) {
     EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed at the quit";
 }
 
-// The JACK server drops the program's clients and runs on, as it does a
-// process that stalls past its client timeout under load, and tells them
-// nothing; the pedal stays. The program finds its own ports gone and reaches
-// the pedal again by itself, its chosen ports kept.
+// The JACK server drops the program's clients and runs on, as a loaded
+// server was seen to do, and tells them nothing; the pedal stays. The program
+// finds its own ports gone and reaches the pedal again by itself, its chosen
+// ports kept.
 TEST_F(PedalLife, ClientsDroppedByARunningServerReachThePedalAgain) {
     ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
     WriteSettings("[midi]\nindev=" + SimOutPort() + "\noutdev=" + SimInPort() + "\n");
