@@ -117,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Verdict{"ARowFailedAndAnotherCouldNotRun", 1, nullptr},
                       Verdict{"AnExpectationFailedInTheChild", 1, nullptr},
                       Verdict{"AnExpectationFailedBeforeTheRowGaveUp", 1, nullptr},
-                      Verdict{"ARowFailedAndTheNextHeld", 1, ": failed\n", ": held\n"}),
+                      Verdict{"ARowFailedAndTheNextHeld", 1, ": failed\n", ": held\n"},
+                      // A filter that picks nothing, as a split run's stale list would.
+                      Verdict{"NoSuchSample", kRowNotRun, "No test matches the filter"}),
     [](const auto& info) { return std::string(info.param.sample); });
 
 } // namespace

@@ -5,12 +5,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace omnar::test {
 
 int RunTests(int& argc, char** argv) {
     ::testing::InitGoogleMock(&argc, argv);
     const int failed = RUN_ALL_TESTS();
-    if (failed == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0)
+    const auto& unit = *::testing::UnitTest::GetInstance();
+    // A filter that picks no test (a case renamed under a split run's list)
+    // ran nothing, which is no pass.
+    if (failed == 0 && unit.test_to_run_count() == 0) {
+        std::fprintf(stderr, "No test matches the filter: nothing ran.\n");
+        return kRowNotRun;
+    }
+    if (failed == 0 && unit.skipped_test_count() > 0)
         return kRowNotRun;
     return failed;
 }
