@@ -236,6 +236,20 @@ StandaloneHost::DroppedClients StandaloneHost::FindDroppedClients(const PortList
     return dropped;
 }
 
+// Looked at once the port is open, as a server may drop a client before the
+// port watch's next look: its absence must tell from then on.
+void StandaloneHost::NoteOwnPortListed(MidiDirection direction) {
+    const bool input = direction == MidiDirection::Input;
+    IMidiPort* other = Port(input ? MidiDirection::Output : MidiDirection::Input);
+    if (mMidiApi != MidiApi::Jack || !other)
+        return;
+    const auto listed = TryPortNames(*other);
+    mOwnPortSeen[static_cast<size_t>(direction)] =
+        listed && std::any_of(listed->begin(), listed->end(), [&](const std::string& name) {
+            return IsOwnPort(direction, name);
+        });
+}
+
 // A dropped client is never called again (libjack faults at a call on
 // one); the program's other MIDI object is closed, and both are
 // made anew as at a server's return, as is a dropped stream: the stored
@@ -306,6 +320,7 @@ bool StandaloneHost::OpenMidiPortByName(MidiDirection direction, const std::stri
             SetListedNames(direction, ChoosablePorts(*after).names);
         if (!after || (place < after->size() && (*after)[place] == target)) {
             OpenedPortName(direction) = target;
+            NoteOwnPortListed(direction);
             return true;
         }
         std::fprintf(stderr, "OmnarControl: the MIDI ports changed while %s opened; again\n",

@@ -176,6 +176,7 @@ private:
         bool Any() const { return input || output || stream; }
     };
     DroppedClients FindDroppedClients(const PortListing& listing);
+    void NoteOwnPortListed(MidiDirection direction);
     bool ReopenDroppedClients(const DroppedClients& dropped);
     // The MIDI objects go; an abandoned one is never called again.
     void ReleaseMidiObjects(bool abandonInput, bool abandonOutput);
@@ -258,7 +259,8 @@ private:
     std::string mOpenedInputPort;
     std::string mOpenedOutputPort;
     // Whether each open direction's own port was listed to the other since it
-    // opened: a back end that never lists it tells nothing by its absence.
+    // opened (looked at the open and at each look): a back end that never
+    // lists it tells nothing by its absence.
     bool mOwnPortSeen[2] = {false, false};
     // A port went away while open: the MIDI objects are made afresh before reopening.
     bool mMidiObjectsStale = false;

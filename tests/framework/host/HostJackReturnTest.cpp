@@ -37,12 +37,14 @@ protected:
     }
 
     // As the JACK server lists the program's own ports: an open direction's
-    // to the other direction.
-    void StartConnectedListingOwnPorts() {
+    // to the other direction. With `look` the port watch has looked once since.
+    void StartConnectedListingOwnPorts(bool look = true) {
         mMidi->listsOwnPorts = true;
         ASSERT_NO_FATAL_FAILURE(StartConnected({Device("Stored Out", 0, 2, false, true)}));
         ASSERT_EQ(mMidi->reachedByInput, "Pedal Out");
         ASSERT_EQ(mMidi->reachedByOutput, "Pedal In");
+        if (!look)
+            return;
         // The server tells of the program's own ports, and the next look sees them.
         mJack->news += 1;
         ASSERT_FALSE(mHost->RefindMidiPorts());
@@ -197,6 +199,7 @@ struct DropCase {
     bool output; // the output's, leaving the inputs' listing
     bool stream; // the stream's client
     bool news;   // the watch hears the ports go; else its own client went too
+    bool looked; // the watch looked once between the open and the drop
 };
 
 class DroppedClients : public HostJackReturnTest, public ::testing::WithParamInterface<DropCase> {};
@@ -207,7 +210,7 @@ class DroppedClients : public HostJackReturnTest, public ::testing::WithParamInt
 // and device, without a box or a save, once. What was not dropped stays.
 TEST_P(DroppedClients, AreMadeAnewWithoutACallToThem) {
     const DropCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartConnectedListingOwnPorts());
+    ASSERT_NO_FATAL_FAILURE(StartConnectedListingOwnPorts(c.looked));
     const std::string written = SettingsText();
     mMidi->calls.clear();
     const auto own = [](MidiDirection direction) {
@@ -270,10 +273,14 @@ TEST_P(DroppedClients, AreMadeAnewWithoutACallToThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, DroppedClients,
-                         ::testing::Values(DropCase{"Input", true, false, false, true},
-                                           DropCase{"Output", false, true, false, true},
-                                           DropCase{"Stream", false, false, true, true},
-                                           DropCase{"AllWithTheWatch", true, true, true, false}),
+                         ::testing::Values(DropCase{"Input", true, false, false, true, true},
+                                           DropCase{"Output", false, true, false, true, true},
+                                           DropCase{"Stream", false, false, true, true, true},
+                                           DropCase{"AllWithTheWatch", true, true, true, false, true},
+                                           DropCase{"BothBeforeAnyLook", true, true, false, true,
+                                                    false},
+                                           DropCase{"OutputBeforeAnyLook", false, true, false,
+                                                    false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // All of the program's clients on the server: looks with and without news

@@ -421,9 +421,10 @@ TEST_F(HostMidiTest, OnJackTheServersNewsDrivesTheLookAndItsEndDropsTheObjects) 
          false,
          true,
          false,
+         // Each open direction looks for its own port in the other's listing.
          {"in count", "in count", "in close", "in open 1 RtMidi Input", "in count", "out count",
-          "out count", "out close", "out open 0 RtMidi Output", "out count", "in count",
-          "out count"},
+          "out count", "out count", "out close", "out open 0 RtMidi Output", "out count",
+          "in count", "in count", "out count"},
          true},
         {"connected again, nothing told",
          {"Pedal In", "Pedal Out"},
