@@ -11,24 +11,36 @@
 #include <utility>
 #include <vector>
 
-// The pedal's and the JACK server's life: the pedal switched off (devsim
-// killed with SIGKILL, its ports gone) and on again under the same name and
-// memory, the server ended and started again, or absent at the start. Each
-// time the program finds the pedal again by itself, fetches only what its
-// library lacks and keeps the MIDI port names the user chose.
+// The pedal's and the JACK server's life: the pedal switched off (its ports
+// gone, what it stored kept) and on again under the same name and memory,
+// the server ended and started again, or absent at the start. Each time the
+// program finds the pedal again by itself, fetches only what its library
+// lacks and keeps the MIDI port names the user chose.
 namespace e2e {
 
 // From the pedal's ready line to its identity reply.
 constexpr auto kFoundAgain = 10s;
-// From the pedal's end to the program's noticing it: the server drops a
-// client that died without closing after its client timeout (5 s).
+// From the pedal's end or the server's to the program's noticing it on a
+// loaded machine.
 constexpr auto kNoticed = 30s;
 
+// The server stays synchronous: an asynchronous one loses the MIDI of any
+// cycle a loaded client misses (a BulkEnd, a click's ParamChange). So the
+// pedal is never killed alone, which would stall a synchronous server for
+// ten client timeouts; it is switched off as a USB pedal's bridge removes
+// its ports, by closing them, or killed together with the server.
 class PedalLife : public FaultTest {
 protected:
-    // A synchronous server would stall for ten client timeouts per client
-    // killed; nothing here needs its lossless cycles.
-    PedalLife() { mClientWait = devsim::test::JackClientWait::Asynchronous; }
+    // The server first: killed alone, the pedal would stall it.
+    void KillServerAndPedal() {
+        mServer->Kill();
+        mSim->Kill();
+    }
+
+    void SwitchPedalOff() {
+        ASSERT_TRUE(mSim->Stop(kNoticed).has_value())
+            << "devsim did not close its ports within 30 s of SIGTERM";
+    }
 
     std::pair<std::string, std::string> MidiNames() const {
         const host::HostSettings settings = host::ReadHostSettings(SettingsPath());

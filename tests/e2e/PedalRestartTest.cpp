@@ -26,7 +26,7 @@ namespace {
 struct RestartCase {
     const char* name;
     Transfer transfer;
-    int stepsBeforeKill;
+    int stepsBeforeOff;
     // The box that tells the user the transfer ended, or nothing.
     const char* message;
     // A pedal fault that holds the transfer long enough to be met in its middle.
@@ -38,14 +38,14 @@ class PedalRestarted : public PedalLife, public ::testing::WithParamInterface<Re
 TEST_P(PedalRestarted, IsFoundAgainWithNoUserAction) {
     const RestartCase& c = GetParam();
     MidTransfer begun;
-    ASSERT_NO_FATAL_FAILURE(StartAndBegin(c.transfer, c.slowing, c.stepsBeforeKill, begun));
+    ASSERT_NO_FATAL_FAILURE(StartAndBegin(c.transfer, c.slowing, c.stepsBeforeOff, begun));
     const std::optional<PanelPixels>& searching = begun.searching;
     const auto names = MidiNames();
 
-    const std::size_t killed = StderrMark();
-    mSim->Kill();
+    const std::size_t off = StderrMark();
+    ASSERT_NO_FATAL_FAILURE(SwitchPedalOff());
     if (c.message) {
-        EXPECT_TRUE(WaitForAlert(killed, kNoticed, c.message))
+        EXPECT_TRUE(WaitForAlert(off, kNoticed, c.message))
             << "no \"" << c.message << "\" within 30 s of the pedal's end";
         ASSERT_TRUE(AnswerBox());
     }

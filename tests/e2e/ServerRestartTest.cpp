@@ -58,8 +58,7 @@ TEST_P(ServerRestarted, ThePedalIsFoundAgainAndNothingIsLost) {
     const auto names = MidiNames();
     const auto library = Library();
 
-    mSim->Kill();
-    mServer->Kill();
+    KillServerAndPedal();
     ASSERT_TRUE(WaitUntil(
         [&] {
             const auto row = Grab(kStatusRow);
@@ -139,8 +138,7 @@ TEST_F(StoredOutputLater, EachRestartKeepsTheStoredOutputAndOpensOnItOnceBack) {
     int foundAgain = 0;
     for (int restart = 1; restart <= restarts; ++restart) {
         SCOPED_TRACE("restart " + std::to_string(restart));
-        mSim->Kill();
-        mServer->Kill();
+        KillServerAndPedal();
         mRack->Stop(5s);
         ASSERT_TRUE(WaitUntil(
             [&] { return Count(ProgramStderr(), "the JACK server went away") >= restart; },
