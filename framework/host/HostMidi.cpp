@@ -245,9 +245,8 @@ void StandaloneHost::NoteOwnPortListed(MidiDirection direction) {
         return;
     const auto listed = TryPortNames(*other);
     mOwnPortSeen[static_cast<size_t>(direction)] =
-        listed && std::any_of(listed->begin(), listed->end(), [&](const std::string& name) {
-            return IsOwnPort(direction, name);
-        });
+        listed && std::any_of(listed->begin(), listed->end(),
+                              [&](const std::string& name) { return IsOwnPort(direction, name); });
 }
 
 // A dropped client is never called again (libjack faults at a call on

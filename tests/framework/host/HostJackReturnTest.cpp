@@ -272,16 +272,15 @@ TEST_P(DroppedClients, AreMadeAnewWithoutACallToThem) {
     EXPECT_EQ(mAudio->streamsOpened, streams + (c.stream ? 1 : 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(, DroppedClients,
-                         ::testing::Values(DropCase{"Input", true, false, false, true, true},
-                                           DropCase{"Output", false, true, false, true, true},
-                                           DropCase{"Stream", false, false, true, true, true},
-                                           DropCase{"AllWithTheWatch", true, true, true, false, true},
-                                           DropCase{"BothBeforeAnyLook", true, true, false, true,
-                                                    false},
-                                           DropCase{"OutputBeforeAnyLook", false, true, false,
-                                                    false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , DroppedClients,
+    ::testing::Values(DropCase{"Input", true, false, false, true, true},
+                      DropCase{"Output", false, true, false, true, true},
+                      DropCase{"Stream", false, false, true, true, true},
+                      DropCase{"AllWithTheWatch", true, true, true, false, true},
+                      DropCase{"BothBeforeAnyLook", true, true, false, true, false},
+                      DropCase{"OutputBeforeAnyLook", false, true, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // All of the program's clients on the server: looks with and without news
 // open, close and make nothing.
