@@ -14,6 +14,16 @@ void PrintError(const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
 }
 
+MidiDirection Other(MidiDirection direction) {
+    return direction == MidiDirection::Input ? MidiDirection::Output : MidiDirection::Input;
+}
+
+// A direction's own port is listed to the other direction's object.
+bool ListsOwnPort(const std::vector<std::string>& otherListing, MidiDirection direction) {
+    return std::any_of(otherListing.begin(), otherListing.end(),
+                       [&](const std::string& name) { return IsOwnPort(direction, name); });
+}
+
 } // namespace
 
 // Both directions come from the first back end where both objects construct;
@@ -215,15 +225,13 @@ StandaloneHost::DroppedClients StandaloneHost::FindDroppedClients(const PortList
         for (const MidiDirection direction : {MidiDirection::Output, MidiDirection::Input}) {
             if (OpenedPortName(direction).empty())
                 continue;
-            const bool input = direction == MidiDirection::Input;
-            const auto& listed = listing(input ? MidiDirection::Output : MidiDirection::Input);
+            const auto& listed = listing(Other(direction));
             if (!listed || listed->empty())
                 continue;
-            const bool ownListed =
-                std::any_of(listed->begin(), listed->end(),
-                            [&](const std::string& name) { return IsOwnPort(direction, name); });
+            const bool ownListed = ListsOwnPort(*listed, direction);
             bool& seen = mOwnPortSeen[static_cast<size_t>(direction)];
-            (input ? dropped.input : dropped.output) = seen && !ownListed;
+            (direction == MidiDirection::Input ? dropped.input : dropped.output) =
+                seen && !ownListed;
             seen = ownListed;
         }
     }
@@ -239,14 +247,11 @@ StandaloneHost::DroppedClients StandaloneHost::FindDroppedClients(const PortList
 // Looked at once the port is open, as a server may drop a client before the
 // port watch's next look: its absence must tell from then on.
 void StandaloneHost::NoteOwnPortListed(MidiDirection direction) {
-    const bool input = direction == MidiDirection::Input;
-    IMidiPort* other = Port(input ? MidiDirection::Output : MidiDirection::Input);
+    IMidiPort* other = Port(Other(direction));
     if (mMidiApi != MidiApi::Jack || !other)
         return;
     const auto listed = TryPortNames(*other);
-    mOwnPortSeen[static_cast<size_t>(direction)] =
-        listed && std::any_of(listed->begin(), listed->end(),
-                              [&](const std::string& name) { return IsOwnPort(direction, name); });
+    mOwnPortSeen[static_cast<size_t>(direction)] = listed && ListsOwnPort(*listed, direction);
 }
 
 // A dropped client is never called again (libjack faults at a call on
