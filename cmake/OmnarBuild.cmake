@@ -4,6 +4,16 @@ set(OMNAR_SANITIZE "" CACHE STRING "Sanitizers for every target: address,undefin
 option(OMNAR_WERROR "Treat warnings as errors" OFF)
 option(OMNAR_FUZZ "Build the libFuzzer targets instead of the tests (needs clang)" OFF)
 
+# Every library and program compiles its files in batches of up to 16, one
+# compile a batch: the headers a batch shares are read, and its templates
+# instantiated, once. From cold, the toolkit's, renderer's and window layer's
+# files compiled in 73 s of CPU instead of 124 s (unoptimised and sanitised),
+# the larger part of a two-core test run; batches of 8 took 84 s. A changed
+# file recompiles its batch. Files with options of their own compile alone.
+option(OMNAR_UNITY_BUILD "Compile each target's files in batches" ON)
+set(CMAKE_UNITY_BUILD ${OMNAR_UNITY_BUILD})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+
 add_compile_options(-Wall -Wextra)
 if(OMNAR_WERROR)
     add_compile_options(-Werror)
@@ -38,8 +48,11 @@ if(OMNAR_MOLD)
     # mold otherwise links in a forked child and returns as soon as the
     # output is written, leaving the child to finish unseen: ninja starts
     # the next job while it still runs, and a run's CPU time counts a quarter
-    # of the links (of 14 test programs, 5.9 s of their 23 s).
-    add_link_options(-fuse-ld=mold -Wl,--no-fork)
+    # of the links (of 14 test programs, 5.9 s of their 23 s). ninja already
+    # runs links side by side; mold's own threads only added CPU time: the
+    # test programs linked in 226 s on two processors with one thread each,
+    # 275 s with mold's default of one a processor.
+    add_link_options(-fuse-ld=mold -Wl,--no-fork -Wl,--threads=1)
 elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_link_options(-fuse-ld=gold)
 endif()

@@ -13,8 +13,8 @@ namespace {
 constexpr int kNumLines = 6;
 constexpr float kGridDb[kNumLines] = {-80, -60, -40, -30, -20, -12};
 constexpr float kGridPos[kNumLines] = {0.8f, 0.6f, 0.4f, 0.3f, 0.2f, 0.12f};
-constexpr float kLabelSize = 20.f;
-constexpr float kCurveThickness = 3.f;
+constexpr float kDynamicsLabelSize = 20.f;
+constexpr float kDynamicsCurveThickness = 3.f;
 
 // Normalised level of a threshold: 0 at -100 dB, 1 at 0 dB.
 double LevelOf(double dB) {
@@ -52,7 +52,7 @@ void IDynamicsResponseGraph::SetUpperRatio(double ratio) {
 }
 
 void IDynamicsResponseGraph::DrawGrid(ICanvas& g) {
-    const IText label = GridLabelText(text, kLabelSize);
+    const IText label = GridLabelText(text, kDynamicsLabelSize);
     const float l = drawRect.L, t = drawRect.T;
     for (int k = 0; k < kNumLines; ++k) {
         DrawDecibelLine(g, label, kGridDb[k], l, l + width, t + height * kGridPos[k]);
@@ -75,7 +75,7 @@ void IDynamicsResponseGraph::Draw(ICanvas& g) {
     const double startX = xl - (xl - r.L) * lowerSlope;
     auto line = [&](double x1, double y1, double x2, double y2) {
         g.DrawLine(curveColor, float(x1), float(y1), float(x2), float(y2), nullptr,
-                   kCurveThickness);
+                   kDynamicsCurveThickness);
     };
     line(startX, r.B, xl, yl);
     line(xl, yl, xu, yu);

@@ -3,6 +3,7 @@
 #include "device/FileRefusal.h"
 #include "device/FileWriter.h"
 #include "device/OmnarControl.h"
+#include "device/PanelReach.h"
 #include "platform/sys/StagedFile.h"
 #include "toolkit/ICanvas.h"
 
@@ -10,12 +11,12 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+using namespace omnar::panel_reach;
+
 namespace {
 
 constexpr const char* kBankExtension = "z3b";
 constexpr const char* kBankDefaultName = "Omnar_Presets_and_IRs";
-constexpr int kProgressKnob = 57;
-constexpr int kProgressText = 58;
 
 } // namespace
 

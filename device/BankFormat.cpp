@@ -9,7 +9,7 @@
 namespace omnar {
 namespace {
 
-constexpr std::uint8_t kPresetDump = 0x41;
+constexpr std::uint8_t kBankPresetDump = 0x41;
 constexpr std::uint8_t kIRFirstPart = 0x60;
 constexpr std::uint8_t kIRMiddlePart = 0x65;
 constexpr std::uint8_t kIRLastPart = 0x66;
@@ -44,7 +44,7 @@ std::optional<int> CountBankMessages(std::span<const std::uint8_t> bank, BankPro
                 break;
             return std::nullopt;
         }
-        if (m[5] == kPresetDump) {
+        if (m[5] == kBankPresetDump) {
             if (!DumpChecksumOk(m))
                 return std::nullopt;
             ++count;

@@ -1,15 +1,16 @@
 #include "controls/ITextControl.h"
 #include "device/OmnarControl.h"
+#include "device/PanelReach.h"
 #include "toolkit/ICanvas.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 
+using namespace omnar::panel_reach;
+
 namespace {
 
-constexpr int kPresetNumberTag = 1;
-constexpr int kPatchOffsetParam = 91;
 // The preset number returns this many ticks after the last value shown.
 constexpr int kRestoreTicks = 60;
 // Auto-repeat: every 4th tick until the counter reaches 20, then every tick.
@@ -18,8 +19,8 @@ constexpr int kRepeatFast = 20;
 // The blink stops on the 11th period after it was armed.
 constexpr int kBlinkStopPeriods = 10;
 constexpr int kPresetCount = 128;
-const vx::ui::IColor kRowNormal(255, 120, 120, 120);
-const vx::ui::IColor kRowSelected(255, 200, 200, 200);
+const vx::ui::IColor kIRRowNormal(255, 120, 120, 120);
+const vx::ui::IColor kIRRowSelected(255, 200, 200, 200);
 
 } // namespace
 
@@ -84,7 +85,7 @@ void OmnarControl::ShowIRListPage(int page) {
         return;
     mIRListPage = page;
     if (vx::ui::ITextControl* row = mIRListRows[std::size_t(mIRUploadSlot % 32)]) {
-        row->SetTextColor(kRowNormal);
+        row->SetTextColor(kIRRowNormal);
         row->Hide(false);
     }
     for (int i = 0; i < 32; ++i) {
@@ -95,19 +96,19 @@ void OmnarControl::ShowIRListPage(int page) {
     }
     if (page == mIRUploadSlot / 32)
         if (vx::ui::ITextControl* row = mIRListRows[std::size_t(mIRUploadSlot % 32)])
-            row->SetTextColor(kRowSelected);
+            row->SetTextColor(kIRRowSelected);
 }
 
 void OmnarControl::MoveIRListHighlight(int slot) {
     if (!GetGraphics() || slot < 0)
         return;
     if (vx::ui::ITextControl* row = mIRListRows[std::size_t(mIRUploadSlot % 32)]) {
-        row->SetTextColor(kRowNormal);
+        row->SetTextColor(kIRRowNormal);
         row->Hide(false);
     }
     mIRUploadSlot = slot;
     if (vx::ui::ITextControl* row = mIRListRows[std::size_t(slot % 32)])
-        row->SetTextColor(kRowSelected);
+        row->SetTextColor(kIRRowSelected);
 }
 
 std::string OmnarControl::MakeDateString() {

@@ -1,12 +1,13 @@
 #include "device/OmnarControl.h"
+#include "device/PanelReach.h"
 #include "device/ParamSend.h"
 #include "toolkit/ICanvas.h"
 
 #include <cstdio>
 
-namespace {
+using namespace omnar::panel_reach;
 
-constexpr int kPresetNumberTag = 1;
+namespace {
 
 // Preset values that leave the preset-number display alone.
 bool KeepsPresetDisplay(int index) {

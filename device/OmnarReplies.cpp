@@ -2,6 +2,7 @@
 #include "device/DeviceMessage.h"
 #include "device/MessageBuilders.h"
 #include "device/OmnarControl.h"
+#include "device/PanelReach.h"
 #include "device/ReplyRules.h"
 #include "platform/sys/Folders.h"
 #include "toolkit/ICanvas.h"
@@ -12,27 +13,18 @@
 #include <utility>
 #include <vector>
 
+using namespace omnar::panel_reach;
+
 namespace {
 
-constexpr int kSlotCount = 128;
-constexpr int kMaxRetries = 3;
-constexpr int kPresetNumberTag = 1;
-constexpr int kProgressKnob = 57;
-constexpr int kProgressText = 58;
 constexpr int kKnobBankTags[] = {64, 103};
-constexpr int kIRNameATag = 74;
-constexpr int kIRNameBTag = 75;
 constexpr int kPresetNameReplyTag = 104;
-constexpr int kPresetNameTag = 148;
 constexpr int kDeviceTag = 151;
 constexpr int kVersionTag = 152;
 constexpr int kSerialTag = 153;
-constexpr int kPatchOffsetParam = 91;
 constexpr int kScrollParam = 79;
 constexpr int kScrollRows = 109;
 constexpr int kIRParam = 14;
-constexpr int kIROnA = 40;
-constexpr int kIROnB = 41;
 constexpr int kKnobBankIndex = 0x4D;
 constexpr int kStoreDeviceId = 18;
 constexpr int kKnobBankDeviceId = 19;

@@ -1,16 +1,10 @@
 #include "device/OmnarControl.h"
 
 #include "device/MessageBuilders.h"
+#include "device/PanelReach.h"
 #include "device/ParamTable.h"
 
-namespace {
-
-// Tags of the text controls whose texts a preset dump carries.
-constexpr int kPresetNameTag = 148;
-constexpr int kIRNameATag = 74;
-constexpr int kIRNameBTag = 75;
-
-} // namespace
+using namespace omnar::panel_reach;
 
 void OmnarControl::SendSettingsRequest(int type) {
     Send(omnar::BuildSettingsRequest(type));

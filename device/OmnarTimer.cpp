@@ -1,6 +1,7 @@
 #include "controls/ITextControl.h"
 #include "device/MessageBuilders.h"
 #include "device/OmnarControl.h"
+#include "device/PanelReach.h"
 #include "device/ReplyRules.h"
 #include "device/TransferMessages.h"
 #include "toolkit/ICanvas.h"
@@ -9,9 +10,10 @@
 #include <string>
 #include <utility>
 
+using namespace omnar::panel_reach;
+
 namespace {
 
-constexpr int kMaxRetries = 3;
 // The watchdog gives a dump request this many ticks before it asks again.
 constexpr int kDumpWaitTicks = 10;
 constexpr int kReplyDeadlineTicks = 30;
@@ -20,8 +22,6 @@ constexpr int kPollTicks = 32;
 // The MIDI ports are looked up again once a second: a port gone while open
 // means the pedal was unplugged or switched off.
 constexpr int kPortWatchTicks = 10;
-constexpr int kProgressKnob = 57;
-constexpr int kProgressText = 58;
 constexpr int kStreamKnob = 78;
 constexpr int kStreamText = 77;
 constexpr int kFirmwareKnob = 150;

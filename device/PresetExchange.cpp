@@ -5,6 +5,7 @@
 #include "device/IRSlotImage.h"
 #include "device/NameFromBytes.h"
 #include "device/OmnarControl.h"
+#include "device/PanelReach.h"
 #include "device/PresetExchangeFile.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/StagedFile.h"
@@ -15,14 +16,10 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace omnar::panel_reach;
+
 namespace {
 
-constexpr int kPresetNumberTag = 1;
-constexpr int kIRNameATag = 74;
-constexpr int kIRNameBTag = 75;
-constexpr int kPresetNameTag = 148;
-constexpr int kIROnA = 40;
-constexpr int kIROnB = 41;
 constexpr int kSlotHighA = 53, kSlotLowA = 54, kSlotHighB = 55, kSlotLowB = 56;
 // User and factory IR numbers an image may be uploaded to.
 constexpr int kLastUploadSlot = 383;

@@ -2,6 +2,7 @@
 #include "device/FileReader.h"
 #include "device/FileWriter.h"
 #include "device/OmnarControl.h"
+#include "device/PanelReach.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/StagedFile.h"
 
@@ -19,13 +20,13 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace omnar::panel_reach;
+
 namespace {
 
-constexpr int kSlotCount = 128;
 constexpr int kSlotFileBytes = 256;
 constexpr int kNameOffset = 2;
 constexpr int kNameBytes = 32;
-constexpr int kPatchOffsetParam = 91;
 
 std::string SlotFileName(int slot) {
     char name[16];

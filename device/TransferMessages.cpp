@@ -5,7 +5,7 @@
 namespace omnar {
 namespace {
 
-enum Command : int {
+enum TransferCommand : int {
     kIRDumpFirst = 0x60,
     kIRDumpMiddle = 0x65,
     kIRDumpLast = 0x66,

@@ -19,7 +19,7 @@ void MakeChannels(std::vector<ChannelRecord>& channels, std::vector<double*>& da
 
 IProcessor::IProcessor(const PluginConfig& config)
     : mPluginType(config.pluginType), mMidiIn(config.midiIn), mMidiOut(config.midiOut),
-      mMpe(config.mpe), mLatency(config.latency) {
+      mLatency(config.latency) {
     ChannelIOTotals totals;
     ParseChannelIO(config.channelIOText ? config.channelIOText : "", mLayouts, totals);
     MakeChannels(mInputChannels, mInputData, totals.maxInputChannels);

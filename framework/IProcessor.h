@@ -132,7 +132,6 @@ private:
     int32_t mPluginType;
     bool mMidiIn;
     bool mMidiOut;
-    bool mMpe;
     int32_t mLatency;
     double mSampleRate = 48000.0;
     int mBlockFrames = 0;

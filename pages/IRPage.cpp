@@ -39,7 +39,7 @@ constexpr int kDisabledAtStart[] = {tag::kIRKnobSlot7, tag::kIRImportSlot7, tag:
 constexpr int kSliderParam = 82;
 constexpr int kListParam = 81;
 constexpr int kFactorySlots = 8;
-constexpr float kRowPitch = 50.f;
+constexpr float kIRRowPitch = 50.f;
 constexpr vx::ui::IColor kCyan{255, 100, 255, 255};
 
 // The display's frame: FFT size, window, axes.
@@ -107,7 +107,7 @@ void OmnarControl::LayoutIRSlotList(PageBuilder& builder) {
             LoadFactoryIRName(n);
     vx::ui::IText rowText = builder.styles.brightList;
     for (int i = 0; i < int(mFactoryIRNames.size()); ++i) {
-        const float y = kRowPitch * float(i);
+        const float y = kIRRowPitch * float(i);
         builder.Attach(new vx::ui::ITextControl({495, 713 + y, 725, 756 + y},
                                                 mFactoryIRNames[std::size_t(i)].c_str(), rowText,
                                                 {0, 38, 38, 38}, false),

@@ -10,9 +10,9 @@ using namespace omnar::pages;
 
 namespace {
 
-constexpr const char* kKnobGroups[] = {group::kBankA,       group::kBankB,
-                                       group::kBankAPreMid, group::kBankAPostMid,
-                                       group::kBankBPreMid, group::kBankBPostMid};
+constexpr const char* kArrangedKnobGroups[] = {group::kBankA,       group::kBankB,
+                                               group::kBankAPreMid, group::kBankAPostMid,
+                                               group::kBankBPreMid, group::kBankBPostMid};
 
 struct Arrangement {
     const char* bank;
@@ -37,7 +37,7 @@ void OmnarControl::ShowPreMidControls() {
 
 void OmnarControl::ArrangeKnobs(vx::ui::ICanvas& canvas) {
     canvas.AssertMainThread();
-    for (const char* name : kKnobGroups)
+    for (const char* name : kArrangedKnobGroups)
         HideGroup(canvas, name, true);
     const Arrangement shown = ChooseArrangement(mPreMidMode, mKnobBankB);
     HideGroup(canvas, shown.bank, false);

@@ -5,6 +5,7 @@
 #include "controls/IInvisibleSelectControl.h"
 #include "controls/ITextControl.h"
 #include "device/OmnarControl.h"
+#include "device/PanelReach.h"
 #include "pages/GroupOps.h"
 #include "pages/PageNames.h"
 #include "pages/ValueText.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 
 using namespace omnar::pages;
+using omnar::panel_reach::kPatchOffsetParam;
 
 namespace {
 
@@ -23,7 +25,6 @@ constexpr int kIRModeSlot8Param = 41;
 constexpr int kIRMsbSlot7Param = 53;
 constexpr int kIRMsbSlot8Param = 55;
 constexpr int kScrollParam = 79;
-constexpr int kPatchOffsetParam = 91;
 constexpr int kLastScroll = 109;
 constexpr int kPresetCount = 128;
 constexpr int kVisiblePresetRows = 19;

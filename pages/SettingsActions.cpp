@@ -2,15 +2,16 @@
 
 #include "device/MessageBuilders.h"
 #include "device/OmnarControl.h"
+#include "device/PanelReach.h"
 #include "pages/GroupOps.h"
 #include "pages/PageNames.h"
 #include "toolkit/ICanvas.h"
 
 using namespace omnar::pages;
+using omnar::panel_reach::kPatchOffsetParam;
 
 namespace {
 
-constexpr int kPatchOffsetParam = 91;
 constexpr int kCCMapType = 1;
 constexpr int kProgramMapType = 2;
 constexpr int kResetPresets = 1;

@@ -14,7 +14,7 @@ using namespace omnar::pages;
 
 namespace {
 
-constexpr vx::ui::IColor kWhite{255, 255, 255, 255};
+constexpr vx::ui::IColor kSettingsWhite{255, 255, 255, 255};
 
 // A labelled value field: the caption above, the parameter's display text
 // below; a click on the value offers the parameter's values.
@@ -33,7 +33,7 @@ constexpr SettingField kFields[] = {
 constexpr SettingField kCabinetBypass{1200, 650, "CABINET BYPASS", 99};
 
 void AddField(PageBuilder& builder, const SettingField& f) {
-    builder.Text({f.x, f.y, f.x + 200, f.y + 30}, f.caption, RobotoText(19, kWhite, 1, 0),
+    builder.Text({f.x, f.y, f.x + 200, f.y + 30}, f.caption, RobotoText(19, kSettingsWhite, 1, 0),
                  tag::kNone, group::kGlobalSettings);
     builder.Attach(new vx::ui::ICaptionControl({f.x, f.y + 30, f.x + 200, f.y + 70}, f.param,
                                                RobotoText(24, {255, 240, 240, 240}, 1, 1),
@@ -110,7 +110,7 @@ void OmnarControl::LayoutMidiPages(PageBuilder& builder) {
     }
     for (int i = 0; i < 8; ++i) {
         const float y = 353 + 50 * float(i);
-        builder.Text({863, y, 1077, y + 44}, kCCFunctions[i], RobotoText(30, kWhite, 2, 1),
+        builder.Text({863, y, 1077, y + 44}, kCCFunctions[i], RobotoText(30, kSettingsWhite, 2, 1),
                      tag::kNone, group::kMidiCC);
     }
     builder.Button({1040, 250, 1160, 300}, "BACK", backStyle, tag::kNone, group::kMidiCC,

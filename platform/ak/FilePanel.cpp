@@ -16,7 +16,7 @@ namespace ak {
 
 namespace {
 
-GtkWidget* g_running = nullptr;
+GtkWidget* g_runningPanel = nullptr;
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -80,13 +80,13 @@ std::vector<std::string> NormalizedExtensions(const std::vector<std::string>& ex
 SavePanel::SavePanel() = default;
 
 void* SavePanel::Running() {
-    return g_running;
+    return g_runningPanel;
 }
 
 bool SavePanel::Dismiss() {
-    if (!g_running)
+    if (!g_runningPanel)
         return false;
-    gtk_dialog_response(GTK_DIALOG(g_running), GTK_RESPONSE_CANCEL);
+    gtk_dialog_response(GTK_DIALOG(g_runningPanel), GTK_RESPONSE_CANCEL);
     return true;
 }
 
@@ -181,10 +181,10 @@ int SavePanel::RunModal(Window* parent) {
     PanelRun run;
     g_signal_connect(dialog, "response", G_CALLBACK(PanelRun::OnResponse), &run);
     ForwardUnhandledChords(dialog, transient ? GTK_WIDGET(transient) : nullptr);
-    GtkWidget* outer = std::exchange(g_running, dialog);
+    GtkWidget* outer = std::exchange(g_runningPanel, dialog);
     gtk_widget_show(dialog);
     run.loop.Run();
-    g_running = outer;
+    g_runningPanel = outer;
     g_signal_handlers_disconnect_by_data(dialog, &run);
     m_paths.clear();
     if (run.response == GTK_RESPONSE_ACCEPT) {

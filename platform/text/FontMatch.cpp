@@ -13,10 +13,10 @@ namespace text {
 
 namespace {
 
-struct PatternDeleter {
+struct MatchPatternDeleter {
     void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
-using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+using PatternPtr = std::unique_ptr<FcPattern, MatchPatternDeleter>;
 
 bool CutSuffix(std::string& name, const char* suffix) {
     const std::string word = suffix;

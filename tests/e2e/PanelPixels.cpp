@@ -10,9 +10,6 @@ namespace e2e {
 
 namespace {
 
-constexpr double kPanelWidth = 1920.0;
-constexpr double kPanelHeight = 1200.0;
-
 struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };

@@ -10,6 +10,9 @@
 
 namespace e2e {
 
+// The panel's size in its own units.
+inline constexpr double kPanelWidth = 1920, kPanelHeight = 1200;
+
 // A rectangle in panel units (left, top, right, bottom).
 struct PanelArea {
     int left = 0, top = 0, right = 0, bottom = 0;

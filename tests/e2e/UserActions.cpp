@@ -10,7 +10,6 @@ namespace {
 
 constexpr auto kDialogWait = 10s;
 constexpr auto kChooserWait = 60s;
-constexpr double kPanelWidth = 1920, kPanelHeight = 1200;
 const std::string kAlertPrefix = "alert: ";
 
 // Keys to whatever holds the keyboard now (an open menu grabs it).

@@ -37,18 +37,20 @@ bool HeadlessCanvas::DrawFrame() {
 
 std::vector<unsigned char> HeadlessCanvas::LastFrame(int* width, int* height) const {
     std::vector<unsigned char> pixels = presenter->lastFrame(width, height);
-    // BGRA premultiplied to straight RGBA.
-    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        const unsigned a = pixels[i + 3];
-        unsigned b = pixels[i], g = pixels[i + 1], r = pixels[i + 2];
+    // BGRA premultiplied to straight RGBA; through a pointer, as a checked
+    // unoptimised build spent seconds a test in the vector's operator[].
+    unsigned char* p = pixels.data();
+    for (unsigned char* const end = p + pixels.size() / 4 * 4; p != end; p += 4) {
+        const unsigned a = p[3];
+        unsigned b = p[0], g = p[1], r = p[2];
         if (a > 0 && a < 255) {
             r = std::min(255u, (r * 255 + a / 2) / a);
             g = std::min(255u, (g * 255 + a / 2) / a);
             b = std::min(255u, (b * 255 + a / 2) / a);
         }
-        pixels[i] = static_cast<unsigned char>(r);
-        pixels[i + 1] = static_cast<unsigned char>(g);
-        pixels[i + 2] = static_cast<unsigned char>(b);
+        p[0] = static_cast<unsigned char>(r);
+        p[1] = static_cast<unsigned char>(g);
+        p[2] = static_cast<unsigned char>(b);
     }
     return pixels;
 }

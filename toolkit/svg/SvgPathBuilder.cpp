@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace vx::ui::svg {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 bool IsCommand(char c) {
     switch (c) {
@@ -117,7 +116,7 @@ void PathBuilder::ArcTo(double rx, double ry, double rotationDeg, bool largeArc,
         LineTo(x, y);
         return;
     }
-    const double phi = rotationDeg / 180.0 * kPi;
+    const double phi = rotationDeg / 180.0 * std::numbers::pi;
     const double cosPhi = std::cos(phi), sinPhi = std::sin(phi);
     const double dx2 = (x1 - x) / 2, dy2 = (y1 - y) / 2;
     const double x1p = cosPhi * dx2 + sinPhi * dy2;
@@ -141,15 +140,15 @@ void PathBuilder::ArcTo(double rx, double ry, double rotationDeg, bool largeArc,
     const double theta1 = VectorAngle(1, 0, ux, uy);
     double delta = VectorAngle(ux, uy, vx, vy);
     if (!sweep && delta > 0)
-        delta -= 2 * kPi;
+        delta -= 2 * std::numbers::pi;
     else if (sweep && delta < 0)
-        delta += 2 * kPi;
+        delta += 2 * std::numbers::pi;
     if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy)) {
         LineTo(x, y);
         return;
     }
     const int segments =
-        std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (kPi / 4) - 1e-9)));
+        std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (std::numbers::pi / 4) - 1e-9)));
     const double step = delta / segments;
     const double k = 4.0 / 3.0 * std::tan(step / 4);
     auto point = [&](double t, double& px, double& py, double& tx, double& ty) {

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <numbers>
 
 namespace vx::ui::svg {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
@@ -206,7 +205,7 @@ Xform ParseTransform(std::string_view text) {
             if (!ok)
                 throw BadValue("malformed transform");
         };
-        const double rad = v[0] / 180.0 * kPi;
+        const double rad = v[0] / 180.0 * std::numbers::pi;
         if (name == "matrix") {
             need(n == 6);
             t = {v[0], v[1], v[2], v[3], v[4], v[5]};

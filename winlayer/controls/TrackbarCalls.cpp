@@ -19,7 +19,7 @@ struct Trackbar {
     WispMessageTarget* target = nullptr;
 };
 
-Trackbar Find(HWND window, int id) {
+Trackbar FindTrackbar(HWND window, int id) {
     ak::Responder* object = FindObject(GetDlgItem(window, id));
     return {dynamic_cast<ak::Slider*>(object), dynamic_cast<WispMessageTarget*>(object)};
 }
@@ -27,14 +27,14 @@ Trackbar Find(HWND window, int id) {
 } // namespace
 
 int WISP_TB_GetPos(HWND window, int id) {
-    const Trackbar bar = Find(window, id);
+    const Trackbar bar = FindTrackbar(window, id);
     if (bar.slider)
         return int(bar.slider->Value() + 0.5);
     return bar.target ? int(bar.target->onWispMessage(TBM_GETPOS_MESSAGE, 0, 0)) : 0;
 }
 
 void WISP_TB_SetPos(HWND window, int id, int pos) {
-    const Trackbar bar = Find(window, id);
+    const Trackbar bar = FindTrackbar(window, id);
     if (bar.slider)
         bar.slider->SetValue(pos);
     else if (bar.target)
@@ -42,7 +42,7 @@ void WISP_TB_SetPos(HWND window, int id, int pos) {
 }
 
 void WISP_TB_SetRange(HWND window, int id, int low, int high) {
-    const Trackbar bar = Find(window, id);
+    const Trackbar bar = FindTrackbar(window, id);
     if (bar.slider)
         bar.slider->SetRange(low, high);
     else if (bar.target)
@@ -51,7 +51,7 @@ void WISP_TB_SetRange(HWND window, int id, int low, int high) {
 }
 
 void WISP_TB_SetTic(HWND window, int id, int pos) {
-    const Trackbar bar = Find(window, id);
+    const Trackbar bar = FindTrackbar(window, id);
     if (!bar.slider && bar.target)
         bar.target->onWispMessage(TBM_SETTIC_MESSAGE, 0, pos);
 }

@@ -1,6 +1,7 @@
 // The Win32 list-view calls over Wisp_vOmnarControl_listview. Each checks
 // its handle's class and answers the failure value otherwise.
 #include "winlayer/listviews/ListView.h"
+#include "winlayer/listviews/ViewOfHandle.h"
 
 #include "winlayer/window/WindowCalls.h"
 
@@ -8,10 +9,7 @@
 
 namespace {
 
-Wisp_vOmnarControl_listview* List(HWND handle) {
-    return handle ? dynamic_cast<Wisp_vOmnarControl_listview*>(winlayer::FindObject(handle))
-                  : nullptr;
-}
+using winlayer::List;
 
 int Round(double value) {
     return static_cast<int>(std::floor(value + 0.5));

@@ -3,6 +3,7 @@
 #include "winlayer/draw/Gdi.h"
 #include "winlayer/listviews/ListView.h"
 #include "winlayer/listviews/TreeView.h"
+#include "winlayer/listviews/ViewOfHandle.h"
 #include "winlayer/window/WindowCalls.h"
 
 #include <algorithm>
@@ -10,19 +11,12 @@
 
 namespace {
 
+using winlayer::List;
+using winlayer::Tree;
+
 constexpr DWORD kExSubItemImages = 0x2;
 constexpr DWORD kExGridLines = 0x1;
 constexpr DWORD kExHeaderDragDrop = 0x10;
-
-Wisp_vOmnarControl_listview* List(HWND handle) {
-    return handle ? dynamic_cast<Wisp_vOmnarControl_listview*>(winlayer::FindObject(handle))
-                  : nullptr;
-}
-
-Wisp_vOmnarControl_treeview* Tree(HWND handle) {
-    return handle ? dynamic_cast<Wisp_vOmnarControl_treeview*>(winlayer::FindObject(handle))
-                  : nullptr;
-}
 
 } // namespace
 

@@ -12,8 +12,8 @@ namespace {
 
 using winlayer::TreeItem;
 
-constexpr std::uint32_t kControlKey = 0x40000;
-constexpr UINT kContextMenu = 0x7B;
+constexpr std::uint32_t kTreeControlKey = 0x40000;
+constexpr UINT kTreeContextMenu = 0x7B;
 // The one column is this wide at least.
 constexpr double kTreeColumnBase = 300;
 
@@ -115,7 +115,7 @@ bool Wisp_vOmnarControl_treeview::MouseDownOnRows(const ak::RowMouse& mouse) {
         return true; // a right press leaves the selection to the release
     if (mouse.button != 0)
         return false;
-    if ((mouse.event.modifierFlags & kControlKey) && winlayer::RightClickEmulation()) {
+    if ((mouse.event.modifierFlags & kTreeControlKey) && winlayer::RightClickEmulation()) {
         fakeRightMouse_ = true;
         return true;
     }
@@ -128,7 +128,7 @@ bool Wisp_vOmnarControl_treeview::MouseDownOnRows(const ak::RowMouse& mouse) {
 bool Wisp_vOmnarControl_treeview::MouseUpOnRows(const ak::RowMouse& mouse) {
     if (mouse.button != 0)
         return false;
-    if (fakeRightMouse_ || (mouse.event.modifierFlags & kControlKey)) {
+    if (fakeRightMouse_ || (mouse.event.modifierFlags & kTreeControlKey)) {
         rightRelease();
         return true;
     }
@@ -141,7 +141,7 @@ void Wisp_vOmnarControl_treeview::RightMouseUpOnRows(const ak::RowMouse&) {
 
 void Wisp_vOmnarControl_treeview::rightRelease() {
     if (notifyParent(NM_RCLICK, nullptr) == 0)
-        SendMessage(GetParent(Handle()), kContextMenu, reinterpret_cast<WPARAM>(Handle()),
+        SendMessage(GetParent(Handle()), kTreeContextMenu, reinterpret_cast<WPARAM>(Handle()),
                     winlayer::CursorOnScreenParam());
     fakeRightMouse_ = false;
 }

@@ -1,19 +1,13 @@
 // The Win32 tree-view calls over Wisp_vOmnarControl_treeview. Each checks
 // its handle's class and answers the failure value otherwise.
 #include "winlayer/listviews/TreeView.h"
+#include "winlayer/listviews/ViewOfHandle.h"
 
 #include "winlayer/window/WindowCalls.h"
 
 #include <algorithm>
 
-namespace {
-
-Wisp_vOmnarControl_treeview* Tree(HWND handle) {
-    return handle ? dynamic_cast<Wisp_vOmnarControl_treeview*>(winlayer::FindObject(handle))
-                  : nullptr;
-}
-
-} // namespace
+using winlayer::Tree;
 
 HTREEITEM TreeView_InsertItem(HWND handle, const TVINSERTSTRUCT* insert) {
     auto* tree = Tree(handle);

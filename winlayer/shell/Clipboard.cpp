@@ -27,15 +27,15 @@ struct ClipboardState {
     std::vector<void*> handedOut;
 };
 
-ClipboardState& State() {
+ClipboardState& Clipboard() {
     static ClipboardState state;
     return state;
 }
 
 void DropPending() {
-    for (const Pending& record : State().pending)
+    for (const Pending& record : Clipboard().pending)
         GlobalFree(record.block);
-    State().pending.clear();
+    Clipboard().pending.clear();
 }
 
 void* BlockOf(const std::string& bytes, bool terminate) {
@@ -59,7 +59,7 @@ std::string BytesOf(void* block) {
 
 void* HandOut(void* block) {
     if (block)
-        State().handedOut.push_back(block);
+        Clipboard().handedOut.push_back(block);
     return block;
 }
 
@@ -69,7 +69,7 @@ void WritePending() {
     std::vector<std::pair<std::string, std::string>> representations;
     std::string uriList;
     bool hasFiles = false;
-    for (const Pending& record : State().pending) {
+    for (const Pending& record : Clipboard().pending) {
         const std::string bytes = BytesOf(record.block);
         if (record.format == CF_TEXT) {
             representations.emplace_back(ak::Pasteboard::kTextType,
@@ -80,7 +80,7 @@ void WritePending() {
                 for (const std::string& path : *paths)
                     uriList += FileUriOf(path) + "\r\n";
             }
-        } else if (const auto name = State().formats.NameOf(record.format)) {
+        } else if (const auto name = Clipboard().formats.NameOf(record.format)) {
             representations.emplace_back(*name, bytes);
         }
     }
@@ -93,17 +93,17 @@ void WritePending() {
 } // namespace
 
 UINT RegisterClipboardFormat(const char* name) {
-    return State().formats.Register(name);
+    return Clipboard().formats.Register(name);
 }
 
 BOOL OpenClipboard(HWND) {
     DropPending();
-    std::vector<UINT>& available = State().available;
+    std::vector<UINT>& available = Clipboard().available;
     available.clear();
     if (!ak::Pasteboard::FilePaths().empty())
         available.push_back(CF_HDROP);
     for (const std::string& type : ak::Pasteboard::Types()) {
-        const UINT format = State().formats.FormatOfType(type);
+        const UINT format = Clipboard().formats.FormatOfType(type);
         if (format && std::find(available.begin(), available.end(), format) == available.end())
             available.push_back(format);
     }
@@ -111,7 +111,7 @@ BOOL OpenClipboard(HWND) {
 }
 
 UINT EnumClipboardFormats(UINT previous) {
-    const std::vector<UINT>& available = State().available;
+    const std::vector<UINT>& available = Clipboard().available;
     if (previous == 0)
         return available.empty() ? 0 : available.front();
     const auto at = std::find(available.begin(), available.end(), previous);
@@ -127,14 +127,14 @@ void* GetClipboardData(UINT format) {
         const std::vector<std::string> paths = ak::Pasteboard::FilePaths();
         return paths.empty() ? nullptr : HandOut(MakeDropBlock(paths, POINT{0, 0}));
     }
-    const auto name = State().formats.NameOf(format);
+    const auto name = Clipboard().formats.NameOf(format);
     const auto bytes = name ? ak::Pasteboard::Data(*name) : std::nullopt;
     return bytes ? HandOut(BlockOf(*bytes, false)) : nullptr;
 }
 
 void* SetClipboardData(UINT format, void* block) {
     if (block)
-        State().pending.push_back({format, block});
+        Clipboard().pending.push_back({format, block});
     return block;
 }
 
@@ -144,7 +144,7 @@ BOOL EmptyClipboard() {
 }
 
 BOOL CloseClipboard() {
-    for (void* block : std::exchange(State().handedOut, {}))
+    for (void* block : std::exchange(Clipboard().handedOut, {}))
         GlobalFree(block);
     WritePending();
     DropPending();

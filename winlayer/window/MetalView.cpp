@@ -32,7 +32,7 @@ struct MetalViews {
     bool timerStarted = false;
 };
 
-MetalViews& Views() {
+MetalViews& MetalViewList() {
     static MetalViews views;
     return views;
 }
@@ -64,7 +64,7 @@ MetalView::MetalView(Wisp_vOmnarControl_hwnd* view, int mode)
 
 MetalView::~MetalView() {
     *alive_ = nullptr;
-    Views().needRefresh.Remove(view_);
+    MetalViewList().needRefresh.Remove(view_);
 }
 
 bool MetalView::OpenFrame(bool retina) {
@@ -226,7 +226,7 @@ void MetalView::Refresh(const RECT* area) {
         texture_ = nullptr;
         drawable_ = nullptr;
     }
-    MetalViews& views = Views();
+    MetalViews& views = MetalViewList();
     auto record = views.devices.find(device_.get());
     if (record == views.devices.end()) {
         Log("wisp-cocoa: creating metal device context for %p\n", device_.get());
@@ -290,7 +290,7 @@ void MetalView::CopyToDrawable() {
         Log("wisp-cocoa: metal surface got nul drawable\n");
         return;
     }
-    MetalViews& views = Views();
+    MetalViews& views = MetalViewList();
     DeviceRecord& record = views.devices[device_.get()];
     if (!record.queue)
         record.queue = device_->newCommandQueue();
@@ -339,15 +339,15 @@ MetalView* MetalOf(HWND window) {
 }
 
 void MetalNeedsRefresh(Wisp_vOmnarControl_hwnd* view, const RECT* area, bool keep) {
-    Views().needRefresh.Add(view, area, keep);
+    MetalViewList().needRefresh.Add(view, area, keep);
 }
 
 bool MetalViewListed(HWND window) {
-    return Views().needRefresh.Contains(ObjectOf(window));
+    return MetalViewList().needRefresh.Contains(ObjectOf(window));
 }
 
 void FlushMetalViews() {
-    MetalViews& views = Views();
+    MetalViews& views = MetalViewList();
     if (views.flushing)
         return;
     views.flushing = true;
@@ -390,7 +390,7 @@ void MetalViewShown(Wisp_vOmnarControl_hwnd* view, bool shown) {
         return;
     if (shown)
         metal->Refresh(nullptr);
-    Views().needRefresh.Remove(view);
+    MetalViewList().needRefresh.Remove(view);
 }
 
 } // namespace winlayer
@@ -405,7 +405,7 @@ int WISP_EnableMetal(HWND window, int mode) {
         view->setMetalMode(mode); // a layer without Metal: drawing stays as it was
         return mode;
     }
-    winlayer::MetalViews& views = winlayer::Views();
+    winlayer::MetalViews& views = winlayer::MetalViewList();
     if (!views.timerStarted) {
         views.timerStarted = true;
         SetTimer(nullptr, 0, 1, &winlayer::FlushTimer);

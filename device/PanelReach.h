@@ -1,0 +1,26 @@
+#pragma once
+
+#include "pages/PageNames.h"
+
+// The panel controls and parameters the device core reads and fills, named
+// once for all the core's files.
+namespace omnar::panel_reach {
+
+inline constexpr int kPresetNumberTag = pages::tag::kPresetDisplay;
+inline constexpr int kProgressKnob = pages::tag::kProgressKnob;
+inline constexpr int kProgressText = pages::tag::kProgressText;
+inline constexpr int kPresetNameTag = pages::tag::kPresetName;
+// The text controls that hold the names of a preset's two IRs.
+inline constexpr int kIRNameATag = 74;
+inline constexpr int kIRNameBTag = 75;
+
+// Parameters: the preset numbering's offset and the two IRs' switches.
+inline constexpr int kPatchOffsetParam = 91;
+inline constexpr int kIROnA = 40;
+inline constexpr int kIROnB = 41;
+
+inline constexpr int kSlotCount = 128;
+// How often a request goes unanswered before the pedal counts as lost.
+inline constexpr int kMaxRetries = 3;
+
+} // namespace omnar::panel_reach
