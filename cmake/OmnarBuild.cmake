@@ -13,6 +13,11 @@ option(OMNAR_FUZZ "Build the libFuzzer targets instead of the tests (needs clang
 option(OMNAR_UNITY_BUILD "Compile each target's files in batches" ON)
 set(CMAKE_UNITY_BUILD ${OMNAR_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+if(OMNAR_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # gcc takes a batch's files for headers and warns of every class of theirs
+    # that holds a file-local type, which only a header could share.
+    add_compile_options(-Wno-subobject-linkage)
+endif()
 
 add_compile_options(-Wall -Wextra)
 if(OMNAR_WERROR)

@@ -109,6 +109,8 @@ bool StandaloneHost::RejoinJack() {
     if (std::exchange(mMidiWaitsForJack, false)) {
         CreateMidiPorts();
         ListMidiPorts();
+        // The look goes on to open the stored ports, news or not.
+        mListedNews = ~uint64_t{0};
     }
     // The stored device waited for is looked for again at the server's news
     // (its ports come a moment after it answers).
@@ -141,13 +143,10 @@ bool StandaloneHost::KeepsStoredDevice(int input, int output, bool needsInput, b
 bool StandaloneHost::ListingDue() {
     if (mMidiApi != MidiApi::Jack || !mOptions.jack->Answers())
         return true;
-    const auto looking = [](const std::string& stored, const std::string& opened) {
-        return !NamesNoPort(stored) && opened.empty();
-    };
+    // A pedal looked for comes as news too: listing each look while it is
+    // away cost the idle editor more than all else.
     const uint64_t news = mOptions.jack->News();
-    if (!looking(mSettings.midiInput, mOpenedInputPort) &&
-        !looking(mSettings.midiOutput, mOpenedOutputPort) && news == mListedNews &&
-        ++mQuietLooks < kQuietLooksPerListing)
+    if (news == mListedNews && ++mQuietLooks < kQuietLooksPerListing)
         return false;
     mQuietLooks = 0;
     // Taken before the look, so news during it calls for the next.

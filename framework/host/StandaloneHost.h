@@ -280,8 +280,8 @@ private:
     uint64_t mListedNews = ~uint64_t{0};
     // Looks without news since the last listing. The watch's own client may
     // be dropped with the program's others, and then no news comes: a slow
-    // listing still finds them gone (one look in five, at the editor's look a
-    // second).
+    // listing still finds them gone, or a pedal's ports come (one look in
+    // five, at the editor's look a second).
     int mQuietLooks = 0;
     static constexpr int kQuietLooksPerListing = 5;
     int mInputChannels = 0;

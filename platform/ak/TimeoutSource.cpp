@@ -54,10 +54,16 @@ TimeoutSource::TimeoutSource(std::chrono::microseconds interval, std::function<v
     GSource* base = g_source_new(&kFuncs, sizeof(TickSource));
     m_source = reinterpret_cast<TickSource*>(base);
     m_source->tick = callback.release(); // freed by Finalize
-    m_source->intervalUs = std::max<gint64>(interval.count(), 1);
-    m_source->due = g_get_monotonic_time();
+    const gint64 step = std::max<gint64>(interval.count(), 1);
+    m_source->intervalUs = step;
+    // The grid is the clock's, not this timer's: timers whose intervals share
+    // multiples (the panel's 20 ms, the posted messages' 50 ms, the pedal's
+    // 100 ms) fall due at the same instants and wake the idle loop once for
+    // all, as the system's own timers are coalesced.
+    const gint64 now = g_get_monotonic_time();
+    m_source->due = now / step * step;
     if (start == Start::AfterInterval)
-        m_source->due += m_source->intervalUs;
+        m_source->due += m_source->due == now ? step : 2 * step;
     g_source_set_ready_time(base, start == Start::Now ? 0 : m_source->due);
     g_source_attach(base, nullptr);
 }

@@ -10,10 +10,12 @@ namespace ak {
 struct TickSource;
 
 // A repeating timer on the main loop. The first tick comes on the loop's next
-// iteration (Start::Now) or one interval later (Start::AfterInterval), then one
-// every interval on a fixed grid: a late tick moves to the next point of the
-// grid, so ticks are skipped, never bunched. A tick never re-enters itself,
-// even when its callback runs a nested loop.
+// iteration (Start::Now) or at the grid's first point at least an interval
+// away (Start::AfterInterval), then one at each point of a fixed grid of the
+// interval on the monotonic clock, shared by every timer of that interval: a
+// late tick moves to the next point of the grid, so ticks are skipped, never
+// bunched. A tick never re-enters itself, even when its callback runs a
+// nested loop.
 class TimeoutSource {
 public:
     enum class Start { Now, AfterInterval };

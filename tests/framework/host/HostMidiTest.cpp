@@ -415,6 +415,8 @@ TEST_F(HostMidiTest, OnJackTheServersNewsDrivesTheLookAndItsEndDropsTheObjects) 
          {"in create jack RtMidi Input Client 100", "out create jack RtMidi Output Client",
           "in count", "out count", "in count", "out count"},
          false},
+        // Its ports' coming would be news.
+        {"the pedal still away, nothing told", {"Synth"}, 0, false, true, false, {}, false},
         {"the pedal is back",
          {"Pedal In", "Pedal Out"},
          2,

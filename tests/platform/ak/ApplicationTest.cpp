@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +58,37 @@ TEST_F(ApplicationTest, TimersTickInsideAModalRunWithoutReentering) {
     EXPECT_EQ(App()->RunModal(&window), 42);
     EXPECT_GE(ticks, 5);
     EXPECT_FALSE(reentered);
+}
+
+// An idle editor's timers (20, 50 and 100 ms) each woke the loop on their
+// own grid. On the clock's shared grid every tick of the 50 ms timer comes in
+// the same wake as one of the 25 ms timer, however late the loop or far
+// apart the two were started.
+TEST_F(ApplicationTest, TimersWhoseIntervalsShareMultiplesTickInOneWake) {
+    bool quickTickedThisWake = false;
+    ak::TimeoutSource quick(25, [&] {
+        if (std::exchange(quickTickedThisWake, true))
+            return;
+        // Lower than the timers, so it runs only in a later wake.
+        g_idle_add_full(
+            G_PRIORITY_LOW,
+            [](gpointer flag) {
+                *static_cast<bool*>(flag) = false;
+                return G_SOURCE_REMOVE;
+            },
+            &quickTickedThisWake, nullptr);
+    });
+    // Started off the quick timer's phase: 10 ms later.
+    const gint64 offset = g_get_monotonic_time() + 10000;
+    ASSERT_TRUE(ak::test::PumpUntil([&] { return g_get_monotonic_time() >= offset; }));
+    int slowTicks = 0, together = 0;
+    ak::TimeoutSource slow(50, [&] {
+        ++slowTicks;
+        together += quickTickedThisWake ? 1 : 0;
+    });
+    ASSERT_TRUE(ak::test::PumpUntil([&] { return slowTicks >= 10; }));
+    // The first comes at once, off the grid.
+    EXPECT_GE(together, slowTicks - 1);
 }
 
 TEST_F(ApplicationTest, AWindowsTimerDiesWithItInsideAModalRun) {
