@@ -18,7 +18,6 @@ constexpr int kRepeatEvery = 4;
 constexpr int kRepeatFast = 20;
 // The blink stops on the 11th period after it was armed.
 constexpr int kBlinkStopPeriods = 10;
-constexpr int kPresetCount = 128;
 const vx::ui::IColor kIRRowNormal(255, 120, 120, 120);
 const vx::ui::IColor kIRRowSelected(255, 200, 200, 200);
 
@@ -51,7 +50,7 @@ void OmnarControl::OnIdle() {
 }
 
 void OmnarControl::StepPresetNumber(int delta) {
-    mPresetNumber = (mPresetNumber + delta + kPresetCount) % kPresetCount;
+    mPresetNumber = (mPresetNumber + delta + kSlotCount) % kSlotCount;
     ShowPresetNumber();
 }
 

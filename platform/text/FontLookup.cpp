@@ -10,9 +10,6 @@ namespace text {
 
 namespace {
 
-struct PatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
 struct ObjectSetDeleter {
     void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
 };
@@ -29,7 +26,7 @@ std::vector<std::string> FindInstalledFontFiles(const std::string& family,
     FcConfig* config = ProcessFontConfig();
     if (!config)
         return files;
-    std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+    PatternPtr pattern(FcPatternCreate());
     std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(
         FcObjectSetBuild(FC_FILE, FC_INDEX, static_cast<char*>(nullptr)));
     if (!pattern || !objects)

@@ -13,11 +13,6 @@ namespace text {
 
 namespace {
 
-struct MatchPatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-using PatternPtr = std::unique_ptr<FcPattern, MatchPatternDeleter>;
-
 bool CutSuffix(std::string& name, const char* suffix) {
     const std::string word = suffix;
     if (name.size() < word.size() || name.compare(name.size() - word.size(), word.size(), word))

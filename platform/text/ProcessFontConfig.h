@@ -6,11 +6,17 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <memory>
 #include <mutex>
 
 namespace text {
 
 FcConfig* ProcessFontConfig();
 std::mutex& FontConfigMutex();
+
+struct PatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
 } // namespace text

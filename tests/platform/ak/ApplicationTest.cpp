@@ -65,18 +65,28 @@ TEST_F(ApplicationTest, TimersTickInsideAModalRunWithoutReentering) {
 // the same wake as one of the 25 ms timer, however late the loop or far
 // apart the two were started.
 TEST_F(ApplicationTest, TimersWhoseIntervalsShareMultiplesTickInOneWake) {
-    bool quickTickedThisWake = false;
+    // Set by the quick timer, cleared by an idle source of lower priority than
+    // the timers, which runs only in a later wake.
+    struct Wake {
+        bool quickTicked = false;
+        guint clearer = 0;
+        ~Wake() {
+            if (clearer)
+                g_source_remove(clearer);
+        }
+    } wake;
     ak::TimeoutSource quick(25, [&] {
-        if (std::exchange(quickTickedThisWake, true))
+        if (std::exchange(wake.quickTicked, true))
             return;
-        // Lower than the timers, so it runs only in a later wake.
-        g_idle_add_full(
+        wake.clearer = g_idle_add_full(
             G_PRIORITY_LOW,
-            [](gpointer flag) {
-                *static_cast<bool*>(flag) = false;
+            [](gpointer data) {
+                auto* w = static_cast<Wake*>(data);
+                w->quickTicked = false;
+                w->clearer = 0;
                 return G_SOURCE_REMOVE;
             },
-            &quickTickedThisWake, nullptr);
+            &wake, nullptr);
     });
     // Started off the quick timer's phase: 10 ms later.
     const gint64 offset = g_get_monotonic_time() + 10000;
@@ -84,7 +94,7 @@ TEST_F(ApplicationTest, TimersWhoseIntervalsShareMultiplesTickInOneWake) {
     int slowTicks = 0, together = 0;
     ak::TimeoutSource slow(50, [&] {
         ++slowTicks;
-        together += quickTickedThisWake ? 1 : 0;
+        together += wake.quickTicked ? 1 : 0;
     });
     ASSERT_TRUE(ak::test::PumpUntil([&] { return slowTicks >= 10; }));
     // The first comes at once, off the grid.
