@@ -183,8 +183,18 @@ function(omnar_xvfb_test name)
                                   -s "-screen 0 ${X_SCREEN}" $<TARGET_FILE:${X_PROGRAM}>
                                   ${X_UNPARSED_ARGUMENTS})
     set(supp ${CMAKE_SOURCE_DIR}/cmake/gtk-leaks.supp)
+    # The slow unwinder sees the frames of the GUI libraries, built without
+    # frame pointers, so their caches match the suppressions; but it unwinds
+    # every allocation in full. An end-to-end harness runs no GUI library of
+    # its own (the program it starts gets options of its own), so it keeps the
+    # fast one: a seventh of a picture-polling test's time.
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(unwind :fast_unwind_on_malloc=0)
+    if(folder STREQUAL "e2e")
+        set(unwind)
+    endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
-        "GTK_THEME=Adwaita;NO_AT_BRIDGE=1;GDK_BACKEND=x11;GSETTINGS_BACKEND=memory;G_DEBUG=fatal-warnings;LSAN_OPTIONS=suppressions=${supp}:fast_unwind_on_malloc=0:print_suppressions=0")
+        "GTK_THEME=Adwaita;NO_AT_BRIDGE=1;GDK_BACKEND=x11;GSETTINGS_BACKEND=memory;G_DEBUG=fatal-warnings;LSAN_OPTIONS=suppressions=${supp}${unwind}:print_suppressions=0")
     if(X_JACK)
         omnar_jack_clients_test(${name})
     endif()

@@ -271,17 +271,27 @@ void ProgramTest::Drag(std::pair<int, int> from, std::pair<int, int> to) {
     EXPECT_EQ(run.status, 0) << "xdotool drag: " << run.out;
 }
 
-void ProgramTest::Shot(unsigned long window, const std::string& name) {
-    fs::create_directories(E2E_OUTPUT_DIR);
-    const std::string file = ShotPath(name);
-    // The screen under the window, so the panel's own window and open pop-ups show too.
+std::optional<ShotPixels> ProgramTest::Shot(unsigned long window, const std::string& name) {
+    // The screen under the window, so the panel's own window and open pop-ups
+    // show too; read here rather than by a screenshot tool, whose PNG encoding
+    // and decoding cost the picture-polling tests a quarter of their time.
     const std::optional<Frame> frame = FrameOf(window);
-    ASSERT_TRUE(frame) << "no frame for the shot " << name;
-    const std::string crop = std::to_string(frame->width) + "x" + std::to_string(frame->height) +
-                             "+" + std::to_string(frame->x) + "+" + std::to_string(frame->y);
-    const auto run =
-        RunTool({"import", "-window", "root", "-crop", crop, "+repage", file}, kToolWait);
-    EXPECT_EQ(run.status, 0) << "import " << file << ": " << run.out;
+    const auto screen = mX.Size(mX.Root());
+    EXPECT_TRUE(frame && screen) << "no frame for the shot " << name;
+    if (!frame || !screen)
+        return std::nullopt;
+    // Only the part on the screen can be read.
+    const int left = std::max(frame->x, 0), top = std::max(frame->y, 0);
+    const int width = std::min(frame->x + frame->width, screen->width) - left;
+    const int height = std::min(frame->y + frame->height, screen->height) - top;
+    const auto pixels = mX.Pixels(mX.Root(), left, top, width, height);
+    EXPECT_TRUE(pixels) << "the screen under the window could not be read for the shot " << name;
+    if (!pixels)
+        return std::nullopt;
+    ShotPixels shot = ShotPixels::FromPixels(width, height, *pixels);
+    fs::create_directories(E2E_OUTPUT_DIR);
+    EXPECT_TRUE(shot.WritePng(ShotPath(name))) << "could not write " << ShotPath(name);
+    return shot;
 }
 
 std::string ProgramTest::ShotPath(const std::string& name) {

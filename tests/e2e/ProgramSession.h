@@ -10,6 +10,7 @@
 // trace and the JACK graph, and keeps its screenshots.
 
 #include "tests/devsim/JackServerFixture.h"
+#include "tests/e2e/ShotPixels.h"
 #include "tests/e2e/TempHome.h"
 #include "tests/e2e/XWindows.h"
 
@@ -104,9 +105,10 @@ protected:
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
     std::optional<WindowSize> Size() { return mX.Size(mWindow); }
     // The main window (or the given one) as a PNG in
-    // build/test-output/e2e/<suite>-<test>-<name>.png.
-    void Shot(const std::string& name) { Shot(mWindow, name); }
-    void Shot(unsigned long window, const std::string& name);
+    // build/test-output/e2e/<suite>-<test>-<name>.png, and its pixels;
+    // nothing when the screen could not be read.
+    std::optional<ShotPixels> Shot(const std::string& name) { return Shot(mWindow, name); }
+    std::optional<ShotPixels> Shot(unsigned long window, const std::string& name);
     // Where Shot(name) writes its picture.
     static std::string ShotPath(const std::string& name);
 

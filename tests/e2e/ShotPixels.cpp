@@ -1,13 +1,11 @@
 #include "tests/e2e/ShotPixels.h"
 
-#include "tests/e2e/ProgramSession.h"
+#include "tests/render/support/TestAssets.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <numbers>
 
 namespace e2e {
@@ -18,38 +16,22 @@ constexpr int kTolerance = 24; // of r + g + b: smoothing differences are no cha
 
 } // namespace
 
-std::optional<ShotPixels> ShotPixels::Load(const std::string& png) {
-    const std::string ppm = png + ".ppm";
-    const ToolRun run = RunTool({"convert", png, "-depth", "8", "ppm:" + ppm}, kToolWait);
-    if (run.status != 0)
-        return std::nullopt;
-    std::ifstream in(ppm, std::ios::binary);
-    std::string magic;
-    int width = 0, height = 0, maximum = 0;
-    in >> magic >> width >> height >> maximum;
-    in.get(); // the one whitespace before the pixels
-    ShotPixels shot;
-    shot.mWidth = width;
-    shot.mHeight = height;
-    shot.mRgb.resize(std::size_t(width) * std::size_t(height) * 3);
-    in.read(reinterpret_cast<char*>(shot.mRgb.data()), std::streamsize(shot.mRgb.size()));
-    const bool whole =
-        magic == "P6" && maximum == 255 && in.gcount() == std::streamsize(shot.mRgb.size());
-    std::remove(ppm.c_str());
-    if (!whole)
-        return std::nullopt;
-    return shot;
-}
-
 ShotPixels ShotPixels::FromPixels(int width, int height, const std::vector<unsigned long>& pixels) {
     ShotPixels shot;
     shot.mWidth = width;
     shot.mHeight = height;
-    shot.mRgb.reserve(pixels.size() * 3);
-    for (const unsigned long pixel : pixels)
-        for (const int shift : {16, 8, 0})
-            shot.mRgb.push_back(std::uint8_t(pixel >> shift));
+    shot.mRgb.resize(pixels.size() * 3);
+    std::uint8_t* out = shot.mRgb.data();
+    for (const unsigned long pixel : pixels) {
+        *out++ = std::uint8_t(pixel >> 16);
+        *out++ = std::uint8_t(pixel >> 8);
+        *out++ = std::uint8_t(pixel);
+    }
     return shot;
+}
+
+bool ShotPixels::WritePng(const std::string& path) const {
+    return render_test::write_png_file(path, mWidth, mHeight, 3, mRgb.data());
 }
 
 int ShotPixels::Brightness(int x, int y) const {

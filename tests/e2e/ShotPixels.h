@@ -16,10 +16,11 @@ struct PixelRect {
 
 class ShotPixels {
 public:
-    // Reads a PNG through ImageMagick; nothing when that fails.
-    static std::optional<ShotPixels> Load(const std::string& png);
     // From pixels as XDisplay::Pixels reads them (0xRRGGBB, row by row).
     static ShotPixels FromPixels(int width, int height, const std::vector<unsigned long>& pixels);
+    // The picture as a PNG for a person to look at; false when it could not
+    // be written.
+    bool WritePng(const std::string& path) const;
 
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }

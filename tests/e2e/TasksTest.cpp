@@ -92,7 +92,7 @@ protected:
         ASSERT_TRUE(
             WaitUntil([&] { return PointerBrightness(Knob(5)) > kLitPointer; }, kDialogWait))
             << "the knobs stayed disabled";
-        const auto shot = TakeShot("connected");
+        const auto shot = Shot("connected");
         ASSERT_TRUE(shot);
         for (const int ink : StatusInk(*shot))
             EXPECT_GT(ink, 20) << "a device status row is empty";
@@ -138,19 +138,14 @@ protected:
         return file.size() == devsim::kDumpDataSize && file != FactoryImage(slot);
     }
 
-    std::optional<ShotPixels> TakeShot(const std::string& name) {
-        Shot(name);
-        return ShotPixels::Load(ShotPath(name));
-    }
-
     int PointerBrightness(const PanelControl& knob) {
-        const auto shot = TakeShot("knob");
+        const auto shot = Shot("knob");
         return shot ? FindPointer(*shot, InShot(knob.rect)).brightness : 0;
     }
 
     // Whether a shot shows the knob's pointer where the value puts it.
     bool KnobShows(const PanelControl& knob, int value, const std::string& shotName) {
-        const auto shot = TakeShot(shotName);
+        const auto shot = Shot(shotName);
         mLastAngle = shot ? FindPointer(*shot, InShot(knob.rect)).degrees : 999;
         return std::abs(mLastAngle - PointerAngleOf(value)) <= 6;
     }
@@ -178,7 +173,7 @@ protected:
     // fraction of the area.
     bool Changed(const ShotPixels& before, const PixelRect& area, const std::string& name,
                  int fraction = 50) {
-        const auto now = TakeShot(name);
+        const auto now = Shot(name);
         const int total = (area.right - area.left) * (area.bottom - area.top);
         mLastChanged = now ? now->ChangedPixels(before, area) : 0;
         return mLastChanged * fraction > total;
@@ -191,7 +186,7 @@ protected:
                                                 const std::string& name) {
         EXPECT_TRUE(WaitUntil([&] { return Changed(before, InShot(area), name); }, kDialogWait))
             << name << ": the picture stayed as it was";
-        return TakeShot(name);
+        return Shot(name);
     }
 
     // The program's own box (its alert line on stderr), answered with Return.
@@ -260,7 +255,7 @@ protected:
         };
         ASSERT_TRUE(WaitUntil(
             [&] {
-                shown = TakeShot("value-menu");
+                shown = Shot("value-menu");
                 const auto bounds = shown ? changedAround(*shown) : std::nullopt;
                 const int count = bounds ? shown->ChangedPixels(before, *bounds) : -1;
                 const bool still = bounds && menu && same(*bounds, *menu) && count == changed;
@@ -278,7 +273,7 @@ protected:
         ASSERT_TRUE(ClickAt({mFrame.x + menu->left + width / 2, mFrame.y + lines[entry]}));
         ASSERT_TRUE(WaitUntil(
             [&] {
-                const auto now = TakeShot("value-chosen");
+                const auto now = Shot("value-chosen");
                 return now && !changedAround(*now);
             },
             kDialogWait))
@@ -411,7 +406,7 @@ TEST_F(TasksTest, FrontPanelKnobsAndAmpModel) {
             ASSERT_TRUE(WaitForTrace(mark, "ParamChange id 13 value 0")) << TraceSince(mark);
             bankB = page.bankB;
         }
-        const auto before = TakeShot(std::string("before-") + page.page);
+        const auto before = Shot(std::string("before-") + page.page);
         ASSERT_TRUE(before);
         mark = Trace().size();
         ASSERT_TRUE(DragVertically(At(Knob(page.param)), -20, 2));
@@ -549,7 +544,7 @@ TEST_F(TasksTest, ClosingTheFirmwarePageKeepsTheUnsavedEdits) {
     const int edited = sent.back().value;
 
     ASSERT_NO_FATAL_FAILURE(MenuCommand("d", "u"));
-    const auto page = TakeShot("firmware-page");
+    const auto page = Shot("firmware-page");
     ASSERT_TRUE(page);
     mark = Trace().size();
     // The page's X.
@@ -580,7 +575,7 @@ TEST_F(TasksTest, ClosingTheFirmwarePageKeepsTheUnsavedEdits) {
 // the pedal's acknowledgement shows a box.
 TEST_F(TasksTest, AboutGlobalSettingsAndMidiMaps) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
-    const auto main = TakeShot("main");
+    const auto main = Shot("main");
     ASSERT_TRUE(main);
 
     ASSERT_NO_FATAL_FAILURE(MenuCommand("h", "a"));
@@ -611,7 +606,7 @@ TEST_F(TasksTest, AboutGlobalSettingsAndMidiMaps) {
 
     // The program map at patch offset 0: entry 0 raised by two.
     mark = Trace().size();
-    const auto settings = TakeShot("global-settings-drawn");
+    const auto settings = Shot("global-settings-drawn");
     ASSERT_TRUE(settings);
     // The program map's picture stands where the settings' rows were.
     const PanelRect mapLogo = map.Group(group::kMidiProgram).at(2).rect;
@@ -649,7 +644,7 @@ TEST_F(TasksTest, AboutGlobalSettingsAndMidiMaps) {
     const PanelControl& presetBox = map.ByParam(112, group::kMidiProgramOffset1);
     EXPECT_TRUE(WaitUntil(
         [&] {
-            const auto now = TakeShot("program-map-1-answered");
+            const auto now = Shot("program-map-1-answered");
             return now && DiffersFrom(*now, InShot(NumberOf(presetBox.rect)),
                                       InShot(NumberOf(programBox.rect)));
         },
@@ -697,7 +692,7 @@ TEST_F(TasksTest, TheCustomIRListAssignsAPedalIRToSlot7) {
     ASSERT_TRUE(Click(map.ByTag(tag::kIRModeSlot7)));
     ASSERT_TRUE(WaitForTrace(mark, "ParamChange id 2C value 1")) << TraceSince(mark);
     const PanelRect nameRow = map.ByTag(74).rect;
-    const auto before = TakeShot("slot-7-user");
+    const auto before = Shot("slot-7-user");
     ASSERT_TRUE(before);
 
     // The list, filled from the pedal's names of bank 1.
@@ -810,7 +805,7 @@ TEST_F(TasksTest, SilentDeviceLeavesTheEditorConnecting) {
     // The poll asks every 3.3 s; two unanswered requests show it goes on.
     ASSERT_TRUE(WaitUntil([&] { return Count(Trace(), dropped) >= 2; }, 2 * kConnectWait))
         << Trace();
-    const auto shot = TakeShot("connecting");
+    const auto shot = Shot("connecting");
     ASSERT_TRUE(shot);
     const std::vector<int> ink = StatusInk(*shot);
     // A few pixels of the middle row's descenders may reach the others.

@@ -202,11 +202,11 @@ std::optional<std::vector<unsigned long>> XDisplay::Pixels(unsigned long window,
                               AllPlanes, ZPixmap);
     if (!image)
         return std::nullopt;
-    std::vector<unsigned long> pixels;
-    pixels.reserve(std::size_t(width) * std::size_t(height));
+    std::vector<unsigned long> pixels(std::size_t(width) * std::size_t(height));
+    unsigned long* out = pixels.data();
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column)
-            pixels.push_back(XGetPixel(image, column, row));
+            *out++ = XGetPixel(image, column, row);
     XDestroyImage(image);
     return pixels;
 }
@@ -232,6 +232,10 @@ std::vector<unsigned long> XDisplay::ShownWindows(int pid) {
     if (children)
         XFree(children);
     return shown;
+}
+
+unsigned long XDisplay::Root() const {
+    return mDisplay ? DefaultRootWindow(Dpy(mDisplay)) : 0;
 }
 
 bool XDisplay::RequestClose(unsigned long window) {

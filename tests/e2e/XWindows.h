@@ -50,6 +50,8 @@ public:
                                                      int height);
     // WM_DELETE_WINDOW, as the window manager sends it for the close button.
     bool RequestClose(unsigned long window);
+    // The root window: the screen as shown, every window on it; 0 unopened.
+    unsigned long Root() const;
     // The process's mapped top-level windows a user answers (the main window,
     // dialogs, boxes), without its menus and other pop-ups.
     std::vector<unsigned long> ShownWindows(int pid);

@@ -20,14 +20,19 @@ std::string write_test_png(const std::string& name, int width, int height, int c
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     const std::string path = file.string();
+    if (!write_png_file(path, width, height, channels, pixels))
+        return {};
+    return path;
+}
+
+bool write_png_file(const std::string& path, int width, int height, int channels,
+                    const unsigned char* pixels) {
     // These pictures are for a person to look at, not to keep: the fixed
     // "none" filter and the least effort wrote the panel's frames in a third
     // of the time of stb's defaults (and no larger), and a run writes hundreds.
     stbi_write_force_png_filter = 0;
     stbi_write_png_compression_level = 5;
-    if (!stbi_write_png(path.c_str(), width, height, channels, pixels, width * channels))
-        return {};
-    return path;
+    return stbi_write_png(path.c_str(), width, height, channels, pixels, width * channels) != 0;
 }
 
 } // namespace render_test
