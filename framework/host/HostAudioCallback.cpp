@@ -4,8 +4,9 @@
 
 namespace host {
 
-// The audio thread. Allocates nothing and takes no lock: the stop handshake
-// runs on two atomic flags.
+// The audio thread. Allocates nothing and takes no lock of its own: the stop
+// handshake runs on two atomic flags. The pedal's answers it sends take the
+// send lock, which the main thread holds only to change a flag or a pointer.
 int StandaloneHost::OnAudioBuffer(double* output, double* input, unsigned frames, void* user) {
     auto* self = static_cast<StandaloneHost*>(user);
     const size_t outputSamples = static_cast<size_t>(self->mOutputChannels) * frames;

@@ -73,13 +73,16 @@ void StandaloneHost::ReleaseMidiObjects(bool abandonInput, bool abandonOutput) {
     mOpenedInputPort.clear();
     mOpenedOutputPort.clear();
     mOwnPortSeen[0] = mOwnPortSeen[1] = false;
+    std::unique_ptr<IMidiOutput> output;
     {
         std::lock_guard lock(mSendMutex);
         mMidiOutPort.Attach(nullptr);
-        if (abandonOutput)
-            AbandonUntilExit(std::shared_ptr<IMidiOutput>(std::move(mMidiOut)));
-        mMidiOut.reset();
+        output = std::move(mMidiOut);
     }
+    // Deleted outside the send lock (see ClosePort).
+    if (abandonOutput)
+        AbandonUntilExit(std::shared_ptr<IMidiOutput>(std::move(output)));
+    output.reset();
     if (abandonInput)
         AbandonUntilExit(std::shared_ptr<IMidiInput>(std::move(mMidiIn)));
     mMidiIn.reset();

@@ -107,9 +107,14 @@ void StandaloneHost::ReplaceMidiObjects(std::unique_ptr<IMidiInput> in,
     ClosePort(MidiDirection::Input);
     mMidiIn = std::move(in);
     ClosePort(MidiDirection::Output);
-    std::lock_guard lock(mSendMutex);
-    mMidiOutPort.Attach(out.get());
-    mMidiOut = std::move(out);
+    std::unique_ptr<IMidiOutput> old;
+    {
+        std::lock_guard lock(mSendMutex);
+        mMidiOutPort.Attach(out.get());
+        old = std::exchange(mMidiOut, std::move(out));
+    }
+    // Deleted outside the send lock (see ClosePort).
+    old.reset();
 }
 
 std::optional<std::vector<std::string>> StandaloneHost::TryPortNames(IMidiPort& port) const {
@@ -346,9 +351,8 @@ bool StandaloneHost::OpenPort(IMidiPort& port, MidiDirection direction, int inde
     if (index == 0)
         return true;
     const bool input = direction == MidiDirection::Input;
-    std::unique_lock lock(mSendMutex, std::defer_lock);
-    if (!input)
-        lock.lock();
+    // Opened outside the send lock (see ClosePort); no send reaches the port
+    // until it is marked open.
     try {
         if (index == 1)
             port.OpenVirtualPort(input ? "To OmnarControl" : "From OmnarControl");
@@ -359,8 +363,10 @@ bool StandaloneHost::OpenPort(IMidiPort& port, MidiDirection direction, int inde
         PrintError(e);
         return false;
     }
-    if (!input)
+    if (!input) {
+        std::lock_guard lock(mSendMutex);
         mMidiOutPort.SetOpen(true);
+    }
     return true;
 }
 
@@ -371,16 +377,19 @@ void StandaloneHost::ClosePort(MidiDirection direction) {
         return;
     OpenedPortName(direction).clear();
     mOwnPortSeen[static_cast<size_t>(direction)] = false;
-    std::unique_lock lock(mSendMutex, std::defer_lock);
-    if (!input)
-        lock.lock();
+    // The audio thread sends the pedal's answers under the send lock, and on
+    // JACK closing a port or a client waits for the server's next cycle, which
+    // waits for the audio thread: a close holding the lock stalled the server
+    // for its whole timeout. Marked closed first, so no send is under way.
+    if (!input) {
+        std::lock_guard lock(mSendMutex);
+        mMidiOutPort.SetOpen(false);
+    }
     try {
         port->ClosePort();
     } catch (const std::exception& e) {
         PrintError(e);
     }
-    if (!input)
-        mMidiOutPort.SetOpen(false);
 }
 
 // The MIDI library's thread: copies only, never blocks, drops what cannot be queued.

@@ -70,11 +70,13 @@ StandaloneHost::~StandaloneHost() {
     }
     ClosePort(MidiDirection::Output);
     ClosePort(MidiDirection::Input);
+    std::unique_ptr<IMidiOutput> output;
     {
         std::lock_guard lock(mSendMutex);
         mMidiOutPort.Attach(nullptr);
-        mMidiOut.reset();
+        output = std::move(mMidiOut);
     }
+    output.reset(); // outside the send lock (see ClosePort)
     mMidiIn.reset();
     mAudio.reset();
     mPlugin.reset();

@@ -1,6 +1,7 @@
 #include "tests/framework/host/FakeMidiSystem.h"
 
 #include <algorithm>
+#include <future>
 #include <stdexcept>
 
 namespace host::test {
@@ -24,6 +25,22 @@ void FakeStep(FakeMidiState& state, const std::string& direction, const std::str
 void FakeMidiState::Record(const std::string& call) {
     std::lock_guard lock(mutex);
     calls.push_back(call);
+}
+
+void FakeMidiState::NoteIfSendLockHeld(const std::string& call) {
+    if (!sendLock)
+        return;
+    // Tried from another thread, as the audio thread would: the caller may hold it.
+    const bool free = std::async(std::launch::async, [this] {
+                          if (!sendLock->try_lock())
+                              return false;
+                          sendLock->unlock();
+                          return true;
+                      }).get();
+    if (!free) {
+        std::lock_guard lock(mutex);
+        heldSendLock.push_back(call);
+    }
 }
 
 bool FakeMidiState::Called(const std::string& call) {

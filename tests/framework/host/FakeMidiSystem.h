@@ -31,9 +31,15 @@ struct FakeMidiState {
     // resolves the index it is given against its own listing.
     std::string reachedByInput;
     std::string reachedByOutput;
-    std::mutex mutex; // guards calls and sent: sends may come from any thread
+    // The host's send lock. The audio thread takes it to send, and on JACK an
+    // open, a close or a deletion may wait for the audio thread: each such
+    // call made while the lock is held is listed in heldSendLock.
+    std::mutex* sendLock = nullptr;
+    std::vector<std::string> heldSendLock;
+    std::mutex mutex; // guards calls, sent and heldSendLock: sends may come from any thread
     void Record(const std::string& call);
     bool Called(const std::string& call);
+    void NoteIfSendLockHeld(const std::string& call);
 };
 
 class FakeMidiInput;
@@ -68,7 +74,9 @@ public:
         return static_cast<unsigned>(((*mState).*mPorts).size());
     }
     std::string PortName(unsigned index) override { return ((*mState).*mPorts).at(index); }
+    ~FakePort() override { mState->NoteIfSendLockHeld(std::string(mDirection) + " delete"); }
     void OpenPort(unsigned index, const std::string& name) override {
+        mState->NoteIfSendLockHeld(std::string(mDirection) + " open");
         FakeStep(*mState, mDirection, "open", std::to_string(index) + " " + name);
         std::vector<std::string>& listed = (*mState).*mPorts;
         listed.insert(listed.begin(), mState->comingAtOpen.begin(), mState->comingAtOpen.end());
@@ -81,9 +89,11 @@ public:
         }
     }
     void OpenVirtualPort(const std::string& name) override {
+        mState->NoteIfSendLockHeld(std::string(mDirection) + " virtual");
         FakeStep(*mState, mDirection, "virtual", name);
     }
     void ClosePort() override {
+        mState->NoteIfSendLockHeld(std::string(mDirection) + " close");
         FakeStep(*mState, mDirection, "close");
         Reached().clear();
         if (!mOwnPort.empty())

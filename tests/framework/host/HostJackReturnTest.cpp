@@ -211,6 +211,12 @@ class DroppedClients : public HostJackReturnTest, public ::testing::WithParamInt
 TEST_P(DroppedClients, AreMadeAnewWithoutACallToThem) {
     const DropCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartConnectedListingOwnPorts(c.looked));
+    // The objects abandoned here outlive the host: none may look at its lock.
+    struct Watched {
+        FakeMidiState& midi;
+        ~Watched() { midi.sendLock = nullptr; }
+    } watched{*mMidi};
+    mMidi->sendLock = &mHost->MidiOutputMutex();
     const std::string written = SettingsText();
     mMidi->calls.clear();
     const auto own = [](MidiDirection direction) {
@@ -260,6 +266,10 @@ TEST_P(DroppedClients, AreMadeAnewWithoutACallToThem) {
     EXPECT_TRUE(calls.back() == "start" || !c.stream) << "the new stream not started";
     EXPECT_EQ(mMessages, std::vector<std::string>{});
     EXPECT_EQ(SettingsText(), written);
+    // The audio thread waits for that lock to send the pedal's answers, and
+    // the server's cycle for the audio thread.
+    EXPECT_EQ(mMidi->heldSendLock, std::vector<std::string>{})
+        << "a client's open, close or deletion waited for the server holding the send lock";
 
     // Once: all on the server again, later looks make nothing anew.
     mMidi->calls.clear();

@@ -358,11 +358,19 @@ TEST_F(HostMidiTest, DestructionStopsInputBeforeClosingPortsAndDeletesThePluginL
     mMidi->inputPorts = {"A"};
     mMidi->outputPorts = {"A"};
     WriteSettings("[midi]\nindev=A\noutdev=A\n");
-    ASSERT_TRUE(MakeHost().StartUp());
+    MakeHost();
+    mMidi->sendLock = &mHost->MidiOutputMutex();
+    ASSERT_TRUE(mHost->StartUp());
     ASSERT_TRUE(mHost->ApplyAudioSettings());
+    ASSERT_TRUE(mHost->OpenMidiPortByName(MidiDirection::Output, "virtual output"));
     mMidi->calls.clear();
     mHost.reset();
+    mMidi->sendLock = nullptr;
     EXPECT_EQ(mMidi->calls, (std::vector<std::string>{"in cancel", "out close", "in close"}));
+    // On JACK each of them may wait for the server's cycle, and so for the
+    // audio thread, which takes that lock to send.
+    EXPECT_EQ(mMidi->heldSendLock, std::vector<std::string>{})
+        << "opened, closed or deleted holding the send lock";
     const auto calls = mAudio->Calls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[calls.size() - 2], "stop");
