@@ -173,20 +173,37 @@ protected:
     // fraction of the area.
     bool Changed(const ShotPixels& before, const PixelRect& area, const std::string& name,
                  int fraction = 50) {
-        const auto now = Shot(name);
+        mLastShot = Shot(name);
         const int total = (area.right - area.left) * (area.bottom - area.top);
-        mLastChanged = now ? now->ChangedPixels(before, area) : 0;
+        mLastChanged = mLastShot ? mLastShot->ChangedPixels(before, area) : 0;
         return mLastChanged * fraction > total;
     }
 
-    // Waits until the picture in the area differs from an earlier one (an
-    // overlay page drawn over another) and answers the new picture. After a
-    // box the panel takes clicks again only once it draws again.
+    // Waits until the picture in the area differs from an earlier one and two
+    // shots in a row agree there: a page half drawn, or a closed menu's
+    // picture left on the screen until the panel draws over it, is not the new
+    // picture yet. The shots are read faster than the program draws.
+    bool NewPictureSettles(const ShotPixels& before, const PixelRect& area,
+                           const std::string& name) {
+        std::optional<ShotPixels> last;
+        return WaitUntil(
+            [&] {
+                const bool changed = Changed(before, area, name);
+                const bool settled =
+                    changed && last && mLastShot && mLastShot->ChangedPixels(*last, area) == 0;
+                last = mLastShot;
+                return settled;
+            },
+            kDialogWait);
+    }
+
+    // The new picture of an overlay page drawn over another. After a box the
+    // panel takes clicks again only once it draws again.
     std::optional<ShotPixels> WaitForNewPicture(const ShotPixels& before, const PanelRect& area,
                                                 const std::string& name) {
-        EXPECT_TRUE(WaitUntil([&] { return Changed(before, InShot(area), name); }, kDialogWait))
-            << name << ": the picture stayed as it was";
-        return Shot(name);
+        EXPECT_TRUE(NewPictureSettles(before, InShot(area), name))
+            << name << ": no new picture settled";
+        return mLastShot;
     }
 
     // The program's own box (its alert line on stderr), answered with Return.
@@ -336,6 +353,7 @@ protected:
     Frame mFrame;
     PanelPlace mPanel;
     int mLastChanged = 0;
+    std::optional<ShotPixels> mLastShot;
     double mLastAngle = 0;
 };
 
@@ -579,7 +597,7 @@ TEST_F(TasksTest, AboutGlobalSettingsAndMidiMaps) {
     ASSERT_TRUE(main);
 
     ASSERT_NO_FATAL_FAILURE(MenuCommand("h", "a"));
-    EXPECT_TRUE(WaitUntil([&] { return Changed(*main, PanelRectInShot(), "about"); }, kDialogWait))
+    EXPECT_TRUE(NewPictureSettles(*main, PanelRectInShot(), "about"))
         << "Help > About showed nothing new";
     // A click anywhere closes it.
     ASSERT_TRUE(ClickAt(mPanel.At(100, 1150)));
@@ -588,8 +606,7 @@ TEST_F(TasksTest, AboutGlobalSettingsAndMidiMaps) {
 
     std::size_t mark = Trace().size();
     ASSERT_NO_FATAL_FAILURE(MenuCommand("d", "g"));
-    EXPECT_TRUE(WaitUntil([&] { return Changed(*main, PanelRectInShot(), "global-settings"); },
-                          kDialogWait))
+    EXPECT_TRUE(NewPictureSettles(*main, PanelRectInShot(), "global-settings"))
         << "Device > Global Settings... showed nothing new";
 
     const auto& map = PanelMap::Get();
