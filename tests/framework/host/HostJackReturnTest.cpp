@@ -245,8 +245,9 @@ TEST_P(DroppedClients, AreMadeAnewWithoutACallToThem) {
     }
     EXPECT_TRUE(done()) << "not made anew within 10 looks";
     EXPECT_EQ(told, midi) << "the connection's loss told wrongly";
-    if (c.news)
+    if (c.news) {
         EXPECT_EQ(looks, 1) << "not found at the look the news called for";
+    }
     const auto created = std::find(mMidi->calls.begin(), mMidi->calls.end(),
                                    "in create jack RtMidi Input Client 100");
     EXPECT_EQ(created != mMidi->calls.end(), midi);
