@@ -24,6 +24,14 @@ bool ListsOwnPort(const std::vector<std::string>& otherListing, MidiDirection di
                        [&](const std::string& name) { return IsOwnPort(direction, name); });
 }
 
+// No name empty or twice: no port came or went while the names were read.
+bool ListedWhole(std::vector<std::string> names) {
+    if (std::find(names.begin(), names.end(), std::string()) != names.end())
+        return false;
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) == names.end();
+}
+
 } // namespace
 
 // Both directions come from the first back end where both objects construct;
@@ -117,17 +125,26 @@ void StandaloneHost::ReplaceMidiObjects(std::unique_ptr<IMidiInput> in,
     old.reset();
 }
 
+// The library lists anew for each name: a port that leaves in the middle of
+// a listing shifts the later ones to places already read (the last name then
+// comes back empty), and one that comes shifts a read port to be read twice.
+// Such a listing can miss a port that is there, the program's own included,
+// which would pass for a dropped client: it is made again.
 std::optional<std::vector<std::string>> StandaloneHost::TryPortNames(IMidiPort& port) const {
-    std::vector<std::string> names;
-    try {
-        const unsigned count = port.PortCount();
-        for (unsigned i = 0; i < count; ++i)
-            names.push_back(port.PortName(i));
-    } catch (const std::exception& e) {
-        PrintError(e);
-        return std::nullopt;
+    for (int attempt = 0; attempt < kListingAttempts; ++attempt) {
+        std::vector<std::string> names;
+        try {
+            const unsigned count = port.PortCount();
+            for (unsigned i = 0; i < count; ++i)
+                names.push_back(port.PortName(i));
+        } catch (const std::exception& e) {
+            PrintError(e);
+            return std::nullopt;
+        }
+        if (ListedWhole(names))
+            return names;
     }
-    return names;
+    return std::nullopt;
 }
 
 std::vector<std::string> StandaloneHost::LivePortNames(IMidiPort& port) const {

@@ -200,7 +200,9 @@ private:
     // true when it does.
     bool AwaitJackAtAFirstStart();
     void ReplaceMidiObjects(std::unique_ptr<IMidiInput> in, std::unique_ptr<IMidiOutput> out);
+    // Nothing when the listing fails or stays torn by ports coming and going.
     std::optional<std::vector<std::string>> TryPortNames(IMidiPort& port) const;
+    static constexpr int kListingAttempts = 3;
     std::vector<std::string> LivePortNames(IMidiPort& port) const;
     // A direction's choices: "off", its virtual port, then the listed ports.
     void SetListedNames(MidiDirection direction, const std::vector<std::string>& ports);

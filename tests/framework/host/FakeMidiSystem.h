@@ -27,6 +27,9 @@ struct FakeMidiState {
     bool listsOwnPorts = false;
     // Ports that come at the next open, before the library's own listing.
     std::vector<std::string> comingAtOpen;
+    // A port that leaves its listing right after its name is read, as a
+    // pedal switched off in the middle of a listing.
+    std::string leavingMidListing;
     // The listed port each direction's open port reached, as the library
     // resolves the index it is given against its own listing.
     std::string reachedByInput;
@@ -73,7 +76,16 @@ public:
         FakeStep(*mState, mDirection, "count");
         return static_cast<unsigned>(((*mState).*mPorts).size());
     }
-    std::string PortName(unsigned index) override { return ((*mState).*mPorts).at(index); }
+    // As the library does, past the end of the list the name is empty.
+    std::string PortName(unsigned index) override {
+        std::vector<std::string>& listed = (*mState).*mPorts;
+        std::string name = index < listed.size() ? listed[index] : "";
+        if (!name.empty() && name == mState->leavingMidListing) {
+            std::erase(listed, name);
+            mState->leavingMidListing.clear();
+        }
+        return name;
+    }
     ~FakePort() override { mState->NoteIfSendLockHeld(std::string(mDirection) + " delete"); }
     void OpenPort(unsigned index, const std::string& name) override {
         mState->NoteIfSendLockHeld(std::string(mDirection) + " open");

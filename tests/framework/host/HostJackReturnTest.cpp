@@ -309,3 +309,40 @@ TEST_F(HostJackReturnTest, ClientsAllOnTheServerAreLeftAsTheyAre) {
     EXPECT_FALSE(mMidi->calls.empty()) << "the news was not looked at";
     EXPECT_EQ(mAudio->Calls().size(), audioCalls);
 }
+
+// The library lists anew at each name: the pedal's port leaving in the middle
+// of a listing shifts the program's own port to a place already read, and the
+// last name comes back empty. That listing says nothing of the program's own
+// clients: one taken for dropped is abandoned alive, and its end with the
+// program stalls a synchronous JACK server for 50 s.
+TEST_F(HostJackReturnTest, APortLeavingMidListingIsNoDroppedClient) {
+    ASSERT_NO_FATAL_FAILURE(StartConnectedListingOwnPorts());
+    // The output's own port listed last, after the pedal's port the input has open.
+    auto& listed = mMidi->inputPorts;
+    std::stable_partition(listed.begin(), listed.end(), [](const std::string& port) {
+        return !IsOwnPort(MidiDirection::Output, port);
+    });
+    ASSERT_TRUE(IsOwnPort(MidiDirection::Output, listed.back()));
+    mMidi->leavingMidListing = "Pedal Out";
+    mMidi->calls.clear();
+    mJack->news += 1;
+
+    EXPECT_TRUE(mHost->RefindMidiPorts()) << "the pedal's leaving not told";
+    EXPECT_FALSE(mMidi->Called("in create jack RtMidi Input Client 100"))
+        << "a live client taken for dropped";
+    for (int look = 0; look < 6; ++look) {
+        mJack->news += look % 2;
+        EXPECT_FALSE(mHost->RefindMidiPorts());
+    }
+    EXPECT_FALSE(mMidi->Called("in create jack RtMidi Input Client 100"));
+    EXPECT_TRUE(mMidi->leavingMidListing.empty()) << "never listed";
+
+    // Back: the objects are made anew, the old ones closed, not abandoned.
+    listed.insert(listed.begin(), "Pedal Out");
+    mJack->news += 1;
+    mHost->RefindMidiPorts();
+    EXPECT_TRUE(mMidi->Called("in create jack RtMidi Input Client 100"));
+    EXPECT_TRUE(mMidi->Called("out close")) << "the old output abandoned, not closed";
+    EXPECT_EQ(mMidi->reachedByInput, "Pedal Out");
+    EXPECT_TRUE(mHost->MidiOutput()->IsPortOpen());
+}
