@@ -186,13 +186,13 @@ protected:
     bool NewPictureSettles(const ShotPixels& before, const PixelRect& area,
                            const std::string& name) {
         std::optional<ShotPixels> last;
+        mLastUnsettled = -1;
         return WaitUntil(
             [&] {
                 const bool changed = Changed(before, area, name);
-                const bool settled =
-                    changed && last && mLastShot && mLastShot->ChangedPixels(*last, area) == 0;
+                mLastUnsettled = last && mLastShot ? mLastShot->ChangedPixels(*last, area) : -1;
                 last = mLastShot;
-                return settled;
+                return changed && mLastUnsettled == 0;
             },
             kDialogWait);
     }
@@ -202,7 +202,9 @@ protected:
     std::optional<ShotPixels> WaitForNewPicture(const ShotPixels& before, const PanelRect& area,
                                                 const std::string& name) {
         EXPECT_TRUE(NewPictureSettles(before, InShot(area), name))
-            << name << ": no new picture settled";
+            << name << ": no new picture settled; at the last shot " << mLastChanged
+            << " pixels differed from the earlier picture and " << mLastUnsettled
+            << " from the shot before";
         return mLastShot;
     }
 
@@ -353,6 +355,8 @@ protected:
     Frame mFrame;
     PanelPlace mPanel;
     int mLastChanged = 0;
+    // Pixels by which the last two shots of NewPictureSettles differed (-1: one shot).
+    int mLastUnsettled = -1;
     std::optional<ShotPixels> mLastShot;
     double mLastAngle = 0;
 };
