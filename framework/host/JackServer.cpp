@@ -47,8 +47,13 @@ public:
         jack_on_shutdown(mClient, &JackWatch::OnShutdown, this);
         jack_set_port_registration_callback(mClient, &JackWatch::OnPortRegistration, this);
         // Only an active client is told; one without a process callback
-        // takes no part in the server's cycles.
-        jack_activate(mClient);
+        // takes no part in the server's cycles. A stopping server still takes
+        // clients for a moment, and may end before the callback above was
+        // set: then nothing would tell of it, but the activation fails.
+        if (jack_activate(mClient) != 0) {
+            AbandonUntilExit(std::shared_ptr<void>(std::exchange(mClient, nullptr), [](void*) {}));
+            return false;
+        }
         ++mNews;
         return true;
     }

@@ -5,22 +5,11 @@
 // port watch's calls. Run on the ThreadSanitizer tree too: libjack's threads
 // tell of the end while the main thread reads what they set.
 #include "tests/framework/host/HostJackFixture.h"
+#include "tests/support/Within.h"
 
 using namespace host;
 using namespace host::test;
-
-namespace {
-
-bool Within(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
-    for (const auto deadline = Clock::now() + limit; Clock::now() < deadline;) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
-}
-
-} // namespace
+using omnar::test::Within;
 
 TEST_F(HostJackTest, AServerKilledUnderARunningStreamIsLeftAndJoinedAgain) {
     mClientWait = devsim::test::JackClientWait::Asynchronous;
