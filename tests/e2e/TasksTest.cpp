@@ -163,11 +163,10 @@ protected:
 
     ::testing::AssertionResult Click(const PanelControl& control) { return ClickAt(At(control)); }
 
-    // The shared effect-page area of the panel, and the whole panel, in a shot.
+    // The shared effect-page area of the panel in a shot; no menu of the bar reaches it.
     PixelRect PageRect() const { return InShot({330, 710, 1160, 1190}); }
     // Where each effect page has its title: readouts never reach it.
     PixelRect PageTitleRect() const { return InShot({380, 660, 1000, 710}); }
-    PixelRect PanelRectInShot() const { return InShot({0, 0, 1920, 1200}); }
 
     // Whether a new shot differs from an earlier one in more than a
     // fraction of the area.
@@ -180,9 +179,10 @@ protected:
     }
 
     // Waits until the picture in the area differs from an earlier one and two
-    // shots in a row agree there: a page half drawn, or a closed menu's
-    // picture left on the screen until the panel draws over it, is not the new
-    // picture yet. The shots are read faster than the program draws.
+    // shots in a row agree there: a page half drawn is not the new picture
+    // yet. The shots are read faster than the program draws. A closed menu's
+    // or box's picture stays on the screen until the panel draws over it,
+    // which may outlast two shots: the area must lie where none was.
     bool NewPictureSettles(const ShotPixels& before, const PixelRect& area,
                            const std::string& name) {
         std::optional<ShotPixels> last;
@@ -601,8 +601,10 @@ TEST_F(TasksTest, AboutGlobalSettingsAndMidiMaps) {
     ASSERT_TRUE(main);
 
     ASSERT_NO_FATAL_FAILURE(MenuCommand("h", "a"));
-    EXPECT_TRUE(NewPictureSettles(*main, PanelRectInShot(), "about"))
-        << "Help > About showed nothing new";
+    // Looked for where no menu reaches: a closed menu's picture stays on
+    // the screen until the panel draws over it, longer than two shots apart
+    // on a loaded machine.
+    EXPECT_TRUE(NewPictureSettles(*main, PageRect(), "about")) << "Help > About showed nothing new";
     // A click anywhere closes it.
     ASSERT_TRUE(ClickAt(mPanel.At(100, 1150)));
     EXPECT_TRUE(
@@ -610,7 +612,7 @@ TEST_F(TasksTest, AboutGlobalSettingsAndMidiMaps) {
 
     std::size_t mark = Trace().size();
     ASSERT_NO_FATAL_FAILURE(MenuCommand("d", "g"));
-    EXPECT_TRUE(NewPictureSettles(*main, PanelRectInShot(), "global-settings"))
+    EXPECT_TRUE(NewPictureSettles(*main, PageRect(), "global-settings"))
         << "Device > Global Settings... showed nothing new";
 
     const auto& map = PanelMap::Get();
