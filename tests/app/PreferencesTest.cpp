@@ -4,6 +4,7 @@
 #include "app/ShellIds.h"
 #include "platform/ak/test/AkTest.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/support/Within.h"
 #include "winlayer/window/WindowCalls.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <thread>
 
 namespace shell::test {
 namespace {
@@ -109,13 +109,7 @@ std::set<int> Children() {
 
 // A started tool is another process: its marker is polled up to a deadline.
 bool WaitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+    return omnar::test::Within(std::chrono::seconds(10), done, std::chrono::milliseconds(50));
 }
 
 // Longer than any fixed buffer of 100 bytes, with letters of two and three bytes.

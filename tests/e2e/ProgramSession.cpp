@@ -2,6 +2,7 @@
 
 #include "framework/host/AudioSystem.h"
 #include "platform/sys/Log.h"
+#include "tests/support/Within.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <thread>
 
 namespace e2e {
 
@@ -65,17 +65,9 @@ ToolRun RunTool(const std::vector<std::string>& argv, std::chrono::milliseconds 
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        if (condition())
-            return true;
-        if (Clock::now() >= deadline)
-            return false;
-        // The poll's period, not a pause: what a test waits for lies in
-        // another process (its files, its stderr, its pixels), which
-        // announces none of it.
-        std::this_thread::sleep_for(50ms);
-    }
+    // What a test waits for lies in another process (its files, its stderr,
+    // its pixels), which announces none of it.
+    return omnar::test::Within(timeout, condition, 50ms);
 }
 
 void ProgramTest::SetUp() {
