@@ -1,5 +1,6 @@
 #include "winlayer/IniImage.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace winlayer {
@@ -28,15 +29,31 @@ std::string_view TrimLeftBlanks(std::string_view text) {
     return text;
 }
 
-// What may stand before a file's first section: blanks, a note (';' or '#')
-// or a key line of text. A control character or a line without '=' there
-// marks another kind of file.
+// Text files hold no control characters but tabs and line breaks: a NUL or
+// any other marks binary bytes, wherever in the file it stands.
+bool HoldsControlBytes(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') ||
+               c == '\x7f';
+    });
+}
+
+bool IsNote(std::string_view text) {
+    return text.empty() || text.front() == ';' || text.front() == '#';
+}
+
+// What may stand before a file's first section, blanks trimmed: nothing, a
+// note (';' or '#'), a key line, or the first header whole ("[name]", then
+// at most a note). Anything else there (a JSON array's "[{", a "[link](...)"
+// of notes, prose) marks another kind of file.
 bool FitsBeforeFirstSection(std::string_view line) {
-    for (const char c : line)
-        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f')
-            return false;
-    return line.empty() || line.front() == ';' || line.front() == '#' ||
-           line.find('=') != std::string_view::npos;
+    if (IsNote(line))
+        return true;
+    if (line.front() != '[')
+        return line.find('=') != std::string_view::npos;
+    const std::size_t close = line.find(']');
+    return close != std::string_view::npos && IsStorableSectionName(line.substr(1, close - 1)) &&
+           IsNote(TrimLeftBlanks(line.substr(close + 1)));
 }
 
 bool HasLineBreak(std::string_view text) {
@@ -87,7 +104,10 @@ IniLine ClassifyIniLine(std::string_view line) {
         const std::size_t close = line.find(']');
         if (close == std::string_view::npos)
             return {};
-        return {IniLine::Kind::Header, line.substr(1, close - 1), {}};
+        // A name no write could store ends the section before it as "[]"
+        // does, and its keys are read nowhere.
+        const std::string_view name = line.substr(1, close - 1);
+        return {IniLine::Kind::Header, IsStorableSectionName(name) ? name : std::string_view(), {}};
     }
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos)
@@ -104,14 +124,13 @@ bool IniParser::AddLine(std::string_view line) {
     // Editors that save UTF-8 may mark the file's start.
     if (std::exchange(m_firstLine, false) && line.starts_with("\xEF\xBB\xBF"))
         line.remove_prefix(3);
-    if (!m_sawSection) {
+    if (!m_sawSection)
         m_bytesBeforeFirstSection += line.size();
-        const std::string_view text = TrimLeftBlanks(TrimRight(line));
-        if (m_bytesBeforeFirstSection > kMaxBytesBeforeFirstSection ||
-            (!text.starts_with('[') && !FitsBeforeFirstSection(text))) {
-            m_image.notAnIniFile = true;
-            return false;
-        }
+    if (HoldsControlBytes(line) ||
+        (!m_sawSection && (m_bytesBeforeFirstSection > kMaxBytesBeforeFirstSection ||
+                           !FitsBeforeFirstSection(TrimLeftBlanks(TrimRight(line)))))) {
+        m_image.notAnIniFile = true;
+        return false;
     }
     const IniLine parsed = ClassifyIniLine(line);
     if (parsed.kind == IniLine::Kind::Header) {
@@ -198,18 +217,23 @@ std::string_view TrimIniValue(std::string_view raw) {
 }
 
 bool IsStorableSectionName(std::string_view name) {
-    return !name.empty() && !HasLineBreak(name) && name.find(']') == std::string_view::npos;
+    // A name opening as JSON does ('{', '[' or '"') would make a file whose
+    // first header is read as another kind of file.
+    const std::string_view start = TrimLeftBlanks(name);
+    return !start.empty() && start.find_first_of("{[\"") != 0 && !HasLineBreak(name) &&
+           name.find(']') == std::string_view::npos && !HoldsControlBytes(name);
 }
 
 bool IsStorableKey(std::string_view key) {
     // A blank key, or one read back as a header or a '[' line, would be lost.
     const std::string_view start = TrimLeftBlanks(key);
     return !start.empty() && start.front() != '[' && !HasLineBreak(key) &&
-           key.find('=') == std::string_view::npos;
+           key.find('=') == std::string_view::npos && !HoldsControlBytes(key);
 }
 
 bool IsStorableValue(std::string_view value) {
-    return !HasLineBreak(value);
+    // Control bytes would make the file read back as binary.
+    return !HasLineBreak(value) && !HoldsControlBytes(value);
 }
 
 } // namespace winlayer

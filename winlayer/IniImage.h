@@ -24,9 +24,10 @@ inline constexpr std::size_t kMaxIniFileBytes = std::size_t{1} << 20;
 
 struct IniImage {
     IniSections sections{&strcasecmp};
-    // Before the first section header came a line that is neither a note, a
-    // key nor blank (binary bytes, prose, JSON), or more than 256 KB: the
-    // file is something else, and nothing was kept.
+    // A control byte (but a tab or a line break) stood anywhere, or before
+    // the first section came a line that is neither a note, a key, blank nor
+    // a whole "[name]" header (prose, JSON), or more than 256 KB: the file
+    // is something else, and nothing was kept.
     bool notAnIniFile = false;
     // The bytes read, kept so a write can leave what it does not change as
     // it was; longer than kMaxIniFileBytes when the file was larger.

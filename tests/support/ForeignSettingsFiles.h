@@ -32,6 +32,10 @@ inline std::vector<ForeignSettingsFile> ForeignSettingsFiles() {
         {"JSON", "{\"audio\": {\"sr\": 48000}, \"GUI\": {\"scale\": 2}}\n", false},
         {"notes", "pedal on the USB hub\nback up the bank before a firmware update\n", false},
         {"PNG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x07\x80", 20), false},
+        // A first line that opens with '[' but is no section header.
+        {"JSON array", "[{\"midi\": \"A\"}, {\"scale\": 2.25}]\n", false},
+        {"note line and NUL bytes", "[my notes](notes.md)\n" + std::string(42, '\0'), false},
+        {"random bytes behind a section", "[x]\n" + RandomBytes(4096), false},
         {"ini over 1 MiB", largeIni, true},
         {"binary over 1 MiB behind a section", "[x]\n" + RandomBytes(1u << 20), true},
     };

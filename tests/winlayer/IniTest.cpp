@@ -272,9 +272,11 @@ TEST_F(IniTest, TextThatCannotBeReadBackIsRefused) {
         const char* key;
         const char* value;
     };
+    // The last three would read back as JSON or binary bytes: the whole file lost.
     const Case cases[] = {
-        {"s\n", "k", "v"}, {"s", "k\r", "v"}, {"s", "k", "v\nw"}, {"s", "a=b", "v"},
-        {"s]", "k", "v"},  {"", "k", "v"},    {"s", "[x]", "v"},  {"s", "  ", "v"},
+        {"s\n", "k", "v"},     {"s", "k\r", "v"},    {"s", "k", "v\nw"},  {"s", "a=b", "v"},
+        {"s]", "k", "v"},      {"", "k", "v"},       {"s", "[x]", "v"},   {"s", "  ", "v"},
+        {"{\"s\"}", "k", "v"}, {"s", "k", "bell\a"}, {"s", "k\x7f", "v"},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, file.c_str()))
@@ -393,8 +395,10 @@ TEST_F(IniTest, ArbitraryBytesReadWithoutHarm) {
     std::string bytes;
     for (int i = 0; i < 70000; ++i)
         bytes.push_back(static_cast<char>((i * 7919) % 256));
+    // Binary bytes behind a header make no ini file: nothing of it is read.
     WriteFile(binary, std::string("[s]\n") + bytes + "\n[s2]\nk=\0v\n" + bytes);
-    EXPECT_EQ(Value("s2", "k", binary), "");
+    EXPECT_EQ(Value("s2", "k", binary), "(default)");
+    EXPECT_FALSE(IsPrivateProfileFileUsable(binary.c_str()));
 
     const std::string longLine = PathOf("long.ini");
     WriteFile(longLine, "[s]\n" + std::string(0x2000000 + 10, 'a') + "=x\nk=v\n");
