@@ -7,7 +7,7 @@ namespace winlayer {
 
 // Replaces the file at path with contents, so that readers see either the old
 // file or the new one, never a mix: the text goes to a fresh temporary file
-// in the same folder ".<name>.tmp-XXXXXX", created exclusively (a planted link
+// in the same folder ".<name>.omnar-tmp-XXXXXX", created exclusively (a planted link
 // is never followed), given the old file's mode (new files: 0666 less the
 // umask), synced, renamed over the file, and the folder synced so the rename
 // survives a power cut. A symbolic link at path stays and its target is

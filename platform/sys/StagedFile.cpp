@@ -106,10 +106,10 @@ void StagedFile::Discard() {
 namespace {
 
 // The name of the file a temporary of this shape stages: '.', the name,
-// ".tmp-" and the six letters or digits mkostemp fills in; empty for any
-// other name, which may be the user's own.
+// ".omnar-tmp-" and the six letters or digits mkostemp fills in; empty for
+// any other name, which may be the user's own.
 std::string_view StagedNameOf(std::string_view temporary) {
-    constexpr std::string_view kMarker = ".tmp-";
+    constexpr std::string_view kMarker = ".omnar-tmp-";
     constexpr std::size_t kSuffix = 6;
     if (temporary.size() < 2 + kMarker.size() + kSuffix || temporary[0] != '.')
         return {};
@@ -132,14 +132,7 @@ void RemoveAbandoned(const std::string& folder,
         const std::string_view name = StagedNameOf(item->d_name);
         if (name.empty() || !staged(name))
             continue;
-        // A link planted at a temporary's name goes unfollowed: removing it
-        // leaves what it points at as it is.
-        struct stat entry {};
-        if (fstatat(at, item->d_name, &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode) &&
-            entry.st_uid == geteuid()) {
-            unlinkat(at, item->d_name, 0);
-            continue;
-        }
+        // A link is never followed, nor removed: no write makes one.
         const int fd = openat(at, item->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;

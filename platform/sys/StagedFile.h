@@ -16,7 +16,7 @@ public:
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    // Creates ".<name>.tmp-XXXXXX" exclusively in the target's folder (a
+    // Creates ".<name>.omnar-tmp-XXXXXX" exclusively in the target's folder (a
     // planted link is never followed) with the given mode, and holds an
     // exclusive lock on it while it is open, so a clean-up of abandoned
     // temporaries can tell it from one whose writer died. False when it cannot.
@@ -38,8 +38,12 @@ public:
     // Closes and removes the temporary; the target is untouched.
     void Discard();
 
-    // The name prefix of the temporaries staged for a file called name.
-    static std::string TemporaryPrefix(const std::string& name) { return "." + name + ".tmp-"; }
+    // The name prefix of the temporaries staged for a file called name. The
+    // mark is the program's own, so that no file a user names, such as
+    // ".NAME.tmp-backup", is taken for one.
+    static std::string TemporaryPrefix(const std::string& name) {
+        return "." + name + ".omnar-tmp-";
+    }
 
 private:
     int mFd = -1;
@@ -51,7 +55,8 @@ private:
 // Removes the temporaries in folder that staged a file whose name `staged`
 // accepts and whose writer is gone (their lock can be taken); a write under
 // way keeps its own. Only files of the shape Create makes, regular and owned
-// by this user, count: a look-alike of the user's or another user's stays.
+// by this user, count: a look-alike of the user's or another user's stays,
+// and so does any link, which Create never makes.
 void RemoveAbandonedTemporaries(const std::string& folder, bool (*staged)(std::string_view name));
 // The same for the temporaries of one file: a file the user chose, written
 // again, takes away what a killed write of it left beside it.

@@ -43,7 +43,8 @@ TEST_F(ShellStart, AStartRewritesTheFileOnce) {
     for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;)
         for (char* at = events; at < events + got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(at);
-            writes += event->len > 0 && std::string(event->name).starts_with(".settings.ini.tmp-");
+            writes +=
+                event->len > 0 && std::string(event->name).starts_with(".settings.ini.omnar-tmp-");
             at += sizeof(inotify_event) + event->len;
         }
     close(watch);

@@ -123,8 +123,8 @@ TEST(ChosenFileWrites, WhatAKilledWriteLeftGoesAtTheNextWrite) {
         const std::string name = kind == Kind::PresetExport ? "Growl.z3p" : "backup.z3b";
         const std::string folder = rig.home.Folder() + "/chosen/";
         std::filesystem::create_directories(folder);
-        const std::string left = "." + name + ".tmp-Ab12Cd";
-        const std::string other = ".other.z3b.tmp-Ab12Cd";
+        const std::string left = "." + name + ".omnar-tmp-Ab12Cd";
+        const std::string other = ".other.z3b.omnar-tmp-Ab12Cd";
         WriteFile(folder + left, Bytes(37000, 0x41));
         WriteFile(folder + other, Bytes(10, 0x41));
         std::vector<std::string> staying = PlaceTemporaries(folder, name);

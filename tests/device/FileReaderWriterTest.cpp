@@ -165,7 +165,7 @@ TEST_F(FileReaderWriterTest, AWriterKilledAtAnyStepLeavesTheTargetAbsentOrWhole)
     const auto temporaries = [&] {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
-            if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+            if (entry.path().filename().string().find(".omnar-tmp-") != std::string::npos)
                 names.push_back(entry.path().filename().string());
         return names;
     };

@@ -52,12 +52,16 @@ Bytes ReadFile(const std::string& path) {
 
 std::vector<std::string> PlaceTemporaries(const std::string& folder, const std::string& name) {
     const std::string prefix = folder + "/." + name + ".tmp-";
-    WriteFile(prefix + "Ab12Cd", Bytes(300, 0x41));
+    const std::string marked = "." + name + ".omnar-tmp-";
+    WriteFile(folder + "/" + marked + "Ab12Cd", Bytes(300, 0x41));
     std::vector<std::string> lookAlikes;
-    for (const char* suffix : {"notes!", "a.b.cd", "x y z!"}) {
+    for (const char* suffix : {"notes!", "a.b.cd", "x y z!", "backup"}) {
         WriteFile(prefix + suffix, Bytes(10, 0x42));
         lookAlikes.push_back("." + name + ".tmp-" + suffix);
     }
+    // The program makes no links: one of the marked shape is the user's.
+    if (symlink("notes.txt", (folder + "/" + marked + "Lnk123").c_str()) == 0)
+        lookAlikes.push_back(marked + "Lnk123");
     if (geteuid() == 0) {
         constexpr uid_t kNobody = 65534;
         WriteFile(prefix + "Zz99Yy", Bytes(10, 0x43));

@@ -39,10 +39,11 @@ private:
 
 void WriteFile(const std::string& path, const Bytes& bytes);
 // Beside a file called name in folder: what a killed write of it left
-// (".NAME.tmp-" and six letters or digits, the user's own, its lock free)
-// and look-alikes no clean-up may take: the user's own files of other
-// shapes and, on a root run, a leftover of another user. Answers the
-// look-alikes' names, sorted.
+// (".NAME.omnar-tmp-" and six letters or digits, the user's own, its lock
+// free) and look-alikes no clean-up may take: the user's own files of other
+// shapes (".NAME.tmp-backup" among them), a link of the marked shape and,
+// on a root run, a leftover of another user. Answers the look-alikes'
+// names, sorted.
 std::vector<std::string> PlaceTemporaries(const std::string& folder, const std::string& name);
 // The sorted names in folder that begin with a dot.
 std::vector<std::string> HiddenNames(const std::string& folder);

@@ -110,7 +110,7 @@ std::vector<std::string> LeftTemporaries(const fs::path& folder) {
     std::vector<std::string> found;
     std::error_code ignored;
     for (const auto& entry : fs::recursive_directory_iterator(folder, ignored))
-        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+        if (entry.path().filename().string().find(".omnar-tmp-") != std::string::npos)
             found.push_back(entry.path().string());
     return found;
 }

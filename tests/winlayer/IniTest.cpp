@@ -299,11 +299,12 @@ TEST_F(IniTest, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
     const std::string file = PathOf("settings.ini");
     const std::string victim = PathOf("victim");
     WriteFile(victim, "precious");
-    const std::string planted = PathOf(".settings.ini.tmp-AAAAAA");
+    const std::string planted = PathOf(".settings.ini.omnar-tmp-AAAAAA");
     ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
     EXPECT_TRUE(WritePrivateProfileString("s", "k", "v", file.c_str()));
     EXPECT_EQ(ReadFile(victim), "precious");
-    EXPECT_FALSE(std::filesystem::is_symlink(planted)) << "taken for a stale temporary";
+    // The writer makes no links: this one is the user's and stays.
+    EXPECT_TRUE(std::filesystem::is_symlink(planted)) << "taken for a stale temporary";
     EXPECT_EQ(ReadFile(file), "[s]\nk=v\n\n");
 }
 

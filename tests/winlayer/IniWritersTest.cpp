@@ -25,7 +25,7 @@ protected:
         std::vector<std::string> names;
         for (const auto& item : std::filesystem::directory_iterator(Folder())) {
             const std::string name = item.path().filename().string();
-            if (name.find(".tmp-") != std::string::npos)
+            if (name.find("tmp-") != std::string::npos)
                 names.push_back(name);
         }
         return names;
@@ -91,17 +91,19 @@ TEST_F(IniWritersTest, KilledWritersNeverHarmTheFileAndTheirLeftoversGo) {
         ASSERT_NE(image.sections.Find("keep"), nullptr) << "after kill " << kill;
     }
     // What a writer killed between its temporary write and its rename leaves.
-    WriteFile(PathOf(".settings.ini.tmp-Q1w2E3"), "[half]\n");
+    WriteFile(PathOf(".settings.ini.omnar-tmp-Q1w2E3"), "[half]\n");
     // Another file's write may still be under way: its temporary stays, and
-    // so does a file of the user's that only looks like a temporary.
-    WriteFile(PathOf(".other.ini.tmp-Q1w2E3"), "[other]\n");
+    // so do files of the user's that only look like a temporary.
+    WriteFile(PathOf(".other.ini.omnar-tmp-Q1w2E3"), "[other]\n");
     WriteFile(PathOf(".settings.ini.tmp-notes!"), "mine\n");
+    WriteFile(PathOf(".settings.ini.tmp-backup"), "[mine]\n");
 
     ASSERT_TRUE(WritePrivateProfileString("keep", "k", "w", file.c_str()));
     std::vector<std::string> left = TemporaryFiles();
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left,
-              (std::vector<std::string>{".other.ini.tmp-Q1w2E3", ".settings.ini.tmp-notes!"}));
+              (std::vector<std::string>{".other.ini.omnar-tmp-Q1w2E3", ".settings.ini.tmp-backup",
+                                        ".settings.ini.tmp-notes!"}));
 }
 
 TEST_F(IniWritersTest, TargetsThatMustNotBeWrittenAreRefusedUnchanged) {
