@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <sys/stat.h>
 
 using namespace omnar::panel_reach;
 
@@ -50,15 +49,17 @@ bool OmnarControl::ChooseBankExportPath() {
     if (mBankExportPath.GetLength() == 0)
         return false;
     mBankPath = mBankExportPath.Get();
-    // Fetching the whole bank takes many seconds: a folder that takes no new
-    // file is said before any of it.
-    struct stat status {};
-    const bool folderInPlace = stat(mBankPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    sys::StagedFile probe;
-    if (folderInPlace || !probe.Create(mBankPath, 0600)) {
-        ShowMessage(omnar::WriteFailureText(mBankPath, folderInPlace ? EISDIR : errno).c_str());
+    // Fetching the whole bank takes many seconds: a target the final write
+    // would refuse (a folder, a file another program holds or that cannot be
+    // replaced, a folder that takes no new file) is said before any of it,
+    // found by opening that write and leaving it.
+    FileWriter probe;
+    probe.Open(mBankPath.c_str());
+    if (probe.Descriptor() < 0) {
+        ShowMessage(omnar::WriteFailureText(mBankPath, probe.Error()).c_str());
         return false;
     }
+    probe.Discard();
     return true;
 }
 

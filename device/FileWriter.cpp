@@ -109,6 +109,11 @@ bool FileWriter::OpenStaged() {
     } else if (errno != ENOENT) {
         return false;
     }
+    // Refused before anything is staged, as the commit would refuse it.
+    if (sys::ReplacementRefused(mPath)) {
+        mEntryRefused = true;
+        return false;
+    }
     if (!mStaged.Create(mPath, sys::ReplacementMode(mPath, kNewFileMode)))
         return false;
     mOpen = true;
@@ -163,6 +168,11 @@ int32_t FileWriter::Write(const void* bytes, int32_t count) {
         }
     }
     return accepted;
+}
+
+void FileWriter::Discard() {
+    mFailed = mFailed || mOpen;
+    Close();
 }
 
 bool FileWriter::Close() {

@@ -28,6 +28,9 @@ public:
     int32_t Write(const void* bytes, int32_t count);
     // True when every byte reached the file and it replaced the old one.
     bool Close();
+    // Ends the write leaving the target as it was: an Open that succeeded
+    // showed that the file can be written now, and nothing more is wanted.
+    void Discard();
     // The errno of the first failure since Open (0 while none), so a caller
     // can say why: no space, a read-only folder, a folder in the file's place.
     int Error() const { return mError; }

@@ -8,7 +8,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,6 +159,30 @@ void RemoveAbandonedTemporariesOf(const std::string& target) {
     const std::string folder = FolderOfPath(target);
     const std::string name = target.substr(folder.size());
     RemoveAbandoned(folder, [&name](std::string_view staged) { return staged == name; });
+}
+
+bool ReplacementRefused(const std::string& target) {
+    // A link or a special file is replaced by the rename whatever it is.
+    struct stat entry {};
+    if (lstat(target.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode))
+        return false;
+    bool refused = false;
+    if (const int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        fd >= 0) {
+        int flags = 0;
+        refused = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                  (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+        close(fd);
+    }
+    const std::string folder = FolderOfPath(target);
+    struct stat parent {};
+    const uid_t me = geteuid();
+    refused =
+        refused || (me != 0 && stat(folder.empty() ? "." : folder.c_str(), &parent) == 0 &&
+                    (parent.st_mode & S_ISVTX) != 0 && entry.st_uid != me && parent.st_uid != me);
+    if (refused)
+        errno = EPERM;
+    return refused;
 }
 
 mode_t ReplacementMode(const std::string& target, mode_t fallback) {

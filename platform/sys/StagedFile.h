@@ -62,6 +62,12 @@ void RemoveAbandonedTemporaries(const std::string& folder, bool (*staged)(std::s
 // again, takes away what a killed write of it left beside it.
 void RemoveAbandonedTemporariesOf(const std::string& target);
 
+// True, errno EPERM, when what stands at target would refuse to be replaced
+// by a commit although its folder takes new files: an immutable or
+// append-only file, or another user's in a sticky folder. A write can so be
+// refused before any of its work is done.
+bool ReplacementRefused(const std::string& target);
+
 // The folder part of a path: "" or ending in '/'.
 std::string FolderOfPath(const std::string& path);
 // Syncs a folder ("" is the current one), so renames in it are durable.

@@ -4,6 +4,8 @@
 
 #include "tests/device/DeviceRig.h"
 #include "tests/support/ChildRows.h"
+#include "tests/support/ImmutableFile.h"
+#include "tests/support/TempImageFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -136,29 +138,75 @@ TEST(ChosenFileWrites, WhatAKilledWriteLeftGoesAtTheNextWrite) {
     }
 }
 
-// A file another program holds, even only to read it, is not written: the
-// box names it and says so, and its bytes stay.
+// A file another program holds, even only to read it, or one that cannot be
+// replaced (immutable, another user's in a sticky folder) is not written:
+// the box names it and says why, and its bytes stay. A backup says so before
+// it asks the pedal for anything.
 TEST(ChosenFileWrites, AFileAnotherProgramHoldsIsSaidAndKept) {
+    enum class Hold { Read, Write, Immutable, OthersInStickyFolder };
+    struct Case {
+        const char* what;
+        Hold hold;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"read by another program", Hold::Read, "another program is using it"},
+        {"written by another program", Hold::Write, "another program is using it"},
+        {"immutable", Hold::Immutable, std::strerror(EPERM)},
+        {"another user's in a sticky folder", Hold::OthersInStickyFolder, std::strerror(EPERM)},
+    };
+    // Outside the rig's home, which an ordinary user's row is given whole.
+    const vx::test::TempImageFolder shared;
+    ChildRows rows;
     for (const Kind kind : {Kind::PresetExport, Kind::BankBackup})
-        for (const int lock : {LOCK_SH, LOCK_EX}) {
+        for (const Case& c : cases) {
             const std::string name = kind == Kind::PresetExport ? "Growl.z3p" : "backup.z3b";
-            SCOPED_TRACE(name + (lock == LOCK_SH ? ", read" : ", written") + " by another");
-            DeviceRig rig;
-            ASSERT_TRUE(rig.Connect());
-            const std::string path = rig.home.Folder() + "/" + name;
-            const Bytes mine(100, 0x4D);
-            WriteFile(path, mine);
-            const int held = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            ASSERT_GE(held, 0);
-            ASSERT_EQ(flock(held, lock), 0);
-            rig.editor->Panel().ClearCalls();
-            ASSERT_TRUE(WriteChosen(rig, kind, path));
-            close(held);
-            EXPECT_EQ(rig.MessageBoxes(),
-                      std::vector<std::string>{"Cannot write " + name +
-                                               ": another program is using it."});
-            EXPECT_EQ(ReadFile(path), mine);
+            rows.Run(name + ", " + c.what, [&] {
+                DeviceRig rig;
+                if (!Check(rig.Connect(), "connected"))
+                    return 1;
+                const bool sticky = c.hold == Hold::OthersInStickyFolder;
+                const std::string folder = sticky ? shared.Folder() + "/sticky" : rig.home.Folder();
+                const std::string path = folder + "/" + name;
+                std::filesystem::create_directories(folder);
+                const Bytes mine(100, 0x4D);
+                WriteFile(path, mine);
+                const int held = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                if (!Check(held >= 0, "held open"))
+                    return 1;
+                ImmutableFile immutable(c.hold == Hold::Immutable ? path : std::string());
+                bool given = false;
+                switch (c.hold) {
+                case Hold::Read:
+                case Hold::Write:
+                    given = flock(held, c.hold == Hold::Read ? LOCK_SH : LOCK_EX) == 0;
+                    break;
+                case Hold::Immutable:
+                    given = immutable.Held();
+                    break;
+                case Hold::OthersInStickyFolder:
+                    // The file stays root's; the row goes on as nobody.
+                    given = geteuid() == 0 && chmod(shared.Folder().c_str(), 0755) == 0 &&
+                            chmod(folder.c_str(), 01777) == 0 && AsOrdinaryUser(rig.home.Folder());
+                    break;
+                }
+                if (!given)
+                    return kRowNotRun;
+                rig.editor->Panel().ClearCalls();
+                const std::size_t sentBefore = rig.sent.size();
+                bool fetched = false;
+                EXPECT_TRUE(WriteChosen(rig, kind, path, &fetched));
+                EXPECT_FALSE(fetched) << "the bank fetched before the refusal";
+                EXPECT_EQ(rig.sent.size(), sentBefore) << "the pedal asked before the refusal";
+                EXPECT_EQ(rig.MessageBoxes(),
+                          std::vector<std::string>{"Cannot write " + name + ": " + c.why + "."});
+                EXPECT_EQ(ReadFile(path), mine);
+                EXPECT_EQ(HiddenNames(folder), std::vector<std::string>{}) << "a temporary left";
+                close(held);
+                return 0;
+            });
         }
+    SKIP_ROWS_NOT_RUN(rows);
 }
 
 } // namespace
