@@ -508,11 +508,12 @@ INSTANTIATE_TEST_SUITE_P(, SlotImport,
                                                "NoPedal", {"drop:55:always"}, nullptr, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// settings.ini of garbage: the program starts on the defaults and writes them back.
+// settings.ini of garbage values: the program starts on the defaults and
+// writes them back.
 TEST_F(FilesTest, AGarbageSettingsFileGivesTheDefaults) {
     const std::string garbage = "[audio]\ndriver=banana\nbuffer=-3\nsr=\xff\xfe\n"
-                                "\x01\x02[[[midi\n=\n[midi]\ninchan=99\nindev\n"
-                                "[GUI]\nscale=abc\n\x7f\x00 trailing";
+                                "[[[midi\n=\n[midi]\ninchan=99\nindev\n"
+                                "[GUI]\nscale=abc\n trailing";
     WriteBytes(SettingsPath(), Bytes(garbage.begin(), garbage.end()));
     ASSERT_NO_FATAL_FAILURE(Launch());
     // The default audio driver finds no device here; the test's JACK server
@@ -533,6 +534,29 @@ TEST_F(FilesTest, AGarbageSettingsFileGivesTheDefaults) {
                                      std::string("inchan=0"), std::string("scale=0.5")})
         EXPECT_TRUE(Contains(settings, entry)) << entry << " missing:\n" << settings;
     EXPECT_EQ(AlertsSince(0), "") << "a box at the start";
+}
+
+// Binary bytes behind a section header make no settings file: one box says
+// so, the program runs on the defaults, and quitting leaves the file as it
+// was.
+TEST_F(FilesTest, ABinarySettingsFileIsSaidAndLeftAlone) {
+    const std::string binary = "[audio]\ndriver=1\n\x01\x02\x7f\x00 trailing\n[GUI]\nscale=1\n";
+    WriteBytes(SettingsPath(), Bytes(binary.begin(), binary.end()));
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    const auto main = WaitForWindow("OmnarControl", 20s);
+    ASSERT_TRUE(main) << "no main window";
+    mWindow = *main;
+    EXPECT_TRUE(WaitForAlert(0, kDialogWait, "is not a settings file and was not read"))
+        << ProgramStderr();
+    EXPECT_TRUE(AnswerBox());
+    ASSERT_TRUE(WaitUntil([&] { return mX.ShowsArt(mWindow); }, 10s));
+    const auto frame = FrameOf(mWindow);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, 960) << "not the default scale of 0.5";
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+    EXPECT_EQ(SettingsText(), binary) << "written over";
+    EXPECT_EQ(Count(AlertsSince(0), "\n"), 1) << AlertsSince(0);
 }
 
 } // namespace
