@@ -10,6 +10,9 @@ namespace host {
 
 namespace {
 
+constexpr uint8_t kSysExStart = 0xF0;
+constexpr uint8_t kSysExEnd = 0xF7;
+
 void PrintError(const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
 }
@@ -410,18 +413,33 @@ void StandaloneHost::ClosePort(MidiDirection direction) {
 }
 
 // The MIDI library's thread: copies only, never blocks, drops what cannot be queued.
+// The library joins a SysEx that lost its F7 to the one after it, so each
+// part from an F0 on is judged alone: a part cut short costs only itself,
+// and the whole one behind it still arrives (no data byte is ever F0).
 void StandaloneHost::OnMidiInput(std::span<const uint8_t> message, void* user) {
     auto* self = static_cast<StandaloneHost*>(user);
     if (message.empty() || self->mShuttingDown.load())
         return;
+    constexpr size_t kMaxSysEx = vx::SysExRecord::kMaxBytes;
     if (message.size() <= 3) {
         vx::IMidiMsg msg;
         msg.status = message[0];
         msg.data1 = message.size() > 1 ? message[1] : 0;
         msg.data2 = message.size() > 2 ? message[2] : 0;
         self->mPlugin->PushCallbackMidiMsg(msg);
-    } else if (message.size() <= size_t{vx::SysExRecord::kMaxBytes}) {
-        self->mPlugin->PushCallbackSysEx(message);
+        return;
+    }
+    if (message[0] != kSysExStart) {
+        if (message.size() <= kMaxSysEx)
+            self->mPlugin->PushCallbackSysEx(message);
+        return;
+    }
+    for (auto start = message.begin(); start != message.end();) {
+        const auto next = std::find(start + 1, message.end(), kSysExStart);
+        const std::span<const uint8_t> part(start, next);
+        if (part.back() == kSysExEnd && part.size() <= kMaxSysEx)
+            self->mPlugin->PushCallbackSysEx(part);
+        start = next;
     }
 }
 

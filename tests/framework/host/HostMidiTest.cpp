@@ -321,6 +321,8 @@ TEST_F(HostMidiTest, InputCallbackQueuesShortMessagesAndSysExUpTo512Bytes) {
         std::vector<uint8_t> message(c.size, 0x11);
         if (!message.empty())
             message.front() = c.size > 3 ? 0xF0 : 0x90;
+        if (c.size > 3)
+            message.back() = 0xF7;
         mMidiSystem->lastInput->Deliver(message);
         Product().Tick();
         const std::string queued = !Product().midi.empty()    ? "midi"
@@ -337,6 +339,66 @@ TEST_F(HostMidiTest, InputCallbackQueuesShortMessagesAndSysExUpTo512Bytes) {
         }
         Product().midi.clear();
         Product().sysex.clear();
+    }
+}
+
+namespace {
+
+// A pedal's SysEx, F0 to F7, of the command and size given; cut short, it
+// lacks its F7 (the pedal switched off or a cable pulled mid-dump).
+std::vector<uint8_t> PedalSysEx(size_t size, uint8_t command, bool whole = true) {
+    std::vector<uint8_t> message(size, 0x22);
+    const uint8_t header[] = {0xF0, 0x00, 0x51, 0x21, 0x05, command};
+    std::copy(std::begin(header), std::end(header), message.begin());
+    message.back() = whole ? 0xF7 : 0x23;
+    return message;
+}
+
+std::vector<uint8_t> Joined(std::vector<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> joined;
+    for (const auto& part : parts)
+        joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
+} // namespace
+
+// The library joins a SysEx without its F7 to the next one into one message,
+// past the ring's 512 bytes for two dumps: the whole one behind the cut one
+// still reaches the product, as itself.
+TEST_F(HostMidiTest, ASysExCutShortCostsOnlyItselfNotTheWholeOneTheLibraryJoinsToIt) {
+    const auto cutDump = PedalSysEx(266, 0x41, false);
+    const auto dump = PedalSysEx(267, 0x41);
+    const auto irPart = PedalSysEx(269, 0x60);
+    const auto shortReply = PedalSysEx(10, 0x50);
+    const auto tooLong = PedalSysEx(513, 0x41);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> received;
+        std::vector<std::vector<uint8_t>> queued;
+    };
+    const Case cases[] = {
+        {"a cut dump, then a whole dump", Joined({cutDump, dump}), {dump}},
+        {"a cut dump, then an impulse response's part", Joined({cutDump, irPart}), {irPart}},
+        {"a cut short reply, then a whole dump",
+         Joined({PedalSysEx(8, 0x50, false), dump}),
+         {dump}},
+        {"two cut, then a short reply", Joined({cutDump, cutDump, shortReply}), {shortReply}},
+        {"a cut dump alone", cutDump, {}},
+        {"one message over the cap", tooLong, {}},
+        {"a cut dump, then one over the cap, then a reply",
+         Joined({cutDump, tooLong, shortReply}),
+         {shortReply}},
+    };
+    MakeHost();
+    ASSERT_TRUE(mHost->CreateMidiPorts());
+    for (const Case& c : cases) {
+        mMidiSystem->lastInput->Deliver(c.received);
+        Product().Tick();
+        EXPECT_EQ(Product().sysex, c.queued) << c.what;
+        EXPECT_TRUE(Product().midi.empty()) << c.what;
+        Product().sysex.clear();
+        Product().midi.clear();
     }
 }
 
