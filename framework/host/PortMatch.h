@@ -18,9 +18,11 @@ struct PortMatch {
 PortMatch FindMidiPort(MidiDirection direction, const std::string& name,
                        const std::vector<std::string>& livePorts);
 
-// The program's own MIDI clients.
-inline constexpr const char* kInputClientName = "RtMidi Input Client";
-inline constexpr const char* kOutputClientName = "RtMidi Output Client";
+// The program's own MIDI clients, named after it: a patchbay shows whose
+// they are, and another program's clients under the library's default
+// names are never taken for the program's.
+inline constexpr const char* kInputClientName = "OmnarControl MIDI In";
+inline constexpr const char* kOutputClientName = "OmnarControl MIDI Out";
 
 // Whether a listed port is the program's own one of that direction (an open
 // direction's port is listed to the other direction).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/host/MidiSystem.h"
+#include "framework/host/PortMatch.h"
 
 #include <atomic>
 #include <memory>
@@ -118,9 +119,7 @@ protected:
     std::vector<std::string>& OtherPorts() {
         return IsInput() ? mState->outputPorts : mState->inputPorts;
     }
-    std::string OwnClient() const {
-        return IsInput() ? "RtMidi Input Client" : "RtMidi Output Client";
-    }
+    std::string OwnClient() const { return IsInput() ? kInputClientName : kOutputClientName; }
 
     std::shared_ptr<FakeMidiState> mState;
     const char* mDirection;

@@ -92,6 +92,27 @@ protected:
         jack_client_close(client);
     }
 
+    // The clients that have ports on the server, each once.
+    std::vector<std::string> ClientsWithPorts() {
+        jack_client_t* client =
+            jack_client_open((mServerName + "-lister").c_str(), JackNoStartServer, nullptr);
+        if (!client)
+            return {};
+        std::vector<std::string> clients;
+        if (const char** ports = jack_get_ports(client, nullptr, nullptr, 0)) {
+            for (const char** port = ports; *port; ++port) {
+                const std::string name = *port;
+                const std::string owner = name.substr(0, name.find(':'));
+                if (std::find(clients.begin(), clients.end(), owner) == clients.end())
+                    clients.push_back(owner);
+            }
+            jack_free(static_cast<void*>(ports));
+        }
+        jack_client_close(client);
+        std::sort(clients.begin(), clients.end());
+        return clients;
+    }
+
     // Sends the identity request until the golden reply reaches the editor:
     // JACK drops a cycle's MIDI when the dummy driver overruns on a busy machine.
     bool ExchangeIdentity(RecordingEditor& editor) {
@@ -145,8 +166,8 @@ protected:
         ASSERT_TRUE(mHost->StartUp());
         ASSERT_TRUE(mHost->HasMidiObjects());
         if (row.virtualPorts) {
-            ASSERT_NO_FATAL_FAILURE(Join(SimOutPort(), "RtMidi Input Client:To OmnarControl"));
-            ASSERT_NO_FATAL_FAILURE(Join("RtMidi Output Client:From OmnarControl", SimInPort()));
+            ASSERT_NO_FATAL_FAILURE(Join(SimOutPort(), "OmnarControl MIDI In:To OmnarControl"));
+            ASSERT_NO_FATAL_FAILURE(Join("OmnarControl MIDI Out:From OmnarControl", SimInPort()));
         }
         EXPECT_EQ(mHost->ApplyAudioSettings(), !row.fakeAudio);
         EXPECT_EQ(mMessages.size(), row.fakeAudio ? 1u : 0u);
@@ -160,6 +181,16 @@ protected:
         auto& editor = Editor();
 
         ASSERT_TRUE(ExchangeIdentity(editor)) << "no identity reply to five tries of a second each";
+        // A patchbay shows the program's clients under its name.
+        std::vector<std::string> own = {"OmnarControl MIDI In", "OmnarControl MIDI Out"};
+        if (!row.fakeAudio)
+            own.insert(own.begin(), "OmnarControl");
+        std::vector<std::string> clients = ClientsWithPorts();
+        std::erase_if(clients, [&](const std::string& client) {
+            return client == "system" || SimOutPort().starts_with(client + ":") ||
+                   SimInPort().starts_with(client + ":");
+        });
+        EXPECT_EQ(clients, own);
         for (const std::thread::id thread : editor.threads)
             EXPECT_EQ(thread, std::this_thread::get_id());
         EXPECT_TRUE(editor.mConnected);

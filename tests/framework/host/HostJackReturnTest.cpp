@@ -249,7 +249,7 @@ TEST_P(DroppedClients, AreMadeAnewWithoutACallToThem) {
         EXPECT_EQ(looks, 1) << "not found at the look the news called for";
     }
     const auto created = std::find(mMidi->calls.begin(), mMidi->calls.end(),
-                                   "in create jack RtMidi Input Client 100");
+                                   "in create jack OmnarControl MIDI In 100");
     EXPECT_EQ(created != mMidi->calls.end(), midi);
     for (auto call = mMidi->calls.begin(); call != created; ++call) {
         EXPECT_FALSE(c.input && (call->starts_with("in close") || call->starts_with("in cancel")))
@@ -279,7 +279,7 @@ TEST_P(DroppedClients, AreMadeAnewWithoutACallToThem) {
             mJack->news += 1;
         EXPECT_FALSE(mHost->RefindMidiPorts());
     }
-    EXPECT_FALSE(mMidi->Called("in create jack RtMidi Input Client 100")) << "made anew again";
+    EXPECT_FALSE(mMidi->Called("in create jack OmnarControl MIDI In 100")) << "made anew again";
     EXPECT_EQ(mAudio->streamsOpened, streams + (c.stream ? 1 : 0));
 }
 
@@ -328,20 +328,20 @@ TEST_F(HostJackReturnTest, APortLeavingMidListingIsNoDroppedClient) {
     mJack->news += 1;
 
     EXPECT_TRUE(mHost->RefindMidiPorts()) << "the pedal's leaving not told";
-    EXPECT_FALSE(mMidi->Called("in create jack RtMidi Input Client 100"))
+    EXPECT_FALSE(mMidi->Called("in create jack OmnarControl MIDI In 100"))
         << "a live client taken for dropped";
     for (int look = 0; look < 6; ++look) {
         mJack->news += look % 2;
         EXPECT_FALSE(mHost->RefindMidiPorts());
     }
-    EXPECT_FALSE(mMidi->Called("in create jack RtMidi Input Client 100"));
+    EXPECT_FALSE(mMidi->Called("in create jack OmnarControl MIDI In 100"));
     EXPECT_TRUE(mMidi->leavingMidListing.empty()) << "never listed";
 
     // Back: the objects are made anew, the old ones closed, not abandoned.
     listed.insert(listed.begin(), "Pedal Out");
     mJack->news += 1;
     mHost->RefindMidiPorts();
-    EXPECT_TRUE(mMidi->Called("in create jack RtMidi Input Client 100"));
+    EXPECT_TRUE(mMidi->Called("in create jack OmnarControl MIDI In 100"));
     EXPECT_TRUE(mMidi->Called("out close")) << "the old output abandoned, not closed";
     EXPECT_EQ(mMidi->reachedByInput, "Pedal Out");
     EXPECT_TRUE(mHost->MidiOutput()->IsPortOpen());

@@ -19,8 +19,8 @@ TEST_F(HostMidiTest, BothDirectionsComeFromTheFirstBackEndThatConstructs) {
         const char* landsOn; // the output client's creation on the chosen back end
     };
     const Case cases[] = {
-        {{}, true, "out create alsa RtMidi Output Client"},
-        {{MidiApi::Alsa}, true, "out create jack RtMidi Output Client"},
+        {{}, true, "out create alsa OmnarControl MIDI Out"},
+        {{MidiApi::Alsa}, true, "out create jack OmnarControl MIDI Out"},
         {{MidiApi::Alsa, MidiApi::Jack}, false, nullptr},
     };
     for (const Case& c : cases) {
@@ -54,10 +54,10 @@ TEST_F(HostMidiTest, ABackEndThatFailedIsNotTriedAgainAtAServersReturn) {
     }
     const std::lock_guard lock(mMidi->mutex);
     EXPECT_EQ(std::count(mMidi->calls.begin(), mMidi->calls.end(),
-                         "in create alsa RtMidi Input Client 100"),
+                         "in create alsa OmnarControl MIDI In 100"),
               1);
     EXPECT_EQ(std::count(mMidi->calls.begin(), mMidi->calls.end(),
-                         "in create jack RtMidi Input Client 100"),
+                         "in create jack OmnarControl MIDI In 100"),
               3);
 }
 
@@ -69,8 +69,8 @@ TEST_F(HostMidiTest, TheJackDriverTakesJacksMidiToo) {
         int driver;
         const char* firstMade; // both back ends work: the first tried is taken
     };
-    for (const Case c : {Case{0, "in create alsa RtMidi Input Client 100"},
-                         Case{2, "in create jack RtMidi Input Client 100"}}) {
+    for (const Case c : {Case{0, "in create alsa OmnarControl MIDI In 100"},
+                         Case{2, "in create jack OmnarControl MIDI In 100"}}) {
         mMidi = std::make_shared<FakeMidiState>();
         WriteSettings("[audio]\ndriver=" + std::to_string(c.driver) + "\n");
         ASSERT_TRUE(MakeHost().StartUp());
@@ -86,7 +86,7 @@ TEST_F(HostMidiTest, TheJackDriverTakesJacksMidiToo) {
     mHost->Settings().driver = 2;
     mMidi->calls.clear();
     EXPECT_TRUE(mHost->MatchMidiToDriver());
-    EXPECT_TRUE(mMidi->Called("out create jack RtMidi Output Client"));
+    EXPECT_TRUE(mMidi->Called("out create jack OmnarControl MIDI Out"));
     EXPECT_EQ(mMidi->reachedByOutput, "Pedal In");
     EXPECT_TRUE(mHost->MidiOutput()->IsPortOpen());
 }
@@ -119,6 +119,41 @@ TEST(PortMatch, ExactThenWithoutClientNumbersAndOnlyWhenUnique) {
         const PortMatch match = FindMidiPort(c.direction, c.name, ports);
         EXPECT_EQ(match.index, c.index) << c.name;
         EXPECT_EQ(match.liveName, c.liveName) << c.name;
+    }
+}
+
+// Only the program's own clients, under its names (with the "-NN" a JACK
+// server adds to a name taken), are its own: another program's clients under
+// the MIDI library's default names are ports to choose.
+TEST(PortMatch, OwnPortsAreThoseOfTheProgramsNamedClientsOnly) {
+    struct Case {
+        const char* port;
+        bool ownInput;
+        bool ownOutput;
+    };
+    const Case cases[] = {
+        {"OmnarControl MIDI In:RtMidi Input", true, false},
+        {"OmnarControl MIDI In-01:RtMidi Input", true, false},
+        {"OmnarControl MIDI Out:RtMidi Output", false, true},
+        {"OmnarControl MIDI Out:RtMidi Output 130:0", false, true},
+        {"OmnarControl MIDI In-x:RtMidi Input", false, false},
+        {"OmnarControl MIDI Input:in", false, false},
+        {"OmnarControl:out_1", false, false},
+        {"RtMidi Input Client:RtMidi Input", false, false},
+        {"RtMidi Output Client-01:RtMidi Output", false, false},
+        {"RtMidi Output Client:RtMidi Output 129:0", false, false},
+    };
+    std::vector<std::string> listed;
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsOwnPort(MidiDirection::Input, c.port), c.ownInput) << c.port;
+        EXPECT_EQ(IsOwnPort(MidiDirection::Output, c.port), c.ownOutput) << c.port;
+        listed.push_back(c.port);
+    }
+    const ChoosablePorts choosable(listed);
+    for (const Case& c : cases) {
+        const bool offered = std::find(choosable.names.begin(), choosable.names.end(), c.port) !=
+                             choosable.names.end();
+        EXPECT_EQ(offered, !c.ownInput && !c.ownOutput) << c.port;
     }
 }
 
@@ -482,7 +517,7 @@ TEST_F(HostMidiTest, OnJackTheServersNewsDrivesTheLookAndItsEndDropsTheObjects) 
          false,
          true,
          false,
-         {"in create jack RtMidi Input Client 100", "out create jack RtMidi Output Client",
+         {"in create jack OmnarControl MIDI In 100", "out create jack OmnarControl MIDI Out",
           "in count", "out count", "in count", "out count"},
          false},
         // Its ports' coming would be news.
