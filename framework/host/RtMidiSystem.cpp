@@ -41,7 +41,11 @@ public:
         mCallback = callback;
         mLibrary.setCallback(&RtInput::Forward, this);
     }
-    void CancelCallback() override { mLibrary.cancelCallback(); }
+    // The library's own forgetting makes no call to its client, nor does this.
+    void CancelCallback() override {
+        mCallback = nullptr;
+        mLibrary.cancelCallback();
+    }
     void IgnoreTypes(bool sysex, bool timing, bool activeSensing) override {
         mLibrary.ignoreTypes(sysex, timing, activeSensing);
     }

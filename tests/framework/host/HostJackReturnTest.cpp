@@ -226,6 +226,7 @@ TEST_P(DroppedClients, AreMadeAnewWithoutACallToThem) {
         std::erase_if(mMidi->outputPorts, own(MidiDirection::Input));
     if (c.output)
         std::erase_if(mMidi->inputPorts, own(MidiDirection::Output));
+    FakeMidiInput* const droppedInput = mMidiSystem->lastInput; // kept alive, abandoned
     const int streams = mAudio->streamsOpened;
     if (c.stream)
         mAudio->firstKeptStream = streams;
@@ -251,11 +252,20 @@ TEST_P(DroppedClients, AreMadeAnewWithoutACallToThem) {
     const auto created = std::find(mMidi->calls.begin(), mMidi->calls.end(),
                                    "in create jack OmnarControl MIDI In 100");
     EXPECT_EQ(created != mMidi->calls.end(), midi);
+    // Cancelling the callback reaches only the library, never the client.
+    EXPECT_EQ(std::find(mMidi->calls.begin(), created, "in cancel") != created, midi)
+        << "the input's callback left live";
     for (auto call = mMidi->calls.begin(); call != created; ++call) {
-        EXPECT_FALSE(c.input && (call->starts_with("in close") || call->starts_with("in cancel")))
+        EXPECT_FALSE(c.input && call->starts_with("in close"))
             << "a call to the dropped input: " << *call;
         EXPECT_FALSE(c.output && call->starts_with("out close"))
             << "a call to the dropped output: " << *call;
+    }
+    if (c.input) {
+        // A thread of the dropped client that runs again delivers nowhere.
+        droppedInput->Deliver({0xF0, 0x00, 0x51, 0x21, 0x05, 0x50, 0xF7});
+        Product().Tick();
+        EXPECT_EQ(Product().sysex.size(), 0u) << "the dropped input still delivers";
     }
     EXPECT_EQ(mMidi->reachedByInput, "Pedal Out");
     EXPECT_EQ(mMidi->reachedByOutput, "Pedal In");
