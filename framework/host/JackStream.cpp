@@ -132,9 +132,10 @@ void JackStream::ReleaseGone() {
     if (!mServerGone.load())
         return;
     mReleased = true;
-    // A dead server runs no cycle: a callback under way ends at once.
-    while (mInCallback.load()) {
-    }
+    // A dead server runs no cycle: a callback under way ends soon, though
+    // its thread may have to be scheduled first, so the core is given up.
+    while (mInCallback.load())
+        std::this_thread::yield();
     Close();
     std::vector<double>().swap(mOut);
     std::vector<double>().swap(mIn);
