@@ -1,5 +1,6 @@
 #include "framework/host/StandaloneHost.h"
 
+#include "framework/host/AlsaMessages.h"
 #include "framework/host/SettingsFileCheck.h"
 #include "platform/sys/Folders.h"
 
@@ -40,6 +41,7 @@ void StandaloneHost::Destroy() {
 
 StandaloneHost::StandaloneHost(HostOptions options)
     : mPlugin(options.makeProduct(vx::InstanceInfo{this})), mOptions(std::move(options)) {
+    RouteAlsaMessages();
     if (!mOptions.showMessage)
         mOptions.showMessage = PrintMessage;
     if (!mOptions.midi)

@@ -48,6 +48,26 @@ TEST_F(HostRealLibrariesTest, StartsAndAppliesWithoutThrowing) {
     }
 }
 
+// The ALSA library's own lines at each probe of a machine without a sound
+// card ("cannot find card '0'", "Invalid CTL default") are not the user's
+// business: a start and an apply on the ALSA driver say none of them.
+TEST_F(HostRealLibrariesTest, TheAlsaLibrarySaysNothingOfCardsItDoesNotFind) {
+    WriteSettings("[audio]\ndriver=0\n[midi]\nindev=virtual input\noutdev=off\n");
+    HostOptions options;
+    options.makeProduct = [](const vx::InstanceInfo& info) {
+        return std::make_unique<HostProduct>(info);
+    };
+    options.showMessage = [](const std::string&, const std::string&) {};
+    ::testing::internal::CaptureStderr();
+    mHost = std::make_unique<StandaloneHost>(std::move(options));
+    const bool started = mHost->StartUp();
+    mHost->ApplyAudioSettings();
+    mHost.reset();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+}
+
 // libjack's own words reach stderr however often the audio library's JACK
 // driver, which silences them at each making, has been made (at each
 // server's return, each driver change in Preferences).
