@@ -82,7 +82,7 @@ void OmnarControl::FinishFirmware(bool accepted) {
     vx::ui::ICanvas* canvas = GetGraphics();
     if (!canvas)
         return;
-    canvas->RunMessageBox(accepted ? "Firmware update finished." : "Error in update!", "",
+    canvas->RunMessageBox(accepted ? "Firmware update finished." : "Error in update!", kBoxCaption,
                           vx::ui::EMsgBoxButtons::OK, [this](vx::ui::EMsgBoxResult) {
                               ShowGroup("firmwarecontrols", false);
                               ShowGroup("fwbgcontrols", false);
@@ -153,5 +153,5 @@ void OmnarControl::EnableDeviceGroups(bool enable) {
 
 void OmnarControl::ShowMessage(const char* text) {
     if (vx::ui::ICanvas* canvas = GetGraphics())
-        canvas->RunMessageBox(text, "", vx::ui::EMsgBoxButtons::OK);
+        canvas->RunMessageBox(text, kBoxCaption, vx::ui::EMsgBoxButtons::OK);
 }

@@ -45,6 +45,8 @@ struct FileFault;
 class OmnarControl : public vx::IStandaloneApp {
 public:
     using Name = std::array<char, 33>; // 32 characters and a terminator
+    // The device's boxes carry the program's name: a box says whose it is.
+    static constexpr const char* kBoxCaption = "OmnarControl";
 
     static constexpr int kTransferBufferSize = 65536;
     // Holds a packed firmware file of up to 65,535 bytes.

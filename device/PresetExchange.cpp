@@ -226,6 +226,6 @@ bool OmnarControl::UploadImportedImage(std::span<const uint8_t> image, int slot)
 
 bool OmnarControl::AskOkCancel(const char* text) {
     vx::ui::ICanvas* canvas = GetGraphics();
-    return !canvas || canvas->RunMessageBox(text, "", vx::ui::EMsgBoxButtons::OKCancel) !=
+    return !canvas || canvas->RunMessageBox(text, kBoxCaption, vx::ui::EMsgBoxButtons::OKCancel) !=
                           vx::ui::EMsgBoxResult::Cancel;
 }

@@ -290,6 +290,9 @@ TEST_F(ConnectedRig, ARefusedIRUploadSaysError) {
     const std::size_t from = rig.sent.size();
     rig.Steps(10);
     EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{"ERROR!"});
+    // The box says whose it is.
+    EXPECT_EQ(rig.editor->Panel().CallsStartingWith("RunMessageBox "),
+              std::vector<std::string>{"RunMessageBox ERROR! OmnarControl 0"});
     EXPECT_EQ(rig.sent.size(), from + 1) << "nothing after the refused first part";
     EXPECT_TRUE(rig.editor->mConnected);
 }

@@ -116,10 +116,15 @@ std::vector<std::string> DeviceRig::MessageBoxes() const {
     std::vector<std::string> boxes;
     if (!editor->GetGraphics())
         return boxes;
-    // "RunMessageBox <text> <caption> <buttons>"; the captions here are empty.
+    // "RunMessageBox <text> <caption> <buttons>": the device's own boxes come
+    // as their text, those of another caption (or none) whole.
+    const std::string caption = std::string(" ") + OmnarControl::kBoxCaption + " ";
     for (std::string call : editor->Panel().CallsStartingWith("RunMessageBox ")) {
         call = call.substr(14);
-        boxes.push_back(call.substr(0, call.rfind("  ")));
+        const std::size_t at = call.rfind(caption);
+        const bool own =
+            at != std::string::npos && call.find(' ', at + caption.size()) == std::string::npos;
+        boxes.push_back(own ? call.substr(0, at) : call);
     }
     return boxes;
 }
