@@ -1,15 +1,19 @@
 // The watch's own client on a real JACK server, with the server's end put
 // between the watch's open and its activation: a stopping server still takes
 // new clients for a moment, and tells one of its end before the watch has
-// asked to hear of it.
+// asked to hear of it. And no client opened while a server's end is not
+// acted on.
 #include "framework/host/JackServer.h"
 #include "tests/devsim/JackServerFixture.h"
 #include "tests/support/Within.h"
 
 #include <jack/jack.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdarg>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 using namespace std::chrono_literals;
@@ -20,8 +24,25 @@ namespace {
 // Called by the watch's jack_activate (the test links with --wrap) before
 // the real one runs.
 std::function<void()> gBeforeActivate;
+std::atomic<int> gWatchOpens{0};
 
 } // namespace
+
+extern "C" jack_client_t* __real_jack_client_open(const char* name, jack_options_t options,
+                                                  jack_status_t* status, ...);
+// Counts the watch's own clients opened, then opens as asked.
+extern "C" jack_client_t* __wrap_jack_client_open(const char* name, jack_options_t options,
+                                                  jack_status_t* status, ...) {
+    if (name && std::string_view(name) == "OmnarControl Watch")
+        ++gWatchOpens;
+    if (!(options & JackServerName))
+        return __real_jack_client_open(name, options, status);
+    va_list rest;
+    va_start(rest, status);
+    const char* server = va_arg(rest, const char*);
+    va_end(rest);
+    return __real_jack_client_open(name, options, status, server);
+}
 
 extern "C" int __real_jack_activate(jack_client_t* client);
 extern "C" int __wrap_jack_activate(jack_client_t* client) {
@@ -62,6 +83,29 @@ TEST_F(JackWatchTest, AServerEndingAsTheWatchJoinsItIsNoAnswer) {
     EXPECT_TRUE(Within(10s, [&] { return watch->Departures() > departures; }))
         << "the next server's end went untold";
     EXPECT_FALSE(watch->Answers());
+}
+
+// libjack frees every client of a dead server at the next client the
+// process opens, the host's own included, which it may still call: while a
+// server's end is not acted on the watch opens nothing, even with a new
+// server there to answer, and once acted on it joins that server.
+TEST_F(JackWatchTest, NothingIsOpenedBeforeAServersEndIsActedOn) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    const auto watch = host::MakeJackWatch();
+    ASSERT_TRUE(Within(10s, [&] { return watch->Answers(); }));
+    const uint64_t departures = watch->Departures();
+    mServer->Stop(10s);
+    ASSERT_TRUE(Within(10s, [&] { return watch->Departures() > departures; }))
+        << "the server's end went untold";
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+
+    const int opened = gWatchOpens.load();
+    EXPECT_FALSE(watch->Answers()) << "answered before the end was acted on";
+    EXPECT_EQ(gWatchOpens.load(), opened) << "a client opened before the end was acted on";
+
+    watch->ActedOn(watch->Departures());
+    EXPECT_TRUE(Within(10s, [&] { return watch->Answers(); })) << "the new server went unseen";
+    EXPECT_GT(gWatchOpens.load(), opened);
 }
 
 } // namespace
