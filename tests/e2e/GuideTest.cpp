@@ -145,6 +145,19 @@ TEST_F(GuideTest, TheUserGuidesCommandsConnectTheEditorToTheSimulatedPedal) {
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(first).size() == 256; }, 60s))
         << "the editor read no preset from the pedal within 60 s:\n"
         << mGuideSim->StderrText();
+    // The clients the guide names are the editor's on the server.
+    const std::regex clientsText(
+        R"re(MIDI clients are `([^`]+)` and `([^`]+)`, and\s+its audio client on JACK is `([^`]+)`)re");
+    std::smatch clients;
+    ASSERT_TRUE(std::regex_search(readme, clients, clientsText)) << "no client names in the guide";
+    const std::string graph = RunTool({"env", "JACK_DEFAULT_SERVER=" + mGuideServer,
+                                       "JACK_NO_START_SERVER=1", "jack_lsp"},
+                                      kToolWait)
+                                  .out;
+    for (std::size_t named = 1; named < clients.size(); ++named)
+        EXPECT_NE(("\n" + graph).find("\n" + clients[named].str() + ":"), std::string::npos)
+            << clients[named] << " not on the server:\n"
+            << graph;
     Keys("ctrl+q");
     EXPECT_EQ(WaitForExit(kExitWait), 0);
 }
