@@ -8,6 +8,7 @@
 #include "winlayer/InputRecords.h"
 #include "winlayer/window/WindowCalls.h"
 
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -75,6 +76,8 @@ host::StandaloneHost& StartHost(host::HostOptions options) {
 INT_PTR AppMessageHandler(int message, INT_PTR param1, INT_PTR param2) {
     switch (message) {
     case AppMsg_Load: {
+        if (!shell::TakeTheOnlyEditorsPlace())
+            std::exit(0);
         // The panel's background is by far the largest image of the first
         // frame: it decodes while the audio and MIDI devices are opened.
         if (VxString background; vx::FindResourcePath("background.png", "png", background))

@@ -30,6 +30,11 @@ HWND MainWindow();
 void FitOnScreen(HWND window);
 // The product's host: OmnarControl, with message boxes for its messages.
 host::HostOptions ProductHostOptions();
+// Takes the editor's place for its settings folder, for the process's life,
+// and brings the main window forward at each later start's call. False when
+// another editor holds it: that one is called forward or, when it cannot be,
+// said to run in a box; on stderr either way, before any port is opened.
+bool TakeTheOnlyEditorsPlace();
 // The load message's start: makes the process-wide host on the options,
 // starts it and opens its audio, its settings written once at the end.
 host::StandaloneHost& StartHost(host::HostOptions options);

@@ -1,9 +1,12 @@
 #include "tests/e2e/ProgramSession.h"
 
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <vector>
 
 // The program against devsim on the private JACK server, on the ports
 // settings.ini names.
@@ -66,6 +69,97 @@ TEST_F(ProgramTest, RestartWithAWholeLibrarySyncsNoSlot) {
     EXPECT_EQ(WaitForExit(kExitWait), 0);
     ASSERT_TRUE(Contains(Trace().substr(before), "EditorClosed"));
     EXPECT_EQ(requests(), 1) << Trace().substr(before);
+}
+
+// The clients that come to the JACK server while it lives.
+class ClientArrivals {
+public:
+    explicit ClientArrivals(const std::string& name)
+        : mClient(jack_client_open(name.c_str(), JackNoStartServer, nullptr)) {
+        if (!mClient)
+            return;
+        jack_set_client_registration_callback(mClient, &ClientArrivals::OnClient, this);
+        if (jack_activate(mClient) != 0) {
+            jack_client_close(mClient);
+            mClient = nullptr;
+        }
+    }
+    ~ClientArrivals() {
+        if (mClient)
+            jack_client_close(mClient);
+    }
+    ClientArrivals(const ClientArrivals&) = delete;
+    ClientArrivals& operator=(const ClientArrivals&) = delete;
+    bool Listening() const { return mClient != nullptr; }
+    std::vector<std::string> Arrived() {
+        std::lock_guard lock(mMutex);
+        return mArrived;
+    }
+
+private:
+    static void OnClient(const char* name, int registered, void* self) {
+        auto* arrivals = static_cast<ClientArrivals*>(self);
+        std::lock_guard lock(arrivals->mMutex);
+        if (registered)
+            arrivals->mArrived.emplace_back(name);
+    }
+    jack_client_t* mClient;
+    std::mutex mMutex;
+    std::vector<std::string> mArrived;
+};
+
+// Only one program at a time should talk to the pedal. A second editor on the
+// same settings folder calls the first one's window forward and ends; where
+// it cannot call it (its line gone), it says in a box that one runs and ends
+// at the box's OK. Either way it opens no JACK client, so the pedal hears
+// nothing from it, and the first runs on.
+TEST_F(ProgramTest, ASecondEditorOnTheSameSettingsEndsWithoutOpeningAPort) {
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitUntil([&] { return Contains(Trace(), "SettingsDump"); }, 30s))
+        << "the first editor did not reach the pedal within 30 s";
+    ClientArrivals arrivals(mServerName + "-arrivals");
+    ASSERT_TRUE(arrivals.Listening());
+
+    for (const bool called : {true, false}) {
+        SCOPED_TRACE(called ? "the first called forward" : "the first cannot be called");
+        if (!called)
+            fs::remove(fs::path(SettingsPath()).parent_path() / "editor.sock");
+        const auto second = LaunchAnother(called ? "second-omnarcontrol" : "third-omnarcontrol");
+        ASSERT_TRUE(second);
+        const auto said = [&] { return Contains(second->StderrText(), "already running"); };
+        std::optional<int> ended;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                ended = second->WaitForExit(0ms);
+                return said() || ended ||
+                       Contains(second->StderrText(), "ready: main window shown");
+            },
+            kReadyWait));
+        EXPECT_TRUE(said()) << "the second editor did not say the first runs:\n"
+                            << second->StderrText();
+        if (called) {
+            ended = second->WaitForExit(kExitWait);
+            EXPECT_TRUE(
+                WaitUntil([&] { return Contains(ProgramStderr(), "raised: main window"); }, 10s))
+                << "the first editor's window was not brought forward";
+        } else if (said() && !ended) {
+            const auto box = mX.WaitForWindow("OmnarControl", second->Pid(), kReadyWait);
+            ASSERT_TRUE(box) << "no box from the second editor";
+            EXPECT_TRUE(WaitUntil([&] { return mX.ShowsContent(*box); }, 10s));
+            Keys(*box, "Return");
+            ended = second->WaitForExit(kExitWait);
+        }
+        if (!ended)
+            second->Stop(kExitWait);
+        EXPECT_EQ(ended, 0) << second->StderrText();
+        EXPECT_EQ(arrivals.Arrived(), std::vector<std::string>{})
+            << "JACK clients came while the second editor ran";
+    }
+
+    EXPECT_FALSE(WaitForExit(0ms)) << "the first editor ended";
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
 }
 
 } // namespace

@@ -115,6 +115,14 @@ void ProgramTest::Launch() {
     ASSERT_TRUE(mProgram) << error;
 }
 
+std::unique_ptr<devsim::test::ChildProcess> ProgramTest::LaunchAnother(const std::string& name) {
+    std::string error;
+    auto child = devsim::test::ChildProcess::Start({OMNARCONTROL_PATH},
+                                                   (mDir / (name + ".err")).string(), error);
+    EXPECT_TRUE(child) << error;
+    return child;
+}
+
 std::string ProgramTest::ProgramStderr() const {
     return mProgram ? mProgram->StderrText() : "";
 }

@@ -74,6 +74,9 @@ protected:
     void StartProgram();
     // Starts the program and waits for nothing.
     void Launch();
+    // Another run of the program beside the one started, on the same home;
+    // its stderr in <name>.err.
+    std::unique_ptr<devsim::test::ChildProcess> LaunchAnother(const std::string& name);
     std::string ProgramStderr() const;
     // The close request of the window's close button; the exit status within kExitWait.
     std::optional<int> CloseWindow();
