@@ -8,6 +8,7 @@
 #include "platform/sys/Log.h"
 #include "platform/sys/ProcessLock.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
