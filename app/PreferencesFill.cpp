@@ -37,12 +37,18 @@ int FillDeviceList(host::StandaloneHost& host, HWND dialog, int id,
     return chosen;
 }
 
-std::optional<host::AudioDeviceInfo> Probe(host::StandaloneHost& host,
-                                           const std::vector<unsigned>& ids, int chosen) {
-    if (chosen < 0 || !host.Audio())
+// The device of the chosen entry, by its id; nothing without one.
+std::optional<unsigned> ChosenId(const std::vector<unsigned>& ids, int chosen) {
+    if (chosen < 0 || size_t(chosen) >= ids.size())
+        return std::nullopt;
+    return ids[size_t(chosen)];
+}
+
+std::optional<host::AudioDeviceInfo> Probe(host::StandaloneHost& host, std::optional<unsigned> id) {
+    if (!id || !host.Audio())
         return std::nullopt;
     try {
-        host::AudioDeviceInfo info = host.Audio()->DeviceInfo(ids[size_t(chosen)]);
+        host::AudioDeviceInfo info = host.Audio()->DeviceInfo(*id);
         if (info.probed)
             return info;
     } catch (const std::exception& e) {
@@ -154,13 +160,15 @@ void FillDriverList(host::StandaloneHost& host, HWND dialog) {
 }
 
 void FillDeviceLists(host::StandaloneHost& host, HWND dialog) {
+    // Once, before the lists are read: a server's end empties them.
+    host.LeaveGoneServer();
     host::HostSettings& settings = host.Settings();
     const int input =
         FillDeviceList(host, dialog, kInputDeviceList, host.AudioInputIds(), settings.audioInput);
     const int output = FillDeviceList(host, dialog, kOutputDeviceList, host.AudioOutputIds(),
                                       settings.audioOutput);
-    const auto inputInfo = Probe(host, host.AudioInputIds(), input);
-    const auto outputInfo = Probe(host, host.AudioOutputIds(), output);
+    const auto inputInfo = Probe(host, ChosenId(host.AudioInputIds(), input));
+    const auto outputInfo = Probe(host, ChosenId(host.AudioOutputIds(), output));
     ResetList(dialog, kInput1List);
     ResetList(dialog, kInput2List);
     ResetList(dialog, kOutput1List);

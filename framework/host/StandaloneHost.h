@@ -122,11 +122,13 @@ public:
     const std::vector<std::string>& MidiInputNames() const { return mMidiInputNames; }
     const std::vector<std::string>& MidiOutputNames() const { return mMidiOutputNames; }
     // Null without an audio object; the dialog reads channels and rates here.
-    // A server's end is acted on first: a probe opens a client of its own.
-    IAudioInterface* Audio() {
-        LeaveGoneServer();
-        return mAudio.get();
-    }
+    IAudioInterface* Audio() { return mAudio.get(); }
+    // Drops the MIDI objects and the stream of a server that went away,
+    // calling none of their clients, and empties the device lists; an open
+    // port lost is told by the next RefindMidiPorts. The dialog calls it
+    // before it reads the lists: a probe opens a client of its own, at which
+    // libjack frees a dead server's clients.
+    void LeaveGoneServer();
     bool HasMidiObjects() const { return mMidiIn && mMidiOut; }
     HostSettings& Settings() { return mSettings; }
     HostSettings& SavedSettings() { return mSavedSettings; }
@@ -154,10 +156,6 @@ public:
 
 private:
     // ---- A JACK server's life ----
-    // Drops the MIDI objects and the stream of a server that went away,
-    // calling none of their clients; an open port lost is told by the next
-    // RefindMidiPorts.
-    void LeaveGoneServer();
     void ReleaseGoneStreams();
     // Whether the MIDI objects or the stream wait for a JACK server, and
     // their making anew once one answers; false while none does.

@@ -44,6 +44,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 class PreferencesTest : public ShellTest, public ::testing::WithParamInterface<Case> {
 public:
     using HostTest::mAudio;
+    using HostTest::mJack;
     using HostTest::mMidi;
     using HostTest::SettingsPath;
     using HostTest::SettingsText;
@@ -322,6 +323,37 @@ const Case kCases[] = {
              << "the close box did not cancel";
      },
      [](PreferencesTest& t) { EXPECT_NE(t.SettingsText().find("buffer=512"), std::string::npos); }},
+    // A JACK server that ends just before a device is picked: the refill
+    // shows and probes only what the host lists after its end, nothing of
+    // the list it had before.
+    {"ADevicePickedRightAfterTheServersEndProbesNothingUnlisted",
+     [](PreferencesTest& t) {
+         t.mAudio->jackServer = true;
+         t.mAudio->devices = {Device("system", 2, 2, true, true), Device("Stored Out", 0, 2)};
+         t.WriteSettings("[audio]\ndriver=2\nindev=system\noutdev=Stored Out\n");
+     },
+     [](PreferencesTest& t, HWND dialog) {
+         ASSERT_EQ(Entries(dialog, kOutputDeviceList), (Strings{"system", "Stored Out"}));
+         t.mJack->departures += 1;
+         t.mAudio->firstLive = t.mAudio->made;
+         t.mark = t.mAudio->Calls().size();
+         Choose(dialog, kOutputDeviceList, 0);
+         const host::StandaloneHost& host = t.Host();
+         for (const int list : {kInputDeviceList, kOutputDeviceList}) {
+             const auto& ids =
+                 list == kInputDeviceList ? host.AudioInputIds() : host.AudioOutputIds();
+             Strings listed;
+             for (const unsigned id : ids)
+                 listed.push_back(host.AudioDeviceName(id));
+             EXPECT_EQ(Entries(dialog, list), listed) << "list " << list;
+         }
+         for (const std::string& call : CallsSince(*t.mAudio, t.mark))
+             EXPECT_FALSE(call.find("info") != std::string::npos) << "probed unlisted: " << call;
+         for (const int list : {kInput1List, kInput2List, kOutput1List, kOutput2List})
+             EXPECT_EQ(Entries(dialog, list), Strings{}) << "channels of an unlisted device";
+         Press(dialog, kCancel);
+     },
+     nullptr},
     {"ConfigStartsTheToolOnThePathOnce", [](PreferencesTest& t) { ToolFolder(t, true); },
      [](PreferencesTest& t, HWND dialog) {
          EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kConfigButton)));

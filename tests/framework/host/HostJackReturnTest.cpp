@@ -107,8 +107,8 @@ TEST_F(HostJackReturnTest, ARejoinWaitsForTheStoredOutputWithoutABoxOrASave) {
 
 // libjack frees a dead server's clients at the next client the process
 // opens: a server's end that lands during the port watch's own look, or just
-// before the Preferences probe opens its client, leaves nothing of that
-// server to be called.
+// before the Preferences probe opens its client (the dialog acts on it
+// before it reads the lists), leaves nothing of that server to be called.
 TEST_F(HostJackReturnTest, AServersEndIsActedOnBeforeAnyCallOrClient) {
     struct Case {
         const char* what;
@@ -131,6 +131,7 @@ TEST_F(HostJackReturnTest, AServersEndIsActedOnBeforeAnyCallOrClient) {
         } else {
             ServerEnds();
             mMidi->calls.clear();
+            mHost->LeaveGoneServer();
             IAudioInterface* audio = mHost->Audio();
             ASSERT_NE(audio, nullptr);
             audio->DeviceInfo(0);
