@@ -1,6 +1,8 @@
 // The program's own client of the JACK server, and libjack's messages.
 #include "framework/host/JackServer.h"
 
+#include "framework/host/JackWorker.h"
+
 #include <jack/jack.h>
 
 #include <atomic>
@@ -21,65 +23,110 @@ void PrintUnlessQuiet(const char* message) {
         std::fprintf(stderr, "%s\n", message);
 }
 
+// What the watch's client is told on libjack's threads. Shared: a client
+// whose open or close outran the main thread's wait tells it still.
+struct WatchNews {
+    std::atomic<bool> gone{false};
+    std::atomic<uint64_t> news{0};
+    std::atomic<uint64_t> departures{0};
+};
+
+// An open of the watch's client on the JACK worker, taken by a later look
+// when it outran the wait; a client whose activation failed is none.
+struct WatchOpening {
+    std::mutex mutex;
+    bool ended = false;
+    jack_client_t* client = nullptr;
+};
+
+void OnWatchShutdown(void* told) {
+    auto* news = static_cast<WatchNews*>(told);
+    // Counted first: whoever sees the client gone sees the departure too.
+    ++news->departures;
+    ++news->news;
+    news->gone = true;
+}
+
+void OnWatchPortRegistration(jack_port_id_t, int, void* told) {
+    ++static_cast<WatchNews*>(told)->news;
+}
+
+void OpenWatchClient(WatchOpening& opening, WatchNews* told) {
+    const JackQuiet quiet;
+    jack_client_t* client = jack_client_open("OmnarControl Watch", JackNoStartServer, nullptr);
+    if (client) {
+        told->gone = false;
+        jack_on_shutdown(client, &OnWatchShutdown, told);
+        jack_set_port_registration_callback(client, &OnWatchPortRegistration, told);
+        // Only an active client is told; one without a process callback
+        // takes no part in the server's cycles. A stopping server still
+        // takes clients for a moment, and may end before the callback above
+        // was set: then nothing would tell of it, but the activation fails.
+        if (jack_activate(client) != 0) {
+            AbandonUntilExit(std::shared_ptr<void>(client, [](void*) {}));
+            client = nullptr;
+        }
+    }
+    const std::lock_guard lock(opening.mutex);
+    opening.client = client;
+    opening.ended = true;
+}
+
 class JackWatch : public IJackWatch {
 public:
     ~JackWatch() override {
         // A client of a server that went away is never closed (see AbandonUntilExit).
-        if (mClient && !mGone.load() && !mKept)
-            jack_client_close(mClient);
+        const bool closing = mClient && !mTold->gone.load() && !mKept;
+        const bool closed =
+            closing && JackWorker::Run([client = mClient] { jack_client_close(client); });
+        // A client left open, or still opening or closing, tells what it hears here.
+        if ((mClient && !closed) || mOpening)
+            AbandonUntilExit(mTold);
     }
 
+    // The open runs on the JACK worker: a server that stalls before it
+    // answers holds the worker, and the looks go on answering false.
     bool Answers() override {
-        if (mDepartures.load() != mActed)
+        if (mTold->departures.load() != mActed)
             return false;
-        if (mClient && !mGone.load())
+        if (mClient && !mTold->gone.load())
             return true;
         if (mClient) {
             AbandonUntilExit(std::shared_ptr<void>(mClient, [](void*) {}));
             mClient = nullptr;
         }
-        RouteJackMessages();
-        const JackQuiet quiet;
-        mClient = jack_client_open("OmnarControl Watch", JackNoStartServer, nullptr);
+        if (!mOpening) {
+            RouteJackMessages();
+            mOpening = std::make_shared<WatchOpening>();
+            JackWorker::Run(
+                [opening = mOpening, told = mTold] { OpenWatchClient(*opening, told.get()); });
+        }
+        {
+            const std::lock_guard lock(mOpening->mutex);
+            if (!mOpening->ended)
+                return false;
+            mClient = mOpening->client;
+        }
+        mOpening.reset();
         if (!mClient)
             return false;
-        mGone = false;
-        jack_on_shutdown(mClient, &JackWatch::OnShutdown, this);
-        jack_set_port_registration_callback(mClient, &JackWatch::OnPortRegistration, this);
-        // Only an active client is told; one without a process callback
-        // takes no part in the server's cycles. A stopping server still takes
-        // clients for a moment, and may end before the callback above was
-        // set: then nothing would tell of it, but the activation fails.
-        if (jack_activate(mClient) != 0) {
-            AbandonUntilExit(std::shared_ptr<void>(std::exchange(mClient, nullptr), [](void*) {}));
+        // A server that ended since the open: its departure is acted on first.
+        if (mTold->gone.load() || mTold->departures.load() != mActed)
             return false;
-        }
-        ++mNews;
+        ++mTold->news;
         return true;
     }
 
-    uint64_t News() const override { return mNews.load(); }
-    uint64_t Departures() const override { return mDepartures.load(); }
+    uint64_t News() const override { return mTold->news.load(); }
+    uint64_t Departures() const override { return mTold->departures.load(); }
     void ActedOn(uint64_t departures) override { mActed = departures; }
     void KeepUntilExit() override { mKept = true; }
 
 private:
-    static void OnShutdown(void* self) {
-        auto* watch = static_cast<JackWatch*>(self);
-        // Counted first: whoever sees the client gone sees the departure too.
-        ++watch->mDepartures;
-        ++watch->mNews;
-        watch->mGone = true;
-    }
-    static void OnPortRegistration(jack_port_id_t, int, void* self) {
-        ++static_cast<JackWatch*>(self)->mNews;
-    }
-
     jack_client_t* mClient = nullptr;
-    std::atomic<bool> mGone{false};
-    std::atomic<uint64_t> mNews{0};
-    std::atomic<uint64_t> mDepartures{0};
-    uint64_t mActed = 0; // main thread only
+    const std::shared_ptr<WatchNews> mTold = std::make_shared<WatchNews>();
+    std::shared_ptr<WatchOpening> mOpening; // an open not yet taken
+    uint64_t mActed = 0;                    // main thread only
     bool mKept = false;
 };
 

@@ -12,8 +12,10 @@ namespace host {
 class IJackWatch {
 public:
     virtual ~IJackWatch() = default;
-    // Whether a server answers now. Opens the watch's client when it has none;
-    // a failed try says nothing on stderr. While a departure is not acted on
+    // Whether a server answers now. Opens the watch's client when it has none,
+    // on the JACK worker (JackWorker.h): an open that outruns its wait answers
+    // false, and a later call takes it once it ended. A failed try says
+    // nothing on stderr. While a departure is not acted on
     // (ActedOn) it opens nothing and answers false: libjack frees every
     // client of a dead server at the next client opened in the process.
     virtual bool Answers() = 0;

@@ -2,6 +2,7 @@
 #include "framework/host/AudioSystem.h"
 #include "framework/host/JackServer.h"
 #include "framework/host/JackStream.h"
+#include "framework/host/JackWorker.h"
 
 #include <RtAudio.h>
 #include <jack/jack.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -60,21 +62,44 @@ private:
     const char** mPorts;
 };
 
-// A client of the JACK server, closed with the object; null when no server answered.
+// A client of the JACK server, closed with the object; null when no server
+// answered in time. Its open and close run on the JACK worker: a server that
+// stalls holds that thread, and the listing finds no device meanwhile.
 class JackClient {
 public:
-    explicit JackClient(const char* name)
-        : mClient(jack_client_open(name, JackNoStartServer, nullptr)) {}
+    explicit JackClient(const char* name) {
+        RouteJackMessages();
+        const auto opening = std::make_shared<Opening>();
+        JackWorker::Run([opening, name = std::string(name)] {
+            const JackQuiet quiet; // no server: no devices
+            jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
+            const std::lock_guard lock(opening->mutex);
+            opening->ended = true;
+            if (!opening->waited)
+                opening->client = client;
+            else if (client)
+                jack_client_close(client); // nobody took it
+        });
+        const std::lock_guard lock(opening->mutex);
+        opening->waited = !opening->ended;
+        mClient = opening->client;
+    }
     ~JackClient() {
         if (mClient)
-            jack_client_close(mClient);
+            JackWorker::Run([client = mClient] { jack_client_close(client); });
     }
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;
     jack_client_t* Get() const { return mClient; }
 
 private:
-    jack_client_t* mClient;
+    struct Opening {
+        std::mutex mutex;
+        bool ended = false;
+        bool waited = false; // given up on: the open closes what it made
+        jack_client_t* client = nullptr;
+    };
+    jack_client_t* mClient = nullptr;
 };
 
 // The audio library opens a JACK client for the device count and another for
@@ -137,10 +162,8 @@ public:
             return;
         }
         RouteJackMessages();
-        if (!mListingClient || !mListingClient->Get()) {
-            const JackQuiet quiet; // no server: no devices
+        if (!mListingClient || !mListingClient->Get())
             mListingClient = std::make_unique<JackClient>("RtApiJackInfo");
-        }
         mJackDevices.clear();
         if (mListingClient->Get())
             ListJackDevices(mListingClient->Get(), [&](unsigned id, const AudioDeviceInfo& info) {

@@ -1,6 +1,7 @@
 #include "framework/host/StandaloneHost.h"
 
 #include "framework/host/AlsaMessages.h"
+#include "framework/host/JackWorker.h"
 #include "framework/host/SettingsFileCheck.h"
 #include "platform/sys/Folders.h"
 
@@ -50,6 +51,7 @@ StandaloneHost::StandaloneHost(HostOptions options)
         mOptions.audio = MakeRtAudioSystem();
     if (!mOptions.jack)
         mOptions.jack = MakeJackWatch();
+    JackWorker::SetPatience(kJackPatienceAtStart);
 }
 
 // Nothing may reach the plug-in object once it is gone: the stream is closed
@@ -145,6 +147,8 @@ void StandaloneHost::HoldMessagesUntilShown() {
 }
 
 void StandaloneHost::MainWindowShown() {
+    // From here a wait on the JACK server would freeze the window.
+    JackWorker::SetPatience(kJackPatienceWithWindow);
     mHeldMessages.Release([this](const std::string& said) { mOptions.showMessage(said, "Error"); });
 }
 

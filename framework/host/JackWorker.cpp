@@ -1,0 +1,91 @@
+#include "framework/host/JackWorker.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+namespace host {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Worker {
+public:
+    Worker() {
+        std::thread thread([this] { Serve(); });
+        pthread_setname_np(thread.native_handle(), "jack-worker");
+        // Lives until the process ends: a call stuck on a stalled server
+        // must not hold the program's end.
+        thread.detach();
+    }
+
+    bool Run(std::function<void()> call) {
+        const auto ticket = std::make_shared<bool>(false); // guarded by mMutex
+        std::unique_lock lock(mMutex);
+        const auto patience = mPatience.load();
+        const bool stalled = mRunningSince && Clock::now() - *mRunningSince > patience;
+        mCalls.push_back({std::move(call), ticket});
+        mWake.notify_all();
+        if (stalled)
+            return false;
+        return mDone.wait_for(lock, patience, [&] { return *ticket; });
+    }
+
+    void SetPatience(std::chrono::milliseconds patience) { mPatience = patience; }
+
+private:
+    struct Call {
+        std::function<void()> run;
+        std::shared_ptr<bool> ended;
+    };
+
+    void Serve() {
+        std::unique_lock lock(mMutex);
+        for (;;) {
+            mWake.wait(lock, [&] { return !mCalls.empty(); });
+            Call call = std::move(mCalls.front());
+            mCalls.pop_front();
+            mRunningSince = Clock::now();
+            lock.unlock();
+            call.run();
+            call.run = nullptr; // what it holds goes outside the lock too
+            lock.lock();
+            mRunningSince.reset();
+            *call.ended = true;
+            mDone.notify_all();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::condition_variable mDone;
+    std::deque<Call> mCalls;
+    std::optional<Clock::time_point> mRunningSince;
+    std::atomic<std::chrono::milliseconds> mPatience{kJackPatienceAtStart};
+};
+
+Worker& TheWorker() {
+    // Never destroyed: its thread may still be inside libjack at the end.
+    static auto* worker = new Worker;
+    return *worker;
+}
+
+} // namespace
+
+bool JackWorker::Run(std::function<void()> call) {
+    return TheWorker().Run(std::move(call));
+}
+
+void JackWorker::SetPatience(std::chrono::milliseconds patience) {
+    TheWorker().SetPatience(patience);
+}
+
+} // namespace host
