@@ -123,8 +123,8 @@ bool StandaloneHost::ApplyAudioSettings() {
     LeaveGoneServer();
     if (mAudio && mAudio->UsesJackServer() && !JackAnswers()) {
         // The stream opens once a server answers (RejoinJack).
-        if (!std::exchange(mAudioWaitsForJack, true))
-            Message(kNoJackMessage);
+        mAudioWaitsForJack = true;
+        SetAudioNotice(kNoJackMessage);
         return false;
     }
     const bool needsInput = mPlugin->ChannelCount(vx::BusDirection::Input) > 0;
@@ -169,9 +169,7 @@ bool StandaloneHost::ApplyAudioSettings() {
     if (saveDue)
         SaveSettings();
     if (messageDue && awaitingJack && output < 0) {
-        if (mAudioNotice.empty())
-            std::fprintf(stderr, "OmnarControl: %s\n", kNoAudioNotice);
-        mAudioNotice = kNoAudioNotice;
+        SetAudioNotice(kNoAudioNotice);
     } else if (messageDue) {
         AudioMessage(kSoundcardMessage);
     }
@@ -200,6 +198,11 @@ bool StandaloneHost::TakeJack() {
     }
     SaveSettings();
     return true;
+}
+
+void StandaloneHost::SetAudioNotice(const std::string& text) {
+    if (std::exchange(mAudioNotice, text) != text)
+        std::fprintf(stderr, "OmnarControl: %s\n", text.c_str());
 }
 
 void StandaloneHost::AudioMessage(const std::string& text) {

@@ -135,11 +135,10 @@ bool StandaloneHost::KeepsStoredDevice(int input, int output, bool needsInput, b
         return false;
     mAudioWaitsForDevice = true;
     const std::string& missing = output < 0 ? mSettings.audioOutput : mSettings.audioInput;
-    Say(("the audio device " + missing + " is not listed; waiting for it").c_str());
-    // Once a run: each restart of the server would say it again.
-    if (std::exchange(mMissingDeviceSaid, missing) != missing)
-        MessageLater("The audio device \"" + missing +
-                     "\" is not there: the audio is off until it comes back");
+    // Waited for, it is no error: a box would stand until answered, though
+    // the device came back, and hold the program's end.
+    SetAudioNotice("The audio device \"" + missing +
+                   "\" is not there: the audio is off until it comes back");
     return true;
 }
 

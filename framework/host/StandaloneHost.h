@@ -50,6 +50,7 @@ public:
     // A first start's status row on a machine with neither: the editor's job
     // is MIDI, so no box stops it.
     static constexpr const char* kNoAudioNotice = "No sound card and no JACK server: audio is off";
+    // The status row's while a stored JACK driver waits for a server.
     static constexpr const char* kNoJackMessage =
         "No JACK server is running: the audio and MIDI start once one does";
     // The audio library's name of its JACK driver.
@@ -191,6 +192,9 @@ private:
     void MessageLater(const std::string& text);
     // Later while a rejoin runs (from the port watch's timer), else now.
     void AudioMessage(const std::string& text);
+    // What the audio waits for (a server, a device), on the status row and
+    // once on stderr, never in a box; the stream's opening clears it.
+    void SetAudioNotice(const std::string& text);
     // An automatic rejoin keeps the stored devices: one not listed yet is
     // waited for (a fresh server answers before it lists its own ports).
     bool KeepsStoredDevice(int input, int output, bool needsInput, bool firstStart);
@@ -270,7 +274,6 @@ private:
     bool mAudioWaitsForJack = false;
     bool mRejoining = false;           // the running ApplyAudioSettings is a rejoin's
     bool mAudioWaitsForDevice = false; // the stored device, not listed at a rejoin
-    std::string mMissingDeviceSaid;    // the last device said missing
     std::string mAudioNotice;
     uint64_t mAudioListedNews = 0;
     std::vector<std::string> mLaterMessages;

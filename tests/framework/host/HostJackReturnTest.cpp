@@ -59,50 +59,91 @@ protected:
 };
 
 // A fresh server answers before its own ports (and a client's that comes
-// back later) are listed: the rejoin waits for the stored output, says so
-// once after the watch's turn has returned, saves nothing, and opens the
-// stream once the server tells of new ports.
-TEST_F(HostJackReturnTest, ARejoinWaitsForTheStoredOutputWithoutABoxOrASave) {
+// back later) are listed: the rejoin waits for the stored output, says so on
+// the status row (and once on stderr), never in a box, saves nothing, and
+// opens the stream once the server tells of new ports, which clears the row.
+// Each restart waits and clears again.
+TEST_F(HostJackReturnTest, ARejoinWaitsForTheStoredOutputOnTheStatusRowWithoutABoxOrASave) {
     for (const bool defaultFlagged : {true, false}) {
         SCOPED_TRACE(defaultFlagged ? "a default output flagged" : "no default output");
         mMessages.clear();
-        mWakes = 0;
         AudioDeviceInfo system = Device("system", 0, 2, false, defaultFlagged);
         AudioDeviceInfo stored = Device("Stored Out", 0, 2);
         system.sampleRates = stored.sampleRates = {48000};
         ASSERT_NO_FATAL_FAILURE(StartConnected({system, stored}));
         const std::string written = SettingsText();
+        const std::string notice =
+            "The audio device \"Stored Out\" is not there: the audio is off until it comes back";
+        for (int restart = 0; restart < 3; ++restart) {
+            SCOPED_TRACE("restart " + std::to_string(restart));
+            ServerEnds();
+            mJack->answers = false;
+            mHost->RefindMidiPorts();
+            mJack->answers = true;
+            mAudio->devices = {system};
+            testing::internal::CaptureStderr();
+            mHost->RefindMidiPorts();
+            mJack->news += 1; // more ports, not the stored output's
+            mHost->RefindMidiPorts();
+            const std::string said = testing::internal::GetCapturedStderr();
+            mHost->SayLaterMessages();
+            EXPECT_EQ(mMessages, std::vector<std::string>{}) << "a box for a device waited for";
+            EXPECT_EQ(mHost->AudioNotice(), notice);
+            size_t lines = 0;
+            for (size_t at = said.find(notice); at != std::string::npos;
+                 at = said.find(notice, at + 1))
+                ++lines;
+            EXPECT_EQ(lines, 1u) << said;
+            EXPECT_EQ(SettingsText(), written) << "the stored output was replaced";
+            EXPECT_FALSE(AnyGone(mAudio->Calls()));
 
-        ServerEnds();
-        mJack->answers = false;
-        mHost->RefindMidiPorts();
-        mJack->answers = true;
-        mAudio->devices = {system};
-        mHost->RefindMidiPorts();
-        EXPECT_EQ(mMessages, std::vector<std::string>{}) << "a box from inside the port watch";
-        EXPECT_EQ(SettingsText(), written) << "the stored output was replaced";
-        EXPECT_FALSE(AnyGone(mAudio->Calls()));
-        ASSERT_GE(mWakes, 1);
-        mHost->SayLaterMessages();
-        ASSERT_EQ(mMessages.size(), 1u);
-        EXPECT_NE(mMessages[0].find("Stored Out"), std::string::npos) << mMessages[0];
-
-        mAudio->devices = {system, stored};
-        mJack->news += 1;
-        mHost->RefindMidiPorts();
-        const auto calls = mAudio->Calls();
-        const auto opened = std::find_if(calls.rbegin(), calls.rend(), [](const std::string& c) {
-            return c.starts_with("open ");
-        });
-        ASSERT_NE(opened, calls.rend());
-        EXPECT_TRUE(opened->starts_with("open out 1x2")) << *opened;
-        EXPECT_EQ(mHost->Settings().audioOutput, "Stored Out");
-        EXPECT_EQ(SettingsText(), written);
-        mHost->SayLaterMessages();
-        EXPECT_EQ(mMessages.size(), 1u) << "said again";
+            mAudio->devices = {system, stored};
+            mJack->news += 1;
+            mHost->RefindMidiPorts();
+            const auto calls = mAudio->Calls();
+            const auto opened =
+                std::find_if(calls.rbegin(), calls.rend(),
+                             [](const std::string& c) { return c.starts_with("open "); });
+            ASSERT_NE(opened, calls.rend());
+            EXPECT_TRUE(opened->starts_with("open out 1x2")) << *opened;
+            EXPECT_EQ(mHost->AudioNotice(), "") << "the row still says the device is missing";
+            EXPECT_EQ(mHost->Settings().audioOutput, "Stored Out");
+            EXPECT_EQ(SettingsText(), written);
+            mHost->SayLaterMessages();
+            EXPECT_EQ(mMessages, std::vector<std::string>{});
+        }
         mHost.reset();
         EXPECT_EQ(SettingsText(), written) << "changed at the quit";
     }
+}
+
+// A user who chose JACK starts without a server: the status row says so
+// (and stderr once), no box; the audio starts once a server answers, and the
+// row clears.
+TEST_F(HostJackReturnTest, AStoredJackWithoutAServerIsSaidOnTheStatusRowWithoutABox) {
+    mJack->answers = false;
+    WriteSettings("[audio]\ndriver=2\n[midi]\nindev=Pedal Out\noutdev=Pedal In\n");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(MakeHost().StartUp());
+    EXPECT_FALSE(mHost->ApplyAudioSettings());
+    mHost->RefindMidiPorts();
+    EXPECT_FALSE(mHost->ApplyAudioSettings()) << "Preferences' Apply";
+    const std::string said = testing::internal::GetCapturedStderr();
+    mHost->SayLaterMessages();
+    EXPECT_EQ(mMessages, std::vector<std::string>{}) << "a box for a server waited for";
+    EXPECT_EQ(mHost->AudioNotice(), StandaloneHost::kNoJackMessage);
+    EXPECT_EQ(said.find(StandaloneHost::kNoJackMessage), said.rfind(StandaloneHost::kNoJackMessage))
+        << said;
+    EXPECT_NE(said.find(StandaloneHost::kNoJackMessage), std::string::npos) << said;
+
+    mJack->answers = true;
+    mHost->RefindMidiPorts();
+    const auto calls = mAudio->Calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
+        return c.starts_with("open out 0x2");
+    })) << "no stream opened";
+    EXPECT_EQ(mHost->AudioNotice(), "");
+    EXPECT_EQ(mMessages, std::vector<std::string>{});
 }
 
 // libjack frees a dead server's clients at the next client the process
