@@ -21,10 +21,10 @@ namespace e2e {
 namespace {
 
 // No JACK server at the start, on a machine with no sound card: the main
-// window opens, what is missing is said once (a first start says it in the
-// status row: the editor's job is MIDI, so no box stops it), stderr stays
-// quiet while the program waits, a server started later is taken with no
-// user action, and Ctrl+Q quits.
+// window opens, what is missing is said once on the status row and stderr
+// (the editor waits for it, so no box stops it), stderr stays quiet while
+// the program waits, a server started later is taken with no user action,
+// and Ctrl+Q quits.
 struct AbsentCase {
     const char* name;
     bool portsStored; // settings.ini names JACK and the pedal's ports; else a first start
@@ -83,7 +83,7 @@ TEST_P(NoServer, WhatIsMissingIsSaidOnceAndALaterServerIsTaken) {
 INSTANTIATE_TEST_SUITE_P(
     , NoServer,
     ::testing::Values(AbsentCase{"FirstStart", false, host::StandaloneHost::kNoAudioNotice, false},
-                      AbsentCase{"JackAndPortsStored", true, "No JACK server is running", true}),
+                      AbsentCase{"JackAndPortsStored", true, "No JACK server is running", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(, ServerRestarted,
 
 // The stored audio output is another JACK client (an effects rack) that
 // comes back only after the server: each restart finds the pedal again,
-// says the missing output once in the whole run, never replaces it in
-// settings.ini, and opens the stream on it once it is back. The program's
+// says the missing output while it waits for it (no box), never replaces it
+// in settings.ini, and opens the stream on it once it is back. The program's
 // memory and /dev/shm use after each restart are recorded. OMNAR_RESTARTS
 // sets how many (3 by default; the figures want 20, run by hand).
 class StoredOutputLater : public PedalLife {
@@ -160,13 +160,11 @@ TEST_F(StoredOutputLater, EachRestartKeepsTheStoredOutputAndOpensOnItOnceBack) {
             << "the stream did not open on the rack once it was back:\n"
             << RunTool({"jack_lsp", "-c"}, 5s).out;
         EXPECT_EQ(SettingsText(), settings) << "settings.ini changed";
-        if (restart == 1) {
-            const auto said = WaitForAlert(0, kBoxWait, RackName());
-            EXPECT_TRUE(said) << "the missing output was not said";
-            if (said) {
-                ASSERT_TRUE(AnswerBox());
-            }
-        }
+        // Waited for, the missing output is said on the status row and
+        // once on stderr, never in a box that would stand until answered.
+        EXPECT_EQ(Count(ProgramStderr(), "The audio device \"" + RackName() + "\" is not there"),
+                  restart)
+            << ProgramStderr();
         after.push_back(Memory());
         // Said as it goes, so a run ended early still shows its figures.
         const ProcessMemory& now = after.back();
@@ -176,7 +174,7 @@ TEST_F(StoredOutputLater, EachRestartKeepsTheStoredOutputAndOpensOnItOnceBack) {
                      restart, now.privateKb, now.rssAnonKb, now.shmMappedKb, now.deletedShared,
                      now.devShmUsedKb, now.threads);
     }
-    EXPECT_EQ(Count(AlertsSince(0), "\n"), 1) << AlertsSince(0);
+    EXPECT_EQ(Count(AlertsSince(0), "\n"), 0) << AlertsSince(0);
     RecordProperty("found_again", foundAgain);
     RecordProperty("restarts", restarts);
     // Each figure before the first restart, then after each; the non-shared
