@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace host {
 
@@ -68,21 +69,32 @@ private:
 class JackClient {
 public:
     explicit JackClient(const char* name) {
+        // An open given up on and still under way: the server stalls, and
+        // another behind it would only wait too.
+        if (const auto last = sGivenUp.lock()) {
+            const std::lock_guard lock(last->mutex);
+            if (!last->ended)
+                return;
+        }
         RouteJackMessages();
         const auto opening = std::make_shared<Opening>();
         JackWorker::Run([opening, name = std::string(name)] {
             const JackQuiet quiet; // no server: no devices
             jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
-            const std::lock_guard lock(opening->mutex);
-            opening->ended = true;
-            if (!opening->waited)
-                opening->client = client;
-            else if (client)
+            {
+                const std::lock_guard lock(opening->mutex);
+                opening->ended = true;
+                if (!opening->givenUp)
+                    opening->client = std::exchange(client, nullptr);
+            }
+            if (client)
                 jack_client_close(client); // nobody took it
         });
         const std::lock_guard lock(opening->mutex);
-        opening->waited = !opening->ended;
+        opening->givenUp = !opening->ended;
         mClient = opening->client;
+        if (opening->givenUp)
+            sGivenUp = opening;
     }
     ~JackClient() {
         if (mClient)
@@ -96,9 +108,10 @@ private:
     struct Opening {
         std::mutex mutex;
         bool ended = false;
-        bool waited = false; // given up on: the open closes what it made
+        bool givenUp = false; // the open closes what it made
         jack_client_t* client = nullptr;
     };
+    static inline std::weak_ptr<Opening> sGivenUp; // main thread only
     jack_client_t* mClient = nullptr;
 };
 
