@@ -1,6 +1,7 @@
 // A JACK server that stalls (stopped with SIGSTOP) while the host waits on
 // it: the port watch's looks go on as the editor's timer makes them, and
 // once the server runs again the host finds it with no user action.
+#include "framework/host/JackWorker.h"
 #include "tests/framework/host/HostJackFixture.h"
 #include "tests/support/Within.h"
 
@@ -107,3 +108,27 @@ INSTANTIATE_TEST_SUITE_P(, HostJackStall,
                          ::testing::Values(StallCase{"ARestartedServer", true},
                                            StallCase{"TheDeviceListing", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The watch's client closed at the program's end while the server stalls:
+// the main thread waits for it no longer than its patience, and the close
+// ends on the worker once the server runs again.
+TEST_F(HostJackTest, TheWatchsEndWaitsForAStoppedServerNoLongerThanItsPatience) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    auto watch = MakeJackWatch();
+    ASSERT_TRUE(Within(10s, [&] { return watch->Answers(); })) << "the server went unseen";
+    JackWorker::SetPatience(kJackPatienceWithWindow);
+    std::atomic<bool> ended{false};
+    bool endedWhileStopped = false;
+    {
+        StoppedServer stopped(mServer->Pid());
+        std::thread observer([&] {
+            endedWhileStopped = Within(30s, [&] { return ended.load(); });
+            stopped.Resume();
+        });
+        watch.reset();
+        ended = true;
+        observer.join();
+    }
+    EXPECT_TRUE(endedWhileStopped) << "the watch's end waited for the stopped server";
+    JackWorker::SetPatience(kJackPatienceAtStart);
+}
