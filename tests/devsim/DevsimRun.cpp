@@ -6,6 +6,7 @@
 #include "tests/devsim/JackMidiPorts.h"
 #include "tests/devsim/SimConsole.h"
 #include "tests/devsim/SimSlotFiles.h"
+#include "tests/support/Watchdog.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,10 @@ using Clock = std::chrono::steady_clock;
 // A server just started on a loaded machine may take seconds for each client.
 constexpr auto kPortPatience = std::chrono::seconds(30);
 constexpr std::int64_t kIdleWaitMs = 20;
+// Closing a JACK client waits on libjack's own thread, which was seen to hold
+// it for good while its server was being stopped; by then the pedal's state
+// is saved, so the close gets a few seconds and the program then ends anyway.
+constexpr auto kClosePatience = std::chrono::seconds(3);
 
 bool StopRequested() {
     sigset_t stops;
@@ -86,7 +91,7 @@ int RunDevsim(const DevsimOptions& options) {
     bool stopped = false;
     const auto stopWaiting = [&] { return stopped = StopRequested(); };
     std::string error;
-    const auto ports = JackMidiPorts::Open(options.name, kPortPatience, stopWaiting, error);
+    auto ports = JackMidiPorts::Open(options.name, kPortPatience, stopWaiting, error);
     if (stopped) {
         return 0;
     }
@@ -154,14 +159,17 @@ int RunDevsim(const DevsimOptions& options) {
         WriteTrace(sim, log.get());
     }
 
+    int status = 0;
     if (!options.stateDir.empty()) {
         if (const std::string failure = SaveSlotFiles(options.stateDir, sim.State());
             !failure.empty()) {
             std::fprintf(stderr, "devsim: state not saved: %s\n", failure.c_str());
-            return 1;
+            status = 1;
         }
     }
-    return 0;
+    omnar::test::EndsWithin(
+        kClosePatience, "devsim: closing its JACK ports", [&] { ports.reset(); }, status);
+    return status;
 }
 
 } // namespace devsim

@@ -172,3 +172,26 @@ TEST_F(JackSmoke, SignalEndsDevsimWhileItWaitsForPorts) {
     ASSERT_TRUE(status) << "devsim ignored SIGTERM while it waited for its ports";
     EXPECT_EQ(*status, 0) << "the wait takes the signal and ends cleanly";
 }
+
+// Closing a JACK client can wait for good on libjack's own thread while its
+// server is being stopped: devsim still ends once its state is saved, rather
+// than leave a harness waiting on it.
+TEST_F(JackSmoke, AClientCloseThatNeverReturnsStillEndsDevsimWithItsStateSaved) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    const fs::path stateDir = mDir / "state";
+    std::string error;
+    mSim = ChildProcess::Start({"env", std::string("LD_PRELOAD=") + JACK_CLOSE_HANGS_PATH,
+                                DEVSIM_PATH, "--exit-after", "60", "--name", SimName(), "--state",
+                                stateDir.string()},
+                               (mDir / "devsim.err").string(), error);
+    ASSERT_TRUE(mSim) << error;
+    ASSERT_TRUE(mSim->ReadLine(kDevsimReadyWait)) << "no ready line within a minute";
+    // A bound far above the few seconds devsim gives the close.
+    const std::optional<int> status = mSim->Stop(60s);
+    ASSERT_TRUE(status) << "devsim hung in its JACK client's close until it was killed";
+    EXPECT_EQ(*status, 0) << "the state was saved: nothing was lost";
+    EXPECT_TRUE(fs::exists(stateDir / "Presets" / "128.dat")) << "saved before the close";
+    EXPECT_NE(mSim->StderrText().find("devsim: closing its JACK ports did not end within"),
+              std::string::npos)
+        << mSim->StderrText();
+}

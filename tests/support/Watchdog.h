@@ -19,8 +19,10 @@ namespace omnar::test {
 // What a program ended by the watchdog returns.
 inline constexpr int kStepHung = 3;
 
+// hungStatus: what the program returns when the step hangs (a program that
+// has done its work before the step may end with its own status).
 inline void EndsWithin(std::chrono::seconds bound, const std::string& step,
-                       const std::function<void()>& action) {
+                       const std::function<void()>& action, int hungStatus = kStepHung) {
     std::mutex lock;
     std::condition_variable ended;
     bool done = false;
@@ -30,7 +32,7 @@ inline void EndsWithin(std::chrono::seconds bound, const std::string& step,
             std::fprintf(stderr, "%s did not end within %lld s\n", step.c_str(),
                          static_cast<long long>(bound.count()));
             std::fflush(stderr);
-            std::_Exit(kStepHung);
+            std::_Exit(hungStatus);
         }
     });
     action();
