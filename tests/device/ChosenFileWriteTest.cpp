@@ -136,6 +136,25 @@ TEST(ChosenFileWrites, WhatAKilledWriteLeftGoesAtTheNextWrite) {
         EXPECT_TRUE(std::filesystem::is_regular_file(folder + name));
         EXPECT_EQ(HiddenNames(folder), staying) << name;
     }
+    ChildRows rows;
+    for (const Kind kind : {Kind::PresetExport, Kind::BankBackup}) {
+        const std::string name = kind == Kind::PresetExport ? "Growl.z3p" : "backup.z3b";
+        rows.Run("another user's leftover beside " + name, [&] {
+            DeviceRig rig;
+            if (!Check(rig.Connect(), "connected"))
+                return 1;
+            const std::string folder = rig.home.Folder() + "/chosen";
+            std::filesystem::create_directories(folder);
+            std::string leftover;
+            if (const int placed = PlaceOtherUsersLeftover(folder, name, leftover))
+                return placed;
+            return WriteChosen(rig, kind, folder + "/" + name) &&
+                           Check(FileExists(leftover), leftover + " stays")
+                       ? 0
+                       : 1;
+        });
+    }
+    SKIP_ROWS_NOT_RUN(rows);
 }
 
 // A file another program holds, even only to read it, or one that cannot be

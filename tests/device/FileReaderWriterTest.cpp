@@ -205,10 +205,11 @@ TEST_F(FileReaderWriterTest, AWriterKilledAtAnyStepLeavesTheTargetAbsentOrWhole)
 }
 
 // The start's clean-up of the library folders takes what a killed write of
-// a slot file left, and nothing else named like it.
+// a slot file left, and nothing else named like it: not another user's either.
 TEST_F(FileReaderWriterTest, TheCleanUpTakesOnlyWhatAKilledWriteLeft) {
     vx::test::FakeHost host;
     omnar::test::LibraryEditor editor(vx::InstanceInfo{&host});
+    omnar::test::ChildRows rows;
     for (const std::string& folder :
          {home.PresetsFolder(), home.UserIRFolder(), home.FactoryIRFolder()}) {
         SCOPED_TRACE(folder);
@@ -217,7 +218,18 @@ TEST_F(FileReaderWriterTest, TheCleanUpTakesOnlyWhatAKilledWriteLeft) {
             omnar::test::PlaceTemporaries(folder, "007.dat");
         editor.RemoveAbandonedLibraryFiles();
         EXPECT_EQ(omnar::test::HiddenNames(folder), lookAlikes);
+        const std::string shelf = std::filesystem::path(folder).parent_path().filename().string();
+        rows.Run("another user's leftover in " + shelf, [&] {
+            std::string leftover;
+            if (const int placed =
+                    omnar::test::PlaceOtherUsersLeftover(folder, "007.dat", leftover))
+                return placed;
+            editor.RemoveAbandonedLibraryFiles();
+            return omnar::test::Check(omnar::test::FileExists(leftover), leftover + " stays") ? 0
+                                                                                              : 1;
+        });
     }
+    SKIP_ROWS_NOT_RUN(rows);
 }
 
 TEST_F(FileReaderWriterTest, ClosedObjectsDoNothing) {

@@ -1,6 +1,7 @@
 #include "tests/device/LibraryFixtures.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -62,14 +63,21 @@ std::vector<std::string> PlaceTemporaries(const std::string& folder, const std::
     // The program makes no links: one of the marked shape is the user's.
     if (symlink("notes.txt", (folder + "/" + marked + "Lnk123").c_str()) == 0)
         lookAlikes.push_back(marked + "Lnk123");
-    if (geteuid() == 0) {
-        constexpr uid_t kNobody = 65534;
-        WriteFile(prefix + "Zz99Yy", Bytes(10, 0x43));
-        if (lchown((prefix + "Zz99Yy").c_str(), kNobody, kNobody) == 0)
-            lookAlikes.push_back("." + name + ".tmp-Zz99Yy");
-    }
     std::sort(lookAlikes.begin(), lookAlikes.end());
     return lookAlikes;
+}
+
+int PlaceOtherUsersLeftover(const std::string& folder, const std::string& name, std::string& path) {
+    if (geteuid() != 0)
+        return kRowNotRun;
+    constexpr uid_t kNobody = 65534;
+    path = folder + "/." + name + ".omnar-tmp-Zz99Yy";
+    WriteFile(path, Bytes(10, 0x43));
+    // Root that cannot give a file away has lost a privilege: a failure, not a row not run.
+    return Check(lchown(path.c_str(), kNobody, kNobody) == 0,
+                 "giving " + path + " to nobody: " + std::strerror(errno))
+               ? 0
+               : 1;
 }
 
 std::vector<std::string> HiddenNames(const std::string& folder) {

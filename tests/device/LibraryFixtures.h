@@ -41,10 +41,16 @@ void WriteFile(const std::string& path, const Bytes& bytes);
 // Beside a file called name in folder: what a killed write of it left
 // (".NAME.omnar-tmp-" and six letters or digits, the user's own, its lock
 // free) and look-alikes no clean-up may take: the user's own files of other
-// shapes (".NAME.tmp-backup" among them), a link of the marked shape and,
-// on a root run, a leftover of another user. Answers the look-alikes'
+// shapes (".NAME.tmp-backup" among them), and a link of the marked
+// shape. Answers the look-alikes'
 // names, sorted.
 std::vector<std::string> PlaceTemporaries(const std::string& folder, const std::string& name);
+// In a child only (a ChildRows row): beside a file called name in folder, a
+// temporary of a killed write's shape that another user (nobody) left, which
+// no clean-up may take; 0 with its path in path. Only root can give a file
+// to another user: elsewhere nothing is placed and the answer is kRowNotRun;
+// 1 when root could not (said on stderr).
+int PlaceOtherUsersLeftover(const std::string& folder, const std::string& name, std::string& path);
 // The sorted names in folder that begin with a dot.
 std::vector<std::string> HiddenNames(const std::string& folder);
 // A socket bound at path (it stays when its descriptor is closed); 0 or -1.
