@@ -10,7 +10,8 @@
 //            and JACK's client threads summed apart, the main thread's share
 //            and its wake-ups a second, and the machine's load beside them;
 //   Sync     an empty library filled from devsim: from the identity reply to
-//            the last slot written, against the pacing bound;
+//            the last slot written, against the pacing bound ("--once": two
+//            slots missing from a library that holds the rest);
 //   Drag     Drive dragged up and down at panel scale 1, one pointer motion
 //            every 4 ms through XTest for 3 s: the distinct pictures of the
 //            knob painted per second, and for every tenth motion the time to
@@ -19,7 +20,10 @@
 // Goals: start-up under 250 ms, idle under 0.5 % of a core, 60 painted frames
 // per second (the frame timer's rate) and a drag's median latency under 16 ms.
 // No figure decides the exit status; a benchmark that could not measure ends
-// it with 1. "--once": one short run each, as CTest runs it.
+// it with 1. "--once": one short run each, as CTest runs it, each at the
+// smallest size that shows it runs: the sanitised program on a loaded
+// two-core machine takes half a minute a start, and a sync of all 128 slots
+// as long again.
 
 #include "benchmarks/BenchRun.h"
 #include "framework/host/AudioSystem.h"
@@ -148,10 +152,15 @@ std::optional<double> Start(e2e::XDisplay& x, const Scratch& scratch, Running& r
     if (!window)
         return std::nullopt;
     run.window = *window;
+    // Each look reads the whole window from the display server: every
+    // millisecond for the figure, less often in the smoke run, where on a
+    // loaded machine the reads took the processor from the sanitised program
+    // they wait for.
+    const auto period = g_once ? 25ms : 1ms;
     while (!x.ShowsArt(run.window)) {
         if (Clock::now() - started > kShowWait)
             return std::nullopt;
-        std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(period);
     }
     return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
 }
@@ -279,15 +288,21 @@ std::vector<TraceLine> ReadTrace(const fs::path& log) {
     return lines;
 }
 
+// The slots a sync fetches: every one from an empty library, the last two
+// ("--once") from a library that holds the others.
+constexpr int kSlots = 128;
+int SyncedSlots() {
+    return g_once ? 2 : kSlots;
+}
+
 // The sync in the trace: from the identity reply to the editor's first message
-// after the last of the 128 slot dumps (sent once that slot is written).
+// after the last of the slot dumps (sent once that slot is written).
 struct SyncFigures {
     double measuredMs = 0;
     int requests = 0; // the editor's messages in that span
 };
 
-std::optional<SyncFigures> FindSync(const std::vector<TraceLine>& trace) {
-    constexpr int kSlots = 128;
+std::optional<SyncFigures> FindSync(const std::vector<TraceLine>& trace, int slots) {
     const auto identity = std::find_if(trace.begin(), trace.end(), [](const TraceLine& l) {
         return l.out && l.size == 267 && l.Byte(5) == 0x52 && l.Byte(7) == 0x0F;
     });
@@ -298,10 +313,28 @@ std::optional<SyncFigures> FindSync(const std::vector<TraceLine>& trace) {
             continue;
         }
         ++requests;
-        if (dumps == kSlots)
+        if (dumps == slots)
             return SyncFigures{it->ms - identity->ms, requests};
     }
     return std::nullopt;
+}
+
+// The program's library filled with devsim's presets but the last missing
+// ones, so that the sync fetches only those; false (the benchmark skipped)
+// when it cannot be written.
+bool SeedLibrary(benchmark::State& state, const Scratch& scratch, int missing = 0) {
+    const fs::path presets = scratch.home->PresetsFolder();
+    std::string failure = devsim::SaveSlotFiles(presets.parent_path(), devsim::FactoryState());
+    for (int slot = kSlots - missing; failure.empty() && slot < kSlots; ++slot) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d.dat", slot + 1);
+        std::error_code error;
+        if (!fs::remove(presets / name, error))
+            failure = "cannot remove " + (presets / name).string() + ": " + error.message();
+    }
+    if (!failure.empty())
+        state.SkipWithError(("cannot seed the library: " + failure).c_str());
+    return failure.empty();
 }
 
 // devsim on the scratch server with a fresh log, and settings.ini naming its
@@ -325,11 +358,11 @@ std::unique_ptr<devsim::test::ChildProcess> StartDevsim(benchmark::State& state,
     return devsim;
 }
 
-// Waits up to 60 s for the program's sync from devsim to end.
-std::optional<SyncFigures> WaitForSync(const Scratch& scratch) {
+// Waits up to 60 s for the program's sync of that many slots from devsim to end.
+std::optional<SyncFigures> WaitForSync(const Scratch& scratch, int slots = kSlots) {
     const auto deadline = Clock::now() + 60s;
     for (;;) {
-        if (auto sync = FindSync(ReadTrace(scratch.folder / "devsim.log")))
+        if (auto sync = FindSync(ReadTrace(scratch.folder / "devsim.log"), slots))
             return sync;
         if (Clock::now() >= deadline)
             return std::nullopt;
@@ -348,13 +381,16 @@ void BM_Idle(benchmark::State& state) {
     Scratch scratch;
     if (!Ready(state, x, scratch))
         return;
+    // The CTest smoke run ("--once") leaves the sync to BM_Sync: its library
+    // already holds devsim's presets, as a synced one does, so no sync of 128
+    // slots takes the sanitised program's time beside the measure.
+    if (g_once && !SeedLibrary(state, scratch))
+        return;
     const auto devsim =
         StartDevsim(state, scratch, audio ? Scratch::JackDriverIndex() : Scratch::kNoDriver);
     if (!devsim)
         return;
     Running run;
-    // The CTest smoke run ("--once") leaves the sync to BM_Sync: under the
-    // sanitisers each sync takes half a minute of the serial display tests.
     if (!Start(x, scratch, run, !audio) || (!g_once && !WaitForSync(scratch))) {
         Stop(x, run);
         state.SkipWithError("the program showed no panel, or no sync, within 120 s and 60 s");
@@ -439,7 +475,8 @@ void MeasureIdle(benchmark::State& state, const Running& run) {
 // most of the figure, so the sync runs on a server with a short period.
 constexpr unsigned kSyncJackPeriod = 128;
 
-// An empty library synced from devsim on the private server. The pacing bound:
+// An empty library synced from devsim on the private server ("--once": the
+// last two slots, missing from a library that holds the others). The pacing bound:
 // the two 100 ms transfer ticks the sync waits for (its BulkBegin, its first
 // slot request), and one 20 ms UI tick for every request a reply drives (the
 // checksum request after the identity reply, each next slot, the global
@@ -448,6 +485,9 @@ void BM_Sync(benchmark::State& state) {
     e2e::XDisplay x;
     Scratch scratch(kSyncJackPeriod);
     if (!Ready(state, x, scratch))
+        return;
+    const int slots = SyncedSlots();
+    if (slots < kSlots && !SeedLibrary(state, scratch, slots))
         return;
     const auto devsim = StartDevsim(state, scratch, Scratch::JackDriverIndex());
     if (!devsim)
@@ -458,10 +498,11 @@ void BM_Sync(benchmark::State& state) {
         Running run;
         std::optional<SyncFigures> sync;
         if (Start(x, scratch, run))
-            sync = WaitForSync(scratch);
+            sync = WaitForSync(scratch, slots);
         Stop(x, run);
         if (!sync) {
-            state.SkipWithError("no sync of 128 slots within 60 s");
+            state.SkipWithError(
+                ("no sync of " + std::to_string(slots) + " slots within 60 s").c_str());
             return;
         }
         const int replyDriven = sync->requests - kTransferTicks;
@@ -469,9 +510,10 @@ void BM_Sync(benchmark::State& state) {
         state.SetIterationTime(sync->measuredMs / 1000.0);
         state.counters["bound_ms"] = bound;
         state.counters["requests"] = sync->requests;
-        std::printf("sync of 128 slots: measured %.0f ms, bound %.0f ms (%d x 100 ms ticks + "
+        state.counters["slots"] = slots;
+        std::printf("sync of %d slots: measured %.0f ms, bound %.0f ms (%d x 100 ms ticks + "
                     "%d x 20 ms UI ticks)\n",
-                    sync->measuredMs, bound, kTransferTicks, replyDriven);
+                    slots, sync->measuredMs, bound, kTransferTicks, replyDriven);
     }
 }
 
@@ -502,12 +544,8 @@ void BM_Drag(benchmark::State& state) {
     Scratch scratch;
     if (!Ready(state, x, scratch))
         return;
-    const std::string seeded =
-        devsim::SaveSlotFiles(scratch.home->PresetsFolder().parent_path(), devsim::FactoryState());
-    if (!seeded.empty()) {
-        state.SkipWithError(("cannot seed the library: " + seeded).c_str());
+    if (!SeedLibrary(state, scratch))
         return;
-    }
     const auto devsim = StartDevsim(state, scratch, Scratch::JackDriverIndex(), "[GUI]\nscale=1\n");
     if (!devsim)
         return;
