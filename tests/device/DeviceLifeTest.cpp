@@ -194,14 +194,21 @@ TEST(DeviceLife, AnUploadedIRNamesItsSlotOnlyOnceThePedalTookIt) {
         ChooseSlot7User(rig);
         const std::string oldLabel = rig.editor->TagText(74);
         const std::string oldRow = rig.editor->mIRListRows[0]->GetString();
+        if (c.oldDumpMidway) {
+            // Asked for before the upload, as the preview asks for the IR
+            // slot 7 plays; the pedal's answer comes only during the upload.
+            rig.pedal.AddFault(*devsim::ParseFaultRule("drop:69").rule);
+            rig.editor->SendIRDumpRequest(0);
+            rig.Step();
+        }
         const std::size_t from = rig.sent.size();
         ImportIntoSlot7(rig, "Test Cab");
         ASSERT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0560, from).empty(); }, 100))
             << "the upload did not start";
+        EXPECT_EQ(rig.editor->TagText(56), "Sending IR...");
         if (c.oldDumpMidway)
             for (const Bytes& part : devsim::BuildIRDump(0, old))
                 rig.FeedNow(part);
-        EXPECT_EQ(rig.editor->TagText(56), "Sending IR...");
         EXPECT_EQ(rig.editor->TagText(74), oldLabel) << "named before the pedal took it";
         EXPECT_EQ(rig.editor->mIRListRows[0]->GetString(), oldRow) << "during the upload";
         EXPECT_EQ(std::string(rig.editor->mIRNames[0].data()), "Empty Slot 1")
