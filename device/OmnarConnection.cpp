@@ -3,6 +3,7 @@
 #include "toolkit/ICanvas.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -44,6 +45,8 @@ void OmnarControl::LoseDevice() {
     mBulkBeginPending = false;
     // An import's chain ends with its device; a later 'a' must not go on with it.
     mImportIRAPending = mImportIRBPending = false;
+    // The same for an IR assignment: a late '_' assigns nothing.
+    mIRAssignStep = 0;
     // A firmware image still waiting for the loader is dropped with the wait.
     if (!mFirmwareSending)
         mFirmwarePrepared = false;
@@ -79,19 +82,18 @@ void OmnarControl::FinishFirmware(bool accepted) {
     mFirmwareSending = false;
     mConnected = false;
     mPollEnabled = true;
-    vx::ui::ICanvas* canvas = GetGraphics();
-    if (!canvas)
+    if (!GetGraphics())
         return;
-    canvas->RunMessageBox(accepted ? "Firmware update finished." : "Error in update!", kBoxCaption,
-                          vx::ui::EMsgBoxButtons::OK, [this](vx::ui::EMsgBoxResult) {
-                              ShowGroup("firmwarecontrols", false);
-                              ShowGroup("fwbgcontrols", false);
-                              ShowGroup("fwupdatecontrols", false);
-                              EnableGroup("maincontrols", true);
-                              // The restarted pedal may have answered while
-                              // the box was up: its panel stays usable.
-                              EnableDeviceGroups(mConnected);
-                          });
+    RunBox(accepted ? "Firmware update finished." : "Error in update!",
+           [this](vx::ui::EMsgBoxResult) {
+               ShowGroup("firmwarecontrols", false);
+               ShowGroup("fwbgcontrols", false);
+               ShowGroup("fwupdatecontrols", false);
+               EnableGroup("maincontrols", true);
+               // The restarted pedal may have answered while the box was up:
+               // its panel stays usable.
+               EnableDeviceGroups(mConnected);
+           });
 }
 
 void OmnarControl::ShowConnectionStatus() {
@@ -152,6 +154,31 @@ void OmnarControl::EnableDeviceGroups(bool enable) {
 }
 
 void OmnarControl::ShowMessage(const char* text) {
-    if (vx::ui::ICanvas* canvas = GetGraphics())
-        canvas->RunMessageBox(text, kBoxCaption, vx::ui::EMsgBoxButtons::OK);
+    RunBox(text, nullptr);
+}
+
+// A box is modal: raised inside the transfer tick it would hold that tick,
+// and with it the port watch and the identity poll, until the user answers.
+void OmnarControl::RunBox(const std::string& text,
+                          std::function<void(vx::ui::EMsgBoxResult)> then) {
+    vx::ui::ICanvas* canvas = GetGraphics();
+    if (!canvas)
+        return;
+    if (mInTransferTick) {
+        mTickBoxes.push_back({text, std::move(then)});
+        return;
+    }
+    canvas->RunMessageBox(text.c_str(), kBoxCaption, vx::ui::EMsgBoxButtons::OK, std::move(then));
+}
+
+void OmnarControl::PostTickBoxes() {
+    if (mTickBoxes.empty())
+        return;
+    mRunOnMainLater([this, alive = std::weak_ptr<int>(mLifeToken),
+                     boxes = std::exchange(mTickBoxes, {})]() mutable {
+        if (alive.expired())
+            return;
+        for (TickBox& box : boxes)
+            RunBox(box.text, std::move(box.then));
+    });
 }

@@ -9,10 +9,13 @@
 #include "device/ParamTable.h"
 #include "device/ReplyRules.h"
 #include "framework/Timer.h"
+#include "platform/ak/Application.h"
 #include "render/view/ICanvasMac.h"
 #include "toolkit/ICanvas.h"
 
+#include <functional>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -38,6 +41,9 @@ OmnarControl::OmnarControl(const vx::InstanceInfo& info)
     : vx::IStandaloneApp(info, omnar::OmnarPluginConfig()) {
     mDeviceParamIds = omnar::DeviceParamIdTable;
     mOpenDocument = [](const std::string& path) { return sys::OpenPath(path); };
+    mRunOnMainLater = [](std::function<void()> task) {
+        ak::Application::RunOnMainLater(std::move(task));
+    };
     mAmpModeDefaults = omnar::AmpModeDefaults;
     mReverbModeDefaults = omnar::ReverbModeDefaults;
     for (std::size_t i = 0; i < mFactoryIRNames.size(); ++i)

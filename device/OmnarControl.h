@@ -94,6 +94,8 @@ public:
     void ApplyDeviceValue(int index, int value);
 
     // ---- Transfer timer, every 100 ms on the main thread ----
+    // A box the tick raises is shown after it returns, so that the port
+    // watch and the identity poll go on while the box stands.
     void OnZMK3Timer(vx::Timer& timer);
 
     // ---- Device message builders: each sends one message at once ----
@@ -301,6 +303,7 @@ private:
     void ApplyByte(int index, int byte, bool settingsScale);
 
     // Transfer timer steps; each returns true when it used the tick.
+    void RunTransferTick();
     void RunDumpWatchdog();
     void RunDeadline();
     void RunCompletions();
@@ -405,6 +408,11 @@ private:
     void EnableGroup(const char* group, bool enable);
     void EnableDeviceGroups(bool enable);
     void ShowMessage(const char* text);
+    // A box with an OK button; inside the transfer tick it waits for the
+    // tick's end (PostTickBoxes).
+    void RunBox(const std::string& text, std::function<void(vx::ui::EMsgBoxResult)> then);
+    // The boxes the transfer tick raised, handed to the main loop in order.
+    void PostTickBoxes();
 
     friend void ReadPresetName(OmnarControl* editor, const VxString& path, int row);
     void SetPresetRow(int row, const char* name);
@@ -610,6 +618,17 @@ protected:
     bool mImportIRBPending = false;
     // Opens a document with its default application; tests replace it.
     std::function<bool(const std::string&)> mOpenDocument;
+    // Runs a task on the main loop after the current one; tests replace it.
+    std::function<void(std::function<void()>)> mRunOnMainLater;
+    // Boxes raised inside the transfer tick, shown once it has returned.
+    struct TickBox {
+        std::string text;
+        std::function<void(vx::ui::EMsgBoxResult)> then;
+    };
+    bool mInTransferTick = false;
+    std::vector<TickBox> mTickBoxes;
+    // Expires with the object: a posted task must not reach a gone editor.
+    std::shared_ptr<int> mLifeToken = std::make_shared<int>(0);
 
     // ---- The older firmware path ----
     std::vector<uint8_t> mFirmwareBlockBuffer = std::vector<uint8_t>(kTransferBufferSize);

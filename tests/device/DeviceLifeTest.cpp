@@ -236,6 +236,59 @@ TEST(DeviceLife, AnUploadedIRNamesItsSlotOnlyOnceThePedalTookIt) {
     }
 }
 
+// The high digit of slot 7's new IR number goes unanswered, and so does the
+// upload: the deadline says "Communication error!" and ends the assignment.
+// The pedal's '_' for the high digit, coming while the box stands or after
+// it, assigns nothing: the low digit is not sent.
+TEST(DeviceLife, ALateAssignmentStepAfterTheDeadlineSendsNothing) {
+    DeviceRig rig;
+    ASSERT_TRUE(rig.Connect());
+    ChooseSlot7User(rig);
+    rig.pedal.AddFault(*devsim::ParseFaultRule("drop:50").rule);
+    rig.pedal.AddFault(*devsim::ParseFaultRule("drop:60").rule);
+    rig.editor->mPresetNumber = 5; // IR 5: a low digit the preset does not hold
+    const std::size_t from = rig.sent.size();
+    ImportIntoSlot7(rig, "Late Cab");
+    rig.editor->Panel().whileNextBoxStands = [&] { rig.FeedNow(devsim::BuildShortReply('_')); };
+    ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 100));
+    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{"Communication error!"});
+    rig.FeedNow(devsim::BuildShortReply('_'));
+    rig.Steps(3);
+    for (const Bytes& m : rig.SentWithCommand(0x0550, from))
+        if (m.size() > 8 && m[7] == omnar::DeviceParamIdTable[54])
+            ADD_FAILURE() << "the low digit went after the deadline: " << Hex(m, 10);
+}
+
+// A backup cut by the server's end says "Communication error!". The box is
+// shown after the transfer tick that found the ports gone, never inside
+// it: while it stands the status row names no device, the ports are looked
+// for, and the pedal, back with them, is asked for within the poll's period.
+TEST(DeviceLife, ATransferErrorBoxLeavesTheWatchAndThePollRunning) {
+    DeviceRig rig;
+    ASSERT_TRUE(rig.Connect());
+    rig.ModalBoxes();
+    rig.editor->Panel().fileDialogAnswers.push_back(rig.home.Folder() + "/backup.syx");
+    rig.editor->OnHostRequestingMessage(6);
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->mBackupPresetIndex > 5; }, 100));
+    rig.host.portLost = true; // the server's end took the pedal's ports
+    ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 20));
+    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{"Communication error!"});
+    EXPECT_EQ(rig.editor->TagText(151), "") << "the status row names the gone device";
+    const int refinds = rig.host.refinds;
+    const std::size_t from = rig.sent.size();
+    // Polled every 3.3 s: a request within 40 ticks, the box still standing.
+    EXPECT_TRUE(rig.RunUntil(
+        [&] {
+            const auto requests = rig.SentWithCommand(0x0555, from);
+            return std::any_of(requests.begin(), requests.end(), IsIdentityRequest);
+        },
+        40))
+        << "the pedal was not asked for while the box stood";
+    EXPECT_GE(rig.host.refinds, refinds + 3) << "the ports were not looked for";
+    EXPECT_EQ(rig.MessageBoxes().size(), 1u);
+    EXPECT_TRUE(rig.AnswerBox()) << "the box was not left standing";
+}
+
 // A box shown while replies come in holds them until the user answers it;
 // what waits behind it is not late, and the pedal stays connected.
 TEST(DeviceLife, ABoxStandingCostsNoConnection) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace omnar::test {
 namespace {
@@ -17,21 +18,39 @@ public:
 
 DeviceRig::DeviceRig(bool panel, devsim::SimState state)
     : editor(std::make_unique<RigEditor>(vx::InstanceInfo{&host})), pedal(std::move(state)) {
+    editor->mRunOnMainLater = [this](std::function<void()> task) {
+        mPosted.push_back(std::move(task));
+    };
     if (panel)
         editor->OpenPanel();
 }
 
+std::size_t DeviceRig::BoxesStanding() const {
+    return editor->GetGraphics() ? editor->Panel().pendingMessageBoxAnswers.size() : 0u;
+}
+
 void DeviceRig::UITick() {
     DeliverOutgoing();
-    if (mUIHeldByBox)
+    RunTimer(mUIHeldByBox, [&](vx::Timer& timer) { editor->OnUITimer(timer); });
+}
+
+// A box the callback showed holds its timer until answered; what the
+// callback posted runs once it returned.
+void DeviceRig::RunTimer(bool& heldByBox, const std::function<void(vx::Timer&)>& callback) {
+    if (heldByBox)
         return;
-    const auto standing = [&] {
-        return editor->GetGraphics() ? editor->Panel().pendingMessageBoxAnswers.size() : 0u;
-    };
-    const std::size_t before = standing();
+    const std::size_t before = BoxesStanding();
     StubTimer timer;
-    editor->OnUITimer(timer);
-    mUIHeldByBox = mModalBoxes && standing() > before;
+    callback(timer);
+    heldByBox = mModalBoxes && BoxesStanding() > before;
+    RunPosted();
+}
+
+// A task may post more; they run in order, after it.
+void DeviceRig::RunPosted() {
+    while (!mPosted.empty())
+        for (const std::function<void()>& task : std::exchange(mPosted, {}))
+            task();
 }
 
 void DeviceRig::ModalBoxes() {
@@ -42,7 +61,9 @@ void DeviceRig::ModalBoxes() {
 bool DeviceRig::AnswerBox() {
     if (!editor->Panel().AnswerMessageBox())
         return false;
-    mUIHeldByBox = !editor->Panel().pendingMessageBoxAnswers.empty() && mUIHeldByBox;
+    const bool standing = !editor->Panel().pendingMessageBoxAnswers.empty();
+    mUIHeldByBox = standing && mUIHeldByBox;
+    mTransferHeldByBox = standing && mTransferHeldByBox;
     return true;
 }
 
@@ -60,8 +81,7 @@ void DeviceRig::DeliverOutgoing() {
 }
 
 void DeviceRig::Step() {
-    StubTimer timer;
-    editor->OnZMK3Timer(timer);
+    RunTimer(mTransferHeldByBox, [&](vx::Timer& timer) { editor->OnZMK3Timer(timer); });
     ++ticks;
     for (int i = 0; i < 5; ++i) {
         UITick();

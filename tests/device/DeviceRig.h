@@ -34,6 +34,7 @@ public:
     using OmnarControl::mImportIRAPending;
     using OmnarControl::mImportIRBPending;
     using OmnarControl::mImportPath;
+    using OmnarControl::mIRAssignStep;
     using OmnarControl::mKnobBankB;
     using OmnarControl::mMessagePending;
     using OmnarControl::mOpenDocument;
@@ -53,6 +54,7 @@ public:
     using OmnarControl::mRestoreDone;
     using OmnarControl::mRestoreIndex;
     using OmnarControl::mRestoreReady;
+    using OmnarControl::mRunOnMainLater;
     using OmnarControl::mSlotChanged;
     using OmnarControl::mSlotSyncSlot;
     using OmnarControl::mStoredPresetValues;
@@ -68,7 +70,8 @@ public:
 // The editor and the simulated pedal on one clock. A 100 ms step is one
 // transfer tick and five UI ticks; before each UI tick the messages the
 // editor sent reach the pedal, and the replies due by then enter the
-// callback ring the UI tick empties. Nothing sleeps.
+// callback ring the UI tick empties. What the editor hands to the main loop
+// runs after the timer callback that posted it. Nothing sleeps.
 class DeviceRig {
 public:
     explicit DeviceRig(bool panel = true, devsim::SimState state = devsim::FactoryState());
@@ -90,7 +93,9 @@ public:
     std::vector<std::string> MessageBoxes() const;
     // Boxes stay up until answered, as a user's do; one shown in a UI tick
     // holds that tick (and with it the reading of replies) until then, while
-    // the transfer timer goes on, as the program's main loop runs them.
+    // the transfer timer goes on, and one shown in a transfer tick holds the
+    // transfer ticks while the UI ticks go on, as the program's main loop
+    // runs them. A box shown from a task on the main loop holds neither.
     void ModalBoxes();
     // The user's OK to the oldest box standing; false when none stands.
     bool AnswerBox();
@@ -111,7 +116,12 @@ public:
 private:
     bool mModalBoxes = false;
     bool mUIHeldByBox = false;
+    bool mTransferHeldByBox = false;
+    std::vector<std::function<void()>> mPosted;
+    std::size_t BoxesStanding() const;
     void UITick();
+    void RunTimer(bool& heldByBox, const std::function<void(vx::Timer&)>& callback);
+    void RunPosted();
     void DeliverOutgoing();
 };
 

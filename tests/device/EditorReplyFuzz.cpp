@@ -57,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static vx::test::FakeHost host;
     static omnar::test::ResettableEditor<omnar::test::RigEditor> editor(vx::InstanceInfo{&host});
     static const bool ready = [] {
+        // No main loop here: what a tick hands to it runs as soon as the tick returns.
+        editor.mRunOnMainLater = [](std::function<void()> task) { task(); };
         editor.OpenPanel();
         editor.mConnected = true;
         editor.mApplyingValues = false;

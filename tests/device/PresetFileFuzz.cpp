@@ -53,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static omnar::test::TempDataHome inputs{"OMNAR_PRESET_FUZZ_INPUT"};
     static const std::string path = inputs.Folder() + "/input.z3p";
     static const bool ready = [] {
+        // No main loop here: what a tick hands to it runs as soon as the tick returns.
+        editor.mRunOnMainLater = [](std::function<void()> task) { task(); };
         editor.OpenPanel();
         editor.mConnected = true;
         editor.mApplyingValues = false;

@@ -144,6 +144,8 @@ namespace omnar::test {
     X(mImportPath)                                                                                 \
     X(mImportIRAPending)                                                                           \
     X(mImportIRBPending)                                                                           \
+    X(mInTransferTick)                                                                             \
+    X(mTickBoxes)                                                                                  \
     X(mFirmwareBlockBuffer)                                                                        \
     X(mFirmwareBlocksReady)                                                                        \
     X(mFirmwareBlockIndex)                                                                         \

@@ -3,6 +3,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <cstdio>
 #include <cstring>
@@ -306,6 +307,8 @@ EMsgBoxResult RecordingCanvas::RunMessageBox(const char* text, const char* capti
                                              EMsgBoxButtons buttons, MsgBoxCompletion completion) {
     ClearMouseCapture();
     Record(Join({"RunMessageBox", text, caption, Num(static_cast<int>(buttons))}));
+    if (const std::function<void()> loop = std::exchange(whileNextBoxStands, nullptr))
+        loop();
     EMsgBoxResult result = EMsgBoxResult::OK;
     if (!messageBoxAnswers.empty()) {
         result = messageBoxAnswers.front();

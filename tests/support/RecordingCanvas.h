@@ -42,6 +42,9 @@ public:
     // AnswerMessageBox, as a user's may come much later.
     bool messageBoxAnswersLater = false;
     std::deque<std::function<void()>> pendingMessageBoxAnswers;
+    // Run once, inside the next box, as the main loop goes on under a modal
+    // box; cleared before it runs.
+    std::function<void()> whileNextBoxStands;
     std::deque<std::string> fileDialogAnswers;     // empty: cancelled
     bool browserOpens = true;                      // OpenInBrowser's answer
     std::vector<std::string> fileDialogStartNames; // the name each dialog was opened with
