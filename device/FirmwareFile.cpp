@@ -46,6 +46,8 @@ void OmnarControl::PrepareFirmwareTransfer(const VxString& path) {
     mTransferCheckLo = check[1];
     // An IR upload now leaves the buffer alone until the loader answers.
     mIRUploadSending = false;
+    // The loader answers no dump: a wait for one must not end the update.
+    mDumpWaitArmed = false;
     mFirmwarePrepared = true;
     Send(omnar::BuildFirmwareEnter());
     Await(Awaited::LoaderReady);

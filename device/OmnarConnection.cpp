@@ -23,6 +23,9 @@ void OmnarControl::Await(Awaited reply) {
 void OmnarControl::LoseDevice() {
     const bool backup = mBackupActive;
     const bool syncing = mSlotSyncActive;
+    // A firmware image cut short, or one whose verdict can no longer come,
+    // did not update the pedal; the page must not stand at its last figure.
+    const bool firmware = FirmwareUnderWay();
     if (mAwaited == Awaited::UploadResult)
         ForgetUnconfirmedIR();
     mConnected = false;
@@ -47,9 +50,8 @@ void OmnarControl::LoseDevice() {
     mImportIRAPending = mImportIRBPending = false;
     // The same for an IR assignment: a late '_' assigns nothing.
     mIRAssignStep = 0;
-    // A firmware image still waiting for the loader is dropped with the wait.
-    if (!mFirmwareSending)
-        mFirmwarePrepared = false;
+    if (firmware)
+        FinishFirmware(false);
     if (backup)
         AbortBackup();
     if (!GetGraphics())

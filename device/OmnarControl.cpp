@@ -95,7 +95,7 @@ std::string OmnarControl::ControlText(int tag) const {
     return control ? control->GetString() : std::string();
 }
 
-void OmnarControl::Send(const omnar::DeviceMessage& message) {
+bool OmnarControl::Send(const omnar::DeviceMessage& message) {
     const vx::ISysEx view = message.View();
     const uint8_t command = view.size > 5 && view.data[4] == omnar::kEditorGroup ? view.data[5] : 0;
     // Kept so that a refusal can say what it refused.
@@ -116,5 +116,5 @@ void OmnarControl::Send(const omnar::DeviceMessage& message) {
                             : type == 2 ? "the write of the MIDI program map"
                                         : nullptr;
     }
-    SendSysEx(view);
+    return SendSysEx(view);
 }

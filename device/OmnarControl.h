@@ -420,7 +420,8 @@ private:
     bool LoadIRFile(const std::string& path);
     void LoadIRPosition(int position);
     int ParamInt(int index) const;
-    void Send(const omnar::DeviceMessage& message);
+    // False when the message could not be handed to the MIDI port.
+    bool Send(const omnar::DeviceMessage& message);
     std::array<vx::IParam*, omnar::kParamCount> ParamPointers() const;
     // The text of a text control found by tag; empty without a panel.
     std::string ControlText(int tag) const;

@@ -144,21 +144,30 @@ bool OmnarControl::RunFirmwareStep() {
         FinishFirmware(false);
         return true;
     }
+    // A part the port did not take ends the update: the loader never gets
+    // the image whole.
+    const auto cut = [this] {
+        FinishFirmware(false);
+        return true;
+    };
     if (mTransferPos == 0) {
         const int first = std::min(part, mTransferSize);
-        Send(omnar::BuildFirmwareStart(mTransferSize, Slice(mTransferBuffer, 0, first)));
+        if (!Send(omnar::BuildFirmwareStart(mTransferSize, Slice(mTransferBuffer, 0, first))))
+            return cut();
         mTransferPos = first;
         mTransferRemaining = mTransferSize - first;
     } else if (mTransferRemaining > part) {
-        Send(omnar::BuildFirmwareChunk(Slice(mTransferBuffer, mTransferPos, part)));
+        if (!Send(omnar::BuildFirmwareChunk(Slice(mTransferBuffer, mTransferPos, part))))
+            return cut();
         mTransferPos += part;
         mTransferRemaining = mTransferSize - mTransferPos;
     } else {
         const int last =
             std::clamp(mTransferRemaining, 0, int(mTransferBuffer.size()) - mTransferPos);
-        Send(omnar::BuildFirmwareChunkLast(
-            Slice(mTransferBuffer, mTransferPos, last),
-            {uint8_t(mTransferCheckHi & 0x7F), uint8_t(mTransferCheckLo & 0x7F)}));
+        if (!Send(omnar::BuildFirmwareChunkLast(
+                Slice(mTransferBuffer, mTransferPos, last),
+                {uint8_t(mTransferCheckHi & 0x7F), uint8_t(mTransferCheckLo & 0x7F)})))
+            return cut();
         mTransferPos += last;
         mFirmwareSending = false;
         SetControlText(kFirmwareText, "100 %");

@@ -1,11 +1,15 @@
 #include "device/BankFormat.h"
 #include "device/Packing.h"
+#include "device/TransferMessages.h"
 #include "tests/device/DeviceRig.h"
 #include "tests/devsim/SimFaults.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -338,6 +342,68 @@ TEST(Firmware, LoaderFaultsEndInAnError) {
         ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 200));
         EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{"Error in update!"});
         EXPECT_FALSE(rig.editor->mFirmwarePrepared);
+        EXPECT_FALSE(rig.editor->mConnected);
+        EXPECT_TRUE(rig.editor->mPollEnabled);
+    }
+}
+
+// The pedal gone, or the port closed, while the image goes out: the update
+// ends in its error, and the page never shows parts as sent that the pedal
+// did not get. The ports gone while the loader checks the image end it too:
+// its verdict can no longer come.
+TEST(Firmware, ASendCutByThePedalsLossEndsInAnError) {
+    struct Case {
+        const char* what;
+        int cutAfter; // parts sent before the cut; 0: all, the verdict lost
+        bool portsGone;
+        bool portClosed;
+    };
+    const Bytes image(20000, 0x3C);
+    const int parts = int((omnar::PackFirmwareFile(image)->size() + omnar::kFirmwarePartBytes - 1) /
+                          omnar::kFirmwarePartBytes);
+    const Case cases[] = {
+        {"the pedal's ports gone", 25, true, false},
+        {"the port closed", 41, false, true},
+        {"the server's end: ports gone and closed", 30, true, true},
+        {"the ports gone while the loader checks", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        ASSERT_TRUE(rig.Connect());
+        const std::string path = rig.home.Folder() + "/fw.bin";
+        WriteFile(path, image);
+        rig.editor->OnHostRequestingMessage(1);
+        const std::size_t from = rig.sent.size();
+        const auto partsSent = [&] {
+            return int(rig.SentWithCommand(0x0413, from).size() +
+                       rig.SentWithCommand(0x0420, from).size());
+        };
+        const int cutAfter = c.cutAfter > 0 ? c.cutAfter : parts;
+        // The pedal takes nothing after the cut (the last part: no verdict).
+        rig.pedal.AddFault(
+            *devsim::ParseFaultRule((c.cutAfter > 0 ? "disconnect:L20:" : "drop:L20:") +
+                                    std::to_string(cutAfter - 1))
+                 .rule);
+        rig.editor->PrepareFirmwareTransfer(VxString(path.c_str()));
+        ASSERT_TRUE(rig.RunUntil([&] { return partsSent() >= cutAfter; }, 400));
+        rig.host.portLost = c.portsGone;
+        rig.host.output->portOpen = !c.portClosed;
+        std::vector<std::string> shown;
+        ASSERT_TRUE(rig.RunUntil(
+            [&] {
+                shown.push_back(rig.editor->TagText(149));
+                return !rig.MessageBoxes().empty();
+            },
+            200))
+            << "the page stands at " << shown.back();
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{"Error in update!"});
+        if (c.cutAfter > 0) {
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), "100 %"), 0)
+                << "100 % shown with " << partsSent() << " of " << parts << " parts sent";
+            EXPECT_LE(partsSent(), cutAfter + 10) << "sent on into the closed port";
+        }
+        EXPECT_FALSE(rig.editor->mFirmwareSending);
         EXPECT_FALSE(rig.editor->mConnected);
         EXPECT_TRUE(rig.editor->mPollEnabled);
     }
