@@ -50,6 +50,9 @@ void OmnarControl::LoseDevice() {
     mImportIRAPending = mImportIRBPending = false;
     // The same for an IR assignment: a late '_' assigns nothing.
     mIRAssignStep = 0;
+    // A store's reply can no longer come; the next connection's sync fetches
+    // whatever slot changed.
+    mStoreReplyDue.fill(false);
     if (firmware)
         FinishFirmware(false);
     if (backup)

@@ -28,6 +28,8 @@ constexpr uint8_t kEditBufferCommand = 0x20;
 constexpr uint8_t kParamChangeCommand = 0x50;
 constexpr uint8_t kSettingsDumpCommand = 0x52;
 constexpr uint8_t kFactoryResetCommand = 0x56;
+// The device parameter whose change stores the edit buffer in the slot it names.
+constexpr uint8_t kStoreParamId = 18;
 
 // One transfer timer for the process, made by the first editor object.
 std::unique_ptr<vx::Timer>& TransferTimer() {
@@ -116,5 +118,11 @@ bool OmnarControl::Send(const omnar::DeviceMessage& message) {
                             : type == 2 ? "the write of the MIDI program map"
                                         : nullptr;
     }
-    return SendSysEx(view);
+    if (!SendSysEx(view))
+        return false;
+    // A store's reply is the slot's new content, whenever it comes.
+    if (view.size == omnar::kParamValueSize && command == kParamChangeCommand &&
+        view.data[7] == kStoreParamId && view.data[8] < mStoreReplyDue.size())
+        mStoreReplyDue[view.data[8]] = true;
+    return true;
 }

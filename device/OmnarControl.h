@@ -267,6 +267,8 @@ private:
     void OnSlotSyncDump(std::span<const uint8_t> m);
     void OnBackupDump(std::span<const uint8_t> m);
     void OnCurrentPresetDump(std::span<const uint8_t> m);
+    // Writes the dump of a slot stored on the pedal to its library file.
+    void StoreStoredSlot(std::span<const uint8_t> m);
     void ApplyReceivedPreset(std::span<const uint8_t> m);
     // Stored; refused by what stands in the slot file's place (that slot
     // alone); or refused by the library folder (no slot can be stored).
@@ -455,6 +457,9 @@ protected:
     bool mRecallArmed = false;
     int32_t mRepeatTicks = 0;
     bool mStorePending = false;
+    // Slots stored on the pedal whose dump has not come back: each reply
+    // becomes the slot's library file, however late and whatever runs.
+    std::array<bool, 128> mStoreReplyDue{};
     bool mRecallPending = false;
     int32_t mBlinkPhase = 0;
     int32_t mBlinkStopTicks = 0;

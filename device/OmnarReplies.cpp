@@ -90,6 +90,7 @@ void OmnarControl::OnDumpReply(std::span<const uint8_t> m) {
     case 0x41:
         if (!mConnected)
             return;
+        StoreStoredSlot(m);
         if (mSlotSyncActive)
             OnSlotSyncDump(m);
         else if (mBackupActive)
@@ -124,6 +125,19 @@ OmnarControl::SlotWrite OmnarControl::StoreSlotFile(int slot, std::span<const ui
     mPresetChecksums[std::size_t(slot)] = {m[264], m[265]};
     mSlotChanged[std::size_t(slot)] = false;
     return SlotWrite::Stored;
+}
+
+// A store's reply reaches the library whatever else runs when it comes: the
+// blink that stood for the store may have ended, and a sync or backup takes
+// the dump too.
+void OmnarControl::StoreStoredSlot(std::span<const uint8_t> m) {
+    const std::size_t slot = m[7];
+    if (slot >= mStoreReplyDue.size() || !mStoreReplyDue[slot] || !omnar::DumpChecksumOk(m))
+        return;
+    mStoreReplyDue[slot] = false;
+    if (StoreSlotFile(int(slot), m) == SlotWrite::Stored)
+        SetPresetRow(int(slot),
+                     omnar::ReceivedPresetName(m.subspan(kNameAt, omnar::kTextFieldSize)).c_str());
 }
 
 // Only the awaited slot moves the sync on; a slot that keeps failing its
@@ -244,7 +258,6 @@ void OmnarControl::OnCurrentPresetDump(std::span<const uint8_t> m) {
     if (mStorePending) {
         mStorePending = false;
         mBlinkStopArmed = false;
-        StoreSlotFile(mPresetNumber, m);
     }
     // Fetch the user IRs the preset plays that the library lacks; B follows A.
     if (ParamInt(kIROnA) > 0 && !UserIRFileExists(mUserIRNumberA))
@@ -620,6 +633,8 @@ void OmnarControl::OnRefusedChange() {
     } else if (sent.id == kStoreDeviceId) {
         what = "the preset store";
         mStorePending = mBlinkStopArmed = false;
+        if (std::size_t(sent.value) < mStoreReplyDue.size())
+            mStoreReplyDue[std::size_t(sent.value)] = false;
     } else if (sent.id >= 0) {
         for (int i = 0; i < omnar::kPresetValueCount; ++i)
             if (mDeviceParamIds[std::size_t(i)] == sent.id)

@@ -59,6 +59,7 @@ public:
     using OmnarControl::mSlotSyncSlot;
     using OmnarControl::mStoredPresetValues;
     using OmnarControl::mStorePending;
+    using OmnarControl::mStoreReplyDue;
     using OmnarControl::mStreamActive;
     using OmnarControl::mStreamBuffer;
     using OmnarControl::mStreamIndex;

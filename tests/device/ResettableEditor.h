@@ -46,6 +46,7 @@ namespace omnar::test {
     X(mRecallArmed)                                                                                \
     X(mRepeatTicks)                                                                                \
     X(mStorePending)                                                                               \
+    X(mStoreReplyDue)                                                                              \
     X(mRecallPending)                                                                              \
     X(mBlinkPhase)                                                                                 \
     X(mBlinkStopTicks)                                                                             \

@@ -46,8 +46,9 @@ struct PanelRig {
     int Disabled(const char* group) { return Count(group, &vx::ui::IControl::IsDisabled); }
     int Hidden(const char* group) { return Count(group, &vx::ui::IControl::IsHidden); }
     // A left click at the middle of the control with the tag; keys then go there.
-    void ClickMiddleOf(int tag) {
-        const vx::ui::IRECT box = Panel().FindControlByTag(tag)->GetRECT();
+    void ClickMiddleOf(int tag) { ClickMiddleOf(*Panel().FindControlByTag(tag)); }
+    void ClickMiddleOf(const vx::ui::IControl& control) {
+        const vx::ui::IRECT box = control.GetRECT();
         keysAt = {box.MW(), box.MH()};
         vx::ui::IMouseInfo click;
         click.x = keysAt.first;
@@ -310,6 +311,71 @@ TEST(DevicePanel, ATypedNameIsWhatThePedalAndTheLibraryKeep) {
         },
         50))
         << "the library's file does not hold the name";
+}
+
+// SAVE, then a row of the list: the pedal stores its edit buffer in that
+// slot and answers with the slot's dump, which becomes the slot's library
+// file and names its row however late it comes: at any point of the blink,
+// after the blink ended, or after a second row was stored meanwhile.
+TEST(DevicePanel, AStoreFromTheListReachesTheLibraryWhenItsReplyComes) {
+    struct Case {
+        std::string what;
+        int stepsBeforeReply;
+        std::vector<int> rows;
+    };
+    std::vector<Case> cases;
+    for (int steps = 0; steps <= 8; ++steps)
+        cases.push_back({"during the blink, step " + std::to_string(steps), steps, {9}});
+    cases.push_back({"as the blink ends", 16, {9}});
+    cases.push_back({"after the blink ended", 17, {9}});
+    cases.push_back({"long after the blink", 40, {9}});
+    cases.push_back({"a second store before the replies", 1, {9, 12}});
+    cases.push_back({"a second store, the replies late", 20, {9, 12}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PanelRig p;
+        DeviceRig& rig = p.rig;
+        ASSERT_TRUE(rig.Connect());
+        rig.EditParam(0); // the edit buffer holds what no slot holds
+        std::vector<Bytes> before;
+        for (const int row : c.rows)
+            before.push_back(ReadFile(rig.PresetFile(row)));
+        // The pedal's answers wait from the store on.
+        rig.pedal.AddFault(*devsim::ParseFaultRule("hold:50").rule);
+        const std::size_t from = rig.sent.size();
+        for (int i = 0; i < 2; ++i)
+            rig.editor->OnFootswitch(tag::kSaveButton);
+        for (const int row : c.rows)
+            p.ClickMiddleOf(*rig.editor->mPresetRows[std::size_t(row)]);
+        rig.Step();
+        std::vector<int> stored;
+        for (const Bytes& m : rig.SentWithCommand(0x0550, from))
+            if (m[7] == 18)
+                stored.push_back(m[8]);
+        ASSERT_EQ(stored, c.rows) << "the clicks stored other slots";
+        rig.Steps(c.stepsBeforeReply);
+        rig.pedal.Release();
+        const auto written = [&](int row) {
+            const auto& held = rig.pedal.State().presets[std::size_t(row)];
+            return ReadFile(rig.PresetFile(row)) == Bytes(held.begin(), held.end());
+        };
+        EXPECT_TRUE(
+            rig.RunUntil([&] { return std::all_of(c.rows.begin(), c.rows.end(), written); }, 20));
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            const int row = c.rows[i];
+            EXPECT_TRUE(written(row)) << "slot " << row << "'s file kept what it held";
+            EXPECT_TRUE(ReadFile(rig.PresetFile(row)) != before[i])
+                << "slot " << row << " unchanged";
+            const auto& held = rig.pedal.State().presets[std::size_t(row)];
+            std::string name(held.begin() + devsim::kPresetNameOffset,
+                             held.begin() + devsim::kPresetNameOffset + 32);
+            name.erase(name.find_last_not_of(' ') + 1);
+            EXPECT_NE(
+                std::string(rig.editor->mPresetRows[std::size_t(row)]->GetString()).find(name),
+                std::string::npos)
+                << "slot " << row << "'s row";
+        }
+    }
 }
 
 // The pedal pads a name with blanks to 32 bytes; the entry shows the name
