@@ -91,6 +91,55 @@ INSTANTIATE_TEST_SUITE_P(, ServerRestarted,
                                            ServerCase{"OkWhileItIsDown", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The server (and with it the pedal) ends in the middle of a transfer and
+// comes back at once, as a control panel restarts it. The transfer ends in
+// its error (a firmware update too, whose loader can no longer answer), and
+// the box that says it holds nothing up: with the box left standing, the
+// pedal is found again within the usual time.
+struct CutCase {
+    const char* name;
+    Transfer transfer;
+    int firmwareBytes; // for an update: the file's size
+    int stepsBeforeEnd;
+    const char* message;
+};
+
+class ServerEndsMidTransfer : public PedalLife, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(ServerEndsMidTransfer, TheErrorIsSaidAndThePedalFoundWhileItsBoxStands) {
+    const CutCase& c = GetParam();
+    MidTransfer begun;
+    ASSERT_NO_FATAL_FAILURE(StartAndBegin(Transfer::None, nullptr, 0, begun));
+    const std::size_t mark = Trace().size();
+    const std::size_t alerts = StderrMark();
+    if (c.transfer == Transfer::Firmware) {
+        WriteFirmware(FirmwareFile(), c.firmwareBytes);
+        ASSERT_NO_FATAL_FAILURE(PressUpdateFirmware());
+        ASSERT_TRUE(ChooseFile(FirmwareFile()));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(BeginTransfer(c.transfer));
+    }
+    ASSERT_TRUE(WaitForTrace(mark, Step(c.transfer), kTransferWait, c.stepsBeforeEnd))
+        << "the transfer did not get going";
+
+    KillServerAndPedal();
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(LaunchDevice());
+    EXPECT_TRUE(WaitForAlert(alerts, kNoticed, c.message))
+        << "no \"" << c.message << "\" within 30 s of the server's end";
+    Shot("cut");
+    EXPECT_TRUE(WaitForTrace(0, "SettingsDump type 0F", kFoundAgain))
+        << "the pedal was not asked for within 10 s while the box stood";
+    ASSERT_TRUE(AnswerBox());
+    ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ServerEndsMidTransfer,
+    ::testing::Values(CutCase{"Backup", Transfer::Backup, 0, 10, "Communication error!"},
+                      CutCase{"Firmware", Transfer::Firmware, 20000, 25, "Error in update!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The stored audio output is another JACK client (an effects rack) that
 // comes back only after the server: each restart finds the pedal again,
 // says the missing output while it waits for it (no box), never replaces it
