@@ -162,6 +162,12 @@ bool OmnarControl::RunFirmwareStep() {
         mTransferPos += part;
         mTransferRemaining = mTransferSize - mTransferPos;
     } else {
+        // The last part puts "100 %" up: a pedal gone since the port watch's
+        // last look must not be shown as updated.
+        if (RefindMidiPorts()) {
+            LoseDevice();
+            return true;
+        }
         const int last =
             std::clamp(mTransferRemaining, 0, int(mTransferBuffer.size()) - mTransferPos);
         if (!Send(omnar::BuildFirmwareChunkLast(

@@ -365,6 +365,7 @@ TEST(Firmware, ASendCutByThePedalsLossEndsInAnError) {
         {"the pedal's ports gone", 25, true, false},
         {"the port closed", 41, false, true},
         {"the server's end: ports gone and closed", 30, true, true},
+        {"the pedal's ports gone as the last part is due", parts - 1, true, false},
         {"the ports gone while the loader checks", 0, true, false},
     };
     for (const Case& c : cases) {
