@@ -20,8 +20,9 @@
 namespace omnar::test {
 
 // Every field of the editor but the object's own helpers (the background
-// pattern, the library scanner and the document opener), which no input
-// changes. A field added to the editor belongs here.
+// pattern, the library scanner, the document opener, the main loop's poster
+// and the token it checks), which no input changes. A field added to the
+// editor belongs here.
 #define OMNAR_EDITOR_FIELDS(X)                                                                     \
     X(mUserEditing)                                                                                \
     X(mBulkBeginPending)                                                                           \
