@@ -96,17 +96,27 @@ bool RouteToWindow(GdkEvent* gdkEvent, Event& event) {
     return true;
 }
 
-// A GTK grab (an open menu, a modal box or chooser) holds the input, and the
-// event's widget lies outside what grabbed it: the grabbing widget, else null.
-GtkWidget* GrabHolding(GdkEvent* gdkEvent) {
+// The widget holding a GTK grab (an open menu or list, a modal box or
+// chooser) over an input event, else null: a grab of the event's device or of
+// the whole window group the event's window belongs to, else of the default
+// group. A list popped from a modal dialog may grab only its device.
+GtkWidget* GrabOver(GdkEvent* gdkEvent) {
     if (!IsInput(gdkEvent->type))
         return nullptr;
-    GtkWidget* grab = gtk_grab_get_current();
-    if (!grab)
-        return nullptr;
     GtkWidget* target = gtk_get_event_widget(gdkEvent);
-    const bool inside = target && (target == grab || gtk_widget_is_ancestor(target, grab));
-    return inside ? nullptr : grab;
+    GtkWidget* top = target ? gtk_widget_get_toplevel(target) : nullptr;
+    GtkWindowGroup* group = gtk_window_get_group(GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
+    if (GdkDevice* device = gdk_event_get_device(gdkEvent))
+        if (GtkWidget* grab = gtk_window_group_get_current_device_grab(group, device))
+            return grab;
+    if (GtkWidget* grab = gtk_window_group_get_current_grab(group))
+        return grab;
+    return gtk_grab_get_current();
+}
+
+bool InsideGrab(GdkEvent* gdkEvent, GtkWidget* grab) {
+    GtkWidget* target = gtk_get_event_widget(gdkEvent);
+    return target && (target == grab || gtk_widget_is_ancestor(target, grab));
 }
 
 // The outermost shell of an open menu: the bar or the pop-up it hangs from.
@@ -154,10 +164,16 @@ void HandleGdkEvent(GdkEvent* gdkEvent, gpointer) noexcept {
     app->SetCurrentEvent(ours ? &event : nullptr);
     if (ours)
         app->NoteInput(event);
-    GtkWidget* grab = ours ? GrabHolding(gdkEvent) : nullptr;
-    if (grab)
+    // While a grab holds, input is GTK's first: outside the grab it goes to
+    // the grab; inside a grab that is no window of ours (an open list, a box)
+    // it is GTK's alone, whichever window of ours runs modally.
+    GtkWidget* grab = ours ? GrabOver(gdkEvent) : nullptr;
+    const bool inside = grab && InsideGrab(gdkEvent, grab);
+    if (grab && !inside)
         GiveToGrab(gdkEvent, grab);
-    bool done = grab != nullptr;
+    else if (inside && !event.window)
+        gtk_main_do_event(gdkEvent);
+    bool done = grab && (!inside || !event.window);
     done = done || (ours && app->HookConsumes(event));
     if (!done && ours && IsPointer(event) && event.window && !app->InputAllowedFor(event.window))
         done = true;

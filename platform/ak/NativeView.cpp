@@ -49,6 +49,12 @@ bool NativeView::BecomeFirstResponder() {
     return true;
 }
 
+bool NativeView::TakesKeyboardFocus() const {
+    GtkWidget* widget = FocusWidget(*this);
+    return widget && gtk_widget_get_can_focus(widget) && gtk_widget_is_sensitive(widget) &&
+           gtk_widget_get_visible(widget);
+}
+
 bool NativeView::HasNativeFocus() const {
     GtkWidget* widget = FocusWidget(*this);
     return widget && gtk_widget_has_focus(widget);

@@ -15,6 +15,8 @@ public:
     bool AcceptsFirstResponder() const override { return true; }
     bool BecomeFirstResponder() override;
     bool HasNativeFocus() const;
+    // The widget takes the keyboard: shown, enabled and focusable.
+    bool TakesKeyboardFocus() const;
 };
 
 } // namespace ak

@@ -37,6 +37,9 @@ void PopUpButton::OnClicked(void*, PopUpButton* self) {
         gtk_menu_attach_to_widget(menu, self->Widget(), nullptr);
     gtk_menu_popup_at_widget(menu, self->Widget(), GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST,
                              gtk_get_current_event());
+    // The arrows start from the value shown, as in any list.
+    if (MenuItem* current = self->m_menu->ItemAt(self->m_selected))
+        gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), current->Widget());
 }
 
 void PopUpButton::AddItem(const std::string& title, int64_t data) {

@@ -106,6 +106,11 @@ public:
 
     Responder* FirstResponder() const { return m_firstResponder.Get(); }
     bool MakeFirstResponder(Responder* responder);
+    // Tab's and Shift+Tab's move: the next or previous native control that
+    // takes the keyboard, in reading order, round from the last to the
+    // first, becomes first responder with its focus drawn. False when the
+    // window has none.
+    bool SelectKeyView(bool forward);
 
     // Draws what views marked as needing display at the next frame, even
     // when the window system sent no expose.

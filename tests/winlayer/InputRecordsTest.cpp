@@ -122,7 +122,7 @@ TEST(InputRecordsTest, CommandParamsCarryTheCodeAboveTheMaskedId) {
     EXPECT_EQ(CommandParam(-12, 1), WPARAM(0xFFF40001));
 }
 
-TEST(DialogKeysTest, EscapeReturnCloseAndClipboardKeysByFocus) {
+TEST(DialogKeysTest, EscapeReturnTabCloseAndClipboardKeysByFocus) {
     using F = KeyFocus;
     using K = DialogKey;
     constexpr int V = FVIRTKEY;
@@ -145,6 +145,13 @@ TEST(DialogKeysTest, EscapeReturnCloseAndClipboardKeysByFocus) {
         {"keypad Enter", 13, V | FEXTENDED, F::Other, K::DefaultButton},
         {"Return in a multi-line view", 13, V, F::MultiLineText, K::PassOn},
         {"Shift+Return", 13, V | FSHIFT, F::OneLineText, K::PassOn},
+        {"Return on a push button: it presses itself", 13, V, F::PushButton, K::PassOn},
+        {"Escape on a push button", 27, V, F::PushButton, K::Cancel},
+        {"Tab on a list", 9, V, F::Other, K::NextControl},
+        {"Tab in a field", 9, V, F::OneLineText, K::NextControl},
+        {"Shift+Tab on a push button", 9, V | FSHIFT, F::PushButton, K::PreviousControl},
+        {"Tab in a multi-line view", 9, V, F::MultiLineText, K::PassOn},
+        {"Command+Tab", 9, V | FCONTROL, F::Other, K::PassOn},
         {"Command+C in a field", 'C', V | FCONTROL, F::OneLineText, K::Copy},
         {"Command+X in a field", 'X', V | FCONTROL, F::OneLineText, K::Cut},
         {"Command+V in a text view", 'V', V | FCONTROL, F::MultiLineText, K::Paste},

@@ -1,9 +1,11 @@
 // The application's key routing in front of the window system's dispatch.
+#include "platform/ak/Button.h"
 #include "platform/ak/TextField.h"
 #include "platform/ak/TextView.h"
 #include "platform/ak/Window.h"
 #include "winlayer/DialogKeys.h"
 #include "winlayer/window/AppController.h"
+#include "winlayer/window/TopLevel.h"
 #include "winlayer/window/WindowCalls.h"
 #include "winlayer/window/WindowView.h"
 
@@ -24,6 +26,9 @@ KeyFocus FocusKind(ak::View* focus) {
         return field->IsEditable() ? KeyFocus::OneLineText : KeyFocus::Other;
     if (auto* text = dynamic_cast<ak::TextView*>(focus))
         return text->IsEditable() ? KeyFocus::MultiLineText : KeyFocus::OneLineText;
+    if (auto* button = dynamic_cast<ak::Button*>(focus);
+        button && button->Kind() == ak::ButtonKind::Push)
+        return KeyFocus::PushButton;
     return KeyFocus::Other;
 }
 
@@ -95,7 +100,8 @@ bool WISPApplication::dialogKey(const ak::Event& event, ak::View* focus, ak::Win
     int flags = 0;
     const int key = WISP_MacKeyToWindowsKey(&event, &flags);
     auto* field = dynamic_cast<ak::TextField*>(focus);
-    switch (winlayer::ChooseDialogKey(key, flags, FocusKind(focus))) {
+    const DialogKey choice = winlayer::ChooseDialogKey(key, flags, FocusKind(focus));
+    switch (choice) {
     case DialogKey::Copy:
     case DialogKey::Cut:
     case DialogKey::Paste: {
@@ -123,6 +129,12 @@ bool WISPApplication::dialogKey(const ak::Event& event, ak::View* focus, ak::Win
         else
             SetFocus(cv);
         return true;
+    case DialogKey::NextControl:
+    case DialogKey::PreviousControl:
+        // A dialog box walks its controls; elsewhere Tab is the view's own.
+        if (!dynamic_cast<Wisp_vOmnarControl_dialogbox*>(&target))
+            return false;
+        return target.SelectKeyView(choice == DialogKey::NextControl);
     case DialogKey::PassOn:
         return false;
     }

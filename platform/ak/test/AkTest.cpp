@@ -696,6 +696,21 @@ GtkWidget* RunningAlert() {
     return static_cast<GtkWidget*>(Alert::Running());
 }
 
+// A key pressed and released in a window of GTK's own, as the window system
+// reports it there.
+void PutKeystroke(GdkWindow* window, unsigned keysym, unsigned modifiers) {
+    for (auto type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* event = gdk_event_new(type);
+        event->key.window = GDK_WINDOW(g_object_ref(window));
+        event->key.time = ++g_lastTime;
+        event->key.state = modifiers;
+        event->key.keyval = keysym;
+        event->key.hardware_keycode = static_cast<guint16>(KeycodeOf(keysym));
+        gdk_event_set_device(event, Keyboard());
+        Put(event);
+    }
+}
+
 } // namespace
 
 bool IsMenuOpen() {
@@ -806,6 +821,16 @@ bool CancelOpenMenu() {
     return menu != nullptr;
 }
 
+bool OpenMenuKey(unsigned keysym, unsigned modifiers) {
+    GtkWidget* menu = OpenMenu();
+    // The menu's own window, not its toplevel's: the one X reports the keys to.
+    GdkWindow* window = menu ? gtk_widget_get_window(menu) : nullptr;
+    if (!window)
+        return false;
+    PutKeystroke(window, keysym, modifiers);
+    return true;
+}
+
 bool ChooseInOpenSubmenu(int index, int subIndex) {
     GtkWidget* menu = OpenMenu();
     GtkWidget* item = ChildAt(menu, index);
@@ -855,15 +880,7 @@ bool AlertKey(unsigned keysym) {
     GdkWindow* window = dialog ? gtk_widget_get_window(dialog) : nullptr;
     if (!window)
         return false;
-    for (auto type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-        GdkEvent* event = gdk_event_new(type);
-        event->key.window = GDK_WINDOW(g_object_ref(window));
-        event->key.time = ++g_lastTime;
-        event->key.keyval = keysym;
-        event->key.hardware_keycode = static_cast<guint16>(KeycodeOf(keysym));
-        gdk_event_set_device(event, Keyboard());
-        Put(event);
-    }
+    PutKeystroke(window, keysym, 0);
     return true;
 }
 
@@ -1068,6 +1085,16 @@ Rect NativeWidgetRectInWindow(NativeView& view) {
     int y = 0;
     gtk_widget_translate_coordinates(widget, view.GetWindow()->GetBacking().window, 0, 0, &x, &y);
     return {{double(x), double(y)}, {double(allocation.width), double(allocation.height)}};
+}
+
+bool FocusShownOn(NativeView& view) {
+    Window* window = view.GetWindow();
+    if (!window)
+        return false;
+    GtkWindow* gtkWindow = GTK_WINDOW(window->GetBacking().window);
+    GtkWidget* focus = gtk_window_get_focus(gtkWindow);
+    return focus && gtk_widget_is_ancestor(focus, view.GetBacking().widget) &&
+           gtk_window_get_focus_visible(gtkWindow);
 }
 
 void* CursorOfWindow(Window& window) {

@@ -141,6 +141,10 @@ bool IsMenuOpen();
 bool WaitUntilNoMenu();
 bool ChooseInOpenMenu(int index);
 bool CancelOpenMenu();
+// A key typed while the open menu holds the keyboard: pressed and released
+// in the menu's window, where the window system reports it; false when no
+// menu is open.
+bool OpenMenuKey(unsigned keysym, unsigned modifiers = 0);
 // Chooses item subIndex of the submenu under item index of the open menu,
 // then closes the open menu, as a click deep in the menu would.
 bool ChooseInOpenSubmenu(int index, int subIndex);
@@ -190,6 +194,9 @@ namespace ak::test {
 
 // Where GTK placed a native view's widget, in its window's pixels.
 Rect NativeWidgetRectInWindow(NativeView& view);
+// The native view's widget is its window's focus and the window draws the
+// focus, as it does once the keyboard has moved it.
+bool FocusShownOn(NativeView& view);
 // The GdkCursor the window shows, null for its parent's.
 void* CursorOfWindow(Window& window);
 
