@@ -5,9 +5,11 @@
 #include "app/WindowCentring.h"
 #include "platform/ak/Application.h"
 #include "platform/ak/ModalPrompt.h"
+#include "platform/ak/Window.h"
 #include "platform/sys/Log.h"
 #include "winlayer/SizeLimits.h"
 #include "winlayer/window/WindowCalls.h"
+#include "winlayer/window/WindowView.h"
 
 #include <climits>
 
@@ -72,6 +74,12 @@ void ShowPreferences(HWND window) {
             host->SaveSettings();
 }
 
+// The dialog box running modally, if one runs.
+ak::Window* ModalDialog() {
+    ak::Application* app = ak::Application::Shared();
+    return app ? app->ModalWindow() : nullptr;
+}
+
 void RunCommand(HWND window, int id) {
     // Said even over a box: dropped, they would never be said.
     if (id == shell::kCmdSayLaterMessages) {
@@ -85,6 +93,16 @@ void RunCommand(HWND window, int id) {
     if (ak::ModalPromptRunning()) {
         if (id == shell::kCmdQuit && ak::DismissModalPrompt())
             PostMessage(window, WM_COMMAND, WPARAM(shell::kCmdQuit), 0);
+        return;
+    }
+    // Over a modal dialog (Preferences) the same: it answers Cancel, as its
+    // Cancel button would, and the quit comes again after.
+    if (ak::Window* dialog = ModalDialog()) {
+        if (id == shell::kCmdQuit) {
+            SendMessage(winlayer::HandleOf(dialog->ContentView()), WM_COMMAND,
+                        WPARAM(shell::kCancel), 0);
+            PostMessage(window, WM_COMMAND, WPARAM(shell::kCmdQuit), 0);
+        }
         return;
     }
     host::StandaloneHost* host = Host();

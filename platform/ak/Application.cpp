@@ -143,6 +143,26 @@ void GiveToGrab(GdkEvent* gdkEvent, GtkWidget* grab) {
     gtk_main_do_event(gdkEvent);
 }
 
+// A chord of the menu bar reaches it from every state: an open menu or list
+// (the grab) closes first; a modal window of ours without the chord hands it
+// on. The command decides what it does over the modal run. True when taken.
+bool ChordToMenuBar(GdkEvent* gdkEvent, const Event& event, GtkWidget* grab, Application& app) {
+    if (gdkEvent->type != GDK_KEY_PRESS)
+        return false;
+    const bool menuOpen = grab && GTK_IS_MENU_SHELL(grab);
+    const bool overModal = !grab && event.window && event.window == app.ModalWindow();
+    if (!menuOpen && !overModal)
+        return false;
+    // A modal window's own bar takes its chords itself; an open menu runs none.
+    Ref<Window> bar(MenuBarBinding(&gdkEvent->key));
+    if (!bar || (overModal && bar.Get() == event.window))
+        return false;
+    if (menuOpen)
+        gtk_menu_shell_cancel(RootMenuShell(grab));
+    ActivateMenuBarChord(*bar, &gdkEvent->key);
+    return true;
+}
+
 void HandleGdkEvent(GdkEvent* gdkEvent, gpointer) noexcept {
     Ref<Application> app = g_application;
     if (!app || IsRepeatedPress(gdkEvent->type)) {
@@ -169,12 +189,14 @@ void HandleGdkEvent(GdkEvent* gdkEvent, gpointer) noexcept {
     // it is GTK's alone, whichever window of ours runs modally.
     GtkWidget* grab = ours ? GrabOver(gdkEvent) : nullptr;
     const bool inside = grab && InsideGrab(gdkEvent, grab);
-    if (grab && !inside)
+    bool done = grab && ChordToMenuBar(gdkEvent, event, grab, *app);
+    if (!done && grab && !inside)
         GiveToGrab(gdkEvent, grab);
-    else if (inside && !event.window)
+    else if (!done && inside && !event.window)
         gtk_main_do_event(gdkEvent);
-    bool done = grab && (!inside || !event.window);
+    done = done || (grab && (!inside || !event.window));
     done = done || (ours && app->HookConsumes(event));
+    done = done || (ours && !grab && ChordToMenuBar(gdkEvent, event, nullptr, *app));
     if (!done && ours && IsPointer(event) && event.window && !app->InputAllowedFor(event.window))
         done = true;
     if (!done && ours && (event.type == EventType::KeyDown || event.type == EventType::KeyUp) &&

@@ -12,6 +12,7 @@
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GdkWindow GdkWindow;
 typedef union _GdkEvent GdkEvent;
+typedef struct _GdkEventKey GdkEventKey;
 typedef struct _GtkAccelGroup GtkAccelGroup;
 
 namespace ak {
@@ -73,7 +74,14 @@ void ResetClickCount();
 GdkEvent* CurrentGdkEvent();
 
 // A modal prompt's key chords it does not use go to its parent window's
-// menu accelerators (ModalPrompt.h).
+// menu accelerators, without a parent to the menu bar that binds them
+// (ModalPrompt.h).
 void ForwardUnhandledChords(GtkWidget* prompt, GtkWidget* parentWindow);
+
+// The window whose menu bar binds the key, pressed with Ctrl, Alt or Super;
+// null for other keys and chords no bar binds.
+Window* MenuBarBinding(const GdkEventKey* key);
+// The chord to the window's menu bar; true when an item took it.
+bool ActivateMenuBarChord(Window& window, const GdkEventKey* key);
 
 } // namespace ak

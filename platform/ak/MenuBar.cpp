@@ -45,4 +45,38 @@ void Window::SetMenuBar(Menu* menu) {
         m_contentView->SetFrame(ContentRect());
 }
 
+namespace {
+
+// The key and modifiers of a key pressed with Ctrl, Alt or Super, as
+// accelerator groups take them; false for other keys.
+bool ChordOf(const GdkEventKey* key, guint& keyval, GdkModifierType& modifiers) {
+    modifiers = GdkModifierType(key->state & gtk_accelerator_get_default_mod_mask());
+    keyval = gdk_keyval_to_lower(key->keyval);
+    return (modifiers & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK)) != 0;
+}
+
+} // namespace
+
+Window* MenuBarBinding(const GdkEventKey* key) {
+    guint keyval = 0;
+    GdkModifierType modifiers{};
+    if (!ChordOf(key, keyval, modifiers))
+        return nullptr;
+    for (const auto& window : Window::AllWindows()) {
+        GtkAccelGroup* group = window->GetBacking().accelGroup;
+        guint found = 0;
+        if (window->MenuBar() && !window->IsClosed() && group &&
+            gtk_accel_group_query(group, keyval, modifiers, &found) && found > 0)
+            return window.Get();
+    }
+    return nullptr;
+}
+
+bool ActivateMenuBarChord(Window& window, const GdkEventKey* key) {
+    guint keyval = 0;
+    GdkModifierType modifiers{};
+    return ChordOf(key, keyval, modifiers) &&
+           gtk_accel_groups_activate(G_OBJECT(window.GetBacking().window), keyval, modifiers);
+}
+
 } // namespace ak

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,88 @@ INSTANTIATE_TEST_SUITE_P(, Quit,
                                            QuitCase{"ServerKilledWhileIdle", Transfer::None, true},
                                            QuitCase{"ServerKilledMidBackup", Transfer::Backup,
                                                     true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Ctrl+Q from every state the keyboard reaches ----
+
+// settings.ini but for the window's scale, which every quit writes.
+std::string UserSettings(const std::string& text) {
+    std::string kept = text.substr(0, text.find("[GUI]"));
+    while (!kept.empty() && kept.back() == '\n')
+        kept.pop_back();
+    return kept;
+}
+
+enum class Held { MenuOpen, Preferences, StartUpError, AfterChooser };
+
+struct HeldCase {
+    const char* name;
+    Held held;
+};
+
+class QuitFrom : public FaultTest, public ::testing::WithParamInterface<HeldCase> {
+protected:
+    // Brings the program into the state; answers the window Ctrl+Q goes to
+    // (0: whatever holds the keyboard).
+    std::optional<unsigned long> Enter(Held held) {
+        switch (held) {
+        case Held::MenuOpen:
+            return OpenBarMenu("f") ? std::optional<unsigned long>(0) : std::nullopt;
+        case Held::Preferences:
+            Keys("ctrl+comma");
+            return WaitForWindow("Preferences", 20s);
+        case Held::StartUpError:
+            if (!WaitForAlert(0, kBoxWait, "is not a regular file"))
+                return std::nullopt;
+            return WaitForDialog();
+        case Held::AfterChooser: {
+            // A bank backed up through the chooser, its closing box answered.
+            const std::size_t mark = StderrMark();
+            BeginTransfer(Transfer::Backup);
+            if (HasFatalFailure() || !WaitForAlert(mark, kTransferWait) || !AnswerBox())
+                return std::nullopt;
+            return mWindow;
+        }
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_P(QuitFrom, CtrlQEndsWithZeroAndChangesNothing) {
+    const HeldCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
+    if (c.held == Held::StartUpError) {
+        // A settings file the program may not read: its start says so in a box.
+        fs::remove(SettingsPath());
+        fs::create_directories(SettingsPath());
+    }
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    if (c.held != Held::StartUpError) {
+        ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    }
+    const std::optional<unsigned long> target = Enter(c.held);
+    ASSERT_TRUE(target) << "the state was not reached";
+    Shot("held");
+    const std::string settings = c.held == Held::StartUpError ? "" : UserSettings(SettingsText());
+    if (*target == 0)
+        KeysToHolder("ctrl+q");
+    else
+        Keys(*target, "ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0) << "Ctrl+Q did not end the program with 0";
+    if (c.held == Held::StartUpError) {
+        EXPECT_TRUE(fs::is_directory(SettingsPath())) << "the unreadable settings were replaced";
+    } else {
+        EXPECT_EQ(UserSettings(SettingsText()), settings) << "the quit changed the settings";
+    }
+    ExpectLibraryWhole();
+}
+
+INSTANTIATE_TEST_SUITE_P(, QuitFrom,
+                         ::testing::Values(HeldCase{"MenuOpen", Held::MenuOpen},
+                                           HeldCase{"PreferencesOpen", Held::Preferences},
+                                           HeldCase{"StartUpErrorBox", Held::StartUpError},
+                                           HeldCase{"AfterAChooser", Held::AfterChooser}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -20,7 +20,7 @@ void KeysToFocus(const std::string& keys) {
 
 } // namespace
 
-void UserTest::MenuCommand(const std::string& menu, const std::string& item) {
+std::optional<unsigned long> UserTest::OpenBarMenu(const std::string& menu) {
     const auto earlier = ShownWindows();
     Keys("alt+" + menu);
     auto popup = WaitForNewWindow(earlier, 5s);
@@ -29,9 +29,18 @@ void UserTest::MenuCommand(const std::string& menu, const std::string& item) {
         Keys("alt+" + menu);
         popup = WaitForNewWindow(earlier, 10s);
     }
-    ASSERT_TRUE(popup) << "alt+" << menu << " opened no menu";
+    EXPECT_TRUE(popup) << "alt+" << menu << " opened no menu";
     // Drawn, so it holds the keyboard: it takes the grab before it maps.
-    ASSERT_TRUE(WaitUntilSteady(*popup, 10s)) << "the menu did not settle";
+    if (popup && !WaitUntilSteady(*popup, 10s)) {
+        ADD_FAILURE() << "the menu did not settle";
+        return std::nullopt;
+    }
+    return popup;
+}
+
+void UserTest::MenuCommand(const std::string& menu, const std::string& item) {
+    const auto popup = OpenBarMenu(menu);
+    ASSERT_TRUE(popup);
     KeysToFocus(item);
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -40,6 +49,10 @@ void UserTest::MenuCommand(const std::string& menu, const std::string& item) {
         },
         5s))
         << "the menu stayed open after " << item;
+}
+
+void UserTest::KeysToHolder(const std::string& keys) {
+    KeysToFocus(keys);
 }
 
 void UserTest::PressUpdateFirmware() {

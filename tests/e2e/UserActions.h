@@ -34,6 +34,12 @@ protected:
     // A menu of the bar, then one of its items, each by its mnemonic key
     // ("d" for Device, "b" for Back Up Bank...).
     void MenuCommand(const std::string& menu, const std::string& item);
+    // A menu of the bar opened by its mnemonic, drawn and holding the
+    // keyboard; nothing (and a failure) when it did not open.
+    std::optional<unsigned long> OpenBarMenu(const std::string& menu);
+    // Keys to whatever holds the keyboard now (an open menu grabs it), in
+    // xdotool's names.
+    void KeysToHolder(const std::string& keys);
     // A left click at a point of the 1920 x 1200 panel, at whatever scale the
     // window shows it.
     void ClickPanel(int x, int y);

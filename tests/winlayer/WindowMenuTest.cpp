@@ -2,6 +2,8 @@
 #include "winlayer/InputRecords.h"
 #include "winlayer/TimerList.h"
 #include "winlayer/WinBasics.h"
+#include "winlayer/controls/ControlCalls.h"
+#include "winlayer/controls/StyleBits.h"
 #include "winlayer/draw/Gdi.h"
 #include "winlayer/draw/GdiText.h"
 #include "winlayer/draw/Menus.h"
@@ -142,6 +144,122 @@ TEST_F(WindowMenuTest, AnOpenBarMenuTakesTheClickOrEscapeThatClosesIt) {
         EXPECT_FALSE(Has(log, "top " + std::to_string(WM_KEYDOWN) + " 27"));
         ak::test::CancelOpenMenu();
         ASSERT_TRUE(ak::test::WaitUntilNoMenu());
+    }
+    DestroyWindow(top);
+    DestroyMenu(menu);
+}
+
+// The bar's key equivalents reach it from every state the keyboard can be
+// in: a menu of the bar or a list open (it closes first), a modal dialog, a
+// box of no window. What the command then does is the program's choice.
+TEST_F(WindowMenuTest, TheBarsChordsReachItFromEveryState) {
+    constexpr unsigned kComma = 0x2c;
+    const std::string preferences = "top " + std::to_string(WM_COMMAND) + " 40006";
+    const HWND top = MakeShownTop();
+    HMENU menu = CreatePopupMenu();
+    WISP_GenerateMenuFromList(menu, kAppMenuList, kAppMenuListSize);
+    ASSERT_EQ(SetMenu(top, menu), TRUE);
+    ak::Window& window = Window(top);
+    ASSERT_TRUE(ak::test::WaitUntilSettled(window));
+    const auto reached = [&] {
+        return ak::test::PumpUntil([&] { return Has(probe.log, preferences); });
+    };
+    // Runs the step inside a modal dialog holding one drop-down list.
+    const auto inModalDialog = [&](const std::function<void(HWND dialog)>& step) {
+        DialogResourceRecord record{40002,
+                                    "Modal",
+                                    12,
+                                    +[](HWND view, int) {
+                                        WISP_MakeSetCurParms(view, 0, 1, 1.5f, 1.5f, 0, 0);
+                                        WISP_MakeCombo(101, 20, 20, 100, 100, CBS_DROPDOWNLIST);
+                                    },
+                                    200,
+                                    120,
+                                    nullptr};
+        probe.hook = [&](HWND dialog, UINT message, WPARAM, LPARAM) -> LRESULT {
+            if (message != WM_INITDIALOG)
+                return 0;
+            SendMessage(GetDlgItem(dialog, 101), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("64"));
+            ak::Application::RunOnMainLater([&, dialog] {
+                if (ak::test::WaitUntilShown(*FindWindow(dialog)))
+                    step(dialog);
+                ak::test::CancelOpenMenu();
+                EndDialog(dialog, 1);
+            });
+            return 1;
+        };
+        WISP_DialogBox(&record, 40002, top, &WindowProbe::DialogProc, 0);
+        probe.hook = nullptr;
+    };
+    const auto chord = [&](ak::Window& to) {
+        ak::test::Key(to, ak::test::KeycodeOf(kComma), kComma, true, ak::test::Mod::Ctrl);
+        ak::test::Key(to, ak::test::KeycodeOf(kComma), kComma, false, ak::test::Mod::Ctrl);
+    };
+    // The window system reports keys to the open menu's window, or to the
+    // window of the bar whose menu is open.
+    const auto chordToOpenMenu = [&](ak::Window* barWindow) {
+        ASSERT_TRUE(ak::test::PumpUntil(ak::test::IsMenuOpen));
+        if (barWindow)
+            chord(*barWindow);
+        else
+            ASSERT_TRUE(ak::test::OpenMenuKey(kComma, ak::test::Mod::Ctrl));
+        EXPECT_TRUE(reached());
+        EXPECT_TRUE(ak::test::WaitUntilNoMenu()) << "the menu stayed open";
+    };
+    const auto openFile = [&] {
+        ak::test::Key(window, ak::test::KeycodeOf(0x66), 0x66, true, ak::test::Mod::Alt);
+        ak::test::Key(window, ak::test::KeycodeOf(0x66), 0x66, false, ak::test::Mod::Alt);
+    };
+    struct State {
+        const char* name;
+        std::function<void()> chordFrom;
+    };
+    const State states[] = {
+        {"a menu of the bar open",
+         [&] {
+             openFile();
+             chordToOpenMenu(nullptr);
+         }},
+        {"a menu of the bar open, the key at the bar",
+         [&] {
+             openFile();
+             chordToOpenMenu(&window);
+         }},
+        {"a modal dialog",
+         [&] {
+             inModalDialog([&](HWND dialog) {
+                 chord(*FindWindow(dialog));
+                 EXPECT_TRUE(reached());
+             });
+         }},
+        {"a list open in a modal dialog",
+         [&] {
+             inModalDialog([&](HWND dialog) {
+                 ak::View* list = FindView(GetDlgItem(dialog, 101));
+                 const ak::Rect frame = list->ConvertRectToView(list->Bounds(), nullptr);
+                 const ak::Point centre{frame.MinX() + 10, frame.MinY() + frame.size.height / 2};
+                 ak::test::Enter(*FindWindow(dialog), centre);
+                 ak::test::Click(*FindWindow(dialog), centre);
+                 chordToOpenMenu(nullptr);
+             });
+         }},
+        {"a box of no window",
+         [&] {
+             bool keyed = false;
+             ak::Application::RunOnMainLater([&] {
+                 keyed = ak::test::PumpUntil(ak::test::IsAlertShown) &&
+                         ak::test::AlertKey(kComma, ak::test::Mod::Ctrl) && reached();
+                 ak::test::AlertPressButton(0);
+             });
+             MessageBox(nullptr, "text", "Box", 0);
+             EXPECT_TRUE(keyed);
+         }},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.name);
+        probe.Take();
+        state.chordFrom();
+        EXPECT_TRUE(Has(probe.Take(), preferences));
     }
     DestroyWindow(top);
     DestroyMenu(menu);

@@ -875,12 +875,12 @@ bool AlertPressButton(int index) {
     return button != nullptr;
 }
 
-bool AlertKey(unsigned keysym) {
+bool AlertKey(unsigned keysym, unsigned modifiers) {
     GtkWidget* dialog = RunningAlert();
     GdkWindow* window = dialog ? gtk_widget_get_window(dialog) : nullptr;
     if (!window)
         return false;
-    PutKeystroke(window, keysym, 0);
+    PutKeystroke(window, keysym, modifiers);
     return true;
 }
 

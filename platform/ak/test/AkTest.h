@@ -169,7 +169,7 @@ bool IsAlertShown();
 // The running alert's window caption; empty when none runs.
 std::string AlertTitle();
 bool AlertPressButton(int index);
-bool AlertKey(unsigned keysym);
+bool AlertKey(unsigned keysym, unsigned modifiers = 0);
 bool AlertCloseBox();
 
 } // namespace ak::test
