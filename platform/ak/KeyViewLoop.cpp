@@ -22,11 +22,9 @@ void CollectStops(View& view, std::vector<KeyStop>& stops) {
     for (const auto& subview : view.Subviews()) {
         if (subview->IsHidden())
             continue;
-        if (auto* native = dynamic_cast<NativeView*>(subview.Get())) {
-            if (native->TakesKeyboardFocus())
-                stops.push_back({native, native->ConvertRectToView(native->Bounds(), nullptr)});
-            continue;
-        }
+        auto* native = dynamic_cast<NativeView*>(subview.Get());
+        if (native && native->TakesKeyboardFocus())
+            stops.push_back({native, native->ConvertRectToView(native->Bounds(), nullptr)});
         CollectStops(*subview, stops);
     }
 }

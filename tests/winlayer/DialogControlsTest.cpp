@@ -38,15 +38,6 @@ constexpr int kConfigButton = 40022;
 
 using Commands = std::vector<WPARAM>;
 
-// The preferences dialog's creator, as the shell writes it.
-void BuildPreferences(HWND view, int flags) {
-    WISP_MakeSetCurParms(view, 0, !(flags & 8), 1.5f, 1.5f, 0, 0);
-    std::vector<DialogControlListEntry> list;
-    for (const auto& placed : kPreferencesDialog)
-        list.push_back(placed.entry);
-    WISP_GenerateDialogFromList(list.data(), int(list.size()));
-}
-
 LRESULT Send(HWND dialog, int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return SendMessage(GetDlgItem(dialog, id), message, wParam, lParam);
 }

@@ -4,6 +4,7 @@
 // on the focused control, Return elsewhere meaning OK and Escape Cancel.
 #include "platform/ak/NativeView.h"
 #include "platform/ak/test/AkTest.h"
+#include "tests/winlayer/support/PreferencesDialogList.h"
 #include "tests/winlayer/support/WindowProbe.h"
 #include "winlayer/InputRecords.h"
 #include "winlayer/controls/ControlCalls.h"
@@ -73,7 +74,8 @@ protected:
     // Runs the dialog, its lists holding 64, 128, 256 with 128 chosen; the
     // user's part runs once it stands. Answers what ended it: OK, Cancel, or
     // kStillOpen when the user's part left it running.
-    int Run(const std::function<void()>& user) {
+    int Run(const std::function<void()>& user) { return Run(keys, user); }
+    int Run(DialogResourceRecord& record, const std::function<void()>& user) {
         commands.clear();
         ended = false;
         probe.hook = [&](HWND window, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
@@ -103,8 +105,8 @@ protected:
             });
             return 1;
         };
-        DialogResourceRecord record{40002, "Keys", 12, &BuildDialog, 300, 220, nullptr};
-        return WISP_DialogBox(&record, 40002, nullptr, &WindowProbe::DialogProc, 0);
+        return WISP_DialogBox(&record, int(record.resourceId), nullptr, &WindowProbe::DialogProc,
+                              0);
     }
 
     LRESULT Send(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
@@ -135,6 +137,9 @@ protected:
         return std::count(commands.begin(), commands.end(), WPARAM(id | (code << 16))) > 0;
     }
 
+    DialogResourceRecord keys{40002, "Keys", 12, &BuildDialog, 300, 220, nullptr};
+    DialogResourceRecord preferences{40002, "Preferences", 12,     &BuildPreferences,
+                                     334,   463,           nullptr};
     std::unique_ptr<WISPAppController> controller;
     std::unique_ptr<WISPApplication> routing;
     HWND dialog = nullptr;
@@ -198,6 +203,24 @@ TEST_F(DialogKeyboardTest, TabAndShiftTabWalkTheControlsInReadingOrder) {
         }
     });
     EXPECT_EQ(result, kStillOpen);
+}
+
+// Preferences, as the program has it: Tab from Driver Type goes row by row
+// through the audio settings, the MIDI settings and the buttons, and round.
+TEST_F(DialogKeyboardTest, TabGoesRoundPreferencesInReadingOrder) {
+    const std::vector<int> order{40012, 40010, 40011, 40013, 40014, 40015, 40017,    40016, 40022,
+                                 40018, 40020, 40019, 40021, 40024, IDOK,  IDCANCEL, 40009};
+    std::vector<int> visited;
+    Run(preferences, [&] {
+        SetFocus(GetDlgItem(dialog, 40009));
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            Type({kTab});
+            for (int id : order)
+                if (GetFocus() == GetDlgItem(dialog, id))
+                    visited.push_back(id);
+        }
+    });
+    EXPECT_EQ(visited, order);
 }
 
 // Space acts on the focused control; Return presses a focused push button and

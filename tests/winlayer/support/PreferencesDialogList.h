@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/PreferencesDialogList.h"
+#include "winlayer/controls/ControlCalls.h"
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 // The application's preferences dialog as the shell's control list, with the
 // frame in points each control takes at scale 1.5 on a top-down parent
@@ -37,5 +39,14 @@ inline constexpr std::array<PlacedEntry, 32> PlacePreferences() {
 }
 
 inline constexpr std::array<PlacedEntry, 32> kPreferencesDialog = PlacePreferences();
+
+// The preferences dialog's creator, as the shell writes it.
+inline void BuildPreferences(HWND view, int flags) {
+    WISP_MakeSetCurParms(view, 0, !(flags & 8), 1.5f, 1.5f, 0, 0);
+    std::vector<DialogControlListEntry> list;
+    for (const auto& placed : kPreferencesDialog)
+        list.push_back(placed.entry);
+    WISP_GenerateDialogFromList(list.data(), int(list.size()));
+}
 
 } // namespace winlayer::test
