@@ -96,12 +96,13 @@ void RunCommand(HWND window, int id) {
         return;
     }
     // Over a modal dialog (Preferences) the same: it answers Cancel, as its
-    // Cancel button would, and the quit comes again after.
+    // Cancel button would, and the quit comes again once it has ended.
     if (ak::Window* dialog = ModalDialog()) {
         if (id == shell::kCmdQuit) {
             SendMessage(winlayer::HandleOf(dialog->ContentView()), WM_COMMAND,
                         WPARAM(shell::kCancel), 0);
-            PostMessage(window, WM_COMMAND, WPARAM(shell::kCmdQuit), 0);
+            if (ModalDialog() != dialog)
+                PostMessage(window, WM_COMMAND, WPARAM(shell::kCmdQuit), 0);
         }
         return;
     }
