@@ -140,5 +140,55 @@ INSTANTIATE_TEST_SUITE_P(, QuitFrom,
                                            HeldCase{"AfterAChooser", Held::AfterChooser}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Preferences by the keyboard alone, then OK or Ctrl+Q ----
+
+struct KeyedCase {
+    const char* name;
+    const char* finish; // after the change, to the dialog
+    const char* inputChannel;
+};
+
+class PreferencesByKeyboard : public FaultTest, public ::testing::WithParamInterface<KeyedCase> {};
+
+// Shift+Tab round to Input Channel (the sixth control from the end in
+// reading order: Cancel, OK, Apply, Output Channel, Output Device), space
+// opens its list, Down and Return choose the next channel. OK keeps the change;
+// Ctrl+Q answers the dialog as Cancel, then quits.
+TEST_P(PreferencesByKeyboard, AChangeIsKeptByOkAndDroppedByCtrlQ) {
+    const KeyedCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    Keys("ctrl+comma");
+    const auto prefs = WaitForWindow("Preferences", 20s);
+    ASSERT_TRUE(prefs) << "Ctrl+, opened no dialog";
+    for (int tab = 0; tab < 6; ++tab)
+        Keys(*prefs, "shift+Tab");
+    const auto earlier = ShownWindows();
+    Keys(*prefs, "space");
+    ASSERT_TRUE(WaitUntil([&] { return ShownWindows().size() > earlier.size(); }, 10s))
+        << "space opened no list";
+    Shot(*prefs, "list-open");
+    KeysToHolder("Down");
+    KeysToHolder("Return");
+    ASSERT_TRUE(WaitUntil([&] { return ShownWindows().size() == earlier.size(); }, 10s))
+        << "the list stayed open";
+    Keys(*prefs, c.finish);
+    if (std::string(c.finish) == "Return") {
+        ASSERT_TRUE(WaitUntil([&] { return !IsShown("Preferences"); }, 10s)) << "OK did not end it";
+        Keys("ctrl+q");
+    }
+    EXPECT_EQ(WaitForExit(kExitWait), 0) << "Ctrl+Q did not end the program with 0";
+    EXPECT_TRUE(Contains(SettingsText(), std::string("inchan=") + c.inputChannel + "\n"))
+        << SettingsText();
+    ExpectLibraryWhole();
+}
+
+INSTANTIATE_TEST_SUITE_P(, PreferencesByKeyboard,
+                         ::testing::Values(KeyedCase{"Ok", "Return", "1"},
+                                           KeyedCase{"CtrlQ", "ctrl+q", "0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace e2e
