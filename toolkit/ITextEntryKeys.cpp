@@ -129,6 +129,10 @@ bool ITextEntryControl::OnKeyDown(float, float, const IKeyPress& key) {
             code = U' ';
             break;
         default:
+            // Shift+Tab's back-tab and the other control characters are no
+            // text: left to the panel, as Tab is.
+            if (c != 0 && (c < U' ' || c == 0x7F))
+                return false;
             code = FilteredKeyCode(key, c);
             if (code == 0)
                 return false;

@@ -378,6 +378,24 @@ TEST(DevicePanel, AStoreFromTheListReachesTheLibraryWhenItsReplyComes) {
     }
 }
 
+// Tab and Shift+Tab leave the name as typed: no blank reaches the panel or the pedal.
+TEST(DevicePanel, TabKeysTypeNothingIntoTheName) {
+    PanelRig p;
+    ASSERT_TRUE(p.rig.Connect());
+    p.ClickMiddleOf(tag::kPresetName);
+    p.Press('A', "A");
+    p.Press(9, "\t"); // Tab
+    p.Press('B', "b");
+    // Shift+Tab as the panel's view hands it over: no key code, the back-tab character.
+    p.Press(0, "\x19");
+    p.Press('C', "c");
+    p.Press(13, "\r"); // Return
+    EXPECT_EQ(p.rig.editor->TagText(tag::kPresetName), "Abc");
+    EXPECT_TRUE(
+        p.rig.RunUntil([&] { return p.EditBufferName() == "Abc" + std::string(29, ' '); }, 20))
+        << "the pedal's edit buffer reads \"" << p.EditBufferName() << '"';
+}
+
 // The pedal pads a name with blanks to 32 bytes; the entry shows the name
 // alone, so End then a letter adds it after the name, and the pedal gets
 // the name padded again.

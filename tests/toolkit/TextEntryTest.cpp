@@ -105,6 +105,9 @@ TEST_F(TextEntry, KeysAreFilteredByTheEditedParameter) {
         {"control suppresses text", -1, Key('Q', "q", false, true), "", false},
         {"a key without text inserts nothing", -1, Key(112), "", false},
         {"tab is not handled", -1, Key(kTab, "\t"), "", false},
+        // Shift+Tab as the panel's view hands it over: no key code, the back-tab character.
+        {"shift+tab is not handled", -1, Key(0, "\x19"), "", false},
+        {"a control character is no text", -1, Key(0, "\x01"), "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
