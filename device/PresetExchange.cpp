@@ -15,6 +15,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 using namespace omnar::panel_reach;
 
@@ -40,6 +44,28 @@ std::string PlainName(std::string_view stored) {
                                      "Preset");
 }
 
+// Why the library's image of user IR n cannot go into an export; nothing when
+// it can, and then the image is appended to the file.
+std::optional<std::string> AppendUserImage(std::vector<uint8_t>& file, int n) {
+    const std::string path = UserSlotPath(n);
+    FileFault fault;
+    const auto image = ReadWholeFile(path.c_str(), omnar::kExchangeImageSize, &fault);
+    if (image && image->size() == omnar::kExchangeImageSize) {
+        file.insert(file.end(), image->begin(), image->end());
+        return std::nullopt;
+    }
+    // Missing or cut short: the pedal's image never reached the library whole.
+    const bool notFetched = image || fault.problem == FileProblem::TooLarge ||
+                            (fault.problem == FileProblem::CannotOpen && fault.error == ENOENT);
+    if (notFetched)
+        return std::string("the impulse response of this preset is not in the library yet.");
+    const std::string why = fault.problem == FileProblem::NotRegular ? "not a regular file"
+                            : fault.problem == FileProblem::CannotOpen && fault.error != 0
+                                ? std::strerror(fault.error)
+                                : "it could not be read whole";
+    return "the library file " + path + " of its impulse response cannot be read: " + why + ".";
+}
+
 bool NameMatches(std::span<const uint8_t> image, const std::array<char, 32>& headerName) {
     return std::memcmp(image.data() + omnar::kImageNameAt, headerName.data(), headerName.size()) ==
            0;
@@ -50,13 +76,6 @@ bool NameMatches(std::span<const uint8_t> image, const std::array<char, 32>& hea
 void OmnarControl::ExportPreset(VxString& path) {
     if (path.GetLength() == 0)
         return;
-    sys::RemoveAbandonedTemporariesOf(path.Get());
-    FileWriter writer;
-    writer.Open(path.Get());
-    if (writer.Descriptor() < 0) {
-        ShowMessage(omnar::WriteFailureText(path.Get(), writer.Error()).c_str());
-        return;
-    }
     omnar::ExchangeHeaderFields fields;
     for (int i = 0; i < int(omnar::kExchangeValueCount); ++i)
         fields.values[std::size_t(i)] = ParamInt(i);
@@ -71,16 +90,28 @@ void OmnarControl::ExportPreset(VxString& path) {
     fields.irNameB = irNameB;
     const auto header = omnar::BuildExchangeHeader(fields);
     std::vector<uint8_t> file(header.begin(), header.end());
-    const auto appendImage = [&](int on, int high, int low) {
-        if (mDeviceValues[std::size_t(on)] < 1 || mDeviceValues[std::size_t(high)] > 1)
-            return;
+    // A header naming an IR whose image the file lacks would point the
+    // importing slot at nothing: such a file is not written at all.
+    for (const auto& [on, high, low] :
+         {std::tuple{kIROnA, kSlotHighA, kSlotLowA}, std::tuple{kIROnB, kSlotHighB, kSlotLowB}}) {
         const int n = mDeviceValues[std::size_t(high)] * 128 + mDeviceValues[std::size_t(low)];
-        const auto image = ReadWholeFile(UserSlotPath(n).c_str(), omnar::kExchangeImageSize);
-        if (image && image->size() == omnar::kExchangeImageSize)
-            file.insert(file.end(), image->begin(), image->end());
-    };
-    appendImage(kIROnA, kSlotHighA, kSlotLowA);
-    appendImage(kIROnB, kSlotHighB, kSlotLowB);
+        // Factory IRs are on every pedal and travel by number.
+        if (mDeviceValues[std::size_t(on)] < 1 || n > kLastUploadSlot)
+            continue;
+        if (const auto refusal = AppendUserImage(file, n)) {
+            const std::string shown = path.Get();
+            ShowMessage(
+                ("Cannot export " + shown.substr(shown.rfind('/') + 1) + ": " + *refusal).c_str());
+            return;
+        }
+    }
+    sys::RemoveAbandonedTemporariesOf(path.Get());
+    FileWriter writer;
+    writer.Open(path.Get());
+    if (writer.Descriptor() < 0) {
+        ShowMessage(omnar::WriteFailureText(path.Get(), writer.Error()).c_str());
+        return;
+    }
     const bool accepted = writer.Write(file.data(), int32_t(file.size())) == int32_t(file.size());
     // A file not written whole keeps the old one and the preset counts as unsaved.
     if (!writer.Close() || !accepted) {

@@ -75,46 +75,86 @@ TEST(PresetExchange, ExportWritesTheHeaderAndCutsTheExtension) {
     EXPECT_FALSE(rig.editor->mPresetEdited);
 }
 
-TEST(PresetExchange, ExportCarriesTheImagesOfTheUserIRsInUse) {
-    struct Case {
-        const char* name;
-        bool fileA, fileB;
-        std::size_t size;
+// A file whose header names an IR carries its image: each IR in use has its
+// image in the library (also one numbered past 255) and the whole file is
+// written, or nothing is and one message says why.
+TEST(PresetExchange, AnExportCarriesEveryImageItsHeaderNamesOrIsRefused) {
+    enum class Image { Present, Absent, Short, Unreadable };
+    struct Uses {
+        const char* what;
+        bool a, b;
+        bool stateOnA; // whose image is in the row's state; the other one is present
     };
-    const Case cases[] = {
-        {"both images", true, true, 5134},
-        {"A's slot file missing", false, true, 2698},
-        {"no slot files", false, false, 262},
+    const Uses uses[] = {
+        {"IR A", true, false, true},
+        {"IR B", false, true, false},
+        {"both, A's image", true, true, true},
+        {"both, B's image", true, true, false},
     };
+    const std::pair<Image, const char*> states[] = {
+        {Image::Present, "present"},
+        {Image::Absent, "absent"},
+        {Image::Short, "short"},
+        {Image::Unreadable, "unreadable"},
+    };
+    constexpr int kSlotA = 5, kSlotB = 266; // A in 0/5, B in 2/10
     const devsim::IRImage a = devsim::SyntheticFactoryIR(1), b = devsim::SyntheticFactoryIR(2);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DeviceRig rig;
-        RigEditor& editor = *rig.editor;
-        for (const auto& [index, value] :
-             std::map<int, int>{{kIROnA, 1}, {kIROnB, 1}, {53, 0}, {54, 5}, {55, 1}, {56, 5}})
-            editor.mDeviceValues[std::size_t(index)] = value;
-        std::filesystem::create_directories(rig.home.UserIRFolder());
-        if (c.fileA)
-            WriteFile(UserSlotFile(rig, 5), Bytes(a.begin(), a.end()));
-        if (c.fileB)
-            WriteFile(UserSlotFile(rig, 133), Bytes(b.begin(), b.end()));
-        dynamic_cast<vx::ui::ITextControl*>(editor.Panel().FindControlByTag(74))
-            ->SetString("Cab A");
-        dynamic_cast<vx::ui::ITextControl*>(editor.Panel().FindControlByTag(75))
-            ->SetString("Cab B");
-        const std::string path = rig.home.Folder() + "/with irs.z3p";
-        VxString target(path.c_str());
-        editor.ExportPreset(target);
-        const Bytes file = ReadFile(path);
-        ASSERT_EQ(file.size(), c.size);
-        EXPECT_EQ(std::string(file.begin() + 198, file.begin() + 203), "Cab A");
-        EXPECT_EQ(std::string(file.begin() + 230, file.begin() + 235), "Cab B");
-        if (c.size > 262) {
-            EXPECT_EQ(Bytes(file.end() - 2436, file.end()), Bytes(b.begin(), b.end()));
-        }
-        if (c.size == 5134) {
-            EXPECT_EQ(Bytes(file.begin() + 262, file.begin() + 2698), Bytes(a.begin(), a.end()));
+    for (const Uses& use : uses) {
+        for (const auto& [state, stateName] : states) {
+            SCOPED_TRACE(std::string(use.what) + " " + stateName);
+            DeviceRig rig;
+            RigEditor& editor = *rig.editor;
+            for (const auto& [index, value] : std::map<int, int>{
+                     {kIROnA, use.a}, {kIROnB, use.b}, {53, 0}, {54, 5}, {55, 2}, {56, 10}})
+                editor.mDeviceValues[std::size_t(index)] = value;
+            editor.mPresetEdited = true;
+            std::filesystem::create_directories(rig.home.UserIRFolder());
+            const auto place = [&](int slot, const devsim::IRImage& image, Image how) {
+                const std::string file = UserSlotFile(rig, slot);
+                if (how == Image::Present)
+                    WriteFile(file, Bytes(image.begin(), image.end()));
+                else if (how == Image::Short)
+                    WriteFile(file, Bytes(image.begin(), image.begin() + 2000));
+                else if (how == Image::Unreadable)
+                    std::filesystem::create_directory(file);
+            };
+            place(kSlotA, a, use.stateOnA ? state : Image::Present);
+            place(kSlotB, b, use.stateOnA ? Image::Present : state);
+            dynamic_cast<vx::ui::ITextControl*>(editor.Panel().FindControlByTag(74))
+                ->SetString("Cab A");
+            dynamic_cast<vx::ui::ITextControl*>(editor.Panel().FindControlByTag(75))
+                ->SetString("Cab B");
+            const std::string path = rig.home.Folder() + "/with irs.z3p";
+            VxString target(path.c_str());
+            editor.ExportPreset(target);
+
+            if (state != Image::Present) {
+                EXPECT_FALSE(std::filesystem::exists(path)) << "a file was written";
+                EXPECT_TRUE(editor.mPresetEdited);
+                const std::string slotFile = UserSlotFile(rig, use.stateOnA ? kSlotA : kSlotB);
+                const std::string expected =
+                    state == Image::Unreadable
+                        ? "Cannot export with irs.z3p: the library file " + slotFile +
+                              " of its impulse response cannot be read: not a regular file."
+                        : "Cannot export with irs.z3p: the impulse response of this preset is "
+                          "not in the library yet.";
+                EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{expected});
+                continue;
+            }
+            EXPECT_TRUE(rig.MessageBoxes().empty());
+            EXPECT_FALSE(editor.mPresetEdited);
+            Bytes expected = ReadFile(path);
+            ASSERT_GE(expected.size(), 262u);
+            EXPECT_EQ(std::string(expected.begin() + 198, expected.begin() + 230),
+                      use.a ? "Cab A" + std::string(27, ' ') : std::string(32, ' '));
+            EXPECT_EQ(std::string(expected.begin() + 230, expected.begin() + 262),
+                      use.b ? "Cab B" + std::string(27, ' ') : std::string(32, ' '));
+            expected.resize(262);
+            if (use.a)
+                expected.insert(expected.end(), a.begin(), a.end());
+            if (use.b)
+                expected.insert(expected.end(), b.begin(), b.end());
+            EXPECT_EQ(ReadFile(path), expected);
         }
     }
 }
