@@ -1,6 +1,7 @@
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
 #include "device/ParamSend.h"
+#include "device/ParamValues.h"
 #include "toolkit/ICanvas.h"
 
 #include <cstdio>
@@ -56,7 +57,7 @@ void OmnarControl::OnParamChange(int32_t index) {
     if (canvas)
         UpdatePresetEditedIndicator();
     ReactToParamChange(index, value);
-    if (mUserEditing && index <= 37) {
+    if (mUserEditing && index <= 37 && !omnar::IsGlobalAmongPresetValues(index)) {
         mLastChangeIndex = index;
         mLastChangeValue = value;
         mPresetEdited = true;

@@ -35,7 +35,6 @@ constexpr int kPageMidFilter = 11;
 constexpr int kPagePunchFilter = 8;
 const vx::ui::IColor kRowSelected(255, 100, 255, 255);
 const vx::ui::IColor kRowNormal(150, 100, 255, 255);
-const vx::ui::IColor kWhite(255, 255, 255, 255);
 
 std::string Formatted(const char* format, int value) {
     char text[48];
@@ -251,7 +250,7 @@ void OmnarControl::OnCurrentPresetDump(std::span<const uint8_t> m) {
     if (auto* display = GetGraphics() ? dynamic_cast<vx::ui::ITextControl*>(
                                             GetGraphics()->FindControlByTag(kPresetNumberTag))
                                       : nullptr) {
-        display->SetTextColor(kWhite);
+        display->SetTextColor(kPresetUnchangedColour);
         display->Hide(false);
         display->SetString(number.c_str());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/PageNames.h"
+#include "toolkit/ISharedTypes.h"
 
 // The panel controls and parameters the device core reads and fills, named
 // once for all the core's files.
@@ -18,6 +19,10 @@ inline constexpr int kIRNameBTag = 75;
 inline constexpr int kPatchOffsetParam = 91;
 inline constexpr int kIROnA = 40;
 inline constexpr int kIROnB = 41;
+
+// The preset display's text: the preset as the pedal stores it, and edited.
+inline constexpr vx::ui::IColor kPresetUnchangedColour(255, 255, 255, 255);
+inline constexpr vx::ui::IColor kPresetEditedColour(100, 255, 255, 255);
 
 inline constexpr int kSlotCount = 128;
 // How often a request goes unanswered before the pedal counts as lost.

@@ -182,7 +182,7 @@ void OmnarControl::ImportPreset(VxString path) {
     if (vx::ui::ICanvas* canvas = GetGraphics())
         if (auto* number =
                 dynamic_cast<vx::ui::ITextControl*>(canvas->FindControlByTag(kPresetNumberTag)))
-            number->SetTextColor(vx::ui::IColor(100, 255, 255, 255));
+            number->SetTextColor(kPresetEditedColour);
     const omnar::ExchangeContents& c = parsed.contents;
     SetControlText(kPresetNameTag, PlainName(c.name).c_str());
     const auto takeName = [this](Name& target, const std::string& stored, int tag) {

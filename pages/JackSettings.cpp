@@ -4,6 +4,8 @@
 #include "controls/ITextControl.h"
 #include "device/MidiCCNames.h"
 #include "device/OmnarControl.h"
+#include "device/PanelReach.h"
+#include "device/ParamValues.h"
 #include "pages/GroupOps.h"
 #include "toolkit/ICanvas.h"
 
@@ -192,10 +194,12 @@ void OmnarControl::UpdatePresetEditedIndicator() {
     if (!canvas)
         return;
     HideTag(*canvas, 1, false);
-    const bool edited =
-        !std::equal(mStoredPresetValues.begin(), mStoredPresetValues.end(), mDeviceValues.begin());
+    bool edited = false;
+    for (int i = 0; i < omnar::kPresetValueCount; ++i)
+        edited = edited || (!omnar::IsGlobalAmongPresetValues(i) &&
+                            mStoredPresetValues[std::size_t(i)] != mDeviceValues[std::size_t(i)]);
     mPresetEdited = edited;
     if (auto* number = dynamic_cast<vx::ui::ITextControl*>(canvas->FindControlByTag(1)))
-        number->SetTextColor(edited ? vx::ui::IColor(100, 255, 255, 255)
-                                    : vx::ui::IColor(255, 0, 255, 255));
+        number->SetTextColor(edited ? omnar::panel_reach::kPresetEditedColour
+                                    : omnar::panel_reach::kPresetUnchangedColour);
 }

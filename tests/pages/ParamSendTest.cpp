@@ -106,7 +106,8 @@ TEST_F(ParamSendTest, HeldValuesAreDroppedWhenTheDeviceGoesAway) {
     EXPECT_TRUE(TakeParamChanges().empty());
 }
 
-const vx::ui::IColor kUnchanged(255, 0, 255, 255);
+// Unchanged reads as a freshly loaded preset does.
+const vx::ui::IColor kUnchanged(255, 255, 255, 255);
 const vx::ui::IColor kEdited(100, 255, 255, 255);
 
 TEST_F(ParamSendTest, TheDisplayColourTellsAnEditedPresetAndClearsWhenChangedBack) {
