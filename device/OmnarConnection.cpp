@@ -44,6 +44,7 @@ void OmnarControl::LoseDevice() {
     mFirmwarePageOverPedal = false;
     mIRReceiveOpen = false;
     mIRDumpAsked.fill(false);
+    mSettingsAsked.fill(false);
     mIRNamesAskedBlock = -1;
     mBulkBeginPending = false;
     // An import's chain ends with its device; a later 'a' must not go on with it.

@@ -286,6 +286,8 @@ private:
     void OnSettingsReply(std::span<const uint8_t> m);
     void OnIdentityReply(std::span<const uint8_t> m);
     void OnIRNamesReply(std::span<const uint8_t> m);
+    // Whether a settings dump of the type answers a request; it does so once.
+    bool TakeAskedSettings(int type);
     void OnIRPart(std::span<const uint8_t> m);
     // IR n's upload is staged and not yet answered.
     bool UploadingIR(int n) const;
@@ -589,6 +591,10 @@ protected:
     // The user IRs asked for outside a backup and not yet received whole:
     // a dump nobody asked for must not become a library file.
     std::array<bool, 256> mIRDumpAsked{};
+    // The settings dumps (types 0, 1, 2) asked for and not yet answered: one
+    // the pedal sends unasked would end a bulk transfer under way or
+    // overwrite what the panel shows.
+    std::array<bool, 3> mSettingsAsked{};
     // A refusal ('b') answers an ordinary message only this long after it
     // went; a confirmation ('W') a settings write or factory reset.
     omnar::ReplyWindow mRefusalWindow;

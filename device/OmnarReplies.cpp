@@ -326,7 +326,7 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
         OnIdentityReply(m);
         return;
     }
-    if (!omnar::DumpChecksumOk(m))
+    if (!omnar::DumpChecksumOk(m) || !TakeAskedSettings(m[7]))
         return;
     switch (m[7]) {
     case 0: {
@@ -402,6 +402,14 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
     }
 }
 
+// Settings dumps are taken as the answer to the editor's request only; the
+// checksums (type 3) go by what the connection awaits.
+bool OmnarControl::TakeAskedSettings(int type) {
+    if (type < 0 || type >= int(mSettingsAsked.size()))
+        return true;
+    return std::exchange(mSettingsAsked[std::size_t(type)], false);
+}
+
 void OmnarControl::OnIdentityReply(std::span<const uint8_t> m) {
     mIdentityAnswered = true;
     const int version = m[6];
@@ -427,7 +435,7 @@ void OmnarControl::OnIdentityReply(std::span<const uint8_t> m) {
         SetControlText(kSerialTag, ("SERIAL: " + Chars(m, 232, omnar::kTextFieldSize)).c_str());
         SendSettingsRequest(omnar::kSettingsChecksums);
         Await(Awaited::Checksums);
-    } else if (m[7] == omnar::kSettingsGlobals) {
+    } else if (m[7] == omnar::kSettingsGlobals && TakeAskedSettings(m[7])) {
         for (int i = 0; i < 3; ++i)
             ApplyByte(33 + i, m[std::size_t(19 + i)], true);
     }

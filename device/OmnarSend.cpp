@@ -8,6 +8,8 @@ using namespace omnar::panel_reach;
 
 void OmnarControl::SendSettingsRequest(int type) {
     Send(omnar::BuildSettingsRequest(type));
+    if (type >= 0 && type < int(mSettingsAsked.size()))
+        mSettingsAsked[std::size_t(type)] = true;
 }
 
 void OmnarControl::SendIdentityRequest() {

@@ -455,6 +455,27 @@ std::vector<Bytes> PedalsAnswer(DeviceRig& rig, const omnar::DeviceMessage& requ
     return rig.pedal.Receive(request.Bytes(), rig.nowMs);
 }
 
+// The pedal's settings dump of the type with every data byte changed, as if
+// its settings had been changed on the pedal.
+Bytes OtherSettings(DeviceRig& rig, int type) {
+    const Bytes own = PedalsAnswer(rig, omnar::BuildSettingsRequest(type)).front();
+    Bytes data(own.begin() + 8, own.begin() + 264);
+    for (auto& b : data)
+        b = std::uint8_t((b + 37) % 128);
+    return devsim::BuildDump(0x52, rig.pedal.State().versionByte, std::uint8_t(type), data);
+}
+
+// The settings the editor holds: the global settings, the CC table and the program map.
+std::vector<int> HeldSettings(RigEditor& editor) {
+    std::vector<int> held;
+    for (int index = 33; index <= 35; ++index)
+        held.push_back(int(editor.GetParam(index)->CurrentValue()));
+    for (int index = 89; index <= 116; ++index)
+        held.push_back(int(editor.GetParam(index)->CurrentValue()));
+    held.insert(held.end(), editor.mProgramMap.begin(), editor.mProgramMap.end());
+    return held;
+}
+
 bool IsChecksumsRequest(const Bytes& m) {
     return CommandOf(m) == 0x0555 && m.size() > 7 && m[7] == 0x03;
 }
@@ -481,7 +502,16 @@ TEST(DeviceLife, AReplyNobodyAskedForChangesNothing) {
          [](DeviceRig&) { return devsim::BuildIRDump(7, devsim::SyntheticFactoryIR(2)); }},
         {"IR names block 2",
          [](DeviceRig& r) { return PedalsAnswer(r, omnar::BuildIRNamesRequest(2)); }},
+        {"global settings", [](DeviceRig& r) { return std::vector<Bytes>{OtherSettings(r, 0)}; }},
+        {"CC table", [](DeviceRig& r) { return std::vector<Bytes>{OtherSettings(r, 1)}; }},
+        {"program map", [](DeviceRig& r) { return std::vector<Bytes>{OtherSettings(r, 2)}; }},
     };
+    // The settings of a connected editor nothing else reached.
+    const std::vector<int> pedalsSettings = [] {
+        DeviceRig plain;
+        EXPECT_TRUE(plain.Connect());
+        return HeldSettings(*plain.editor);
+    }();
     struct Moment {
         const char* what;
         // Brings the rig to the moment; false when it did not get there.
@@ -531,8 +561,10 @@ TEST(DeviceLife, AReplyNobodyAskedForChangesNothing) {
             ASSERT_TRUE(moment.reach(rig));
             const Library before = Snapshot(rig.home.Folder() + "/OmnarControl");
             const std::size_t from = rig.sent.size();
+            const bool bulkOpen = rig.pedal.State().bulkOpen;
             for (const Bytes& m : reply.build(rig))
                 rig.FeedNow(m);
+            EXPECT_EQ(rig.pedal.State().bulkOpen, bulkOpen) << "the bulk mode was left";
             ASSERT_TRUE(moment.finished(rig));
             rig.Steps(10);
 
@@ -557,6 +589,7 @@ TEST(DeviceLife, AReplyNobodyAskedForChangesNothing) {
                 EXPECT_EQ(rig.editor->GetParam(0)->CurrentValue(), edited)
                     << "the edit was taken back";
             }
+            EXPECT_EQ(HeldSettings(*rig.editor), pedalsSettings) << "settings were taken";
             EXPECT_TRUE(rig.MessageBoxes().empty());
             EXPECT_TRUE(rig.editor->mConnected);
         }

@@ -134,6 +134,7 @@ namespace omnar::test {
     X(mBackupIRNumber)                                                                             \
     X(mBackupRetries)                                                                              \
     X(mIRReceiveOpen)                                                                              \
+    X(mSettingsAsked)                                                                              \
     X(mGateMessageShown)                                                                           \
     X(mIRSamples)                                                                                  \
     X(mIRGain)                                                                                     \

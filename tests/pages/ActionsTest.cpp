@@ -277,15 +277,16 @@ TEST_F(ActionsTest, ThePedalsProgramMapShowsInTheBoxes) {
         void Stop() override {}
     };
     Connect();
+    editor->OnOpenMidiProgramMap(); // asks for the pedal's map
     // The pedal's answer is the dump the editor sends for the same map.
     for (int i = 0; i < 128; ++i)
         editor->mProgramMap[std::size_t(i)] = i == 0 ? 5 : i;
     editor->OnMidiProgramBack();
     const Sent sent = TakeSent();
-    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent.size(), 2u);
     std::vector<uint8_t> reply;
-    for (std::size_t at = 0; at + 1 < sent[0].size(); at += 3)
-        reply.push_back(uint8_t(std::stoi(sent[0].substr(at, 2), nullptr, 16)));
+    for (std::size_t at = 0; at + 1 < sent[1].size(); at += 3)
+        reply.push_back(uint8_t(std::stoi(sent[1].substr(at, 2), nullptr, 16)));
     for (int i = 0; i < 128; ++i)
         editor->mProgramMap[std::size_t(i)] = i;
     ASSERT_TRUE(editor->PushCallbackSysEx(reply));
