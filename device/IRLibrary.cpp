@@ -78,13 +78,15 @@ std::string EmptySlotName(int n) {
     return text;
 }
 
-// The displayed name of user IR n, or its empty-slot text.
+// The displayed name of user IR n, or its empty-slot text: for a slot not
+// in the library and for the blank name the pedal gives an empty one.
 std::string UserIRName(int n) {
     const auto image = ReadIRImage(UserIRPath(n));
     if (!image)
         return EmptySlotName(n);
-    return omnar::TrimmedName(std::span(
+    const std::string name = omnar::TrimmedName(std::span(
         reinterpret_cast<const char*>(image->data()) + omnar::kIRNameOffset, omnar::kIRNameBytes));
+    return name.empty() ? EmptySlotName(n) : name;
 }
 
 // Copies a file under a temporary name and links it into place, so that a
@@ -183,6 +185,15 @@ void OmnarControl::ShowReceivedIRName(int n) {
         SetControlText(kUserIRLabelA, mIRNames[std::size_t(n)].data());
     if (ParamInt(kUserIRParamB) > 0 && mUserIRNumberB == n)
         SetControlText(kUserIRLabelB, mIRNames[std::size_t(n)].data());
+}
+
+void OmnarControl::ShowUserIROfSlot(bool slotA) {
+    const int n = slotA ? mUserIRNumberA : mUserIRNumberB;
+    SetControlText(slotA ? kUserIRLabelA : kUserIRLabelB, UserIRName(n).c_str());
+    // A preset being applied fetches its IRs once applied; the fetched IR
+    // names the slot when it arrives.
+    if (mConnected && !mApplyingValues && !UserIRFileExists(n) && !UploadingIR(n))
+        SendIRDumpRequest(n);
 }
 
 void OmnarControl::ShowUserIRName(int n) {

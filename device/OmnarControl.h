@@ -204,6 +204,9 @@ public:
     // 7's or 8's row while that slot plays it.
     void ShowReceivedIRName(int n);
     void ShowUserIRName(int n);
+    // Slot 7 (A) or 8 switched to its user IR: its row names the IR the
+    // slot's number points to, which is fetched when the library lacks it.
+    void ShowUserIROfSlot(bool slotA);
     // The displayed IR for an IR selector value 0..127; nothing is sent.
     void SelectIRSlot(int value);
     // False, the IR unchanged, for a file that is not a readable WAV (why in *fault).

@@ -164,10 +164,12 @@ void OmnarControl::OnIRModeChange(int index, int v) {
                         slot7 ? tag::kIRImportSlot7 : tag::kIRImportSlot8,
                         slot7 ? tag::kIRListSlot7 : tag::kIRListSlot8})
             DisableTag(*canvas, tag, v == 0);
-        const char* name = v != 0 ? (slot7 ? mUserIRNameA : mUserIRNameB).data()
-                                  : mFactoryIRNames[slot7 ? 7 : 8].c_str();
-        SetControlText(slot7 ? kIRNameTagSlot7 : kIRNameTagSlot8, name);
+        if (v == 0)
+            SetControlText(slot7 ? kIRNameTagSlot7 : kIRNameTagSlot8,
+                           mFactoryIRNames[slot7 ? 7 : 8].c_str());
     }
+    if (v != 0)
+        ShowUserIROfSlot(slot7);
     // Compared unrounded: selector values 96 to 111 blend slot 7 in too.
     const int selector = ParamInt(kIRSelectorParam);
     if (float(selector) / 127.f * 8.f > 6.f)

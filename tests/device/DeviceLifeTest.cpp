@@ -174,13 +174,16 @@ TEST(DeviceLife, AnUploadedIRNamesItsSlotOnlyOnceThePedalTookIt) {
         bool oldDumpMidway;
         bool stored;
         std::vector<std::string> boxes;
+        // The library file after it: the pedal's new IR, its old one, or none
+        // (no verdict: the pedal may hold either).
+        enum { New, Old, None } library;
     };
     const Case cases[] = {
-        {"taken", nullptr, false, true, {}},
-        {"taken, the pedal's old dump arriving meanwhile", nullptr, true, true, {}},
-        {"refused at once", "nak:60", false, false, {"ERROR!"}},
-        {"refused", "nak:66", false, false, {"ERROR!"}},
-        {"cut", "disconnect:65:3", false, false, {"Communication error!"}},
+        {"taken", nullptr, false, true, {}, Case::New},
+        {"taken, the pedal's old dump arriving meanwhile", nullptr, true, true, {}, Case::New},
+        {"refused at once", "nak:60", false, false, {"ERROR!"}, Case::Old},
+        {"refused", "nak:66", false, false, {"ERROR!"}, Case::Old},
+        {"cut", "disconnect:65:3", false, false, {"Communication error!"}, Case::None},
     };
     // Named as the pedal's fourth factory IR: a name no row shows before.
     const devsim::IRImage old = devsim::SyntheticFactoryIR(3);
@@ -192,6 +195,10 @@ TEST(DeviceLife, AnUploadedIRNamesItsSlotOnlyOnceThePedalTookIt) {
         if (c.fault)
             rig.pedal.AddFault(*devsim::ParseFaultRule(c.fault).rule);
         ChooseSlot7User(rig);
+        // Switched on, the slot fetches the IR the library lacks: the pedal's empty slot.
+        const std::string path = rig.home.UserIRFolder() + file;
+        ASSERT_TRUE(rig.RunUntil([&] { return FileExists(path); }, 50)) << "slot 7 not fetched";
+        const Bytes before = ReadFile(path);
         const std::string oldLabel = rig.editor->TagText(74);
         const std::string oldRow = rig.editor->mIRListRows[0]->GetString();
         if (c.oldDumpMidway) {
@@ -213,18 +220,20 @@ TEST(DeviceLife, AnUploadedIRNamesItsSlotOnlyOnceThePedalTookIt) {
         EXPECT_EQ(rig.editor->mIRListRows[0]->GetString(), oldRow) << "during the upload";
         EXPECT_EQ(std::string(rig.editor->mIRNames[0].data()), "Empty Slot 1")
             << "during the upload";
-        EXPECT_FALSE(FileExists(rig.home.UserIRFolder() + file)) << "saved during the upload";
+        EXPECT_EQ(ReadFile(path), before) << "saved during the upload";
 
         ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->mStagedIRImage.empty(); }, 100))
             << "the upload got no answer";
         rig.Steps(3);
         EXPECT_TRUE(rig.editor->Panel().FindControlByTag(57)->IsHidden()) << "progress left shown";
         EXPECT_EQ(rig.pedal.State().userIRs[0].has_value(), c.stored);
-        EXPECT_EQ(FileExists(rig.home.UserIRFolder() + file), c.stored);
+        EXPECT_EQ(FileExists(path), c.library != Case::None);
         if (c.stored) {
             const auto& held = *rig.pedal.State().userIRs[0];
-            EXPECT_EQ(ReadFile(rig.home.UserIRFolder() + file), Bytes(held.begin(), held.end()))
+            EXPECT_EQ(ReadFile(path), Bytes(held.begin(), held.end()))
                 << "the library holds another image than the pedal took";
+        } else if (c.library == Case::Old) {
+            EXPECT_EQ(ReadFile(path), before) << "the library lost the pedal's IR";
         }
         for (const Bytes& m : rig.SentWithCommand(0x0569, from))
             ADD_FAILURE() << "asked for the IR it uploads: " << Hex(m, 10);
