@@ -446,6 +446,16 @@ TEST_P(SlotImport, TheSlotShowsTheNameOnlyOfAnIRThePedalTook) {
         ASSERT_TRUE(WaitForTrace(0, "SettingsRequest type 0F", kConnectWait));
         ASSERT_TRUE(ChooseUserResponseUnconnected());
     }
+    // Switched on, slot 7 fetches the IR the library lacks: the pedal's empty slot.
+    const fs::path slotFile = LibraryRoot() / "User IRs" / "001.dat";
+    const Bytes empty = [] {
+        const devsim::IRImage blank = devsim::BlankIRImage();
+        return Bytes(blank.begin(), blank.end());
+    }();
+    if (connected) {
+        ASSERT_TRUE(WaitUntil([&] { return ReadBytes(slotFile) == empty; }, kTransferWait))
+            << "slot 7's IR was not fetched";
+    }
     ASSERT_TRUE(SettledPanel());
     const auto before = Grab(kSlot7Row);
     ASSERT_TRUE(before);
@@ -471,9 +481,9 @@ TEST_P(SlotImport, TheSlotShowsTheNameOnlyOfAnIRThePedalTook) {
     if (c.box) {
         ASSERT_NO_FATAL_FAILURE(ExpectBox(alerts, c.box, kTransferWait, "refused"));
     }
-    const fs::path slotFile = LibraryRoot() / "User IRs" / "001.dat";
     if (c.stored) {
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(slotFile); }, kTransferWait))
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(slotFile) && ReadBytes(slotFile) != empty; },
+                              kTransferWait))
             << "the imported IR did not reach the library";
         EXPECT_TRUE(RowDiffers(*before)) << "slot 7's row shows no name";
         Shot("slot-7-named");
@@ -493,7 +503,11 @@ TEST_P(SlotImport, TheSlotShowsTheNameOnlyOfAnIRThePedalTook) {
         EXPECT_TRUE(RowEquals(*before)) << "slot 7's row does not show what it showed before";
         Shot("slot-7-unchanged");
     }
-    EXPECT_EQ(fs::exists(slotFile), c.stored);
+    // The library holds what the pedal holds: the new IR, or its empty slot as fetched.
+    EXPECT_EQ(fs::exists(slotFile), c.stored || connected);
+    if (!c.stored && connected) {
+        EXPECT_EQ(ReadBytes(slotFile), empty) << "the library lost the pedal's empty slot";
+    }
     EXPECT_FALSE(Contains(TraceSince(mark), "IRDumpRequest 0"))
         << "the pedal was asked for the IR it took the upload into:\n"
         << TraceSince(mark);
