@@ -82,7 +82,13 @@ TEST_P(ServerRestarted, ThePedalIsFoundAgainAndNothingIsLost) {
     EXPECT_TRUE(ChooseSlot7UserResponse()) << "the pedal is not reached after OK";
     EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed";
     ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
-    EXPECT_EQ(Library(), library) << "the library changed";
+    // Nothing lost or changed; slot 7 switched to its user IR may have
+    // fetched that IR from the pedal into the library.
+    auto after = Library();
+    std::erase_if(after, [&](const auto& file) {
+        return !library.contains(file.first) && file.first.find("/User IRs/") != std::string::npos;
+    });
+    EXPECT_EQ(after, library) << "the library changed";
     EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed at the quit";
 }
 
