@@ -638,7 +638,7 @@ TEST_F(TasksTest, AboutGlobalSettingsAndMidiMaps) {
     const auto programMap = WaitForNewPicture(*settings, mapLogo, "program-map-0");
     ASSERT_TRUE(programMap);
     ASSERT_TRUE(Wheel(At(map.ByParam(110, group::kMidiProgramOffset0)), 2));
-    const std::string written = "alert: : Finished successfully!";
+    const std::string written = "alert: OmnarControl: Finished successfully!";
     mark = Trace().size();
     ASSERT_TRUE(Click(back));
     EXPECT_TRUE(WaitForTrace(mark, "in  267 F0 00 51 21 05 52 0C 02 02 01 02 03"))
