@@ -403,7 +403,7 @@ void BM_Idle(benchmark::State& state) {
 }
 
 // Left alone without the pedal: its stored ports absent from a running JACK
-// server, or no JACK server at all (the box that says so answered). The
+// server, or no JACK server at all (said on the status row, no box). The
 // whole process is counted, as a user's system monitor shows it.
 void BM_IdleAway(benchmark::State& state) {
     const bool server = state.range(0) != 0;
@@ -419,7 +419,7 @@ void BM_IdleAway(benchmark::State& state) {
         scratch.jackd.reset();
     }
     Running run;
-    if (!Start(x, scratch, run, !server)) {
+    if (!Start(x, scratch, run)) {
         Stop(x, run);
         state.SkipWithError("the program showed no panel within 30 s");
         return;
