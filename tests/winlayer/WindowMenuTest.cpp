@@ -47,6 +47,15 @@ protected:
         return top;
     }
     static ak::Window& Window(HWND top) { return *FindView(top)->GetWindow(); }
+    // A shown top window holding the program's menu bar, settled; null when it could not be.
+    HWND MakeShownTopWithBar(HMENU& menu) {
+        const HWND top = MakeShownTop();
+        menu = CreatePopupMenu();
+        WISP_GenerateMenuFromList(menu, kAppMenuList, kAppMenuListSize);
+        if (SetMenu(top, menu) != TRUE || !ak::test::WaitUntilSettled(Window(top)))
+            return nullptr;
+        return top;
+    }
     static POINT ClientOrigin(HWND top) {
         POINT origin{0, 0};
         ClientToScreen(top, &origin);
@@ -108,12 +117,10 @@ TEST_F(WindowMenuTest, SetMenuShowsTheBarAboveAStillClientArea) {
 // While a menu of the bar is open it holds the input: a press over the
 // content view or Escape closes the menu, and neither reaches the view.
 TEST_F(WindowMenuTest, AnOpenBarMenuTakesTheClickOrEscapeThatClosesIt) {
-    const HWND top = MakeShownTop();
-    HMENU menu = CreatePopupMenu();
-    WISP_GenerateMenuFromList(menu, kAppMenuList, kAppMenuListSize);
-    ASSERT_EQ(SetMenu(top, menu), TRUE);
+    HMENU menu = nullptr;
+    const HWND top = MakeShownTopWithBar(menu);
+    ASSERT_TRUE(top);
     ak::Window& window = Window(top);
-    ASSERT_TRUE(ak::test::WaitUntilSettled(window));
     const ak::Point inContent{200, window.Frame().size.height - 100};
     const auto key = [&](unsigned keysym, bool down, unsigned modifiers = 0) {
         ak::test::Key(window, ak::test::KeycodeOf(keysym), keysym, down, modifiers);
@@ -155,12 +162,10 @@ TEST_F(WindowMenuTest, AnOpenBarMenuTakesTheClickOrEscapeThatClosesIt) {
 TEST_F(WindowMenuTest, TheBarsChordsReachItFromEveryState) {
     constexpr unsigned kComma = 0x2c;
     const std::string preferences = "top " + std::to_string(WM_COMMAND) + " 40006";
-    const HWND top = MakeShownTop();
-    HMENU menu = CreatePopupMenu();
-    WISP_GenerateMenuFromList(menu, kAppMenuList, kAppMenuListSize);
-    ASSERT_EQ(SetMenu(top, menu), TRUE);
+    HMENU menu = nullptr;
+    const HWND top = MakeShownTopWithBar(menu);
+    ASSERT_TRUE(top);
     ak::Window& window = Window(top);
-    ASSERT_TRUE(ak::test::WaitUntilSettled(window));
     const auto reached = [&] {
         return ak::test::PumpUntil([&] { return Has(probe.log, preferences); });
     };
