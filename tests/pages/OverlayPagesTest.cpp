@@ -148,6 +148,7 @@ TEST_F(OverlayFixture, ASettingChangedElsewhereRedrawsItsField) {
         auto* field = static_cast<vx::ui::ITextControl*>(page[index]);
         ASSERT_EQ(field->GetParamIdx(), param);
         vx::IParam* p = editor->GetParam(param);
+        ASSERT_NE(p, nullptr);
         const double next = p->CurrentValue() == p->Max() ? p->Min() : p->Max();
         p->Set(next);
         Panel().MarkAllControlsClean();
