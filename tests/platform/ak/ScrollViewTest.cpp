@@ -108,6 +108,9 @@ TEST_F(ScrollViewTest, TheMouseReachesTheDocumentAtItsOwnPointsAndTheWheelScroll
     ak::test::Click(*window, at);
     EXPECT_TRUE(ak::test::WaitUntilServed());
     EXPECT_EQ(page->presses, (std::vector<Point>{Point{60, 320}}));
+    // The click's relayout can still move the document's own window; a wheel
+    // event aimed into it before that lands where the window no longer is.
+    ASSERT_TRUE(ak::test::WaitUntilSettled(*window));
 
     ak::test::Scroll(*window, at, 1); // down: further into the page
     ak::test::PumpUntil([&] { return scroll->DocumentVisibleRect().origin != Point{50, 300}; });
