@@ -24,6 +24,8 @@ public:
 };
 
 inline constexpr std::chrono::milliseconds kJackPatienceAtStart{5000};
-inline constexpr std::chrono::milliseconds kJackPatienceWithWindow{300};
+// Long enough for a live server's open on a loaded machine (a slower answer
+// would read as no devices), short enough that a stall shows as a hitch.
+inline constexpr std::chrono::milliseconds kJackPatienceWithWindow{1000};
 
 } // namespace host
