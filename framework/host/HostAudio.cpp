@@ -1,3 +1,4 @@
+#include "framework/host/JackWorker.h"
 #include "framework/host/StandaloneHost.h"
 
 #include "winlayer/WinBasics.h"
@@ -124,7 +125,7 @@ bool StandaloneHost::ApplyAudioSettings() {
     if (mAudio && mAudio->UsesJackServer() && !JackAnswers()) {
         // The stream opens once a server answers (RejoinJack).
         mAudioWaitsForJack = true;
-        SetAudioNotice(kNoJackMessage);
+        SetAudioNotice(JackWorker::Stalled() ? kJackStallMessage : kNoJackMessage);
         return false;
     }
     const bool needsInput = mPlugin->ChannelCount(vx::BusDirection::Input) > 0;
@@ -258,6 +259,13 @@ bool StandaloneHost::OpenAudioStream(int inputId, int outputId, int sampleRate, 
                            static_cast<unsigned>(sampleRate), mGrantedFrames,
                            &StandaloneHost::OnAudioBuffer, this);
         mAudio->StartStream();
+    } catch (const JackNoAnswer& e) {
+        // No error of the user's: the stream opens once the server answers.
+        PrintError(e);
+        CloseAudioStream();
+        mAudioWaitsForJack = true;
+        SetAudioNotice(kJackStallMessage);
+        return false;
     } catch (const std::exception& e) {
         PrintError(e);
         CloseAudioStream();

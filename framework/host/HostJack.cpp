@@ -1,5 +1,6 @@
 // The host across a JACK server's life: gone (killed, restarted from a
 // control panel), absent at the start, answering again.
+#include "framework/host/JackWorker.h"
 #include "framework/host/StandaloneHost.h"
 
 #include <cstdio>
@@ -17,7 +18,8 @@ void Say(const char* line) {
 
 // Answers once a second at most while none does; one line says so, not one per try.
 bool StandaloneHost::JackAnswers() {
-    if (mOptions.jack->Answers())
+    // A server whose answer the worker still waits for answers nothing now.
+    if (mOptions.jack->Answers() && !JackWorker::Stalled())
         return true;
     if (!std::exchange(mJackAbsenceSaid, true))
         Say("no JACK server answers; waiting for one");

@@ -1,3 +1,4 @@
+#include "framework/host/JackWorker.h"
 #include "framework/host/StandaloneHost.h"
 
 #include <algorithm>
@@ -60,6 +61,11 @@ bool StandaloneHost::CreateMidiPorts() {
             out = mOptions.midi->CreateOutput(api, kOutputClientName);
             in->SetCallback(&StandaloneHost::OnMidiInput, this);
             in->IgnoreTypes(false, true, false);
+        } catch (const JackNoAnswer& e) {
+            // A stalled server: they are made once it answers again.
+            PrintError(e);
+            mMidiWaitsForJack = true;
+            break;
         } catch (const std::exception& e) {
             PrintError(e);
             // JACK's objects fail while its server is away; its watch tells when to retry.

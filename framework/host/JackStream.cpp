@@ -1,11 +1,15 @@
 #include "framework/host/JackStream.h"
 
 #include "framework/host/JackServer.h"
+#include "framework/host/JackWorker.h"
 
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace host {
 
@@ -25,6 +29,122 @@ std::vector<std::string> DevicePorts(jack_client_t* client, const std::string& d
 
 } // namespace
 
+// Made, started, stopped and closed on the JACK worker; the main thread
+// reads only what the open left and the flags.
+struct JackStream::Core {
+    Core(const Side& out, const Side* in, AudioCallback call, void* userData)
+        : output(out), input(in ? *in : Side{}), hasInput(in != nullptr), callback(call),
+          user(userData) {}
+    // Closing deactivates first, so no callback runs after it. A client of
+    // a server that went away is never called.
+    ~Core() {
+        if (client && !serverGone.load())
+            jack_client_close(client);
+    }
+    Core(const Core&) = delete;
+    Core& operator=(const Core&) = delete;
+
+    void OpenClient(unsigned sampleRate);
+    void RegisterPorts(std::vector<jack_port_t*>& ports, unsigned count, bool isOutput);
+    void Activate();
+    void Connect(const Side& side, const std::vector<jack_port_t*>& ports, bool isOutput);
+    // The callback touches neither the buffers nor the host from here on.
+    void Release();
+    static int Process(unsigned frames, void* self);
+    static void OnShutdown(void* self);
+
+    jack_client_t* client = nullptr;
+    std::vector<jack_port_t*> outPorts;
+    std::vector<jack_port_t*> inPorts;
+    // Kept by name: a dropped client's port is freed in the server's table.
+    std::string firstPortName;
+    const Side output;
+    const Side input;
+    const bool hasInput;
+    const AudioCallback callback;
+    void* const user;
+    unsigned frames = 0;
+    unsigned capacity = 0; // frames the buffers below hold per channel
+    std::vector<double> out;
+    std::vector<double> in;
+    std::atomic<bool> serverGone{false};
+    // The callback's side of Release: it runs only while not released, and
+    // is seen busy until its last touch of the buffers.
+    std::atomic<bool> released{false};
+    std::atomic<bool> inCallback{false};
+};
+
+void JackStream::Core::OpenClient(unsigned sampleRate) {
+    jack_status_t status{};
+    {
+        const JackQuiet quiet;
+        client = jack_client_open("OmnarControl", JackNoStartServer, &status);
+    }
+    if (!client)
+        throw std::runtime_error(JackOpenFailure(status));
+    const unsigned serverRate = jack_get_sample_rate(client);
+    if (serverRate != sampleRate)
+        throw std::runtime_error("the sample rate " + std::to_string(sampleRate) +
+                                 " Hz differs from the JACK server's " +
+                                 std::to_string(serverRate) + " Hz");
+    // The server's period, and the largest it may switch to, are what the callback gets.
+    frames = jack_get_buffer_size(client);
+    capacity = std::max(frames, 8192u);
+    out.assign(size_t{capacity} * output.channels, 0.0);
+    in.assign(size_t{capacity} * input.channels, 0.0);
+    RegisterPorts(outPorts, output.channels, true);
+    RegisterPorts(inPorts, input.channels, false);
+    jack_on_shutdown(client, &Core::OnShutdown, this);
+    jack_set_process_callback(client, &Core::Process, this);
+}
+
+void JackStream::Core::RegisterPorts(std::vector<jack_port_t*>& ports, unsigned count,
+                                     bool isOutput) {
+    for (unsigned c = 0; c < count; ++c) {
+        const std::string name = (isOutput ? "out_" : "in_") + std::to_string(c + 1);
+        jack_port_t* port = jack_port_register(client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                               isOutput ? JackPortIsOutput : JackPortIsInput, 0);
+        if (!port)
+            throw std::runtime_error("JACK refused the port " + name);
+        ports.push_back(port);
+        if (firstPortName.empty())
+            firstPortName = jack_port_name(port);
+    }
+}
+
+void JackStream::Core::Activate() {
+    if (jack_activate(client) != 0)
+        throw std::runtime_error("JACK refused to start the stream");
+    Connect(output, outPorts, true);
+    if (hasInput)
+        Connect(input, inPorts, false);
+}
+
+// Channels the device lacks stay unconnected, as a device with fewer
+// channels than the stream leaves them silent.
+void JackStream::Core::Connect(const Side& side, const std::vector<jack_port_t*>& ports,
+                               bool isOutput) {
+    const std::vector<std::string> device = DevicePorts(client, side.device, isOutput);
+    for (size_t c = 0; c < ports.size(); ++c) {
+        const size_t at = side.firstChannel + c;
+        if (at >= device.size())
+            break;
+        const char* ours = jack_port_name(ports[c]);
+        if (isOutput)
+            jack_connect(client, ours, device[at].c_str());
+        else
+            jack_connect(client, device[at].c_str(), ours);
+    }
+}
+
+void JackStream::Core::Release() {
+    released = true;
+    // A callback under way ends soon, though its thread may have to be
+    // scheduled first, so the core is given up meanwhile.
+    while (inCallback.load())
+        std::this_thread::yield();
+}
+
 JackStream::~JackStream() {
     Close();
 }
@@ -33,154 +153,122 @@ void JackStream::Open(const Side& output, const Side* input, unsigned sampleRate
                       AudioCallback callback, void* user) {
     Close();
     RouteJackMessages();
-    jack_status_t status{};
-    {
-        const JackQuiet quiet;
-        mClient = jack_client_open("OmnarControl", JackNoStartServer, &status);
-    }
-    if (!mClient)
-        throw std::runtime_error(JackOpenFailure(status));
-    const unsigned serverRate = jack_get_sample_rate(mClient);
-    if (serverRate != sampleRate) {
-        Close();
-        throw std::runtime_error("the sample rate " + std::to_string(sampleRate) +
-                                 " Hz differs from the JACK server's " +
-                                 std::to_string(serverRate) + " Hz");
-    }
-    mOutput = output;
-    mHasInput = input != nullptr;
-    mInput = input ? *input : Side{};
-    mCallback = callback;
-    mUser = user;
-    // The server's period, and the largest it may switch to, are what the callback gets.
-    frames = jack_get_buffer_size(mClient);
-    mCapacity = std::max(frames, 8192u);
-    mOut.assign(size_t{mCapacity} * output.channels, 0.0);
-    mIn.assign(size_t{mCapacity} * mInput.channels, 0.0);
-    RegisterPorts(mOutPorts, output.channels, true);
-    RegisterPorts(mInPorts, mInput.channels, false);
-    jack_on_shutdown(mClient, &JackStream::OnShutdown, this);
-    jack_set_process_callback(mClient, &JackStream::Process, this);
-}
-
-void JackStream::RegisterPorts(std::vector<_jack_port*>& ports, unsigned count, bool output) {
-    ports.clear();
-    for (unsigned c = 0; c < count; ++c) {
-        const std::string name = (output ? "out_" : "in_") + std::to_string(c + 1);
-        jack_port_t* port = jack_port_register(mClient, name.c_str(), JACK_DEFAULT_AUDIO_TYPE,
-                                               output ? JackPortIsOutput : JackPortIsInput, 0);
-        if (!port) {
-            Close();
-            throw std::runtime_error("JACK refused the port " + name);
-        }
-        ports.push_back(port);
-        if (mFirstPortName.empty())
-            mFirstPortName = jack_port_name(port);
-    }
+    mCore = JackWorker::Make<Core>(
+        [=, out = output, in = input ? std::optional<Side>(*input) : std::nullopt] {
+            auto core = std::make_shared<Core>(out, in ? &*in : nullptr, callback, user);
+            core->OpenClient(sampleRate);
+            return core;
+        });
+    frames = mCore->frames;
 }
 
 void JackStream::Start() {
-    if (!mClient || mRunning)
+    if (!mCore || mRunning)
         return;
-    if (jack_activate(mClient) != 0)
-        throw std::runtime_error("JACK refused to start the stream");
+    struct Starting {
+        std::mutex mutex;
+        bool ended = false;
+        bool givenUp = false;
+        std::string refusal;
+    };
+    const auto starting = std::make_shared<Starting>();
+    // Queued even behind a stalled call: it ends in its turn, before any
+    // stop or close.
+    JackWorker::Hand([core = mCore, starting] {
+        std::string refusal;
+        try {
+            core->Activate();
+        } catch (const std::exception& e) {
+            refusal = e.what();
+        }
+        const std::lock_guard lock(starting->mutex);
+        starting->ended = true;
+        starting->refusal = refusal;
+        // Refused after the wait gave up: the next look takes the stream
+        // for dropped.
+        if (!refusal.empty() && starting->givenUp)
+            core->serverGone = true;
+    });
+    const std::lock_guard lock(starting->mutex);
+    if (starting->ended && !starting->refusal.empty())
+        throw std::runtime_error(starting->refusal);
+    starting->givenUp = !starting->ended;
     mRunning = true;
-    Connect(mOutput, mOutPorts, true);
-    if (mHasInput)
-        Connect(mInput, mInPorts, false);
-}
-
-// Channels the device lacks stay unconnected, as a device with fewer
-// channels than the stream leaves them silent.
-void JackStream::Connect(const Side& side, const std::vector<_jack_port*>& ports, bool output) {
-    const std::vector<std::string> device = DevicePorts(mClient, side.device, output);
-    for (size_t c = 0; c < ports.size(); ++c) {
-        const size_t at = side.firstChannel + c;
-        if (at >= device.size())
-            break;
-        const char* ours = jack_port_name(ports[c]);
-        if (output)
-            jack_connect(mClient, ours, device[at].c_str());
-        else
-            jack_connect(mClient, device[at].c_str(), ours);
-    }
 }
 
 void JackStream::Stop() {
-    if (!mClient || !mRunning)
+    if (!mCore || !mRunning)
         return;
     mRunning = false;
-    if (!mServerGone.load())
-        jack_deactivate(mClient);
+    if (!mCore->serverGone.load())
+        JackWorker::Hand([core = mCore] { jack_deactivate(core->client); });
 }
 
 void JackStream::Close() {
-    if (!mClient)
+    if (!mCore)
         return;
-    if (mServerGone.load())
-        AbandonUntilExit(std::shared_ptr<void>(mClient, [](void*) {}));
-    else
-        jack_client_close(mClient); // deactivates first, so no callback runs after it
-    mClient = nullptr;
     mRunning = false;
-    mOutPorts.clear();
-    mInPorts.clear();
-    mFirstPortName.clear();
+    mCore->Release();
+    if (mCore->serverGone.load())
+        AbandonUntilExit(std::move(mCore));
+    else // the client closes on the worker, in turn after every call queued before
+        JackWorker::Hand([core = std::move(mCore)]() mutable { core.reset(); });
+    mCore.reset();
+}
+
+bool JackStream::ServerGone() const {
+    return mCore && mCore->serverGone.load();
 }
 
 void JackStream::ReleaseGone() {
-    if (!mServerGone.load())
+    if (!ServerGone())
         return;
-    mReleased = true;
-    // A dead server runs no cycle: a callback under way ends soon, though
-    // its thread may have to be scheduled first, so the core is given up.
-    while (mInCallback.load())
-        std::this_thread::yield();
+    mCore->Release();
+    std::vector<double>().swap(mCore->out);
+    std::vector<double>().swap(mCore->in);
+    mCore->capacity = 0;
     Close();
-    std::vector<double>().swap(mOut);
-    std::vector<double>().swap(mIn);
-    mCapacity = 0;
 }
 
-int JackStream::Process(unsigned frames, void* self) {
-    auto* stream = static_cast<JackStream*>(self);
-    stream->mInCallback = true;
-    if (stream->mReleased.load()) {
-        stream->mInCallback = false;
+int JackStream::Core::Process(unsigned frames, void* self) {
+    auto* core = static_cast<Core*>(self);
+    core->inCallback = true;
+    if (core->released.load()) {
+        core->inCallback = false;
         return 0;
     }
-    const bool fits = frames <= stream->mCapacity;
+    const bool fits = frames <= core->capacity;
     if (fits) {
-        for (size_t c = 0; c < stream->mInPorts.size(); ++c) {
+        for (size_t c = 0; c < core->inPorts.size(); ++c) {
             const auto* in =
-                static_cast<const float*>(jack_port_get_buffer(stream->mInPorts[c], frames));
-            std::copy_n(in, frames, stream->mIn.begin() + std::ptrdiff_t(c * frames));
+                static_cast<const float*>(jack_port_get_buffer(core->inPorts[c], frames));
+            std::copy_n(in, frames, core->in.begin() + std::ptrdiff_t(c * frames));
         }
-        stream->mCallback(stream->mOut.data(), stream->mHasInput ? stream->mIn.data() : nullptr,
-                          frames, stream->mUser);
+        core->callback(core->out.data(), core->hasInput ? core->in.data() : nullptr, frames,
+                       core->user);
     }
-    for (size_t c = 0; c < stream->mOutPorts.size(); ++c) {
-        auto* out = static_cast<float*>(jack_port_get_buffer(stream->mOutPorts[c], frames));
+    for (size_t c = 0; c < core->outPorts.size(); ++c) {
+        auto* out = static_cast<float*>(jack_port_get_buffer(core->outPorts[c], frames));
         for (unsigned i = 0; i < frames; ++i)
-            out[i] = fits ? static_cast<float>(stream->mOut[c * frames + i]) : 0.0f;
+            out[i] = fits ? static_cast<float>(core->out[c * frames + i]) : 0.0f;
     }
-    stream->mInCallback = false;
+    core->inCallback = false;
     return 0;
 }
 
 // The server's table, read from the process's own map of it: no request.
 bool JackStream::Dropped() {
-    if (!mClient || mServerGone.load() || mFirstPortName.empty())
+    if (!mCore || mCore->serverGone.load() || mCore->firstPortName.empty())
         return false;
-    if (jack_port_by_name(mClient, mFirstPortName.c_str()))
+    if (jack_port_by_name(mCore->client, mCore->firstPortName.c_str()))
         return false;
-    mServerGone = true;
+    mCore->serverGone = true;
     return true;
 }
 
 // libjack's thread: a flag only; the main thread abandons the stream.
-void JackStream::OnShutdown(void* self) {
-    static_cast<JackStream*>(self)->mServerGone = true;
+void JackStream::Core::OnShutdown(void* self) {
+    static_cast<Core*>(self)->serverGone = true;
 }
 
 } // namespace host

@@ -3,6 +3,7 @@
 #include "framework/host/AudioSystem.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace host {
 // library's JACK driver closes its stream from a thread of its own when the
 // server goes away, which races any stop or close of ours and can abort the
 // process; here the server's going away only sets a flag, and a stream whose
-// server went away is abandoned, never called again.
+// server went away is abandoned, never called again. The calls that wait on
+// the server (open, start, stop, close) run on the JACK worker, so a stalled
+// server holds that thread, not the window.
 class JackStream {
 public:
     JackStream() = default;
@@ -24,7 +27,8 @@ public:
     JackStream& operator=(const JackStream&) = delete;
 
     // Connects `channels` ports from `firstChannel` on of the named devices
-    // (a JACK client name); throws std::runtime_error with the reason.
+    // (a JACK client name); throws std::runtime_error with the reason, and
+    // JackNoAnswer when the server did not answer in time.
     struct Side {
         std::string device;
         unsigned channels = 0;
@@ -32,12 +36,14 @@ public:
     };
     void Open(const Side& output, const Side* input, unsigned sampleRate, unsigned& frames,
               AudioCallback callback, void* user);
+    // A start the server has not answered in time counts as running: it
+    // ends in its turn, and a late refusal shows as the stream dropped.
     void Start();
     void Stop();
     void Close();
-    bool IsOpen() const { return mClient != nullptr; }
+    bool IsOpen() const { return mCore != nullptr; }
     bool IsRunning() const { return mRunning; }
-    bool ServerGone() const { return mServerGone.load(); }
+    bool ServerGone() const;
     // Open, its server running, but its first port no longer on the server:
     // the server dropped the client without telling it. From then on the
     // stream counts as its server's gone (its client is never called again).
@@ -46,31 +52,13 @@ public:
     // and ports go, the client is kept, never called.
     void ReleaseGone();
 
-private:
-    static int Process(unsigned frames, void* self);
-    static void OnShutdown(void* self);
-    void RegisterPorts(std::vector<_jack_port*>& ports, unsigned count, bool output);
-    void Connect(const Side& side, const std::vector<_jack_port*>& ports, bool output);
+    // What the worker's calls and the callback share with the stream; it
+    // lives until the last of them is done with it.
+    struct Core;
 
-    _jack_client* mClient = nullptr;
-    std::vector<_jack_port*> mOutPorts;
-    std::vector<_jack_port*> mInPorts;
-    // Kept by name: a dropped client's port is freed in the server's table.
-    std::string mFirstPortName;
-    Side mOutput;
-    Side mInput;
-    bool mHasInput = false;
+private:
+    std::shared_ptr<Core> mCore;
     bool mRunning = false;
-    std::atomic<bool> mServerGone{false};
-    // The callback's side of ReleaseGone: it runs only while not released,
-    // and is seen busy until its last touch of the buffers.
-    std::atomic<bool> mReleased{false};
-    std::atomic<bool> mInCallback{false};
-    AudioCallback mCallback = nullptr;
-    void* mUser = nullptr;
-    unsigned mCapacity = 0; // frames the buffers below hold per channel
-    std::vector<double> mOut;
-    std::vector<double> mIn;
 };
 
 } // namespace host

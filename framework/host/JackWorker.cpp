@@ -30,22 +30,41 @@ public:
     bool Run(std::function<void()> call) {
         const auto ticket = std::make_shared<bool>(false); // guarded by mMutex
         std::unique_lock lock(mMutex);
-        const auto patience = mPatience.load();
-        const bool stalled = mRunningSince && Clock::now() - *mRunningSince > patience;
+        const bool stalled = StalledLocked();
         mCalls.push_back({std::move(call), ticket});
         mWake.notify_all();
         if (stalled)
             return false;
-        return mDone.wait_for(lock, patience, [&] { return *ticket; });
+        return mDone.wait_for(lock, mPatience.load(), [&] { return *ticket; });
     }
 
     void SetPatience(std::chrono::milliseconds patience) { mPatience = patience; }
+
+    bool Stalled() {
+        const std::lock_guard lock(mMutex);
+        return StalledLocked();
+    }
+
+    void Settle(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mMutex);
+        while (!mCalls.empty() || mRunningSince) {
+            // Not yet taken up by the worker: the next call's end wakes us.
+            const auto until = mRunningSince ? *mRunningSince + limit : Clock::now() + limit;
+            if (Clock::now() >= until)
+                return;
+            mDone.wait_until(lock, until);
+        }
+    }
 
 private:
     struct Call {
         std::function<void()> run;
         std::shared_ptr<bool> ended;
     };
+
+    bool StalledLocked() const {
+        return mRunningSince && Clock::now() - *mRunningSince > mPatience.load();
+    }
 
     void Serve() {
         std::unique_lock lock(mMutex);
@@ -86,6 +105,44 @@ bool JackWorker::Run(std::function<void()> call) {
 
 void JackWorker::SetPatience(std::chrono::milliseconds patience) {
     TheWorker().SetPatience(patience);
+}
+
+bool JackWorker::Stalled() {
+    return TheWorker().Stalled();
+}
+
+void JackWorker::Settle(std::chrono::milliseconds limit) {
+    TheWorker().Settle(limit);
+}
+
+namespace {
+
+// The call's exception, read by the caller only once the call has ended.
+bool RunCatching(std::function<void()> call, bool queueWhileStalled) {
+    if (!queueWhileStalled && JackWorker::Stalled())
+        throw JackNoAnswer();
+    const auto error = std::make_shared<std::exception_ptr>();
+    const bool ended = JackWorker::Run([error, call = std::move(call)] {
+        try {
+            call();
+        } catch (...) {
+            *error = std::current_exception();
+        }
+    });
+    if (ended && *error)
+        std::rethrow_exception(*error);
+    return ended;
+}
+
+} // namespace
+
+void JackWorker::Ask(std::function<void()> call) {
+    if (!RunCatching(std::move(call), false))
+        throw JackNoAnswer();
+}
+
+void JackWorker::Hand(std::function<void()> call) {
+    RunCatching(std::move(call), true);
 }
 
 } // namespace host

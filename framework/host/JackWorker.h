@@ -1,7 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
 
 namespace host {
 
@@ -21,7 +25,71 @@ public:
     // and the start's answers come before it, as they always have: a long
     // wait. Once it shows, a short one.
     static void SetPatience(std::chrono::milliseconds patience);
+    // A call has outrun the patience and still runs: the server stalls.
+    static bool Stalled();
+    // Waits until every queued call has ended, or the running one has run
+    // for `limit`: at the program's end the clients handed over leave the
+    // server before the process does, unless it stalls.
+    static void Settle(std::chrono::milliseconds limit);
+
+    // A call whose outcome the caller needs: its exception is thrown here,
+    // and JackNoAnswer when it did not end in time. While the worker is
+    // stalled it is not queued at all: a look repeated on each timer turn
+    // would pile up calls for the server's return.
+    static void Ask(std::function<void()> call);
+    // A call that must come in its turn (a close, a release): queued even
+    // while the worker is stalled, waited for up to the patience, and its
+    // exception thrown here when it ended in that time.
+    static void Hand(std::function<void()> call);
+    // Makes an object on the worker and hands it over, as Ask; one made
+    // after the wait gave up is dropped there, on the worker, which is
+    // where its client may be closed.
+    template <class T>
+    static std::shared_ptr<T> Make(std::function<std::shared_ptr<T>()> make);
 };
+
+// The server did not answer within the worker's patience.
+class JackNoAnswer : public std::runtime_error {
+public:
+    JackNoAnswer() : std::runtime_error("the JACK server does not answer") {}
+};
+
+template <class T>
+std::shared_ptr<T> JackWorker::Make(std::function<std::shared_ptr<T>()> make) {
+    struct Making {
+        std::mutex mutex;
+        bool ended = false;
+        bool givenUp = false;
+        std::shared_ptr<T> made;
+        std::exception_ptr error;
+    };
+    if (Stalled())
+        throw JackNoAnswer();
+    const auto making = std::make_shared<Making>();
+    Run([making, make = std::move(make)] {
+        std::shared_ptr<T> made;
+        std::exception_ptr error;
+        try {
+            made = make();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(making->mutex);
+        making->ended = true;
+        if (making->givenUp)
+            return; // `made` goes here, on the worker
+        making->made = std::move(made);
+        making->error = error;
+    });
+    const std::lock_guard lock(making->mutex);
+    if (!making->ended) {
+        making->givenUp = true;
+        throw JackNoAnswer();
+    }
+    if (making->error)
+        std::rethrow_exception(making->error);
+    return std::move(making->made);
+}
 
 inline constexpr std::chrono::milliseconds kJackPatienceAtStart{5000};
 // Long enough for a live server's open on a loaded machine (a slower answer

@@ -1,9 +1,11 @@
 // The only file that sees the MIDI library.
+#include "framework/host/JackWorker.h"
 #include "framework/host/MidiSystem.h"
 
 #include <RtMidi.h>
 
 #include <atomic>
+#include <memory>
 
 namespace host {
 
@@ -73,14 +75,76 @@ public:
     }
 };
 
+// A JACK back end's object, whose making, port opening and closing and end
+// wait on the server: those run on the JACK worker (a stalled server holds
+// it, not the window), the rest here. Listing reads the process's own map
+// of the server's table and sending writes a ring buffer: neither waits.
+template <class Base, class Object>
+class OnJackWorker : public Base {
+public:
+    explicit OnJackWorker(std::shared_ptr<Object> object) : mObject(std::move(object)) {}
+    // The library object, its client and its callback's target go on the
+    // worker, after every call queued before.
+    ~OnJackWorker() override {
+        try {
+            JackWorker::Hand([object = std::move(mObject)]() mutable { object.reset(); });
+        } catch (const std::exception&) {
+            // A close the library refused: nothing is left to do with it.
+        }
+    }
+    OnJackWorker(const OnJackWorker&) = delete;
+    OnJackWorker& operator=(const OnJackWorker&) = delete;
+
+    unsigned PortCount() override { return mObject->PortCount(); }
+    std::string PortName(unsigned index) override { return mObject->PortName(index); }
+    // An open that outruns the wait still ends on the worker: the host takes
+    // the port for closed, and its next open closes it first, in turn.
+    void OpenPort(unsigned index, const std::string& name) override {
+        JackWorker::Ask([object = mObject, index, name] { object->OpenPort(index, name); });
+    }
+    void OpenVirtualPort(const std::string& name) override {
+        JackWorker::Ask([object = mObject, name] { object->OpenVirtualPort(name); });
+    }
+    void ClosePort() override {
+        JackWorker::Hand([object = mObject] { object->ClosePort(); });
+    }
+
+protected:
+    std::shared_ptr<Object> mObject;
+};
+
+class JackInput : public OnJackWorker<IMidiInput, RtInput> {
+public:
+    using OnJackWorker::OnJackWorker;
+    void SetCallback(Callback callback, void* user) override {
+        mObject->SetCallback(callback, user);
+    }
+    void CancelCallback() override { mObject->CancelCallback(); }
+    void IgnoreTypes(bool sysex, bool timing, bool activeSensing) override {
+        mObject->IgnoreTypes(sysex, timing, activeSensing);
+    }
+};
+
+class JackOutput : public OnJackWorker<IMidiOutput, RtOutput> {
+public:
+    using OnJackWorker::OnJackWorker;
+    void Send(std::span<const uint8_t> message) override { mObject->Send(message); }
+};
+
 class RtMidiSystem : public IMidiSystem {
 public:
     std::unique_ptr<IMidiInput> CreateInput(MidiApi api, const std::string& client,
                                             unsigned queue) override {
-        return std::make_unique<RtInput>(api, client, queue);
+        if (api != MidiApi::Jack)
+            return std::make_unique<RtInput>(api, client, queue);
+        return std::make_unique<JackInput>(JackWorker::Make<RtInput>(
+            [=] { return std::make_shared<RtInput>(api, client, queue); }));
     }
     std::unique_ptr<IMidiOutput> CreateOutput(MidiApi api, const std::string& client) override {
-        return std::make_unique<RtOutput>(api, client);
+        if (api != MidiApi::Jack)
+            return std::make_unique<RtOutput>(api, client);
+        return std::make_unique<JackOutput>(
+            JackWorker::Make<RtOutput>([=] { return std::make_shared<RtOutput>(api, client); }));
     }
 };
 

@@ -84,6 +84,7 @@ StandaloneHost::~StandaloneHost() {
     mMidiIn.reset();
     mAudio.reset();
     mPlugin.reset();
+    JackWorker::Settle(kJackPatienceAtStart);
 }
 
 bool StandaloneHost::StartUp() {

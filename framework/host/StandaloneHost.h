@@ -53,6 +53,9 @@ public:
     // The status row's while a stored JACK driver waits for a server.
     static constexpr const char* kNoJackMessage =
         "No JACK server is running: the audio and MIDI start once one does";
+    // The status row's while a stalled JACK server holds the stream's opening.
+    static constexpr const char* kJackStallMessage =
+        "The JACK server does not answer: the audio starts once it does";
     // The audio library's name of its JACK driver.
     static constexpr const char* kJackDriverName = "Jack";
 

@@ -5,10 +5,13 @@
 #include "tests/framework/host/HostJackFixture.h"
 #include "tests/support/Within.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace host;
 using namespace host::test;
@@ -33,11 +36,33 @@ private:
     bool mResumed = false;
 };
 
+// Whether `end` returns while the server stays stopped; another thread lets
+// the server run again after 30 s whatever happened, so an end stuck on it
+// returns too.
+bool EndsWhileStopped(pid_t server, const std::function<void()>& end) {
+    std::atomic<bool> ended{false};
+    bool endedWhileStopped = false;
+    StoppedServer stopped(server);
+    std::thread observer([&] {
+        endedWhileStopped = Within(30s, [&] { return ended.load(); });
+        stopped.Resume();
+    });
+    end();
+    ended = true;
+    observer.join();
+    return endedWhileStopped;
+}
+
+// What the editor does while the server is stopped.
+enum class Stalled {
+    Restart,     // the server ended and a new one was started, stopped before it answered
+    Listing,     // the running server stopped while devices are listed
+    Preferences, // the running server stopped while Preferences applies its choices
+};
+
 struct StallCase {
     const char* name;
-    // The server ended and a new one started, stopped before it answered
-    // the host; else the running server stopped while devices are listed.
-    bool restarted;
+    Stalled when;
 };
 
 void PrintTo(const StallCase& c, std::ostream* os) {
@@ -46,13 +71,22 @@ void PrintTo(const StallCase& c, std::ostream* os) {
 
 class HostJackStall : public HostJackTest, public ::testing::WithParamInterface<StallCase> {
 protected:
-    // What the editor's timer does each turn: the port watch's look, and in
-    // the listing case a device listing as Preferences makes it.
+    // What the editor's timer does each turn: the port watch's look, and a
+    // device listing, or the stream and ports opened again, as Preferences
+    // makes them.
     void Turn() {
+        if (GetParam().when == Stalled::Preferences) {
+            mHost->ApplyAudioSettings();
+            mHost->OpenMidiPortByName(MidiDirection::Input, mHost->Settings().midiInput);
+            mHost->OpenMidiPortByName(MidiDirection::Output, mHost->Settings().midiOutput);
+        }
         mHost->RefindMidiPorts();
-        if (!GetParam().restarted)
+        if (GetParam().when == Stalled::Listing)
             mHost->ListAudioDevices();
+        if (mHost->AudioNotice() == StandaloneHost::kJackStallMessage)
+            mStallSaid = true;
     }
+    bool mStallSaid = false;
 };
 
 } // namespace
@@ -64,7 +98,7 @@ TEST_P(HostJackStall, TheLooksGoOnAndTheServerIsFoundOnceItRuns) {
     ASSERT_TRUE(Within(10s, [&] { return mHost->FramesProcessed() > 0; })) << "no audio ran";
     // The main window is on the screen: nothing may freeze it from here on.
     mHost->MainWindowShown();
-    if (c.restarted) {
+    if (c.when == Stalled::Restart) {
         mServer->Kill();
         mSim->Kill();
         ASSERT_TRUE(Within(10s, [&] { return mHost->RefindMidiPorts(); }))
@@ -93,21 +127,56 @@ TEST_P(HostJackStall, TheLooksGoOnAndTheServerIsFoundOnceItRuns) {
     }
     EXPECT_TRUE(lookedOn) << "the looks stopped with the server: " << looks.load() << " in 30 s";
 
+    if (c.when == Stalled::Preferences)
+        EXPECT_TRUE(mStallSaid) << "the status row did not say the server does not answer";
+
     // The stream runs when its count moves between two looks (a stream
     // opened anew counts from nought).
     uint32_t frames = mHost->FramesProcessed();
-    EXPECT_TRUE(Within(30s, [&] {
-        Turn();
-        const bool running = std::exchange(frames, mHost->FramesProcessed()) != frames;
-        return running && !mHost->AudioOutputIds().empty() && mHost->HasMidiObjects();
-    })) << "the server was not found again once it ran";
+    EXPECT_TRUE(Within(30s,
+                       [&] {
+                           Turn();
+                           const bool running =
+                               std::exchange(frames, mHost->FramesProcessed()) != frames;
+                           return running && !mHost->AudioOutputIds().empty() &&
+                                  mHost->HasMidiObjects() && mHost->AudioNotice().empty();
+                       }))
+        << "the server was not found again once it ran; the status row says \""
+        << mHost->AudioNotice() << "\"";
+    // The pedal, where it stayed, answers through the ports opened again.
+    if (c.when != Stalled::Restart)
+        EXPECT_TRUE(ExchangeIdentity(Editor())) << "the pedal did not answer once the server ran";
+    EXPECT_EQ(mMessages, std::vector<std::string>{}) << "a box stood for the stall";
     omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(, HostJackStall,
-                         ::testing::Values(StallCase{"ARestartedServer", true},
-                                           StallCase{"TheDeviceListing", false}),
+                         ::testing::Values(StallCase{"ARestartedServer", Stalled::Restart},
+                                           StallCase{"TheDeviceListing", Stalled::Listing},
+                                           StallCase{"ThePreferencesApplied",
+                                                     Stalled::Preferences}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The program ends with its stream running and its ports open while the
+// server stalls: the main thread waits for their clients no longer than
+// the worker's patience, and they close on the worker once the server runs.
+TEST_F(HostJackTest, TheHostsEndWaitsForAStoppedServerNoLongerThanItsPatience) {
+    mClientWait = devsim::test::JackClientWait::Asynchronous;
+    ASSERT_NO_FATAL_FAILURE(StartHost({"TheHostsEnd", false, false, false}));
+    ASSERT_TRUE(Within(10s, [&] { return mHost->FramesProcessed() > 0; })) << "no audio ran";
+    ASSERT_TRUE(ExchangeIdentity(Editor())) << "the pedal did not answer";
+    mHost->MainWindowShown();
+    EXPECT_TRUE(EndsWhileStopped(mServer->Pid(), [&] { mHost.reset(); }))
+        << "the host's end waited for the stopped server";
+    JackWorker::SetPatience(kJackPatienceAtStart);
+    // Every client the host left to the worker leaves the server once it runs.
+    EXPECT_TRUE(Within(30s, [&] {
+        const std::vector<std::string> clients = ClientsWithPorts();
+        return std::none_of(clients.begin(), clients.end(), [](const std::string& client) {
+            return client.starts_with("OmnarControl");
+        });
+    })) << "the host's clients stayed on the server";
+}
 
 // The watch's client closed at the program's end while the server stalls:
 // the main thread waits for it no longer than its patience, and the close
@@ -117,18 +186,7 @@ TEST_F(HostJackTest, TheWatchsEndWaitsForAStoppedServerNoLongerThanItsPatience) 
     auto watch = MakeJackWatch();
     ASSERT_TRUE(Within(10s, [&] { return watch->Answers(); })) << "the server went unseen";
     JackWorker::SetPatience(kJackPatienceWithWindow);
-    std::atomic<bool> ended{false};
-    bool endedWhileStopped = false;
-    {
-        StoppedServer stopped(mServer->Pid());
-        std::thread observer([&] {
-            endedWhileStopped = Within(30s, [&] { return ended.load(); });
-            stopped.Resume();
-        });
-        watch.reset();
-        ended = true;
-        observer.join();
-    }
-    EXPECT_TRUE(endedWhileStopped) << "the watch's end waited for the stopped server";
+    EXPECT_TRUE(EndsWhileStopped(mServer->Pid(), [&] { watch.reset(); }))
+        << "the watch's end waited for the stopped server";
     JackWorker::SetPatience(kJackPatienceAtStart);
 }
