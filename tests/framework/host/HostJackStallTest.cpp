@@ -127,8 +127,9 @@ TEST_P(HostJackStall, TheLooksGoOnAndTheServerIsFoundOnceItRuns) {
     }
     EXPECT_TRUE(lookedOn) << "the looks stopped with the server: " << looks.load() << " in 30 s";
 
-    if (c.when == Stalled::Preferences)
+    if (c.when == Stalled::Preferences) {
         EXPECT_TRUE(mStallSaid) << "the status row did not say the server does not answer";
+    }
 
     // The stream runs when its count moves between two looks (a stream
     // opened anew counts from nought).
@@ -144,8 +145,9 @@ TEST_P(HostJackStall, TheLooksGoOnAndTheServerIsFoundOnceItRuns) {
         << "the server was not found again once it ran; the status row says \""
         << mHost->AudioNotice() << "\"";
     // The pedal, where it stayed, answers through the ports opened again.
-    if (c.when != Stalled::Restart)
+    if (c.when != Stalled::Restart) {
         EXPECT_TRUE(ExchangeIdentity(Editor())) << "the pedal did not answer once the server ran";
+    }
     EXPECT_EQ(mMessages, std::vector<std::string>{}) << "a box stood for the stall";
     omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
