@@ -57,7 +57,14 @@ if(OMNAR_MOLD)
     # runs links side by side; mold's own threads only added CPU time: the
     # test programs linked in 226 s on two processors with one thread each,
     # 275 s with mold's default of one a processor.
-    add_link_options(-fuse-ld=mold -Wl,--no-fork -Wl,--threads=1)
+    #
+    # Each segment starts on a page of its own: Debian's mold 1.10 can start
+    # the read-only-after-relocation range at a thread-local section in the
+    # gap before the writable segment, and the loader then refuses the
+    # program ("cannot apply additional memory protection after relocation",
+    # seen with gcc on e2e_program once its code grew by a few bytes).
+    add_link_options(-fuse-ld=mold -Wl,--no-fork -Wl,--threads=1
+        -Wl,-z,separate-loadable-segments)
 elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_link_options(-fuse-ld=gold)
 endif()
