@@ -85,24 +85,38 @@ void UserTest::ClickPanel(int x, int y) {
 }
 
 ::testing::AssertionResult UserTest::ChooseSlot7UserResponse() {
-    // IMPORT as it looks disabled, with MODE at the factory response.
-    const auto disabled = Grab(kSlot7ImportButton);
-    if (!disabled)
-        return ::testing::AssertionFailure() << "no picture of slot 7's IMPORT";
-    const auto enabled = [&] {
-        const auto now = Grab(kSlot7ImportButton);
-        return now && now->DifferenceFrom(*disabled) > 0.05;
+    // The pedal's preset may hold either response, and the editor may still
+    // apply it, MODE included, after a click. Each click's ParamChange says
+    // where MODE went: one that went to the factory response is clicked
+    // again, and one that went to the user response was made on a panel
+    // showing IMPORT disabled, so that panel is IMPORT's disabled look. It
+    // stays only once the panel has settled with IMPORT enabled.
+    const auto importLook = [&] {
+        SettledPanel();
+        return Grab(kSlot7ImportButton);
     };
-    // The editor may still apply the device's current preset, MODE included,
-    // after the first click, in a fast build before IMPORT was ever painted
-    // enabled: once the panel has settled with IMPORT disabled again, the
-    // preset is in and a second click stays.
     bool everEnabled = false;
-    for (int click = 0; click < 2; ++click) {
+    for (int click = 0; click < 4; ++click) {
+        const auto before = importLook();
+        if (!before)
+            return ::testing::AssertionFailure() << "no picture of slot 7's IMPORT";
         const std::size_t mark = Trace().size();
         ClickPanel(kSlot7Mode);
-        if (!WaitForTrace(mark, "ParamChange", kDialogWait))
+        bool toUser = false;
+        if (!WaitUntil(
+                [&] {
+                    const std::string sent = TraceSince(mark);
+                    toUser = Count(sent, "ParamChange id 2C value 1\n") > 0;
+                    return toUser || Count(sent, "ParamChange id 2C value 0\n") > 0;
+                },
+                kDialogWait))
             return ::testing::AssertionFailure() << "slot 7's MODE sent nothing within 10 s";
+        if (!toUser)
+            continue;
+        const auto enabled = [&] {
+            const auto now = Grab(kSlot7ImportButton);
+            return now && now->DifferenceFrom(*before) > 0.05;
+        };
         everEnabled = WaitUntil(enabled, kDialogWait) || everEnabled;
         if (SettledPanel() && enabled())
             return ::testing::AssertionSuccess();
