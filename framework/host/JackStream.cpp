@@ -6,7 +6,6 @@
 #include <jack/jack.h>
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -68,6 +67,8 @@ struct JackStream::Core {
     std::vector<double> out;
     std::vector<double> in;
     std::atomic<bool> serverGone{false};
+    // The server refused the activation; read once a start given up on ends.
+    std::atomic<bool> refused{false};
     // The callback's side of Release: it runs only while not released, and
     // is seen busy until its last touch of the buffers.
     std::atomic<bool> released{false};
@@ -113,8 +114,10 @@ void JackStream::Core::RegisterPorts(std::vector<jack_port_t*>& ports, unsigned 
 }
 
 void JackStream::Core::Activate() {
-    if (jack_activate(client) != 0)
+    if (jack_activate(client) != 0) {
+        refused = true;
         throw std::runtime_error("JACK refused to start the stream");
+    }
     Connect(output, outPorts, true);
     if (hasInput)
         Connect(input, inPorts, false);
@@ -165,34 +168,9 @@ void JackStream::Open(const Side& output, const Side* input, unsigned sampleRate
 void JackStream::Start() {
     if (!mCore || mRunning)
         return;
-    struct Starting {
-        std::mutex mutex;
-        bool ended = false;
-        bool givenUp = false;
-        std::string refusal;
-    };
-    const auto starting = std::make_shared<Starting>();
     // Queued even behind a stalled call: it ends in its turn, before any
-    // stop or close.
-    JackWorker::Hand([core = mCore, starting] {
-        std::string refusal;
-        try {
-            core->Activate();
-        } catch (const std::exception& e) {
-            refusal = e.what();
-        }
-        const std::lock_guard lock(starting->mutex);
-        starting->ended = true;
-        starting->refusal = refusal;
-        // Refused after the wait gave up: the next look takes the stream
-        // for dropped.
-        if (!refusal.empty() && starting->givenUp)
-            core->serverGone = true;
-    });
-    const std::lock_guard lock(starting->mutex);
-    if (starting->ended && !starting->refusal.empty())
-        throw std::runtime_error(starting->refusal);
-    starting->givenUp = !starting->ended;
+    // stop or close; a refusal in time is thrown here.
+    JackWorker::Hand([core = mCore] { core->Activate(); });
     mRunning = true;
 }
 
@@ -257,10 +235,11 @@ int JackStream::Core::Process(unsigned frames, void* self) {
 }
 
 // The server's table, read from the process's own map of it: no request.
+// A start refused after its wait gave up counts as a drop too.
 bool JackStream::Dropped() {
     if (!mCore || mCore->serverGone.load() || mCore->firstPortName.empty())
         return false;
-    if (jack_port_by_name(mCore->client, mCore->firstPortName.c_str()))
+    if (!mCore->refused.load() && jack_port_by_name(mCore->client, mCore->firstPortName.c_str()))
         return false;
     mCore->serverGone = true;
     return true;

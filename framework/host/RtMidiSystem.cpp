@@ -86,11 +86,7 @@ public:
     // The library object, its client and its callback's target go on the
     // worker, after every call queued before.
     ~OnJackWorker() override {
-        try {
-            JackWorker::Hand([object = std::move(mObject)]() mutable { object.reset(); });
-        } catch (const std::exception&) {
-            // A close the library refused: nothing is left to do with it.
-        }
+        JackWorker::Hand([object = std::move(mObject)]() mutable { object.reset(); });
     }
     OnJackWorker(const OnJackWorker&) = delete;
     OnJackWorker& operator=(const OnJackWorker&) = delete;
