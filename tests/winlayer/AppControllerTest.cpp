@@ -49,7 +49,9 @@ INT_PTR RecordingHandler(int message, INT_PTR param1, INT_PTR) {
     return message == AppMsg_KeyEvent ? 0 : heard.answer;
 }
 
-constexpr unsigned kA = 0x61, kB = 0x62, kC = 0x63, kEscape = 0xff1b, kReturn = 0xff0d;
+constexpr unsigned kA = 0x61, kB = 0x62, kC = 0x63;
+using ak::test::keys::kEscape;
+using ak::test::keys::kReturn;
 
 class AppControllerTest : public WindowTest {
 protected:

@@ -42,9 +42,9 @@ INT_PTR PreferencesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         Later([dialog] {
             ak::Window* window = winlayer::FindWindow(dialog);
             ak::test::WaitUntilShown(*window);
-            const unsigned keycode = ak::test::KeycodeOf(0xff0d);
-            ak::test::Key(*window, keycode, 0xff0d, true);
-            ak::test::Key(*window, keycode, 0xff0d, false);
+            const unsigned keycode = ak::test::KeycodeOf(ak::test::keys::kReturn);
+            ak::test::Key(*window, keycode, ak::test::keys::kReturn, true);
+            ak::test::Key(*window, keycode, ak::test::keys::kReturn, false);
         });
         return 1;
     }

@@ -32,7 +32,8 @@
 namespace winlayer::test {
 namespace {
 
-constexpr unsigned kReturn = 0xff0d;
+using ak::test::keys::kEscape;
+using ak::test::keys::kReturn;
 constexpr int kDriverList = 40009;
 constexpr int kConfigButton = 40022;
 
@@ -168,7 +169,6 @@ TEST_F(DialogControlsTest, PreferencesDialogStandsFillsAndReportsTheUsersChoices
 // Each box answered through its alert: the button pressed (default 0,
 // alternate 1, other 2), Escape, or the close box.
 TEST_F(DialogControlsTest, MessageBoxesAnswerWithThePressedButtonsId) {
-    constexpr unsigned kEscape = 0xff1b;
     struct Case {
         UINT flags;
         std::function<bool()> answer;

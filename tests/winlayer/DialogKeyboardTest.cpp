@@ -24,12 +24,7 @@
 namespace winlayer::test {
 namespace {
 
-constexpr unsigned kEscape = 0xff1b;
-constexpr unsigned kReturn = 0xff0d;
-constexpr unsigned kDown = 0xff54;
-constexpr unsigned kUp = 0xff52;
-constexpr unsigned kTab = 0xff09;
-constexpr unsigned kLeftTab = 0xfe20; // Shift+Tab's symbol
+using namespace ak::test::keys;
 constexpr unsigned kSpace = 0x20;
 
 constexpr int kFirst = 101;  // a list at the top

@@ -133,8 +133,8 @@ TEST_F(WindowMenuTest, AnOpenBarMenuTakesTheClickOrEscapeThatClosesIt) {
         {"a click over the content view", [&] { ak::test::Click(window, inContent); }},
         {"Escape",
          [&] {
-             key(0xff1b, true);
-             key(0xff1b, false);
+             key(ak::test::keys::kEscape, true);
+             key(ak::test::keys::kEscape, false);
          }},
     };
     for (const Closer& closer : closers) {

@@ -51,6 +51,16 @@ void Swipe(Window& window, Point inWindow, int phase, double dx, double dy);
 void CloseBox(Window& window);
 void Key(Window& window, unsigned xKeycode, unsigned keysym, bool down, unsigned modifiers = 0);
 
+// The key symbols the tests type, as the window system numbers them.
+namespace keys {
+inline constexpr unsigned kTab = 0xff09;
+inline constexpr unsigned kLeftTab = 0xfe20; // what Shift+Tab types
+inline constexpr unsigned kReturn = 0xff0d;
+inline constexpr unsigned kEscape = 0xff1b;
+inline constexpr unsigned kUp = 0xff52;
+inline constexpr unsigned kDown = 0xff54;
+} // namespace keys
+
 // Runs the main loop until the predicate holds or timeoutMs pass; answers
 // the predicate.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);

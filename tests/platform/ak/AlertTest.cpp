@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr unsigned kEscape = 0xff1b;
+using ak::test::keys::kEscape;
+using ak::test::keys::kReturn;
 
 // Answers the alert the way the case says, from inside its modal loop.
 void AnswerLater(std::function<void()> answer) {
@@ -34,7 +35,7 @@ TEST(Alert, ButtonsInOrderAndTheEscapeRulesWithoutRunOrParent) {
         {"third button", three, [] { ak::test::AlertPressButton(2); }, 1002},
         {"escape picks Cancel", three, [] { ak::test::AlertKey(kEscape); }, 1001},
         {"close box picks Cancel", three, [] { ak::test::AlertCloseBox(); }, 1001},
-        {"return picks the first", three, [] { ak::test::AlertKey(0xff0d); }, 1000},
+        {"return picks the first", three, [] { ak::test::AlertKey(kReturn); }, 1000},
         {"escape picks a lone button", {"OK"}, [] { ak::test::AlertKey(kEscape); }, 1000},
         {"no buttons means OK", {}, [] { ak::test::AlertCloseBox(); }, 1000},
         {"escape without Cancel does nothing",

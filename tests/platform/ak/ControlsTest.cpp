@@ -217,8 +217,8 @@ TEST_F(ControlsTest, ADialogClosedFromItsOwnButtonAndProgressFromBadRanges) {
     ok.Reset();
     dialog->MakeKeyAndOrderFront();
     ASSERT_TRUE(ak::test::WaitUntilShown(*dialog));
-    ak::test::Key(*dialog, 36, 0xff0d, true); // Return presses the default button
-    ak::test::Key(*dialog, 36, 0xff0d, false);
+    ak::test::Key(*dialog, 36, ak::test::keys::kReturn, true); // Return presses the default button
+    ak::test::Key(*dialog, 36, ak::test::keys::kReturn, false);
     EXPECT_TRUE(ak::test::PumpUntil([&] { return dialog->IsClosed(); }));
     EXPECT_EQ(pressed, 1);
     EXPECT_TRUE(dialog->IsClosed());

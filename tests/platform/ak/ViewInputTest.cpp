@@ -423,8 +423,8 @@ TEST_F(ViewInputTest, ALeftClickMakesTheViewUnderItFirstResponder) {
 TEST_F(ViewInputTest, KeysGoToTheFirstResponderAndUnhandledOnesWalkUp) {
     ASSERT_TRUE(window->MakeFirstResponder(b.Get()));
     b->handlesKeys = false;
-    ak::test::Key(*window, 38, 'a', true, Mod::Shift); // the "a" key with Shift
-    ak::test::Key(*window, 36, 0xff0d, true);          // Return
+    ak::test::Key(*window, 38, 'a', true, Mod::Shift);         // the "a" key with Shift
+    ak::test::Key(*window, 36, ak::test::keys::kReturn, true); // Return
     ASSERT_TRUE(WaitFor(4));
     EXPECT_EQ(log[0].view, "B");
     EXPECT_EQ(log[1].view, "A");
