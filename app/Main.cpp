@@ -1,11 +1,24 @@
 #include "app/AppShell.h"
 #include "app/ShellResources.h"
+#include "framework/host/JackWorker.h"
 #include "winlayer/listviews/ListView.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     IsSandboxed();
     shell::RegisterResources();
     // Lists and trees live in a library above the window core, so the program plugs them in.
     winlayer::EnableListControls();
-    return WISP_ApplicationMain(argc, argv, &AppMessageHandler);
+    const int status = WISP_ApplicationMain(argc, argv, &AppMessageHandler);
+    // A JACK call still under way (a server that stalls past the host's
+    // wait at its end) would meet libjack's own end, which takes away the
+    // shared memory the call is using: the process ends without the
+    // libraries' ends, and the server drops the clients with its sockets.
+    if (!host::JackWorker::Idle()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -45,6 +45,11 @@ public:
         return StalledLocked();
     }
 
+    bool Idle() {
+        const std::lock_guard lock(mMutex);
+        return mCalls.empty() && !mRunningSince;
+    }
+
     void Settle(std::chrono::milliseconds limit) {
         std::unique_lock lock(mMutex);
         while (!mCalls.empty() || mRunningSince) {
@@ -113,6 +118,10 @@ bool JackWorker::Stalled() {
 
 void JackWorker::Settle(std::chrono::milliseconds limit) {
     TheWorker().Settle(limit);
+}
+
+bool JackWorker::Idle() {
+    return TheWorker().Idle();
 }
 
 namespace {

@@ -31,6 +31,8 @@ public:
     // for `limit`: at the program's end the clients handed over leave the
     // server before the process does, unless it stalls.
     static void Settle(std::chrono::milliseconds limit);
+    // No call queued or under way.
+    static bool Idle();
 
     // A call whose outcome the caller needs: its exception is thrown here,
     // and JackNoAnswer when it did not end in time. While the worker is
