@@ -98,7 +98,7 @@ public:
     }
     ~Scratch() {
         if (jackd)
-            jackd->Stop(5s);
+            jackd->Stop(devsim::test::kJackServerStopGrace);
         home.reset();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
@@ -415,7 +415,7 @@ void BM_IdleAway(benchmark::State& state) {
     scratch.WriteSettings("[midi]\nindev=" + sim + "-out:midi_out\noutdev=" + sim +
                           "-in:midi_in\n");
     if (!server) {
-        scratch.jackd->Stop(5s);
+        scratch.jackd->Stop(devsim::test::kJackServerStopGrace);
         scratch.jackd.reset();
     }
     Running run;

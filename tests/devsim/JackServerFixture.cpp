@@ -29,13 +29,16 @@ void JackServerTest::TearDown() {
     if (mSim) {
         mSim->Stop(5s);
     }
-    if (mServer) {
-        mServer->Stop(5s);
-    }
+    // Killed by the test or here, a server keeps its row in JACK's table.
+    const bool rowKept = mServer && mServer->Stop(kJackServerStopGrace) != 0;
     if (HasFailure()) {
         std::fprintf(stderr, "--- jackd stderr ---\n%s\n--- devsim stderr ---\n%s\n",
                      mServer ? mServer->StderrText().c_str() : "",
                      mSim ? mSim->StderrText().c_str() : "");
+    }
+    if (std::string error; rowKept && !FreeServerRow(mServerName, mDir, error)) {
+        std::fprintf(stderr, "JACK's table of servers keeps the row of %s: %s\n",
+                     mServerName.c_str(), error.c_str());
     }
     if (!mDir.empty()) {
         std::error_code ignored;

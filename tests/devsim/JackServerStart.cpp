@@ -89,18 +89,15 @@ enum class Outcome { Answers, TableFull, Failed };
 Outcome TryStart(const std::string& name, const fs::path& folder, std::chrono::milliseconds timeout,
                  unsigned periodFrames, unsigned sampleRate, JackClientWait wait,
                  std::unique_ptr<ChildProcess>& server, std::string& error) {
-    // A long client timeout: on a loaded CI machine a sanitised client can
-    // miss the default 500 ms and be thrown out by the server. Synchronous:
+    // A long client timeout (see kJackClientTimeout). Synchronous:
     // a late client delays the cycle instead of losing its MIDI, as the
     // firmware transfer, which has no acknowledgements, would show.
     std::vector<std::string> argv = {"jackd", "-n", name};
     if (wait == JackClientWait::Synchronous)
         argv.push_back("-S");
-    for (const char* option : {"--no-realtime", "-t", "5000", "-d", "dummy", "-r"})
-        argv.push_back(option);
-    argv.push_back(std::to_string(sampleRate));
-    argv.push_back("-p");
-    argv.push_back(std::to_string(periodFrames));
+    argv.insert(argv.end(),
+                {"--no-realtime", "-t", std::to_string(kJackClientTimeout.count()), "-d", "dummy",
+                 "-r", std::to_string(sampleRate), "-p", std::to_string(periodFrames)});
     server = ChildProcess::Start(argv, (folder / "jackd.err").string(), error);
     if (!server) {
         return Outcome::Failed;
@@ -148,6 +145,19 @@ std::unique_ptr<ChildProcess> StartJackServer(const std::string& name, const fs:
         outcome = TryStart(name, folder, timeout, periodFrames, sampleRate, wait, server, error);
     }
     return outcome == Outcome::Answers ? std::move(server) : nullptr;
+}
+
+bool FreeServerRow(const std::string& name, const fs::path& folder, std::string& error) {
+    // jackd takes over a dead row of its own name before it looks for a free one.
+    const std::unique_ptr<ChildProcess> server = StartJackServer(name, folder, 30s, error);
+    if (!server) {
+        return false;
+    }
+    if (server->Stop(kJackServerStopGrace) != 0) {
+        error = "the JACK server that was to free its row did not end on SIGTERM";
+        return false;
+    }
+    return true;
 }
 
 } // namespace devsim::test

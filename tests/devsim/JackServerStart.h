@@ -22,6 +22,14 @@ inline constexpr unsigned kDefaultJackRate = 44100;
 // up to 30 s for its ports, each client slow to open on a loaded machine.
 inline constexpr auto kDevsimReadyWait = std::chrono::seconds(60);
 
+// How long the server waits for a client's answer before it throws the client
+// out; long, as a sanitised client on a loaded machine answers slowly.
+inline constexpr auto kJackClientTimeout = std::chrono::milliseconds(5000);
+// How long a server may take to end on SIGTERM: it gives a client that does
+// not answer the whole client timeout first. A server killed instead keeps
+// its row in JACK's table of servers (see FreeServerRow).
+inline constexpr auto kJackServerStopGrace = 4 * kJackClientTimeout;
+
 // How the server waits for its clients each cycle. Synchronous: a late client
 // delays the cycle instead of losing its MIDI. Asynchronous: a client that dies
 // without closing (SIGKILL) is dropped at once; a synchronous server stalls for
@@ -37,5 +45,12 @@ std::unique_ptr<ChildProcess> StartJackServer(const std::string& name,
                                               unsigned periodFrames = kDefaultJackPeriod,
                                               JackClientWait wait = JackClientWait::Synchronous,
                                               unsigned sampleRate = kDefaultJackRate);
+
+// JACK lists every server of the machine in one table of eight rows, and a
+// server that did not end by itself keeps its row; only a server of the same
+// name frees it. Starts and stops one of that name, so tests that kill their
+// server do not fill the table. False with the reason in error when it failed.
+bool FreeServerRow(const std::string& name, const std::filesystem::path& folder,
+                   std::string& error);
 
 } // namespace devsim::test

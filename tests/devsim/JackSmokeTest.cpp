@@ -42,6 +42,11 @@ std::string FileText(const fs::path& path) {
 
 using JackSmoke = JackServerTest;
 
+// Whether JACK's table of servers has a row naming the server.
+bool ServerTableLists(const std::string& server) {
+    return FileText("/dev/shm/jack-shm-registry").find(server) != std::string::npos;
+}
+
 } // namespace
 
 TEST_F(JackSmoke, IdentityRequestOverJackGetsTheGoldenReply) {
@@ -194,4 +199,15 @@ TEST_F(JackSmoke, AClientCloseThatNeverReturnsStillEndsDevsimWithItsStateSaved) 
     EXPECT_NE(mSim->StderrText().find("devsim: closing its JACK ports did not end within"),
               std::string::npos)
         << mSim->StderrText();
+}
+
+// A killed server keeps its row in JACK's table of eight: freed, the table
+// never fills with the rows of servers that tests killed.
+TEST_F(JackSmoke, AKilledServersRowIsFreed) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    mServer->Kill();
+    ASSERT_TRUE(ServerTableLists(mServerName)) << "the killed server left no row to free";
+    std::string error;
+    ASSERT_TRUE(FreeServerRow(mServerName, mDir, error)) << error;
+    EXPECT_FALSE(ServerTableLists(mServerName)) << "the killed server's row stayed taken";
 }

@@ -3,12 +3,14 @@
 // The host end to end on a private JACK server: the real MIDI and audio
 // libraries, the editor, and the device simulator on that server.
 #include "device/OmnarControl.h"
+#include "framework/host/JackWorker.h"
 #include "framework/host/StandaloneHost.h"
 #include "platform/ak/RunLoop.h"
 #include "tests/devsim/GoldenVectors.h"
 #include "tests/devsim/JackServerFixture.h"
 #include "tests/framework/host/FakeAudioSystem.h"
 #include "tests/support/Watchdog.h"
+#include "tests/support/Within.h"
 
 #include <jack/jack.h>
 
@@ -77,6 +79,11 @@ class HostJackTest : public devsim::test::JackServerTest {
 protected:
     void TearDown() override {
         mHost.reset(); // its JACK clients go before the server
+        // The calls it handed over end on this server, not at its end (a
+        // server that waits for a client is killed), nor ahead of the next
+        // test's calls.
+        EXPECT_TRUE(omnar::test::Within(60s, [] { return JackWorker::Idle(); }))
+            << "the host's JACK calls were still under way a minute after its end";
         mNoAlsa.reset();
         mData.reset();
         mConfig.reset();
