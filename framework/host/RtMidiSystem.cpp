@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace host {
 
@@ -44,9 +45,13 @@ public:
         mLibrary.setCallback(&RtInput::Forward, this);
     }
     // The library's own forgetting makes no call to its client, nor does this.
+    // Returns once no call is under way: the callback's target may go next,
+    // while a JACK client's close, and so its thread, can end much later.
     void CancelCallback() override {
         mCallback = nullptr;
         mLibrary.cancelCallback();
+        while (mForwarding.load() != 0)
+            std::this_thread::yield();
     }
     void IgnoreTypes(bool sysex, bool timing, bool activeSensing) override {
         mLibrary.ignoreTypes(sysex, timing, activeSensing);
@@ -55,16 +60,21 @@ public:
 private:
     static void Forward(double, std::vector<unsigned char>* message, void* self) {
         auto* input = static_cast<RtInput*>(self);
+        // Counted before the callback is read, so a cancel either finds the
+        // call counted or is seen by it.
+        ++input->mForwarding;
         const Callback callback = input->mCallback.load();
         if (message && callback)
             callback(std::span<const uint8_t>(message->data(), message->size()),
                      input->mUser.load());
+        --input->mForwarding;
     }
 
     // Read on the library's thread, which its own handover does not order
     // after the main thread's writes.
     std::atomic<Callback> mCallback{nullptr};
     std::atomic<void*> mUser{nullptr};
+    std::atomic<int> mForwarding{0}; // calls of the callback under way
 };
 
 class RtOutput : public RtPort<IMidiOutput, RtMidiOut> {

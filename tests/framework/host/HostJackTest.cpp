@@ -3,7 +3,9 @@
 // callback and the rings to the editor on the main thread.
 #include "tests/framework/host/HostJackFixture.h"
 
+#include <atomic>
 #include <mutex>
+#include <span>
 
 using namespace host;
 using namespace host::test;
@@ -253,4 +255,55 @@ TEST_F(HostJackTest, TheStreamRunsAtTheServersRate) {
         EXPECT_GT(mHost->FramesProcessed(), frames) << "the stream does not run";
         mHost.reset();
     }
+}
+
+namespace {
+
+// A call of the MIDI callback that stays under way until the cancel returns,
+// or for 3 s.
+struct HeldCall {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> cancelReturned{false};
+    std::atomic<bool> cancelReturnedDuringCall{false};
+    std::atomic<bool> left{false};
+
+    static void Callback(std::span<const uint8_t>, void* user) {
+        auto* held = static_cast<HeldCall*>(user);
+        if (held->entered.exchange(true))
+            return;
+        held->cancelReturnedDuringCall =
+            omnar::test::Within(3s, [&] { return held->cancelReturned.load(); });
+        held->left = true;
+    }
+};
+
+} // namespace
+
+// The host's end cancels the input's callback and deletes its target next,
+// while the input's JACK client may close much later on the worker: no call
+// may still be under way once the cancel returns.
+TEST_F(HostJackTest, TheMidiCallbackCancelledHasNoCallUnderWay) {
+    mClientWait = devsim::test::JackClientWait::Asynchronous; // a held call misses cycles
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    const auto midi = MakeRtMidiSystem();
+    const std::string receiver = mServerName + "-receiver", sender = mServerName + "-sender";
+    HeldCall held;
+    auto input = midi->CreateInput(MidiApi::Jack, receiver, 100);
+    input->SetCallback(&HeldCall::Callback, &held);
+    input->OpenVirtualPort("in");
+    auto output = midi->CreateOutput(MidiApi::Jack, sender);
+    output->OpenVirtualPort("out");
+    ASSERT_NO_FATAL_FAILURE(Join(sender + ":out", receiver + ":in"));
+
+    const uint8_t note[] = {0x90, 60, 100};
+    ASSERT_TRUE(omnar::test::Within(10s, [&] {
+        output->Send(note);
+        return omnar::test::Within(200ms, [&] { return held.entered.load(); });
+    })) << "no message reached the callback";
+    input->CancelCallback();
+    held.cancelReturned = true;
+    ASSERT_TRUE(omnar::test::Within(10s, [&] { return held.left.load(); }))
+        << "the held call never ended";
+    EXPECT_FALSE(held.cancelReturnedDuringCall)
+        << "the cancel returned while a call of the callback was under way";
 }
