@@ -60,8 +60,11 @@ public:
 private:
     static void Forward(double, std::vector<unsigned char>* message, void* self) {
         auto* input = static_cast<RtInput*>(self);
-        // Counted before the callback is read, so a cancel either finds the
-        // call counted or is seen by it.
+        // A callback set orders this thread after the object's making.
+        if (!input->mCallback.load())
+            return;
+        // Counted before the callback is read again, so a cancel either
+        // finds the call counted or is seen by it.
         ++input->mForwarding;
         const Callback callback = input->mCallback.load();
         if (message && callback)

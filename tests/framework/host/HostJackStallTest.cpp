@@ -171,12 +171,16 @@ TEST_F(HostJackTest, TheHostsEndWaitsForAStoppedServerNoLongerThanItsPatience) {
     EXPECT_TRUE(EndsWhileStopped(mServer->Pid(), [&] { mHost.reset(); }))
         << "the host's end waited for the stopped server";
     JackWorker::SetPatience(kJackPatienceAtStart);
-    // Every client the host left to the worker leaves the server once it runs.
-    EXPECT_TRUE(Within(30s, [&] {
-        const std::vector<std::string> clients = ClientsWithPorts();
-        return std::none_of(clients.begin(), clients.end(), [](const std::string& client) {
-            return client.starts_with("OmnarControl");
-        });
+    // Every client the host left to the worker leaves the server once it
+    // runs. Looked at once the closes ended: a client opened to look, every
+    // few milliseconds, would tell the closing clients of each open and close,
+    // and libjack can leave a lock taken when a client closes while it is
+    // being told (every later open or close in the process then waits on it).
+    EXPECT_TRUE(Within(30s, [] { return JackWorker::Idle(); }))
+        << "the closes the host handed over did not end once the server ran";
+    const std::vector<std::string> clients = ClientsWithPorts();
+    EXPECT_TRUE(std::none_of(clients.begin(), clients.end(), [](const std::string& client) {
+        return client.starts_with("OmnarControl");
     })) << "the host's clients stayed on the server";
 }
 
