@@ -16,11 +16,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// JACK lists every server of the machine in one shared table of eight rows. A
-// server frees its row when it ends cleanly, or a later server of the same name
-// takes it over; a killed one (a test run cut short) keeps it, and once eight
-// are held no server starts at all.
-constexpr const char* kServerTable = "/dev/shm/jack-shm-registry";
+// Once eight rows of the table are held no server starts at all.
 constexpr const char* kTableFull = "Too many servers already active";
 
 // Asked from a child process: a test process that once opened a client stays
@@ -135,13 +131,13 @@ std::unique_ptr<ChildProcess> StartJackServer(const std::string& name, const fs:
         TryStart(name, folder, timeout, periodFrames, sampleRate, wait, server, error);
     if (outcome == Outcome::TableFull) {
         if (AnyJackServerRuns()) {
-            error += "(every row of " + std::string(kServerTable) +
+            error += "(every row of " + std::string(kJackServerTable) +
                      " is taken and a jackd still runs, so none is known to be free)";
             return nullptr;
         }
         // Only the dead are listed: jackd makes a fresh table when none exists.
         std::error_code ignored;
-        fs::remove(kServerTable, ignored);
+        fs::remove(kJackServerTable, ignored);
         outcome = TryStart(name, folder, timeout, periodFrames, sampleRate, wait, server, error);
     }
     return outcome == Outcome::Answers ? std::move(server) : nullptr;

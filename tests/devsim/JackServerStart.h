@@ -22,6 +22,11 @@ inline constexpr unsigned kDefaultJackRate = 44100;
 // up to 30 s for its ports, each client slow to open on a loaded machine.
 inline constexpr auto kDevsimReadyWait = std::chrono::seconds(60);
 
+// JACK lists every server of the machine in one shared table of eight rows. A
+// server frees its row when it ends cleanly, or a later server of the same name
+// takes it over; a killed one keeps it.
+inline constexpr const char* kJackServerTable = "/dev/shm/jack-shm-registry";
+
 // How long the server waits for a client's answer before it throws the client
 // out; long, as a sanitised client on a loaded machine answers slowly.
 inline constexpr auto kJackClientTimeout = std::chrono::milliseconds(5000);
@@ -46,10 +51,9 @@ std::unique_ptr<ChildProcess> StartJackServer(const std::string& name,
                                               JackClientWait wait = JackClientWait::Synchronous,
                                               unsigned sampleRate = kDefaultJackRate);
 
-// JACK lists every server of the machine in one table of eight rows, and a
-// server that did not end by itself keeps its row; only a server of the same
-// name frees it. Starts and stops one of that name, so tests that kill their
-// server do not fill the table. False with the reason in error when it failed.
+// Starts and stops a server of that name, which frees the row a killed one
+// kept (see kJackServerTable), so tests that kill their server do not fill
+// the table. False with the reason in error when it failed.
 bool FreeServerRow(const std::string& name, const std::filesystem::path& folder,
                    std::string& error);
 

@@ -44,7 +44,7 @@ using JackSmoke = JackServerTest;
 
 // Whether JACK's table of servers has a row naming the server.
 bool ServerTableLists(const std::string& server) {
-    return FileText("/dev/shm/jack-shm-registry").find(server) != std::string::npos;
+    return FileText(kJackServerTable).find(server) != std::string::npos;
 }
 
 } // namespace

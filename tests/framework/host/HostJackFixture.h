@@ -79,11 +79,11 @@ class HostJackTest : public devsim::test::JackServerTest {
 protected:
     void TearDown() override {
         mHost.reset(); // its JACK clients go before the server
-        // The calls it handed over end on this server, not at its end (a
-        // server that waits for a client is killed), nor ahead of the next
-        // test's calls.
+        // The calls handed to the worker end on this server, not at its end
+        // (a server that waits for a client is killed, keeping its row in
+        // JACK's table of servers), nor ahead of the next test's calls.
         EXPECT_TRUE(omnar::test::Within(60s, [] { return JackWorker::Idle(); }))
-            << "the host's JACK calls were still under way a minute after its end";
+            << "the JACK calls handed to the worker were still under way a minute after the test";
         mNoAlsa.reset();
         mData.reset();
         mConfig.reset();

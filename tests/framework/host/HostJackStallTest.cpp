@@ -195,8 +195,5 @@ TEST_F(HostJackTest, TheWatchsEndWaitsForAStoppedServerNoLongerThanItsPatience) 
     EXPECT_TRUE(EndsWhileStopped(mServer->Pid(), [&] { watch.reset(); }))
         << "the watch's end waited for the stopped server";
     JackWorker::SetPatience(kJackPatienceAtStart);
-    // Not left running into the server's end, which would wait for the
-    // client and be killed, keeping its row in JACK's table of servers.
-    EXPECT_TRUE(Within(30s, [] { return JackWorker::Idle(); }))
-        << "the watch's close did not end once the server ran";
+    // That the close then ends on the worker, TearDown checks.
 }
