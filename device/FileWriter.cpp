@@ -26,6 +26,23 @@ int OpenTarget(const char* path, bool& created) {
     return open(path, O_WRONLY | O_CLOEXEC);
 }
 
+// Another program's record lock (fcntl, lockf), which flock does not see;
+// most programs that keep a document open take these.
+bool RecordLockedByOther(int fd) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_GETLK, &probe) == 0)
+        return probe.l_type != F_UNLCK;
+    if (errno != EINVAL)
+        return false;
+    // A kernel without open-file locks sees the process-owned kind only.
+    probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    return fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
 } // namespace
 
 void FileWriter::Open(const char* path, int, int blockSize, int minBlocks, int, bool append,
@@ -104,6 +121,10 @@ bool FileWriter::OpenStaged() {
         } else if (flock(mFd, LOCK_EX | LOCK_NB) == 0) {
             mLockHeld = true;
         } else if (errno == EWOULDBLOCK) {
+            return false;
+        }
+        if (mFd >= 0 && RecordLockedByOther(mFd)) {
+            errno = EWOULDBLOCK;
             return false;
         }
     } else if (errno != ENOENT) {

@@ -10,7 +10,8 @@
 // target, which is neither created nor touched before the commit: only a
 // complete, synced file replaces the old one, so a crash, a kill or a full
 // disk leaves the old file (or none). An existing target is locked against
-// other writers. The append and no-locking modes, which no caller uses, write
+// other writers, and refused while another program holds either kind of
+// lock on it (flock or a record lock). The append and no-locking modes, which no caller uses, write
 // in place.
 class FileWriter {
 public:

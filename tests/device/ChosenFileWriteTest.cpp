@@ -18,6 +18,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -157,12 +158,73 @@ TEST(ChosenFileWrites, WhatAKilledWriteLeftGoesAtTheNextWrite) {
     SKIP_ROWS_NOT_RUN(rows);
 }
 
-// A file another program holds, even only to read it, or one that cannot be
-// replaced (immutable, another user's in a sticky folder) is not written:
-// the box names it and says why, and its bytes stay. A backup says so before
-// it asks the pedal for anything.
+enum class Hold {
+    Read,
+    Write,
+    FcntlWrite,
+    FcntlRead,
+    OfdWrite,
+    Immutable,
+    OthersInStickyFolder
+};
+
+// Another process holding a record lock on a file (one's own process's
+// record locks never stand in its way); it lets go when it ends.
+class RecordLockHolder {
+public:
+    // False when the lock was not taken.
+    bool Take(const std::string& path, Hold kind) {
+        int ready[2];
+        int release[2];
+        if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0)
+            return false;
+        // The rig has threads: the child keeps to calls that are safe after fork.
+        mPid = fork();
+        if (mPid == 0) {
+            close(ready[0]);
+            close(release[1]);
+            const int fd = open(path.c_str(), kind == Hold::FcntlRead ? O_RDONLY : O_RDWR);
+            struct flock lock {};
+            lock.l_type = kind == Hold::FcntlRead ? F_RDLCK : F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            const bool taken = fd >= 0 && (kind == Hold::FcntlWrite ? lockf(fd, F_LOCK, 0) == 0
+                                           : kind == Hold::OfdWrite
+                                               ? fcntl(fd, F_OFD_SETLK, &lock) == 0
+                                               : fcntl(fd, F_SETLK, &lock) == 0);
+            const char said = taken ? 'T' : 'N';
+            char ignored = 0;
+            if (write(ready[1], &said, 1) == 1 && taken)
+                while (read(release[0], &ignored, 1) < 0 && errno == EINTR) {
+                }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release[0]);
+        mRelease = release[1];
+        char said = 'N';
+        const bool taken = mPid > 0 && read(ready[0], &said, 1) == 1 && said == 'T';
+        close(ready[0]);
+        return taken;
+    }
+    ~RecordLockHolder() {
+        if (mRelease >= 0)
+            close(mRelease);
+        int status = 0;
+        if (mPid > 0)
+            waitpid(mPid, &status, 0);
+    }
+
+private:
+    pid_t mPid = -1;
+    int mRelease = -1;
+};
+
+// A file another program holds, even only to read it, by either kind of
+// lock (flock, or a record lock as most programs that keep a document open
+// take), or one that cannot be replaced (immutable, another user's in a
+// sticky folder) is not written: the box names it and says why, and its
+// bytes stay. A backup says so before it asks the pedal for anything.
 TEST(ChosenFileWrites, AFileAnotherProgramHoldsIsSaidAndKept) {
-    enum class Hold { Read, Write, Immutable, OthersInStickyFolder };
     struct Case {
         const char* what;
         Hold hold;
@@ -171,6 +233,12 @@ TEST(ChosenFileWrites, AFileAnotherProgramHoldsIsSaidAndKept) {
     const Case cases[] = {
         {"read by another program", Hold::Read, "another program is using it"},
         {"written by another program", Hold::Write, "another program is using it"},
+        {"record-locked for writing by another program", Hold::FcntlWrite,
+         "another program is using it"},
+        {"record-locked for reading by another program", Hold::FcntlRead,
+         "another program is using it"},
+        {"locked through its open file by another program", Hold::OfdWrite,
+         "another program is using it"},
         {"immutable", Hold::Immutable, std::strerror(EPERM)},
         {"another user's in a sticky folder", Hold::OthersInStickyFolder, std::strerror(EPERM)},
     };
@@ -194,11 +262,17 @@ TEST(ChosenFileWrites, AFileAnotherProgramHoldsIsSaidAndKept) {
                 if (!Check(held >= 0, "held open"))
                     return 1;
                 ImmutableFile immutable(c.hold == Hold::Immutable ? path : std::string());
+                RecordLockHolder other;
                 bool given = false;
                 switch (c.hold) {
                 case Hold::Read:
                 case Hold::Write:
                     given = flock(held, c.hold == Hold::Read ? LOCK_SH : LOCK_EX) == 0;
+                    break;
+                case Hold::FcntlWrite:
+                case Hold::FcntlRead:
+                case Hold::OfdWrite:
+                    given = other.Take(path, c.hold);
                     break;
                 case Hold::Immutable:
                     given = immutable.Held();
