@@ -14,18 +14,21 @@
 namespace {
 
 constexpr int kVirtualKeyFlag = 1;
+constexpr int kExtendedKeyFlag = 0x1000000;
 constexpr WPARAM kEscape = 27;
 constexpr WPARAM kReturn = 13;
 
 // Plain Return and Escape aimed at a view that is no text view go straight
 // to it, so the dialog key routing never turns them into commands of the
-// main window; every other key passes on.
+// main window (with no default button there, Return would take the keyboard
+// from the panel); every other key passes on. The keypad's Enter is Return:
+// its extended flag names the key, not a modifier.
 INT_PTR FilterKey(const MSG* msg, const void* platformEvent) {
     if (!msg || !msg->hwnd || msg->message != WM_KEYDOWN || WISP_IsTextView(msg->hwnd))
         return 0;
     if (msg->wParam != kEscape && msg->wParam != kReturn)
         return 0;
-    if ((msg->lParam & ~LPARAM(kVirtualKeyFlag)) != 0)
+    if ((msg->lParam & ~LPARAM(kVirtualKeyFlag | kExtendedKeyFlag)) != 0)
         return 0;
     WISP_DeliverKeyDown(msg->hwnd, platformEvent);
     return 1;

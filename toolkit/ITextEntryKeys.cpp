@@ -22,6 +22,7 @@ enum VirtualKey : int {
     kVKPageDown = 34,
     kVKKeypad0 = 96,
     kVKKeypad9 = 105,
+    kVKKeypadEnter = 0x800D,
 };
 
 // The one character of the key's text; 0 when it has none.
@@ -118,6 +119,7 @@ bool ITextEntryControl::OnKeyDown(float, float, const IKeyPress& key) {
         case kVKPageDown:
             return false; // a single line has no pages
         case kVKReturn:
+        case kVKKeypadEnter: // its text, 3, is no character to type
             CommitEdit();
             return true;
         case kVKEscape:

@@ -4,9 +4,12 @@
 #include "app/WindowCentring.h"
 #include "platform/ak/TextField.h"
 #include "platform/ak/test/AkTest.h"
+#include "render/view/ICanvasMac.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/support/FakeDelegate.h"
 #include "winlayer/InputRecords.h"
 #include "winlayer/draw/Menus.h"
+#include "winlayer/window/AppController.h"
 #include "winlayer/window/WindowCalls.h"
 #include "winlayer/window/WindowView.h"
 
@@ -211,6 +214,7 @@ TEST_F(MainWindowTest, KeyFilterHandsPlainReturnAndEscapeToThePanelOnly) {
         {"Escape in a text field", fieldHandle, WM_KEYDOWN, 27, 1, 0},
         {"A", panelHandle, WM_KEYDOWN, 'A', 1, 0},
         {"Return with no focus", nullptr, WM_KEYDOWN, 13, 1, 0},
+        {"keypad Enter", panelHandle, WM_KEYDOWN, 13, 1 | 0x1000000, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -227,6 +231,95 @@ TEST_F(MainWindowTest, KeyFilterHandsPlainReturnAndEscapeToThePanelOnly) {
                   row.answer);
         EXPECT_EQ(panel->keyDowns - before, row.target == panelHandle ? int(row.answer) : 0);
     }
+}
+
+// A name field of the panel: a click opens its entry on the name; what the
+// entry hands back is recorded.
+class NameField : public vx::ui::IControl {
+public:
+    NameField(const vx::ui::IRECT& bounds, std::vector<std::string>& finished)
+        : IControl(bounds), finished(finished) {}
+    void Draw(vx::ui::ICanvas&) override {}
+    void OnMouseDown(float, float, const vx::ui::IMouseMod&) override {
+        GetUI()->BeginTextEntry(this, vx::ui::IText(), GetRECT(), "Name", -1);
+    }
+    void OnTextEntryFinished(const char* text, int) override { finished.emplace_back(text); }
+    std::vector<std::string>& finished;
+};
+
+// The panel's text entry in the main window, keys typed as the keyboard types
+// them: through the application's key routing and the shell's key filter to
+// the panel's view and its key translation. Keypad Enter ends the edit as
+// Return does, and the panel keeps the keyboard for what follows.
+TEST_F(MainWindowTest, ThePanelsTextEntryTakesReturnKeypadEnterAndEscape) {
+    using namespace ak::test::keys;
+    constexpr unsigned kEnd = 0xff57, kKeypadEnter = 0xff8d;
+    struct Row {
+        const char* what;
+        std::vector<unsigned> keys; // after the click on the name and End
+        Strings finished;
+    };
+    const Row rows[] = {
+        {"Return", {'a', kReturn}, {"Namea"}},
+        {"keypad Enter", {'a', kKeypadEnter}, {"Namea"}},
+        {"Escape", {'a', kEscape}, {}},
+    };
+    StartHost();
+    const HWND window = Launch();
+    ASSERT_NE(window, nullptr);
+    WISPAppController controller(&AppMessageHandler);
+    WISPApplication routing(*app, controller);
+    ak::Window* shown = winlayer::FindWindow(window);
+
+    Strings finished, panelKeys;
+    vx::test::FakeDelegate delegate;
+    delegate.SetMakeGraphicsFunc(
+        [&delegate] { return std::make_unique<vx::ui::ICanvasMac>(delegate, 400, 100, 60, 1.f); });
+    delegate.layout = [&](vx::ui::ICanvas* canvas) {
+        canvas->AddTextEntryControl();
+        canvas->AddControl(new NameField({20, 20, 220, 40}, finished));
+        canvas->SetKeyHandlerFunc([&](const vx::IKeyPress& key, bool up) {
+            if (!up)
+                panelKeys.emplace_back(key.utf8);
+            return true;
+        });
+    };
+    delegate.OpenEditor(winlayer::FindView(window));
+    auto* canvas = static_cast<vx::ui::ICanvasMac*>(delegate.GetGraphics());
+    ASSERT_NE(canvas, nullptr);
+    vx::ui::ICanvasView* view = canvas->View();
+    ASSERT_TRUE(ak::test::WaitUntilSettled(*shown));
+    const ak::Point name = view->ConvertPointToView({100, 30}, nullptr);
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        finished.clear();
+        panelKeys.clear();
+        ak::test::Enter(*shown, name);
+        ak::test::Click(*shown, name);
+        ASSERT_TRUE(ak::test::PumpUntil([&] { return canvas->GetControlInTextEntry(); }));
+        shown->MakeFirstResponder(view);
+        std::vector<unsigned> keys{kEnd};
+        keys.insert(keys.end(), row.keys.begin(), row.keys.end());
+        for (unsigned keysym : keys) {
+            const unsigned keycode = ak::test::KeycodeOf(keysym);
+            ak::test::Key(*shown, keycode, keysym, true);
+            ak::test::Key(*shown, keycode, keysym, false);
+            ASSERT_TRUE(ak::test::WaitUntilServed());
+        }
+        EXPECT_EQ(finished, row.finished);
+        EXPECT_EQ(canvas->GetControlInTextEntry(), nullptr) << "the entry stayed open";
+        EXPECT_EQ(shown->FirstResponder(), view) << "the panel lost the keyboard";
+        // The next key reaches the panel.
+        const unsigned z = ak::test::KeycodeOf('z');
+        ak::test::Key(*shown, z, 'z', true);
+        ak::test::Key(*shown, z, 'z', false);
+        ASSERT_TRUE(ak::test::WaitUntilServed());
+        EXPECT_EQ(panelKeys.empty() ? "" : panelKeys.back(), "z");
+        if (canvas->GetControlInTextEntry())
+            canvas->GetTextEntryControl()->CancelEdit();
+    }
+    delegate.CloseEditor();
 }
 
 TEST_F(MainWindowTest, ShutdownClosesTheEditorThenTheHostThenQuitsOnce) {

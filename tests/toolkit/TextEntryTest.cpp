@@ -2,6 +2,8 @@
 
 #include "toolkit/IKeyPress.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -220,6 +222,30 @@ TEST_F(TextEntry, ReturnAppliesTheTypedValueAndEscapeLeavesIt) {
     EXPECT_EQ(canvas.GetControlInTextEntry(), nullptr);
     EXPECT_DOUBLE_EQ(delegate.GetParam(FakeDelegate::kGain)->CurrentValue(), 50.0);
     EXPECT_TRUE(delegate.log.empty());
+}
+
+// The keypad's Enter comes as its own key with the text 3: it ends the edit
+// as Return does, once, rather than leaving the entry open.
+TEST_F(TextEntry, KeypadEnterAppliesTheTypedValueAsReturnDoes) {
+    const std::pair<IKeyPress, const char*> cases[] = {{Key(kReturn, "\r"), "60"},
+                                                       {Key(0x800D, "\x03"), "70"}};
+    for (const auto& [enter, typed] : cases) {
+        SCOPED_TRACE(enter.VK);
+        delegate.log.clear();
+        TestControl* knob = Add("knob", {0, 0, 50, 50}, -1, "", FakeDelegate::kGain);
+        knob->SetTextEntryDisabled(false);
+        knob->OpenValueEntry(0);
+        Type(typed);
+        EXPECT_TRUE(Press(enter));
+        EXPECT_FALSE(entry->IsEditing());
+        EXPECT_DOUBLE_EQ(delegate.GetParam(FakeDelegate::kGain)->CurrentValue(), std::atof(typed));
+        EXPECT_EQ(
+            std::count_if(delegate.log.begin(), delegate.log.end(),
+                          [](const std::string& line) { return line.rfind("set 0", 0) == 0; }),
+            1)
+            << "applied other than once";
+        canvas.RemoveControl(knob);
+    }
 }
 
 TEST_F(TextEntry, AClickOutsideCommitsWithEitherButton) {
