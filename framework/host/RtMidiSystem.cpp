@@ -34,50 +34,57 @@ protected:
     Library mLibrary;
 };
 
-class RtInput : public RtPort<IMidiInput, RtMidiIn> {
-public:
-    RtInput(MidiApi api, const std::string& client, unsigned queue)
-        : RtPort(LibraryApi(api), client, queue) {}
-
-    void SetCallback(Callback callback, void* user) override {
-        mUser = user;
-        mCallback = callback;
-        mLibrary.setCallback(&RtInput::Forward, this);
+// What the library's thread reads to deliver: made before the library's
+// object and gone after it, as that thread runs until the object's end has
+// closed its client.
+struct InputGate {
+    static void Forward(double, std::vector<unsigned char>* message, void* self) {
+        auto* gate = static_cast<InputGate*>(self);
+        // The gate is made before the library's thread starts.
+        if (!gate->callback.load())
+            return;
+        // Counted before the callback is read again, so a cancel either
+        // finds the call counted or is seen by it.
+        ++gate->forwarding;
+        const IMidiInput::Callback call = gate->callback.load();
+        if (message && call)
+            call(std::span<const uint8_t>(message->data(), message->size()), gate->user.load());
+        --gate->forwarding;
     }
-    // The library's own forgetting makes no call to its client, nor does this.
-    // Returns once no call is under way: the callback's target may go next,
-    // while a JACK client's close, and so its thread, can end much later.
+
+    // Read on the library's thread, which its own handover does not order
+    // after the main thread's writes.
+    std::atomic<IMidiInput::Callback> callback{nullptr};
+    std::atomic<void*> user{nullptr};
+    std::atomic<int> forwarding{0}; // calls of the callback under way
+};
+
+class RtInput : private InputGate, public RtPort<IMidiInput, RtMidiIn> {
+public:
+    // The library's callback is set once, before any port opens, and stays
+    // for the object's life: the library's cancel clears the function before
+    // the flag its JACK thread tests, so a cancel landing between the two
+    // had that thread call address 0. The gate decides what is delivered.
+    RtInput(MidiApi api, const std::string& client, unsigned queue)
+        : RtPort(LibraryApi(api), client, queue) {
+        mLibrary.setCallback(&InputGate::Forward, static_cast<InputGate*>(this));
+    }
+
+    void SetCallback(Callback call, void* target) override {
+        user = target;
+        callback = call;
+    }
+    // Makes no call to the library. Returns once no call is under way: the
+    // callback's target may go next, while a JACK client's close, and so its
+    // thread, can end much later.
     void CancelCallback() override {
-        mCallback = nullptr;
-        mLibrary.cancelCallback();
-        while (mForwarding.load() != 0)
+        callback = nullptr;
+        while (forwarding.load() != 0)
             std::this_thread::yield();
     }
     void IgnoreTypes(bool sysex, bool timing, bool activeSensing) override {
         mLibrary.ignoreTypes(sysex, timing, activeSensing);
     }
-
-private:
-    static void Forward(double, std::vector<unsigned char>* message, void* self) {
-        auto* input = static_cast<RtInput*>(self);
-        // A callback set orders this thread after the object's making.
-        if (!input->mCallback.load())
-            return;
-        // Counted before the callback is read again, so a cancel either
-        // finds the call counted or is seen by it.
-        ++input->mForwarding;
-        const Callback callback = input->mCallback.load();
-        if (message && callback)
-            callback(std::span<const uint8_t>(message->data(), message->size()),
-                     input->mUser.load());
-        --input->mForwarding;
-    }
-
-    // Read on the library's thread, which its own handover does not order
-    // after the main thread's writes.
-    std::atomic<Callback> mCallback{nullptr};
-    std::atomic<void*> mUser{nullptr};
-    std::atomic<int> mForwarding{0}; // calls of the callback under way
 };
 
 class RtOutput : public RtPort<IMidiOutput, RtMidiOut> {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 #include <span>
+#include <thread>
 
 using namespace host;
 using namespace host::test;
@@ -306,4 +307,55 @@ TEST_F(HostJackTest, TheMidiCallbackCancelledHasNoCallUnderWay) {
         << "the held call never ended";
     EXPECT_FALSE(held.cancelReturnedDuringCall)
         << "the cancel returned while a call of the callback was under way";
+}
+
+namespace {
+
+std::atomic<int> gFloodCalls{0};
+
+void CountCall(std::span<const uint8_t>, void*) {
+    ++gFloodCalls;
+}
+
+} // namespace
+
+// The program cancels an input's callback at every quit, port change and
+// server return, while the pedal may be sending: a cancel that lands in the
+// middle of the library's delivery must cost nothing, and a callback set
+// again gets the messages again. A note every half millisecond, and 10 s of
+// cancels and sets as fast as they come.
+TEST_F(HostJackTest, ACallbackCancelledAndSetUnderAFloodOfMessages) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    const auto midi = MakeRtMidiSystem();
+    const std::string receiver = mServerName + "-receiver", sender = mServerName + "-sender";
+    auto input = midi->CreateInput(MidiApi::Jack, receiver, 100);
+    input->SetCallback(&CountCall, nullptr);
+    input->OpenVirtualPort("in");
+    auto output = midi->CreateOutput(MidiApi::Jack, sender);
+    output->OpenVirtualPort("out");
+    ASSERT_NO_FATAL_FAILURE(Join(sender + ":out", receiver + ":in"));
+
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        const uint8_t note[] = {0x90, 60, 100};
+        while (flooding.load()) {
+            output->Send(note);
+            std::this_thread::sleep_for(500us);
+        }
+    });
+    const auto delivered = [] {
+        const int before = gFloodCalls.load();
+        return omnar::test::Within(10s, [&] { return gFloodCalls.load() > before; });
+    };
+    EXPECT_TRUE(delivered()) << "the flood did not reach the callback";
+    int cycles = 0;
+    for (const auto end = Clock::now() + 10s; Clock::now() < end; ++cycles) {
+        input->CancelCallback();
+        input->SetCallback(&CountCall, nullptr);
+    }
+    EXPECT_TRUE(delivered()) << "the callback set again after " << cycles
+                             << " cancels got nothing";
+    input->CancelCallback();
+    flooding = false;
+    flood.join();
 }
