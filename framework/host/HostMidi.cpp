@@ -390,11 +390,11 @@ bool StandaloneHost::OpenPort(IMidiPort& port, MidiDirection direction, int inde
     // Opened outside the send lock (see ClosePort); no send reaches the port
     // until it is marked open.
     try {
+        const char* name = input ? kInputPortName : kOutputPortName;
         if (index == 1)
-            port.OpenVirtualPort(input ? "To OmnarControl" : "From OmnarControl");
+            port.OpenVirtualPort(name);
         else
-            port.OpenPort(static_cast<unsigned>(index - 2),
-                          input ? "RtMidi Input" : "RtMidi Output");
+            port.OpenPort(static_cast<unsigned>(index - 2), name);
     } catch (const std::exception& e) {
         PrintError(e);
         return false;

@@ -23,6 +23,10 @@ PortMatch FindMidiPort(MidiDirection direction, const std::string& name,
 // names are never taken for the program's.
 inline constexpr const char* kInputClientName = "OmnarControl MIDI In";
 inline constexpr const char* kOutputClientName = "OmnarControl MIDI Out";
+// The port inside each, virtual or joined to a chosen port alike: a
+// patchbay, or a script that joins it, finds it under one name.
+inline constexpr const char* kInputPortName = "To OmnarControl";
+inline constexpr const char* kOutputPortName = "From OmnarControl";
 
 // Whether a listed port is the program's own one of that direction (an open
 // direction's port is listed to the other direction).

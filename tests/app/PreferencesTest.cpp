@@ -198,13 +198,13 @@ const Case kCases[] = {
                    (Strings{"off", "virtual output", "Synth A", "Synth B"}));
          EXPECT_EQ(Selected(dialog, kMidiOutputList), 2);
          Choose(dialog, kMidiOutputList, 3);
-         EXPECT_TRUE(t.mMidi->Called("out open 1 RtMidi Output"));
+         EXPECT_TRUE(t.mMidi->Called("out open 1 From OmnarControl"));
          t.mMidi->calls.clear();
          Press(dialog, kCancel);
      },
      [](PreferencesTest& t) {
          EXPECT_EQ(t.Host().Settings().midiOutput, "Synth A");
-         EXPECT_TRUE(t.mMidi->Called("out open 0 RtMidi Output"))
+         EXPECT_TRUE(t.mMidi->Called("out open 0 From OmnarControl"))
              << "the port of the restored name is open again";
      }},
     {"AStoredBufferSizeNotOfferedSelectsNothing",
@@ -239,8 +239,8 @@ const Case kCases[] = {
          for (const int button : {kApply, kOk}) {
              t.mMidi->calls.clear();
              Press(dialog, button);
-             EXPECT_TRUE(t.mMidi->Called("in open 0 RtMidi Input")) << button;
-             EXPECT_TRUE(t.mMidi->Called("out open 0 RtMidi Output")) << button;
+             EXPECT_TRUE(t.mMidi->Called("in open 0 To OmnarControl")) << button;
+             EXPECT_TRUE(t.mMidi->Called("out open 0 From OmnarControl")) << button;
          }
      },
      [](PreferencesTest& t) { EXPECT_EQ(t.Host().Settings().midiInput, "Synth A"); }},

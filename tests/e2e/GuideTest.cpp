@@ -158,6 +158,15 @@ TEST_F(GuideTest, TheUserGuidesCommandsConnectTheEditorToTheSimulatedPedal) {
         EXPECT_NE(("\n" + graph).find("\n" + clients[named].str() + ":"), std::string::npos)
             << clients[named] << " not on the server:\n"
             << graph;
+    // And so are the MIDI ports it names, whole.
+    std::smatch midiPorts;
+    ASSERT_TRUE(std::regex_search(readme, midiPorts,
+                                  std::regex(R"re(MIDI ports are\s+`([^`]+)` and `([^`]+)`)re")))
+        << "no MIDI port names in the guide";
+    for (std::size_t named = 1; named < midiPorts.size(); ++named)
+        EXPECT_NE(("\n" + graph).find("\n" + midiPorts[named].str() + "\n"), std::string::npos)
+            << midiPorts[named] << " not on the server:\n"
+            << graph;
     Keys("ctrl+q");
     EXPECT_EQ(WaitForExit(kExitWait), 0);
 }

@@ -21,7 +21,7 @@ struct FakeMidiState {
     std::vector<std::string> inputPorts;
     std::vector<std::string> outputPorts;
     std::set<std::string> throwingCalls; // e.g. "out open", "in count", "out send"
-    std::vector<std::string> calls;      // "in create jack", "out open 1 RtMidi Output", ...
+    std::vector<std::string> calls;      // "in create jack", "out open 1 From OmnarControl", ...
     std::vector<std::vector<uint8_t>> sent;
     // As a JACK server does: a port the program opens is listed to the other
     // direction from then on, first, in the slot a port of an earlier run freed.

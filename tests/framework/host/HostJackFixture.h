@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,23 +100,32 @@ protected:
         jack_client_close(client);
     }
 
-    // The clients that have ports on the server, each once.
-    std::vector<std::string> ClientsWithPorts() {
+    // Every port on the server, sorted.
+    std::vector<std::string> PortsOnServer() {
         jack_client_t* client =
             jack_client_open((mServerName + "-lister").c_str(), JackNoStartServer, nullptr);
         if (!client)
             return {};
-        std::vector<std::string> clients;
+        std::vector<std::string> names;
         if (const char** ports = jack_get_ports(client, nullptr, nullptr, 0)) {
-            for (const char** port = ports; *port; ++port) {
-                const std::string name = *port;
-                const std::string owner = name.substr(0, name.find(':'));
-                if (std::find(clients.begin(), clients.end(), owner) == clients.end())
-                    clients.push_back(owner);
-            }
+            for (const char** port = ports; *port; ++port)
+                names.emplace_back(*port);
             jack_free(static_cast<void*>(ports));
         }
         jack_client_close(client);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The clients that have ports on the server, each once.
+    std::vector<std::string> ClientsWithPorts() { return Owners(PortsOnServer()); }
+    static std::vector<std::string> Owners(const std::vector<std::string>& ports) {
+        std::vector<std::string> clients;
+        for (const std::string& port : ports) {
+            const std::string owner = port.substr(0, port.find(':'));
+            if (std::find(clients.begin(), clients.end(), owner) == clients.end())
+                clients.push_back(owner);
+        }
         std::sort(clients.begin(), clients.end());
         return clients;
     }
@@ -192,12 +202,19 @@ protected:
         std::vector<std::string> own = {"OmnarControl MIDI In", "OmnarControl MIDI Out"};
         if (!row.fakeAudio)
             own.insert(own.begin(), "OmnarControl");
-        std::vector<std::string> clients = ClientsWithPorts();
+        const std::vector<std::string> ports = PortsOnServer();
+        std::vector<std::string> clients = Owners(ports);
         std::erase_if(clients, [&](const std::string& client) {
             return client == "system" || SimOutPort().starts_with(client + ":") ||
                    SimInPort().starts_with(client + ":");
         });
         EXPECT_EQ(clients, own);
+        // And the ports inside its MIDI clients under its own names, however opened.
+        std::vector<std::string> midiPorts;
+        std::copy_if(ports.begin(), ports.end(), std::back_inserter(midiPorts),
+                     [](const std::string& port) { return port.starts_with("OmnarControl MIDI"); });
+        EXPECT_EQ(midiPorts, (std::vector<std::string>{"OmnarControl MIDI In:To OmnarControl",
+                                                       "OmnarControl MIDI Out:From OmnarControl"}));
         for (const std::thread::id thread : editor.threads)
             EXPECT_EQ(thread, std::this_thread::get_id());
         EXPECT_TRUE(editor.mConnected);

@@ -132,11 +132,11 @@ TEST(PortMatch, OwnPortsAreThoseOfTheProgramsNamedClientsOnly) {
         bool ownOutput;
     };
     const Case cases[] = {
-        {"OmnarControl MIDI In:RtMidi Input", true, false},
-        {"OmnarControl MIDI In-01:RtMidi Input", true, false},
-        {"OmnarControl MIDI Out:RtMidi Output", false, true},
-        {"OmnarControl MIDI Out:RtMidi Output 130:0", false, true},
-        {"OmnarControl MIDI In-x:RtMidi Input", false, false},
+        {"OmnarControl MIDI In:To OmnarControl", true, false},
+        {"OmnarControl MIDI In-01:To OmnarControl", true, false},
+        {"OmnarControl MIDI Out:From OmnarControl", false, true},
+        {"OmnarControl MIDI Out:From OmnarControl 130:0", false, true},
+        {"OmnarControl MIDI In-x:To OmnarControl", false, false},
         {"OmnarControl MIDI Input:in", false, false},
         {"OmnarControl:out_1", false, false},
         {"RtMidi Input Client:RtMidi Input", false, false},
@@ -173,12 +173,12 @@ TEST_F(HostMidiTest, OpeningByNameOpensClosesOrSwitchesOff) {
          "virtual input", false},
         {MidiDirection::Output, "virtual output", nullptr, true, "out virtual From OmnarControl",
          "virtual output", true},
-        {MidiDirection::Input, "B 16:0", nullptr, true, "in open 1 RtMidi Input", "B 16:0", false},
-        {MidiDirection::Input, "B 20:0", nullptr, true, "in open 1 RtMidi Input", "B 16:0", false},
-        {MidiDirection::Output, "A", nullptr, true, "out open 0 RtMidi Output", "A", true},
+        {MidiDirection::Input, "B 16:0", nullptr, true, "in open 1 To OmnarControl", "B 16:0", false},
+        {MidiDirection::Input, "B 20:0", nullptr, true, "in open 1 To OmnarControl", "B 16:0", false},
+        {MidiDirection::Output, "A", nullptr, true, "out open 0 From OmnarControl", "A", true},
         {MidiDirection::Output, "gone", nullptr, true, "", "gone", false},
-        {MidiDirection::Output, "A", "out open", false, "out open 0 RtMidi Output", "A", false},
-        {MidiDirection::Output, "A", "out close", true, "out open 0 RtMidi Output", "A", true},
+        {MidiDirection::Output, "A", "out open", false, "out open 0 From OmnarControl", "A", false},
+        {MidiDirection::Output, "A", "out close", true, "out open 0 From OmnarControl", "A", true},
         {MidiDirection::Input, "B 16:0", "in count", true, "", "B 16:0", false},
         {MidiDirection::Input, "no input", nullptr, true, "", "off", false},
     };
@@ -230,7 +230,7 @@ TEST_F(HostMidiTest, StoredPortsSurviveTheirAbsenceAndAreReopenedWhenListedAgain
          {"Synth", "Pedal Out", "Pedal In"},
          nullptr,
          false,
-         {"in close", "in open 1 RtMidi Input", "out close", "out open 2 RtMidi Output"}},
+         {"in close", "in open 1 To OmnarControl", "out close", "out open 2 From OmnarControl"}},
         {"still there", {"Pedal In", "Pedal Out", "Synth"}, nullptr, false, {}},
         {"an input listing that fails", {"Pedal In", "Pedal Out"}, "in count", false, {}},
         {"nothing listed at all: the MIDI system itself gone", {}, nullptr, false, {}},
@@ -242,8 +242,8 @@ TEST_F(HostMidiTest, StoredPortsSurviveTheirAbsenceAndAreReopenedWhenListedAgain
          {"Pedal In", "Pedal Out"},
          nullptr,
          false,
-         {"in close", "out close", "in close", "in open 1 RtMidi Input", "out close",
-          "out open 0 RtMidi Output"}},
+         {"in close", "out close", "in close", "in open 1 To OmnarControl", "out close",
+          "out open 0 From OmnarControl"}},
     };
     EXPECT_FALSE(mHost->MidiOutput()->IsPortOpen());
     for (const Step& s : steps) {
@@ -337,7 +337,7 @@ TEST_F(HostMidiTest, AStartReachesTheStoredPortsWhateverComesFirstInTheListing) 
         EXPECT_TRUE(mHost->MidiOutput()->IsPortOpen()) << c.what;
         for (const auto* names : {&mHost->MidiInputNames(), &mHost->MidiOutputNames()})
             for (const std::string& name : *names)
-                EXPECT_FALSE(name.starts_with("RtMidi ")) << c.what << ": " << name;
+                EXPECT_FALSE(name.starts_with("OmnarControl MIDI")) << c.what << ": " << name;
         EXPECT_EQ(mHost->Settings().midiOutput, "Pedal In") << c.what;
         mHost.reset();
     }
@@ -529,8 +529,8 @@ TEST_F(HostMidiTest, OnJackTheServersNewsDrivesTheLookAndItsEndDropsTheObjects) 
          true,
          false,
          // Each open direction looks for its own port in the other's listing.
-         {"in count", "in count", "in close", "in open 1 RtMidi Input", "in count", "out count",
-          "out count", "out count", "out close", "out open 0 RtMidi Output", "out count",
+         {"in count", "in count", "in close", "in open 1 To OmnarControl", "in count", "out count",
+          "out count", "out count", "out close", "out open 0 From OmnarControl", "out count",
           "in count", "in count", "out count"},
          true},
         {"connected again, nothing told",

@@ -144,7 +144,7 @@ TEST_F(HostSettingsProblems, AFileThatReadsButCannotBeWrittenIsReadAndLeftAsItIs
         mMidi->inputPorts = {"A"};
         EXPECT_TRUE(HeldHost().StartUp());
         EXPECT_EQ(mHost->Settings().midiInput, "A");
-        EXPECT_TRUE(mMidi->Called("in open 0 RtMidi Input"));
+        EXPECT_TRUE(mMidi->Called("in open 0 To OmnarControl"));
         ChangeAndSave(128);
         ExpectOneBoxOnceTheWindowShows(
             {std::strerror(c.error), "changes to the settings cannot be saved"});

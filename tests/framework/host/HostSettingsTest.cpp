@@ -119,8 +119,8 @@ TEST_F(HostSettingsTest, LongPortNamesSurviveAStart) {
     mMidi->outputPorts = {name};
     ASSERT_TRUE(MakeHost().StartUp());
     EXPECT_EQ(mHost->Settings().midiInput, name);
-    EXPECT_TRUE(mMidi->Called("in open 0 RtMidi Input"));
-    EXPECT_TRUE(mMidi->Called("out open 0 RtMidi Output"));
+    EXPECT_TRUE(mMidi->Called("in open 0 To OmnarControl"));
+    EXPECT_TRUE(mMidi->Called("out open 0 From OmnarControl"));
     EXPECT_NE(SettingsText().find("indev=" + name), std::string::npos);
 }
 
