@@ -121,6 +121,7 @@ void StandaloneHost::ReleaseAudioListing() {
 }
 
 bool StandaloneHost::ApplyAudioSettings() {
+    const bool atStart = !std::exchange(mAudioApplied, true);
     LeaveGoneServer();
     if (mAudio && mAudio->UsesJackServer() && !JackAnswers()) {
         // The stream opens once a server answers (RejoinJack).
@@ -139,7 +140,7 @@ bool StandaloneHost::ApplyAudioSettings() {
         mSettings.audioInput == fresh.audioInput && mSettings.audioOutput == fresh.audioOutput;
     if (mAudio && AudioEqual(mSettings, fresh) && mAudioOutputIds.empty() && TakeJack())
         return ApplyAudioSettings();
-    if (KeepsStoredDevice(input, output, needsInput, firstStart))
+    if (KeepsStoredDevice(input, output, needsInput, atStart))
         return false;
     const bool awaitingJack = AwaitJackAtAFirstStart();
     // A stored device that is gone gives way to the system's default, which is kept.

@@ -57,6 +57,9 @@ void StandaloneHost::LeaveGoneServer() {
         CreateAudioInterface();
         mAudioWaitsForJack = true;
     }
+    // Else the status row would say only that the pedal is not found.
+    if (mAudio && mAudio->UsesJackServer())
+        SetAudioNotice(kNoJackMessage);
     mOptions.jack->ActedOn(departures);
 }
 
@@ -111,6 +114,9 @@ bool StandaloneHost::RejoinJack() {
         return false;
     if (std::exchange(mJackAbsenceSaid, false))
         Say("a JACK server answers again");
+    // What the server's end said; the stream's opening, or what stops it, says more.
+    if (mAudioNotice == kNoJackMessage)
+        mAudioNotice.clear();
     if (std::exchange(mMidiWaitsForJack, false)) {
         CreateMidiPorts();
         ListMidiPorts();
@@ -132,11 +138,18 @@ bool StandaloneHost::RejoinJack() {
     return true;
 }
 
-bool StandaloneHost::KeepsStoredDevice(int input, int output, bool needsInput, bool firstStart) {
-    if (!mRejoining || firstStart || (output >= 0 && (!needsInput || input >= 0)))
+bool StandaloneHost::KeepsStoredDevice(int input, int output, bool needsInput, bool atStart) {
+    // A start on JACK meets the same fresh server, or a device's client not
+    // started yet; only the user's choice in Preferences replaces the name.
+    const bool kept = mRejoining || (atStart && mAudio && mAudio->UsesJackServer());
+    // A fresh file's names were never chosen: there is nothing to wait for.
+    const HostSettings fresh;
+    const bool outputAwaited = output < 0 && mSettings.audioOutput != fresh.audioOutput;
+    const bool inputAwaited = needsInput && input < 0 && mSettings.audioInput != fresh.audioInput;
+    if (!kept || !(outputAwaited || inputAwaited))
         return false;
     mAudioWaitsForDevice = true;
-    const std::string& missing = output < 0 ? mSettings.audioOutput : mSettings.audioInput;
+    const std::string& missing = outputAwaited ? mSettings.audioOutput : mSettings.audioInput;
     // Waited for, it is no error: a box would stand until answered, though
     // the device came back, and hold the program's end.
     SetAudioNotice("The audio device \"" + missing +

@@ -79,6 +79,8 @@ public:
     // What the port watch found to say: a box from inside its timer would
     // stop the watch until answered.
     void SayLaterMessages();
+    // The shell's own word for the user, held like the start's.
+    void Tell(const std::string& text) { Message(text); }
 
     // What a start repeats, made once while it lives: settings.ini's writes
     // are held back and made one at its end (a start changes several keys,
@@ -198,9 +200,10 @@ private:
     // What the audio waits for (a server, a device), on the status row and
     // once on stderr, never in a box; the stream's opening clears it.
     void SetAudioNotice(const std::string& text);
-    // An automatic rejoin keeps the stored devices: one not listed yet is
-    // waited for (a fresh server answers before it lists its own ports).
-    bool KeepsStoredDevice(int input, int output, bool needsInput, bool firstStart);
+    // An automatic rejoin, and a start on JACK, keep the stored devices: one
+    // not listed yet is waited for (a fresh server answers before it lists
+    // its own ports).
+    bool KeepsStoredDevice(int input, int output, bool needsInput, bool atStart);
     // A first start without a device waits for a JACK server (RejoinJack);
     // true when it does.
     bool AwaitJackAtAFirstStart();
@@ -276,7 +279,9 @@ private:
     bool mMidiWaitsForJack = false;
     bool mAudioWaitsForJack = false;
     bool mRejoining = false;           // the running ApplyAudioSettings is a rejoin's
-    bool mAudioWaitsForDevice = false; // the stored device, not listed at a rejoin
+    bool mAudioWaitsForDevice = false; // the stored device, not listed at a rejoin or the start
+    // The start's ApplyAudioSettings ran: later ones are the user's, from Preferences.
+    bool mAudioApplied = false;
     std::string mAudioNotice;
     uint64_t mAudioListedNews = 0;
     std::vector<std::string> mLaterMessages;

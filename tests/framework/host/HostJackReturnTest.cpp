@@ -79,6 +79,7 @@ TEST_F(HostJackReturnTest, ARejoinWaitsForTheStoredOutputOnTheStatusRowWithoutAB
             ServerEnds();
             mJack->answers = false;
             mHost->RefindMidiPorts();
+            EXPECT_EQ(mHost->AudioNotice(), StandaloneHost::kNoJackMessage);
             mJack->answers = true;
             mAudio->devices = {system};
             testing::internal::CaptureStderr();
@@ -114,6 +115,46 @@ TEST_F(HostJackReturnTest, ARejoinWaitsForTheStoredOutputOnTheStatusRowWithoutAB
         }
         mHost.reset();
         EXPECT_EQ(SettingsText(), written) << "changed at the quit";
+    }
+}
+
+// A start on JACK meets the same fresh server (or a device's client started
+// later) and keeps a stored output not listed yet, as a rejoin does: said on
+// the status row, no box, no save. Preferences' Apply, whose list shows the
+// server's own output in its place, replaces it. A fresh file's name was
+// never chosen: the server's output is taken at once.
+TEST_F(HostJackReturnTest, AStartKeepsAStoredOutputNotListedUntilPreferencesReplacesIt) {
+    const struct {
+        const char* name;
+        const char* audio; // settings.ini's [audio] keys beside the driver
+        bool kept;
+    } cases[] = {
+        {"a chosen output", "outdev=Stored Out\n", true},
+        {"a fresh file's output name", "indev=system\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mMessages.clear();
+        mAudio->devices = {Device("system", 0, 2, false, true)};
+        WriteSettings(std::string("[audio]\ndriver=2\n") + c.audio +
+                      "[midi]\nindev=Pedal Out\noutdev=Pedal In\n");
+        ASSERT_TRUE(MakeHost().StartUp());
+        const std::string written = SettingsText();
+        EXPECT_EQ(mHost->ApplyAudioSettings(), !c.kept);
+        mHost->RefindMidiPorts();
+        mHost->SayLaterMessages();
+        EXPECT_EQ(mMessages, std::vector<std::string>{});
+        if (c.kept) {
+            EXPECT_EQ(mHost->AudioNotice(), "The audio device \"Stored Out\" is not there: the "
+                                            "audio is off until it comes back");
+            EXPECT_EQ(SettingsText(), written) << "the stored output was replaced";
+            EXPECT_EQ(mAudio->streamsOpened, 0);
+            EXPECT_TRUE(mHost->ApplyAudioSettings()) << "Preferences' Apply";
+        }
+        EXPECT_EQ(mHost->Settings().audioOutput, "system");
+        EXPECT_NE(SettingsText().find("outdev=system"), std::string::npos) << SettingsText();
+        EXPECT_EQ(mHost->AudioNotice(), "");
+        mHost.reset();
     }
 }
 

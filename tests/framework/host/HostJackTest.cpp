@@ -201,6 +201,24 @@ private:
     FakeAudioSystem mNone{std::make_shared<FakeAudioState>()};
 };
 
+// The editor on JACK's MIDI, its boxes kept in `messages`.
+HostOptions EditorOnJack(std::vector<std::string>& messages) {
+    HostOptions options;
+    options.makeProduct = [](const vx::InstanceInfo& info) {
+        return std::make_unique<RecordingEditor>(info);
+    };
+    options.showMessage = [&messages](const std::string& text, const std::string&) {
+        messages.push_back(text);
+    };
+    options.midiApiOrder = {MidiApi::Jack};
+    return options;
+}
+
+int JackDriverIndex() {
+    const auto names = MakeRtAudioSystem()->DriverNames();
+    return int(std::find(names.begin(), names.end(), "Jack") - names.begin());
+}
+
 } // namespace
 
 // A JACK server at 48 kHz: the stream runs at the server's rate, which is
@@ -211,10 +229,7 @@ TEST_F(HostJackTest, TheStreamRunsAtTheServersRate) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     mConfig.emplace("XDG_CONFIG_HOME", (mDir / "config").string());
     mData.emplace("XDG_DATA_HOME", (mDir / "data").string());
-    const int jack = [] {
-        const auto names = MakeRtAudioSystem()->DriverNames();
-        return int(std::find(names.begin(), names.end(), "Jack") - names.begin());
-    }();
+    const int jack = JackDriverIndex();
     const struct {
         const char* name;
         std::string settings; // empty: none, a first start
@@ -229,14 +244,7 @@ TEST_F(HostJackTest, TheStreamRunsAtTheServersRate) {
         std::filesystem::create_directories(folder);
         if (!c.settings.empty())
             std::ofstream(folder / "settings.ini") << c.settings;
-        HostOptions options;
-        options.makeProduct = [](const vx::InstanceInfo& info) {
-            return std::make_unique<RecordingEditor>(info);
-        };
-        options.showMessage = [this](const std::string& text, const std::string&) {
-            mMessages.push_back(text);
-        };
-        options.midiApiOrder = {MidiApi::Jack};
+        HostOptions options = EditorOnJack(mMessages);
         options.audio = std::make_shared<NoSoundCard>();
         mMessages.clear();
         mHost = std::make_unique<StandaloneHost>(std::move(options));
@@ -358,4 +366,68 @@ TEST_F(HostJackTest, ACallbackCancelledAndSetUnderAFloodOfMessages) {
     input->CancelCallback();
     flooding = false;
     flood.join();
+}
+
+// A stored JACK output that is not on the server at the start (a client the
+// user starts later) is kept, not replaced by the server's own: the status
+// row says so, stderr once, settings.ini keeps its name, and the stream opens
+// on it when it comes, through the port watch's looks alone.
+TEST_F(HostJackTest, AStoredOutputAbsentAtTheStartIsKeptSaidAndTakenWhenItComes) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    mConfig.emplace("XDG_CONFIG_HOME", (mDir / "config").string());
+    mData.emplace("XDG_DATA_HOME", (mDir / "data").string());
+    const auto folder = mDir / "config" / "OmnarControl";
+    std::filesystem::create_directories(folder);
+    const std::string settings = (folder / "settings.ini").string();
+    const std::string thru = mServerName + "-thru";
+    std::ofstream(settings) << "[audio]\ndriver=" << JackDriverIndex() << "\noutdev=" << thru
+                            << "\n";
+    const std::string notice =
+        "The audio device \"" + thru + "\" is not there: the audio is off until it comes back";
+
+    testing::internal::CaptureStderr();
+    mHost = std::make_unique<StandaloneHost>(EditorOnJack(mMessages));
+    bool opened = true;
+    {
+        // As the program starts.
+        const StandaloneHost::StartBatch once(*mHost);
+        mHost->StartUp();
+        opened = mHost->ApplyAudioSettings();
+    }
+    EXPECT_FALSE(opened) << "a stream opened without the stored output";
+    EXPECT_EQ(mHost->AudioNotice(), notice);
+    EXPECT_EQ(ReadHostSettings(settings).audioOutput, thru) << "the stored output was replaced";
+
+    // The device comes: two playback ports. Closed at the test's end, once
+    // the host has closed its stream.
+    const std::unique_ptr<jack_client_t, int (*)(jack_client_t*)> device(
+        jack_client_open(thru.c_str(), JackNoStartServer, nullptr), &jack_client_close);
+    jack_port_t* playback = nullptr;
+    if (device) {
+        playback = jack_port_register(device.get(), "playback_1", JACK_DEFAULT_AUDIO_TYPE,
+                                      JackPortIsInput, 0);
+        jack_port_register(device.get(), "playback_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_activate(device.get());
+    }
+    // At about the editor's pace of looks.
+    const bool taken = playback && omnar::test::Within(
+                                       30s,
+                                       [&] {
+                                           mHost->RefindMidiPorts();
+                                           return jack_port_connected(playback) > 0;
+                                       },
+                                       50ms);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(playback, nullptr) << "no device client";
+    EXPECT_TRUE(taken) << "the stream did not open on the stored output within 30 s of its coming";
+    size_t lines = 0;
+    for (size_t at = said.find(notice); at != std::string::npos; at = said.find(notice, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << said;
+    EXPECT_EQ(mHost->AudioNotice(), "") << "the row still says the output is missing";
+    EXPECT_EQ(mHost->Settings().audioOutput, thru);
+    EXPECT_EQ(ReadHostSettings(settings).audioOutput, thru);
+    EXPECT_EQ(mMessages, std::vector<std::string>{});
+    // Its end is awaited, not timed: a loaded machine may take long.
+    omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
