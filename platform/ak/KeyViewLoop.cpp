@@ -47,6 +47,12 @@ void SortInReadingOrder(std::vector<KeyStop>& stops) {
     std::stable_sort(row, stops.end(), byX);
 }
 
+void ShowFocusOnMap(GtkWidget* window, gpointer) {
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(&ShowFocusOnMap),
+                                         nullptr);
+    gtk_window_set_focus_visible(GTK_WINDOW(window), TRUE);
+}
+
 } // namespace
 
 bool Window::SelectKeyView(bool forward) {
@@ -68,9 +74,30 @@ bool Window::SelectKeyView(bool forward) {
     Ref<Window> hold(this);
     if (!MakeFirstResponder(stops[next].view))
         return false;
-    // As GTK does for keys it moves the focus with itself.
-    gtk_window_set_focus_visible(GTK_WINDOW(m_backing->window), TRUE);
+    ShowKeyboardFocus();
     return true;
+}
+
+View* Window::FirstKeyView(View& within) {
+    std::vector<KeyStop> stops;
+    CollectStops(within, stops);
+    SortInReadingOrder(stops);
+    return stops.empty() ? nullptr : stops.front().view;
+}
+
+void Window::ShowKeyboardFocus() {
+    if (m_closed)
+        return;
+    GtkWidget* window = m_backing->window;
+    // As GTK does for keys it moves the focus with itself. A window not yet
+    // shown has it hidden again as GTK maps it, so it is drawn after that.
+    if (gtk_widget_get_mapped(window)) {
+        gtk_window_set_focus_visible(GTK_WINDOW(window), TRUE);
+        return;
+    }
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(&ShowFocusOnMap),
+                                         nullptr);
+    g_signal_connect_after(window, "map", G_CALLBACK(&ShowFocusOnMap), nullptr);
 }
 
 } // namespace ak

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace ak {
 
@@ -27,6 +28,19 @@ GtkWidget* NewButton(GtkWidget*& label) {
 
 PopUpButton::PopUpButton(Rect frame) : Control(frame, NewButton(m_label)), m_menu(MakeRef<Menu>()) {
     Connect(Widget(), "clicked", reinterpret_cast<Callback>(&PopUpButton::OnClicked));
+    Connect(Widget(), "key-press-event", reinterpret_cast<Callback>(&PopUpButton::OnKeyPress));
+}
+
+// Alt+Down opens the list, as the desktop's drop-downs do.
+int PopUpButton::OnKeyPress(void*, void* event, PopUpButton* self) {
+    const auto* key = static_cast<GdkEventKey*>(event);
+    const unsigned modifiers = key->state & gtk_accelerator_get_default_mod_mask();
+    if ((key->keyval != GDK_KEY_Down && key->keyval != GDK_KEY_KP_Down) ||
+        modifiers != GDK_MOD1_MASK)
+        return FALSE;
+    Ref<Control> hold(self);
+    OnClicked(nullptr, self);
+    return TRUE;
 }
 
 void PopUpButton::OnClicked(void*, PopUpButton* self) {
@@ -35,8 +49,11 @@ void PopUpButton::OnClicked(void*, PopUpButton* self) {
     GtkMenu* menu = GTK_MENU(self->m_menu->Shell());
     if (!gtk_menu_get_attach_widget(menu))
         gtk_menu_attach_to_widget(menu, self->Widget(), nullptr);
+    // GTK hands out a copy of the current event and keeps its own.
+    const std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> trigger(gtk_get_current_event(),
+                                                                       &gdk_event_free);
     gtk_menu_popup_at_widget(menu, self->Widget(), GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST,
-                             gtk_get_current_event());
+                             trigger.get());
     // The arrows start from the value shown, as in any list.
     if (MenuItem* current = self->m_menu->ItemAt(self->m_selected))
         gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), current->Widget());

@@ -30,6 +30,7 @@ public:
 
 private:
     static void OnClicked(void*, PopUpButton* self);
+    static int OnKeyPress(void*, void* event, PopUpButton* self);
     void Choose(MenuItem& item);
 
     Ref<Menu> m_menu;

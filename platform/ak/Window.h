@@ -111,6 +111,11 @@ public:
     // first, becomes first responder with its focus drawn. False when the
     // window has none.
     bool SelectKeyView(bool forward);
+    // Where that walk starts within a view: its first native control that
+    // takes the keyboard, in reading order; null when it has none.
+    static View* FirstKeyView(View& within);
+    // The focus drawn, as once the keyboard has moved it.
+    void ShowKeyboardFocus();
 
     // Draws what views marked as needing display at the next frame, even
     // when the window system sent no expose.

@@ -253,7 +253,6 @@ public:
 // Return does, and the panel keeps the keyboard for what follows.
 TEST_F(MainWindowTest, ThePanelsTextEntryTakesReturnKeypadEnterAndEscape) {
     using namespace ak::test::keys;
-    constexpr unsigned kEnd = 0xff57, kKeypadEnter = 0xff8d;
     struct Row {
         const char* what;
         std::vector<unsigned> keys; // after the click on the name and End

@@ -17,6 +17,7 @@
 #include "winlayer/controls/ControlCalls.h"
 #include "winlayer/controls/EditMessages.h"
 #include "winlayer/controls/StyleBits.h"
+#include "winlayer/window/AppController.h"
 #include "winlayer/window/TopLevel.h"
 #include "winlayer/window/WindowView.h"
 
@@ -102,6 +103,9 @@ TEST_F(DialogControlsTest, PreferencesDialogStandsFillsAndReportsTheUsersChoices
         bool atFrames = false;
         bool boxesBehind = false;
     } filled;
+    // The program's key routing: Return, wherever the focus stands, is OK.
+    WISPAppController controller(+[](int, INT_PTR, INT_PTR) -> INT_PTR { return 0; });
+    WISPApplication routing(*ak::test::App(), controller);
     HWND dialog = nullptr;
     probe.hook = [&](HWND window, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
         if (message == WM_COMMAND) {

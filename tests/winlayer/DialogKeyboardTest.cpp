@@ -218,6 +218,46 @@ TEST_F(DialogKeyboardTest, TabGoesRoundPreferencesInReadingOrder) {
     EXPECT_EQ(visited, order);
 }
 
+// The first control in reading order has the keyboard as the dialog opens,
+// and shows it: the program's Preferences (Driver Type) and a dialog made in
+// another order.
+TEST_F(DialogKeyboardTest, TheFirstControlHasTheFocusAsTheDialogOpens) {
+    struct Case {
+        DialogResourceRecord* record;
+        int first;
+    };
+    for (const Case& c : {Case{&preferences, 40009}, Case{&keys, kFirst}}) {
+        SCOPED_TRACE(c.record->title);
+        HWND focus = nullptr;
+        bool shown = false;
+        Run(*c.record, [&] {
+            focus = GetFocus();
+            shown = ak::test::FocusShownOn(*Control(c.first));
+        });
+        EXPECT_EQ(focus, GetDlgItem(dialog, c.first));
+        EXPECT_TRUE(shown) << "the focus is not drawn";
+    }
+}
+
+// Alt+Down, on either Down key, opens the focused drop-down list, as on the
+// desktop; the value stays until the user chooses.
+TEST_F(DialogKeyboardTest, AltDownOpensTheFocusedList) {
+    for (unsigned down : {kDown, kKeypadDown}) {
+        SCOPED_TRACE(down);
+        bool opened = false;
+        int selection = -1;
+        const int result = Run([&] {
+            SetFocus(GetDlgItem(dialog, kSecond));
+            Type({down, ak::test::Mod::Alt});
+            opened = ak::test::PumpUntil(ak::test::IsMenuOpen);
+            selection = int(Send(kSecond, CB_GETCURSEL));
+        });
+        EXPECT_TRUE(opened) << "no list opened";
+        EXPECT_EQ(result, kStillOpen);
+        EXPECT_EQ(selection, 1);
+    }
+}
+
 // Space acts on the focused control; Return presses a focused push button and
 // otherwise means OK; Escape means Cancel.
 TEST_F(DialogKeyboardTest, SpaceAndReturnActOnTheFocusedControl) {

@@ -21,9 +21,13 @@ constexpr int kResourceOpaque = 1 << 4;
 constexpr int kResourceDrops = 1 << 5;
 constexpr ak::Size kPlainSize{300, 200};
 
-// The first view in subview order that takes the focus; a scroll view's
-// document view is asked for it (none exist in this layer yet).
+// A dialog's keyboard starts where Tab's walk does, at its first control in
+// reading order; a view without such controls at its first subview that
+// takes the focus (a scroll view's document view would be asked for it; none
+// exist in this layer yet).
 ak::View* InitialFocusCandidate(ak::View& view) {
+    if (ak::View* first = ak::Window::FirstKeyView(view))
+        return first;
     for (const auto& subview : view.Subviews())
         if (subview->AcceptsFirstResponder())
             return subview.Get();
@@ -99,6 +103,8 @@ void Wisp_vOmnarControl_hwnd::runInitDialog(ak::Responder* parent, LPARAM param)
             candidate = this;
         if (candidate && window && window->FirstResponder() != candidate)
             window->MakeFirstResponder(candidate);
+        if (candidate && window && candidate == ak::Window::FirstKeyView(*this))
+            window->ShowKeyboardFocus();
         if (window && parent == window && !window->IsVisible())
             winlayer::WantKeyOnFirstShow(*window);
     } else if (window && parent == window && candidate) {
