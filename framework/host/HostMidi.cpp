@@ -68,9 +68,13 @@ bool StandaloneHost::CreateMidiPorts() {
             break;
         } catch (const std::exception& e) {
             PrintError(e);
-            // JACK's objects fail while its server is away; its watch tells when to retry.
-            if (api != MidiApi::Jack)
-                mFailedMidiApis.insert(api);
+            // JACK's objects fail while its server is away (it ended since
+            // the watch's answer): they are made once one answers.
+            if (api == MidiApi::Jack) {
+                mMidiWaitsForJack = true;
+                break;
+            }
+            mFailedMidiApis.insert(api);
             continue;
         }
         ReplaceMidiObjects(std::move(in), std::move(out));

@@ -1,4 +1,5 @@
 // The only file that sees the MIDI library.
+#include "framework/host/JackServer.h"
 #include "framework/host/JackWorker.h"
 #include "framework/host/MidiSystem.h"
 
@@ -6,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 namespace host {
@@ -29,6 +31,28 @@ public:
     }
     void OpenVirtualPort(const std::string& name) override { mLibrary.openVirtualPort(name); }
     void ClosePort() override { mLibrary.closePort(); }
+
+    // The library's JACK object whose client's open failed in its making
+    // says so only as a warning, and opens again at each listing, on the
+    // thread that lists, where a stalled server would hold it. Such an
+    // object is refused here, on the worker; the host makes it again once
+    // a server answers.
+    void RequireJackClient(const std::string& client) {
+        bool failed = false;
+        mLibrary.setErrorCallback(
+            [](RtMidiError::Type, const std::string&, void* failed) {
+                *static_cast<bool*>(failed) = true;
+            },
+            &failed);
+        {
+            const JackQuiet quiet;
+            mLibrary.getPortCount(); // opens only when the making's open failed
+        }
+        mLibrary.setErrorCallback(nullptr, nullptr);
+        if (failed)
+            throw std::runtime_error("OmnarControl: cannot open the MIDI client \"" + client +
+                                     "\" on the JACK server");
+    }
 
 protected:
     Library mLibrary;
@@ -153,14 +177,20 @@ public:
                                             unsigned queue) override {
         if (api != MidiApi::Jack)
             return std::make_unique<RtInput>(api, client, queue);
-        return std::make_unique<JackInput>(JackWorker::Make<RtInput>(
-            [=] { return std::make_shared<RtInput>(api, client, queue); }));
+        return std::make_unique<JackInput>(JackWorker::Make<RtInput>([=] {
+            auto input = std::make_shared<RtInput>(api, client, queue);
+            input->RequireJackClient(client);
+            return input;
+        }));
     }
     std::unique_ptr<IMidiOutput> CreateOutput(MidiApi api, const std::string& client) override {
         if (api != MidiApi::Jack)
             return std::make_unique<RtOutput>(api, client);
-        return std::make_unique<JackOutput>(
-            JackWorker::Make<RtOutput>([=] { return std::make_shared<RtOutput>(api, client); }));
+        return std::make_unique<JackOutput>(JackWorker::Make<RtOutput>([=] {
+            auto output = std::make_shared<RtOutput>(api, client);
+            output->RequireJackClient(client);
+            return output;
+        }));
     }
 };
 

@@ -151,6 +151,18 @@ protected:
         return received();
     }
 
+    // The real libraries and the recording editor, its boxes kept in mMessages.
+    HostOptions EditorOptions() {
+        HostOptions options;
+        options.makeProduct = [](const vx::InstanceInfo& info) {
+            return std::make_unique<RecordingEditor>(info);
+        };
+        options.showMessage = [this](const std::string& text, const std::string&) {
+            mMessages.push_back(text);
+        };
+        return options;
+    }
+
     // The server, devsim and the host on them, settings.ini naming the row's ports.
     void StartHost(const Row& row) {
         ASSERT_NO_FATAL_FAILURE(StartServer());
@@ -167,13 +179,7 @@ protected:
             << (row.virtualPorts ? "virtual input" : SimOutPort())
             << "\noutdev=" << (row.virtualPorts ? "virtual output" : SimInPort()) << "\n";
 
-        HostOptions options;
-        options.makeProduct = [](const vx::InstanceInfo& info) {
-            return std::make_unique<RecordingEditor>(info);
-        };
-        options.showMessage = [this](const std::string& text, const std::string&) {
-            mMessages.push_back(text);
-        };
+        HostOptions options = EditorOptions();
         if (!row.defaultOrder)
             options.midiApiOrder = {MidiApi::Jack};
         if (row.fakeAudio)

@@ -2,6 +2,7 @@
 // it: the port watch's looks go on as the editor's timer makes them, and
 // once the server runs again the host finds it with no user action.
 #include "framework/host/JackWorker.h"
+#include "tests/framework/host/FakeJackWatch.h"
 #include "tests/framework/host/HostJackFixture.h"
 #include "tests/support/Within.h"
 
@@ -196,4 +197,36 @@ TEST_F(HostJackTest, TheWatchsEndWaitsForAStoppedServerNoLongerThanItsPatience) 
         << "the watch's end waited for the stopped server";
     JackWorker::SetPatience(kJackPatienceAtStart);
     // That the close then ends on the worker, TearDown checks.
+}
+
+// The MIDI objects made while the watch still takes a server for there but
+// none is (it ended, or has not started): their own clients' opens failed.
+// A later look must not open a client on the main thread, which a server
+// that runs and then stalls would hold; once it runs again the objects are
+// made, on the worker.
+TEST_F(HostJackTest, MidiObjectsWhoseOpenFailedNeverWaitOnAStoppedServerFromTheMainThread) {
+    mConfig.emplace("XDG_CONFIG_HOME", (mDir / "config").string());
+    mData.emplace("XDG_DATA_HOME", (mDir / "data").string());
+    std::filesystem::create_directories(mDir / "config" / "OmnarControl");
+    std::ofstream(mDir / "config" / "OmnarControl" / "settings.ini")
+        << "[midi]\nindev=off\noutdev=off\n";
+    HostOptions options = EditorOptions();
+    options.midiApiOrder = {MidiApi::Jack};
+    options.audio = std::make_shared<FakeAudioSystem>(std::make_shared<FakeAudioState>());
+    // A watch that answers though no server runs yet.
+    options.jack = std::make_shared<FakeJackWatch>(std::make_shared<FakeJackState>());
+    mHost = std::make_unique<StandaloneHost>(std::move(options));
+    ASSERT_TRUE(mHost->StartUp());
+    mHost->MainWindowShown();
+
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    EXPECT_TRUE(EndsWhileStopped(mServer->Pid(), [&] {
+        mHost->RefindMidiPorts();
+        mHost->ListMidiPorts();
+    })) << "a look waited for the stopped server";
+    EXPECT_TRUE(Within(30s, [&] {
+        mHost->RefindMidiPorts();
+        return mHost->HasMidiObjects() && JackWorker::Idle();
+    })) << "no MIDI objects once the server ran again";
+    JackWorker::SetPatience(kJackPatienceAtStart);
 }
