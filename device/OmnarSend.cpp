@@ -7,7 +7,9 @@
 using namespace omnar::panel_reach;
 
 void OmnarControl::SendSettingsRequest(int type) {
-    Send(omnar::BuildSettingsRequest(type));
+    // A request the port refused asks for nothing.
+    if (!Send(omnar::BuildSettingsRequest(type)))
+        return;
     if (type >= 0 && type < int(mSettingsAsked.size()))
         mSettingsAsked[std::size_t(type)] = true;
 }

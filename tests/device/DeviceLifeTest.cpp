@@ -605,6 +605,27 @@ TEST(DeviceLife, AReplyNobodyAskedForChangesNothing) {
     }
 }
 
+// A settings request the port did not take asked for nothing: the next dump
+// of its type, which the pedal sends unasked, is dropped as any other.
+TEST(DeviceLife, ASettingsRequestThePortRefusedAsksForNothing) {
+    DeviceRig plain;
+    ASSERT_TRUE(plain.Connect());
+    const std::vector<int> pedalsSettings = HeldSettings(*plain.editor);
+    for (const int type : {0, 1, 2}) {
+        SCOPED_TRACE(type);
+        DeviceRig rig;
+        ASSERT_TRUE(rig.Connect());
+        rig.host.output->answer = false;
+        rig.editor->SendSettingsRequest(type);
+        rig.host.output->answer = true;
+        rig.host.output->messages.clear(); // the port took nothing
+        rig.FeedNow(OtherSettings(rig, type));
+        rig.Steps(10);
+        EXPECT_EQ(HeldSettings(*rig.editor), pedalsSettings) << "an unasked dump was taken";
+        EXPECT_TRUE(rig.editor->mConnected);
+    }
+}
+
 // A message that lost its F7 is joined with the next one by the MIDI input;
 // the next one is still taken, whatever it is.
 TEST_F(ConnectedLife, AMessageAfterADumpWithoutItsF7IsTaken) {
