@@ -163,6 +163,27 @@ bool ChordToMenuBar(GdkEvent* gdkEvent, const Event& event, GtkWidget* grab, App
     return true;
 }
 
+// GTK drops a close request (the close box, a taskbar's close, the
+// session's end) for a window outside a grab: an open menu, a box or chooser
+// run modally. The request is the user's all the same: an open menu closes
+// and the window is asked as its close box asks; what it does over the box
+// or chooser is its own affair. True when taken.
+bool CloseRequestPastGrab(GdkEvent* gdkEvent) {
+    if (gdkEvent->type != GDK_DELETE)
+        return false;
+    Ref<Window> window(WindowOfGdkWindow(gdkEvent->any.window));
+    if (!window || window->IsClosed())
+        return false;
+    GtkWidget* top = window->GetBacking().window;
+    GtkWidget* grab = gtk_window_group_get_current_grab(gtk_window_get_group(GTK_WINDOW(top)));
+    if (!grab || gtk_widget_get_toplevel(grab) == top)
+        return false;
+    if (GTK_IS_MENU_SHELL(grab))
+        gtk_menu_shell_cancel(RootMenuShell(grab));
+    window->PerformClose();
+    return true;
+}
+
 void HandleGdkEvent(GdkEvent* gdkEvent, gpointer) noexcept {
     Ref<Application> app = g_application;
     if (!app || IsRepeatedPress(gdkEvent->type)) {
@@ -170,6 +191,8 @@ void HandleGdkEvent(GdkEvent* gdkEvent, gpointer) noexcept {
             gtk_main_do_event(gdkEvent);
         return;
     }
+    if (CloseRequestPastGrab(gdkEvent))
+        return;
     Event event;
     const bool ours = TranslateEvent(gdkEvent, event);
     if (!ours && IsInput(gdkEvent->type)) {
