@@ -45,6 +45,9 @@ inline std::vector<int> MostSlots() {
 // A transfer met in its middle: the status row while the device was looked for.
 struct MidTransfer {
     std::optional<PanelPixels> searching;
+    // Its parts: the lines saying the search, and the empty notice line.
+    std::optional<PanelPixels> searchLines;
+    std::optional<PanelPixels> noNotice;
     // Where the program's stderr ended as the transfer began: its boxes come after.
     std::size_t alertsFrom = 0;
 };
@@ -64,7 +67,9 @@ protected:
         // Asked, and holding its answer: until "release" the row can only be searching.
         ASSERT_TRUE(WaitForTrace(0, "replies held", kConnectWait)) << "the pedal was not asked";
         begun.searching = Grab(kStatusRow);
-        ASSERT_TRUE(begun.searching);
+        begun.searchLines = Grab(kStatusSearch);
+        begun.noNotice = Grab(kStatusNotice);
+        ASSERT_TRUE(begun.searching && begun.searchLines && begun.noNotice);
         ASSERT_FALSE(Contains(Trace(), "SettingsDump type 0F")) << "found before the row was read";
         ASSERT_TRUE(mSim->WriteLine("release")) << "devsim took no command";
         std::size_t mark = 0;

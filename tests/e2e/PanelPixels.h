@@ -20,6 +20,11 @@ struct PanelArea {
 
 // The panel's status row, where "Connecting to the device..." stands.
 inline constexpr PanelArea kStatusRow{660, 5, 1060, 73};
+// Its third line, without the strip it shares with the second: the pedal's
+// serial number, or while none answers what the audio waits for.
+inline constexpr PanelArea kStatusNotice{660, 52, 1060, 73};
+// Its first two lines, without that strip.
+inline constexpr PanelArea kStatusSearch{660, 5, 1060, 48};
 // The whole panel.
 inline constexpr PanelArea kWholePanel{0, 0, 1920, 1200};
 

@@ -59,13 +59,18 @@ TEST_P(ServerRestarted, ThePedalIsFoundAgainAndNothingIsLost) {
     const auto library = Library();
 
     KillServerAndPedal();
+    // Searching, and a notice beneath says why: no server runs.
     ASSERT_TRUE(WaitUntil(
         [&] {
-            const auto row = Grab(kStatusRow);
-            return row && row->DifferenceFrom(*begun.searching) < 0.01;
+            const auto lines = Grab(kStatusSearch);
+            const auto notice = Grab(kStatusNotice);
+            return lines && lines->DifferenceFrom(*begun.searchLines) < 0.01 && notice &&
+                   notice->DifferenceFrom(*begun.noNotice) > 0.01;
         },
         kNoticed))
-        << "the status row did not go back to searching within 30 s of the server's end";
+        << "the status row did not go back to searching with a notice within 30 s of the "
+           "server's end";
+    EXPECT_TRUE(Contains(ProgramStderr(), host::StandaloneHost::kNoJackMessage)) << ProgramStderr();
     Shot("server-gone");
     if (GetParam().okWhileDown) {
         ASSERT_NO_FATAL_FAILURE(PreferencesOk());
