@@ -483,14 +483,20 @@ void OmnarControl::OnIRPart(std::span<const uint8_t> m) {
     }
     mIRReceive.Take(m);
     mIRChecksumRunning = int(mIRReceive.RunningSum());
+    // While an upload's parts go out, the progress display is the upload's.
+    const bool uploadShown = mIRUploadSending || mAwaited == Awaited::UploadReady;
     if (mAwaited == Awaited::IRDump)
         Await(command == 0x66 ? Awaited::None : Awaited::IRDump);
     if (command == 0x60) {
-        SetProgress(kProgressKnob, kProgressText, 0.0);
-        ShowProgress("Loading IR...");
+        if (!uploadShown) {
+            SetProgress(kProgressKnob, kProgressText, 0.0);
+            ShowProgress("Loading IR...");
+        }
         return;
     }
     if (command == 0x65) {
+        if (uploadShown)
+            return;
         const double expected = double(std::max<std::size_t>(mIRReceive.Expected(), 1));
         SetProgress(kProgressKnob, kProgressText, double(mIRReceive.Image().size()) / expected,
                     true);
@@ -516,6 +522,8 @@ void OmnarControl::OnIRPart(std::span<const uint8_t> m) {
     SelectIRSlot(ParamInt(kIRParam));
     if (slot != mUserIRNumberB && ParamInt(kIROnB) > 0 && !UserIRFileExists(mUserIRNumberB))
         SendIRDumpRequest(mUserIRNumberB);
+    if (uploadShown)
+        return;
     SetProgress(kProgressKnob, kProgressText, 1.0);
     ShowGroup("progresscontrols", false);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -242,6 +243,56 @@ TEST(DeviceLife, AnUploadedIRNamesItsSlotOnlyOnceThePedalTookIt) {
         EXPECT_EQ(std::string(rig.editor->mIRNames[0].data()),
                   c.stored ? "Test Cab" : "Empty Slot 1");
         EXPECT_EQ(rig.editor->mIRListRows[0]->GetString(), c.stored ? "Test Cab" : oldRow);
+    }
+}
+
+// Dumps the editor asked for before an upload may come in its middle: the
+// upload's progress stays shown and counts on until its last part went, and
+// the dumps still reach the library.
+TEST(DeviceLife, OldIRDumpsDuringAnUploadLeaveItsProgressShown) {
+    DeviceRig rig;
+    ASSERT_TRUE(rig.Connect());
+    ChooseSlot7User(rig);
+    ASSERT_TRUE(
+        rig.RunUntil([&] { return FileExists(rig.home.UserIRFolder() + IRFileName(0)); }, 50))
+        << "slot 7 not fetched";
+    // Asked for before the upload; the pedal's answers come only during it.
+    rig.pedal.AddFault(*devsim::ParseFaultRule("drop:69:always").rule);
+    for (const int n : {46, 20})
+        rig.editor->SendIRDumpRequest(n);
+    rig.Step();
+    const std::size_t from = rig.sent.size();
+    ImportIntoSlot7(rig, "Test Cab");
+    const auto middles = [&] { return rig.SentWithCommand(0x0565, from).size(); };
+    ASSERT_TRUE(rig.RunUntil([&] { return middles() >= 3; }, 100)) << "the upload stalled";
+    for (const int n : {46, 20})
+        for (const Bytes& part : devsim::BuildIRDump(n, devsim::SyntheticFactoryIR(n % 9)))
+            rig.FeedNow(part);
+    // The first look at the progress that is not the upload's, or nothing.
+    std::string wrong;
+    int shown = 0;
+    const bool ended = rig.RunUntil(
+        [&] {
+            if (!rig.SentWithCommand(0x0566, from).empty())
+                return true;
+            const int now = std::atoi(rig.editor->TagText(58).c_str());
+            if (rig.editor->Panel().FindControlByTag(57)->IsHidden())
+                wrong = "hidden";
+            else if (rig.editor->TagText(56) != "Sending IR...")
+                wrong = "titled " + rig.editor->TagText(56);
+            else if (now < shown)
+                wrong = "back from " + std::to_string(shown) + " %";
+            shown = now;
+            if (!wrong.empty())
+                wrong += " after " + std::to_string(middles()) + " middle parts";
+            return !wrong.empty();
+        },
+        100);
+    EXPECT_EQ(wrong, "") << "the upload's progress was not shown";
+    ASSERT_TRUE(ended) << "the last part did not go";
+    EXPECT_GE(shown, 90) << "the figure stood at " << shown << " % as the last part went";
+    for (const int n : {46, 20}) {
+        EXPECT_TRUE(FileExists(rig.home.UserIRFolder() + IRFileName(n))) << "IR " << n;
     }
 }
 
