@@ -9,6 +9,7 @@
 #include "winlayer/window/WindowCalls.h"
 
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace {
@@ -79,13 +80,16 @@ host::StandaloneHost& StartHost(host::HostOptions options) {
 INT_PTR AppMessageHandler(int message, INT_PTR param1, INT_PTR param2) {
     switch (message) {
     case AppMsg_Load: {
-        if (!shell::TakeTheOnlyEditorsPlace())
+        std::string doubt;
+        if (!shell::TakeTheOnlyEditorsPlace(doubt))
             std::exit(0);
         // The panel's background is by far the largest image of the first
         // frame: it decodes while the audio and MIDI devices are opened.
         if (VxString background; vx::FindResourcePath("background.png", "png", background))
             vg_prefetch_image_file(background.Get());
-        shell::StartHost(shell::ProductHostOptions());
+        host::StandaloneHost& host = shell::StartHost(shell::ProductHostOptions());
+        if (!doubt.empty())
+            host.Tell(doubt);
         return 0;
     }
     case AppMsg_Launched:

@@ -4,6 +4,8 @@
 #include "framework/host/StandaloneHost.h"
 #include "winlayer/WindowApi.h"
 
+#include <string>
+
 // The application shell: the handler the windowing layer's application
 // controller calls, the main window and the preferences dialog. Main thread
 // only. The process-wide host is host::StandaloneHost::Current().
@@ -32,9 +34,17 @@ void FitOnScreen(HWND window);
 host::HostOptions ProductHostOptions();
 // Takes the editor's place for its settings folder, for the process's life,
 // and brings the main window forward at each later start's call. False when
-// another editor holds it: that one is called forward or, when it cannot be,
-// said to run in a box; on stderr either way, before any port is opened.
-bool TakeTheOnlyEditorsPlace();
+// another editor holds it: that one is called forward or, when it does not
+// answer, said to run in a box; on stderr either way, before any port is
+// opened. An editor in its quit is waited for, a bounded time. `doubt` is
+// what to tell the user once the window shows: the place could not be made
+// sure.
+bool TakeTheOnlyEditorsPlace(std::string& doubt);
+// From the main window's end on a later start's call is no longer taken: it
+// waits for this editor's end instead.
+void StopTakingCalls();
+// Lets the place go once the editor has closed its ports and written its files.
+void LetTheEditorsPlaceGo();
 // The load message's start: makes the process-wide host on the options,
 // starts it and opens its audio, its settings written once at the end.
 host::StandaloneHost& StartHost(host::HostOptions options);

@@ -20,5 +20,8 @@ int main(int argc, char** argv) {
         std::fflush(nullptr);
         std::_Exit(status);
     }
+    // A start waiting for this editor's end need not wait for the libraries'.
+    if (!host::StandaloneHost::Current())
+        shell::LetTheEditorsPlaceGo();
     return status;
 }

@@ -9,13 +9,69 @@
 #include "platform/sys/ProcessLock.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 
 namespace shell {
 
 namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// How long a running editor may take to answer a call: its main loop may be
+// busy with its own start or a step of a transfer.
+constexpr auto kAnswerPatience = 5s;
+// How long a start waits for an editor that no longer listens, one in its
+// quit (its host's close, its last writes), to let the place go.
+constexpr auto kEndingEditorWait = 20s;
+constexpr auto kLockRetry = 100ms;
+
+// Where the editor of a settings folder stands: its lock and its line in the
+// folder, and a spare pair in the user's runtime folder, named by the
+// settings folder, for a folder where they cannot be made.
+struct Place {
+    std::string folder;
+    std::string lock;
+    std::string line;
+    std::string spareLock; // empty without a runtime folder
+    std::string spareLine;
+};
+
+sys::ProcessLock g_lock;
+std::unique_ptr<sys::CallListener> g_listener;
+
+Place FindPlace() {
+    sys::FolderError error;
+    Place place;
+    place.folder = sys::ConfigFolder(&error);
+    place.lock = place.folder + "editor.lock";
+    place.line = place.folder + "editor.sock";
+    const std::string runtime = sys::RuntimeFolder(&error);
+    if (runtime.empty() || error.code)
+        return place;
+    // Two spellings of one folder name one place.
+    std::string named = place.folder;
+    if (char* real = realpath(place.folder.c_str(), nullptr)) {
+        named = real;
+        std::free(real);
+    }
+    uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (const unsigned char c : named)
+        hash = (hash ^ c) * 1099511628211ull;
+    char key[17];
+    std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(hash));
+    place.spareLock = runtime + "editor-" + key + ".lock";
+    place.spareLine = runtime + "editor-" + key + ".sock";
+    return place;
+}
 
 void BringMainWindowForward() {
     if (HWND window = MainWindow()) {
@@ -24,41 +80,135 @@ void BringMainWindowForward() {
     }
 }
 
+// The running editor's answer on either line: it came forward, it listens
+// but does not answer, or nobody listens on either.
+sys::CallAnswer CallTheRunningEditor(const Place& place) {
+    sys::CallAnswer answer = sys::CallRunningInstance(place.line, kAnswerPatience);
+    if (answer == sys::CallAnswer::NobodyListens && !place.spareLine.empty())
+        answer = sys::CallRunningInstance(place.spareLine, kAnswerPatience);
+    return answer;
+}
+
+enum class Holder { Answered, Silent, Stays, Left };
+
+// Another editor holds the lock: it is called until it answers or lets the
+// lock go, within the bounds. An editor in its quit no longer listens.
+Holder AwaitTheHolder(const Place& place, const std::string& lock) {
+    const auto deadline = Clock::now() + kEndingEditorWait;
+    bool said = false;
+    for (;;) {
+        switch (CallTheRunningEditor(place)) {
+        case sys::CallAnswer::Answered:
+            return Holder::Answered;
+        case sys::CallAnswer::NoAnswer:
+            return Holder::Silent;
+        case sys::CallAnswer::NobodyListens:
+            break;
+        }
+        g_lock = sys::LockForProcessLife(lock);
+        if (g_lock.result != sys::ProcessLockResult::HeldElsewhere)
+            return Holder::Left;
+        if (Clock::now() >= deadline)
+            return Holder::Stays;
+        if (!std::exchange(said, true))
+            std::fprintf(stderr,
+                         "OmnarControl: the editor with the settings in %s no longer listens, "
+                         "ending; this start waits for its end\n",
+                         place.folder.c_str());
+        std::this_thread::sleep_for(kLockRetry);
+    }
+}
+
+void SayAndEnd(const std::string& text) {
+    std::fprintf(stderr, "OmnarControl: %s\n", text.c_str());
+    MessageBox(nullptr, text.c_str(), "OmnarControl", MB_OK);
+}
+
+void ListenForLaterStarts(const Place& place) {
+    for (const std::string* line : {&place.line, &place.spareLine}) {
+        if (line->empty())
+            continue;
+        g_listener = sys::ListenForCalls(*line, &BringMainWindowForward);
+        if (g_listener)
+            return;
+        const int error = errno;
+        if (error == EEXIST)
+            std::fprintf(stderr, "OmnarControl: %s is no socket of this program's: left as it is\n",
+                         line->c_str());
+        else if (error == EADDRINUSE)
+            std::fprintf(stderr,
+                         "OmnarControl: %s is another program's socket: left as it is\n",
+                         line->c_str());
+        else
+            std::fprintf(stderr, "OmnarControl: a later start cannot call this one at %s: %s\n",
+                         line->c_str(), std::strerror(error));
+    }
+}
+
 } // namespace
 
-bool TakeTheOnlyEditorsPlace() {
-    sys::FolderError error;
-    const std::string folder = sys::ConfigFolder(&error);
-    const std::string line = folder + "editor.sock";
+bool TakeTheOnlyEditorsPlace(std::string& doubt) {
+    const Place place = FindPlace();
     // settings.ini.lock is held only across one write of the file, by every
     // writer of it: the editor's own place is a file of its own.
-    const sys::ProcessLock lock = sys::LockForProcessLife(folder + "editor.lock");
-    if (lock.result == sys::ProcessLockResult::Taken) {
-        if (!sys::ListenForCalls(line, &BringMainWindowForward))
-            std::fprintf(stderr, "OmnarControl: a later start cannot call this one at %s: %s\n",
-                         line.c_str(), std::strerror(errno));
-        return true;
+    g_lock = sys::LockForProcessLife(place.lock);
+    std::string held = place.lock;
+    if (g_lock.result == sys::ProcessLockResult::Failed) {
+        const std::string cause = std::strerror(g_lock.error);
+        std::fprintf(stderr, "OmnarControl: cannot take %s: %s\n", place.lock.c_str(),
+                     cause.c_str());
+        doubt = "OmnarControl cannot take " + place.lock + " (" + cause +
+                "), so it cannot make sure it is the only editor with these settings.";
+        if (!place.spareLock.empty()) {
+            g_lock = sys::LockForProcessLife(place.spareLock);
+            held = place.spareLock;
+        }
     }
-    if (lock.result == sys::ProcessLockResult::Failed) {
-        // A folder that cannot hold the lock holds no settings either; the
-        // start says so itself and runs on.
-        std::fprintf(stderr, "OmnarControl: cannot take %seditor.lock: %s\n", folder.c_str(),
-                     std::strerror(lock.error));
-        return true;
+    Holder holder = Holder::Left;
+    if (g_lock.result == sys::ProcessLockResult::HeldElsewhere) {
+        holder = AwaitTheHolder(place, held);
+    } else {
+        // One that stands on the other line, its lock taken there, still answers.
+        switch (CallTheRunningEditor(place)) {
+        case sys::CallAnswer::Answered:
+            holder = Holder::Answered;
+            break;
+        case sys::CallAnswer::NoAnswer:
+            holder = Holder::Silent;
+            break;
+        case sys::CallAnswer::NobodyListens:
+            break;
+        }
     }
-    if (sys::CallRunningInstance(line)) {
+    switch (holder) {
+    case Holder::Answered:
         std::fprintf(stderr,
                      "OmnarControl: already running with the settings in %s; its window is "
                      "brought to the front\n",
-                     folder.c_str());
+                     place.folder.c_str());
         return false;
+    case Holder::Silent:
+        SayAndEnd("Another OmnarControl is running with these settings but does not answer.");
+        return false;
+    case Holder::Stays:
+        SayAndEnd("OmnarControl is already running with the settings in " + place.folder +
+                  ". Only one program at a time should talk to the pedal: this one ends "
+                  "without opening a port.");
+        return false;
+    case Holder::Left:
+        break;
     }
-    const std::string text = "OmnarControl is already running with the settings in " + folder +
-                             ". Only one program at a time should talk to the pedal: this one "
-                             "ends without opening a port.";
-    std::fprintf(stderr, "OmnarControl: %s\n", text.c_str());
-    MessageBox(nullptr, text.c_str(), "OmnarControl", MB_OK);
-    return false;
+    ListenForLaterStarts(place);
+    return true;
+}
+
+void StopTakingCalls() {
+    g_listener.reset();
+}
+
+void LetTheEditorsPlaceGo() {
+    StopTakingCalls();
+    sys::LetGo(g_lock);
 }
 
 } // namespace shell

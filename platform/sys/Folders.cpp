@@ -188,6 +188,15 @@ std::string ConfigFolder(FolderError* error) {
 std::string SettingsFilePath(FolderError* error) {
     return ConfigFolder(error) + "settings.ini";
 }
+std::string RuntimeFolder(FolderError* error) {
+    const char* base = std::getenv("XDG_RUNTIME_DIR");
+    if (!IsAbsolute(base)) {
+        if (error != nullptr)
+            *error = FolderError{"$XDG_RUNTIME_DIR", std::make_error_code(std::errc::no_such_file_or_directory)};
+        return {};
+    }
+    return MadeFolder(Join(base, kAppFolder), error);
+}
 
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");

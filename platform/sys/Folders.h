@@ -23,6 +23,9 @@ std::string UserIRFolder(FolderError* error = nullptr);     // <data>/User IRs/
 std::string FactoryIRFolder(FolderError* error = nullptr);  // <data>/Factory IRs/
 std::string ConfigFolder(FolderError* error = nullptr);     // $XDG_CONFIG_HOME/OmnarControl/
 std::string SettingsFilePath(FolderError* error = nullptr); // <config>/settings.ini
+// $XDG_RUNTIME_DIR/OmnarControl/: the user's own folder for this boot. Empty,
+// with ENOENT, when the variable is unset, empty or relative.
+std::string RuntimeFolder(FolderError* error = nullptr);
 
 // The user's home folder without a trailing '/': $HOME when it is an absolute
 // path, else the passwd entry's. Empty when neither is known; the folders

@@ -5,14 +5,24 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace sys {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the running program says to each call once it has come forward.
+constexpr char kAnswer[] = "forward\n";
+constexpr size_t kAnswerSize = sizeof kAnswer - 1;
 
 bool SocketAddress(const std::string& path, sockaddr_un& address) {
     std::memset(&address, 0, sizeof address);
@@ -25,59 +35,159 @@ bool SocketAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-struct Listener {
-    int fd;
-    std::function<void()> onCall;
-};
-
-gboolean TakeCalls(gint fd, GIOCondition, gpointer data) {
-    const auto* listener = static_cast<const Listener*>(data);
-    bool called = false;
-    // Every call waiting is taken; they all ask the same.
-    for (int caller; (caller = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
-        close(caller);
-        called = true;
-    }
-    if (called && listener->onCall)
-        listener->onCall();
-    return G_SOURCE_CONTINUE;
+int Connect(int fd, const sockaddr_un& address) {
+    return connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
 }
 
-} // namespace
-
-bool ListenForCalls(const std::string& path, std::function<void()> onCall) {
-    sockaddr_un address;
-    if (!SocketAddress(path, address))
-        return false;
+// A program holds the socket open: its connect is taken, or waits in a full
+// queue (a program that serves nothing, stopped say).
+bool Served(const sockaddr_un& address) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
-    // A socket file of an earlier run that ended without removing it.
-    unlink(path.c_str());
+    const bool served = Connect(fd, address) == 0 || errno == EAGAIN;
+    close(fd);
+    return served;
+}
+
+class SocketListener final : public CallListener {
+public:
+    SocketListener(int fd, std::string path, const struct stat& file, std::function<void()> onCall)
+        : mFd(fd), mPath(std::move(path)), mDevice(file.st_dev), mInode(file.st_ino),
+          mOnCall(std::move(onCall)) {
+        mSource = g_unix_fd_add(mFd, G_IO_IN, &SocketListener::TakeCalls, this);
+    }
+
+    ~SocketListener() override {
+        g_source_remove(mSource);
+        close(mFd);
+        // Another file put at the path since is not ours to remove.
+        struct stat file{};
+        if (lstat(mPath.c_str(), &file) == 0 && file.st_dev == mDevice && file.st_ino == mInode)
+            unlink(mPath.c_str());
+    }
+
+    SocketListener(const SocketListener&) = delete;
+    SocketListener& operator=(const SocketListener&) = delete;
+
+private:
+    static gboolean TakeCalls(gint fd, GIOCondition, gpointer data) {
+        const auto* listener = static_cast<const SocketListener*>(data);
+        // Every call waiting is taken; they all ask the same, so one coming
+        // forward answers them all.
+        std::vector<int> callers;
+        for (int caller; (caller = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;)
+            callers.push_back(caller);
+        if (!callers.empty() && listener->mOnCall)
+            listener->mOnCall();
+        for (const int caller : callers) {
+            // A caller that gave up has closed its end: no signal for that.
+            if (send(caller, kAnswer, kAnswerSize, MSG_NOSIGNAL) < 0) {
+            }
+            close(caller);
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
+    int mFd;
+    std::string mPath;
+    dev_t mDevice;
+    ino_t mInode;
+    std::function<void()> mOnCall;
+    guint mSource = 0;
+};
+
+} // namespace
+
+std::unique_ptr<CallListener> ListenForCalls(const std::string& path,
+                                             std::function<void()> onCall) {
+    sockaddr_un address;
+    if (!SocketAddress(path, address))
+        return nullptr;
+    struct stat standing{};
+    if (lstat(path.c_str(), &standing) == 0) {
+        if (!S_ISSOCK(standing.st_mode)) {
+            errno = EEXIST;
+            return nullptr;
+        }
+        if (Served(address)) {
+            errno = EADDRINUSE;
+            return nullptr;
+        }
+        // A socket of an earlier run that ended without removing it.
+        unlink(path.c_str());
+    }
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return nullptr;
+    struct stat made{};
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd, 4) != 0) {
+        lstat(path.c_str(), &made) != 0 || listen(fd, 4) != 0) {
         const int error = errno;
         close(fd);
         errno = error;
-        return false;
+        return nullptr;
     }
-    // Kept with the socket until the process ends.
-    auto* listener = new Listener{fd, std::move(onCall)};
-    g_unix_fd_add(fd, G_IO_IN, &TakeCalls, listener);
-    return true;
+    return std::make_unique<SocketListener>(fd, path, made, std::move(onCall));
 }
 
-bool CallRunningInstance(const std::string& path) {
+CallAnswer CallRunningInstance(const std::string& path, std::chrono::milliseconds patience) {
     sockaddr_un address;
     if (!SocketAddress(path, address))
-        return false;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        return CallAnswer::NobodyListens;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        return false;
-    const bool taken =
-        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        return CallAnswer::NobodyListens;
+    const auto deadline = Clock::now() + patience;
+    const auto left = [&] {
+        return std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                   .count());
+    };
+    CallAnswer answer = CallAnswer::NoAnswer;
+    // A full queue of calls refuses for now: the program takes none.
+    while (Connect(fd, address) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN) {
+            answer = CallAnswer::NobodyListens;
+            break;
+        }
+        if (left() == 0)
+            break;
+        std::this_thread::sleep_for(std::min(std::chrono::milliseconds(20),
+                                             std::chrono::milliseconds(left())));
+    }
+    if (answer == CallAnswer::NobodyListens || left() == 0) {
+        close(fd);
+        return answer;
+    }
+    std::string said;
+    for (;;) {
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = poll(&wait, 1, int(left()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char bytes[16];
+        const ssize_t got = read(fd, bytes, sizeof bytes);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0) {
+            // Closed unanswered: the program stopped listening, at its end.
+            answer = CallAnswer::NobodyListens;
+            break;
+        }
+        said.append(bytes, size_t(got));
+        if (said.size() >= kAnswerSize) {
+            answer = said.compare(0, kAnswerSize, kAnswer) == 0 ? CallAnswer::Answered
+                                                                : CallAnswer::NobodyListens;
+            break;
+        }
+    }
     close(fd);
-    return taken;
+    return answer;
 }
 
 } // namespace sys

@@ -1,21 +1,41 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace sys {
 
-// A running program's line for its later starts: a socket at a path of its
-// folder that a later start connects to, asking it to come forward. Only the
-// holder of the folder's process lock listens (ProcessLock.h), so a socket
-// file left by a crash is taken over; nothing else is ever said on it.
+// A running program's line for its later starts: a socket at a path that a
+// later start connects to, asking it to come forward. The program answers
+// each call on its main loop once it has come forward, so a call counts only
+// when a live, serving program took it. Only the holder of the folder's
+// process lock listens (ProcessLock.h), so a socket nobody answers on is a
+// crash's leftover and is taken over; anything else at the path is left alone.
 
-// Listens at the path from now until the process ends; each call runs
-// onCall on the main loop. False, errno set, when it cannot listen (a path
-// too long for a socket's name, a folder it may not write).
-bool ListenForCalls(const std::string& path, std::function<void()> onCall);
+class CallListener {
+public:
+    virtual ~CallListener() = default;
+};
 
-// True when a program listening at the path took the call.
-bool CallRunningInstance(const std::string& path);
+// Listens at the path until the listener is destroyed, which closes the
+// socket and removes its file (when the file is still its own); each round
+// of calls runs onCall on the main loop, then each call is answered. Null,
+// errno set, when it cannot listen: EEXIST when something other than a
+// socket stands at the path, or a socket another program serves (both kept),
+// ENAMETOOLONG for a path too long for a socket's name, or why the socket
+// could not be made there.
+std::unique_ptr<CallListener> ListenForCalls(const std::string& path, std::function<void()> onCall);
+
+enum class CallAnswer {
+    Answered,      // the running program came forward
+    NobodyListens, // no socket, or one nobody serves: no program, or one ending
+    NoAnswer,      // a program listens but did not answer within the patience
+};
+
+// Calls the program listening at the path and waits up to the patience for
+// its answer; never longer.
+CallAnswer CallRunningInstance(const std::string& path, std::chrono::milliseconds patience);
 
 } // namespace sys

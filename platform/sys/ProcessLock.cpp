@@ -21,7 +21,14 @@ ProcessLock LockForProcessLife(const std::string& path) {
                 error};
     }
     // The descriptor stays open, and the lock held, until the process ends.
-    return {ProcessLockResult::Taken, 0};
+    return {ProcessLockResult::Taken, 0, fd};
+}
+
+void LetGo(ProcessLock& lock) {
+    if (lock.result != ProcessLockResult::Taken)
+        return;
+    close(lock.fd);
+    lock = {};
 }
 
 } // namespace sys

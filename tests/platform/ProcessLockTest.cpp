@@ -47,8 +47,9 @@ void Kill(const Holder& holder) {
     waitpid(holder.pid, &status, 0);
 }
 
-// One process at a time; a holder killed outright leaves nothing behind: the
-// next one takes the lock at once, the file still there.
+// One process at a time; a holder killed outright, or one that lets it go,
+// leaves nothing behind: the next one takes the lock at once, the file still
+// there.
 TEST(ProcessLock, OneProcessHoldsItAndItsEndLetsItGoEvenKilled) {
     const fs::path folder =
         fs::temp_directory_path() / ("omnar-process-lock-" + std::to_string(getpid()));
@@ -65,10 +66,16 @@ TEST(ProcessLock, OneProcessHoldsItAndItsEndLetsItGoEvenKilled) {
     Kill(first);
 
     EXPECT_TRUE(fs::exists(path));
-    EXPECT_EQ(sys::LockForProcessLife(path).result, sys::ProcessLockResult::Taken);
+    sys::ProcessLock mine = sys::LockForProcessLife(path);
+    EXPECT_EQ(mine.result, sys::ProcessLockResult::Taken);
     const Holder after = StartHolder(path);
     EXPECT_EQ(after.verdict, 'N') << "taken from this process, which still holds it";
     Kill(after);
+    // Let go before the process ends: the next process takes it.
+    sys::LetGo(mine);
+    const Holder next = StartHolder(path);
+    EXPECT_EQ(next.verdict, 'T') << "still held after it was let go";
+    Kill(next);
 
     const sys::ProcessLock unmade = sys::LockForProcessLife((folder / "none" / "x.lock").string());
     EXPECT_EQ(unmade.result, sys::ProcessLockResult::Failed);
