@@ -144,6 +144,8 @@ void RunCommand(HWND window, int id) {
 // The editor closes first (it tells a connected device and writes its
 // scale), then the host stops audio and MIDI and deletes it.
 void DestroyMainWindow(HWND window) {
+    // Nothing to bring forward from here on.
+    shell::StopTakingCalls();
     if (host::StandaloneHost* host = Host()) {
         host->HideEditor();
         host->SetMainWindow(nullptr);
@@ -207,6 +209,8 @@ INT_PTR MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         WriteSizeLimits(*reinterpret_cast<MINMAXINFO*>(lParam), host->Plugin());
         return 0;
     case WM_CLOSE:
+        // The close box, a taskbar's close or the session's end is Quit, over
+        // a box, a chooser or Preferences too.
         DestroyWindow(window);
         // Handled: the layer would otherwise send IDCANCEL to the destroyed window.
         return 1;
