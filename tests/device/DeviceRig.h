@@ -106,6 +106,7 @@ public:
     double EditParam(int index);
 
     TempDataHome home;
+    TempDataHome configHome{"XDG_CONFIG_HOME"};
     vx::test::FakeHost host;
     std::unique_ptr<RigEditor> editor;
     devsim::DeviceSim pedal;

@@ -52,6 +52,7 @@ protected:
     }
 
     TempDataHome home;
+    TempDataHome configHome{"XDG_CONFIG_HOME"};
     vx::test::FakeHost host;
     std::unique_ptr<LibraryEditor> editor =
         std::make_unique<LibraryEditor>(vx::InstanceInfo{&host});

@@ -59,6 +59,7 @@ protected:
     }
 
     TempDataHome home;
+    TempDataHome configHome{"XDG_CONFIG_HOME"};
     vx::test::FakeHost host;
     LibraryEditor editor{vx::InstanceInfo{&host}};
 };

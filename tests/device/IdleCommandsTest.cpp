@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -24,27 +23,6 @@ constexpr const char* kRebuiltLater = "The local library was deleted. The pedal'
                                       "fetched again once the pedal is connected.";
 constexpr const char* kRebuiltAfterTransfer = "The local library was deleted. The pedal's presets "
                                               "are fetched again once the running transfer ends.";
-
-// XDG_CONFIG_HOME pointed at a fresh folder, where the host's settings live.
-class TempConfigHome {
-public:
-    TempConfigHome() {
-        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
-            saved = old;
-        setenv("XDG_CONFIG_HOME", temp.Folder().c_str(), 1);
-    }
-    ~TempConfigHome() {
-        if (saved)
-            setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-    }
-    std::string SettingsFile() const { return temp.Folder() + "/OmnarControl/settings.ini"; }
-
-private:
-    vx::test::TempImageFolder temp;
-    std::optional<std::string> saved;
-};
 
 // The ticks (1-based) on which the preset number changed.
 std::vector<int> StepTicks(RigEditor& editor, int ticks) {
@@ -293,7 +271,6 @@ TEST(HostCommands, TheManualGoesToTheLauncherAndAMissingOneIsNoError) {
 TEST(HostCommands, ClosingTellsAConnectedDeviceAndAlwaysKeepsTheScale) {
     for (const bool connected : {false, true}) {
         SCOPED_TRACE(connected);
-        TempConfigHome config;
         DeviceRig rig;
         if (connected) {
             ASSERT_TRUE(rig.Connect());
@@ -302,7 +279,7 @@ TEST(HostCommands, ClosingTellsAConnectedDeviceAndAlwaysKeepsTheScale) {
         rig.editor->CloseEditor();
         rig.Step();
         EXPECT_EQ(rig.SentWithCommand(0x055F, from).size(), connected ? 1u : 0u);
-        const Bytes ini = ReadFile(config.SettingsFile());
+        const Bytes ini = ReadFile(rig.configHome.Folder() + "/OmnarControl/settings.ini");
         const std::string text(ini.begin(), ini.end());
         EXPECT_NE(text.find("[GUI]"), std::string::npos) << text;
         EXPECT_NE(text.find("scale=1.000000"), std::string::npos) << text;

@@ -1,6 +1,7 @@
 #include "device/OmnarControl.h"
 #include "device/ParamTable.h"
 #include "tests/framework/PluginFixtures.h"
+#include "tests/support/TempUserHomes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The editor keeps its settings and library in the user's folders: here temporary ones.
+const auto* const kHomes = ::testing::AddGlobalTestEnvironment(new omnar::test::TempUserHomes);
 
 // The editor with its shared state in reach, as the other Parts reach it.
 class Editor : public OmnarControl {

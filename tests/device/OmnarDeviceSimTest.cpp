@@ -1,6 +1,7 @@
 #include "device/OmnarControl.h"
 #include "tests/devsim/DeviceSim.h"
 #include "tests/framework/PluginFixtures.h"
+#include "tests/support/TempUserHomes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 namespace {
 
 using devsim::Bytes;
+
+// The editor keeps its settings and library in the user's folders: here temporary ones.
+const auto* const kHomes = ::testing::AddGlobalTestEnvironment(new omnar::test::TempUserHomes);
 
 class Editor : public OmnarControl {
 public:

@@ -2,6 +2,7 @@
 #include "platform/ak/test/AkTest.h"
 #include "render/view/ICanvasMac.h"
 #include "tests/framework/PluginFixtures.h"
+#include "tests/support/TempUserHomes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include <memory>
 
 namespace {
+
+// The editor keeps its settings and library in the user's folders: here temporary ones.
+const auto* const kHomes = ::testing::AddGlobalTestEnvironment(new omnar::test::TempUserHomes);
 
 TEST(OmnarEditorWindow, OpensInAWindowAndClosesKeepingSizeAndScale) {
     ASSERT_NE(ak::test::App(), nullptr);

@@ -36,6 +36,7 @@ protected:
     std::string Row(int i) { return editor.mPresetRows[std::size_t(i)]->GetString(); }
 
     TempDataHome home;
+    TempDataHome configHome{"XDG_CONFIG_HOME"};
     vx::test::FakeHost host;
     LibraryEditor editor{vx::InstanceInfo{&host}};
 };

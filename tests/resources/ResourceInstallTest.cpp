@@ -22,6 +22,7 @@ TEST(ResourceInstall, FactoryResponsesArriveAndAnExistingOneIsKept) {
     for (const bool firstThere : {false, true}) {
         SCOPED_TRACE(firstThere);
         TempDataHome home;
+        TempDataHome configHome{"XDG_CONFIG_HOME"};
         vx::test::FakeHost host;
         LibraryEditor editor{vx::InstanceInfo{&host}};
         const Bytes kept{'m', 'i', 'n', 'e'};

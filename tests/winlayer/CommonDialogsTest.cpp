@@ -6,6 +6,7 @@
 #include "platform/ak/PopUpButton.h"
 #include "platform/ak/test/AkTest.h"
 #include "tests/support/TempImageFolder.h"
+#include "tests/support/TempUserHomes.h"
 #include "tests/winlayer/support/ControlHost.h"
 #include "winlayer/ClipboardFormats.h"
 #include "winlayer/InputRecords.h"
@@ -30,6 +31,9 @@ namespace winlayer::test {
 namespace {
 
 using namespace std::string_literals;
+
+// The chooser adds what it answers to the recent files: not the user's.
+const auto* const kHomes = ::testing::AddGlobalTestEnvironment(new omnar::test::TempUserHomes);
 
 constexpr char kTwoKinds[] = "WAV\0*.wav\0AIFF\0*.aif;*.aiff\0All files\0*.*\0";
 

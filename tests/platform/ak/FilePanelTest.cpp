@@ -3,6 +3,7 @@
 #include "platform/ak/Window.h"
 #include "platform/ak/test/AkTest.h"
 #include "platform/sys/Log.h"
+#include "tests/support/TempUserHomes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The chooser adds what it answers to the recent files: not the user's.
+const auto* const kHomes = ::testing::AddGlobalTestEnvironment(new omnar::test::TempUserHomes);
 
 TEST(FileTypes, ExtensionsAreCleanedAndStarMeansAll) {
     const struct {
