@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr int kFirstFactoryIR = 384;
-constexpr int kLastUserIR = 383;
+constexpr int kFirstFactoryIR = OmnarControl::kUserIRCount;
+constexpr int kLastUserIR = kFirstFactoryIR - 1;
 constexpr int kFactoryIRCount = 8;
 constexpr int kIRPage = 4;
 constexpr int kUserIRLabelA = 74;
@@ -141,6 +141,41 @@ bool OmnarControl::FactoryIRFileExists(int n) {
     return ReadIRImage(FactoryIRPath(n)).has_value();
 }
 
+bool OmnarControl::IRNumberFileExists(int n) {
+    return n >= 0 && n < kIRNumberCount && ReadIRImage(IRNumberPath(n)).has_value();
+}
+
+std::string OmnarControl::IRNumberName(int n) {
+    if (n >= kFirstFactoryIR && n < kIRNumberCount)
+        return mFactoryIRNames[std::size_t(n - kFirstFactoryIR) + 1];
+    return n >= 0 && n < kUserIRCount ? UserIRName(n) : EmptySlotName(n);
+}
+
+// A number that names no IR is never asked for: the pedal would send nothing.
+bool OmnarControl::FetchMissingIR(int n) {
+    if (n < 0 || n >= kIRNumberCount || mIRDumpAsked[std::size_t(n)] || IRNumberFileExists(n) ||
+        UploadingIR(n))
+        return false;
+    SendIRDumpRequest(n);
+    return true;
+}
+
+// Asked for once more, the IR is then left missing, still marked asked so
+// that nothing asks for it again before a reconnect; B, which waits for A's
+// dump, is asked for then.
+void OmnarControl::AskAgainForUnsentIR() {
+    const int n = std::exchange(mIRDumpAwaited, -1);
+    if (n < 0 || n >= kIRNumberCount || IRNumberFileExists(n))
+        return;
+    if (n != mIRDumpRetriedSlot) {
+        mIRDumpRetriedSlot = n;
+        SendIRDumpRequest(n);
+        return;
+    }
+    if (n != mUserIRNumberB && ParamInt(kUserIRParamB) > 0)
+        FetchMissingIR(mUserIRNumberB);
+}
+
 bool OmnarControl::LoadIRFile(const std::string& path) {
     const auto image = ReadIRImage(path);
     if (!image)
@@ -177,23 +212,26 @@ void OmnarControl::BuildIRNameList(int n) {
     std::copy_n(name.begin(), std::min(name.size(), entry.size() - 1), entry.begin());
 }
 
+// The list keeps names of the IRs it shows; the slot rows name every IR.
 void OmnarControl::ShowReceivedIRName(int n) {
-    if (n < 0 || n >= kIRNameCount)
+    if (n < 0 || n >= kIRNumberCount)
         return;
-    BuildIRNameList(n);
+    if (n < kIRNameCount)
+        BuildIRNameList(n);
+    const std::string name = IRNumberName(n);
     if (ParamInt(kUserIRParamA) > 0 && mUserIRNumberA == n)
-        SetControlText(kUserIRLabelA, mIRNames[std::size_t(n)].data());
+        SetControlText(kUserIRLabelA, name.c_str());
     if (ParamInt(kUserIRParamB) > 0 && mUserIRNumberB == n)
-        SetControlText(kUserIRLabelB, mIRNames[std::size_t(n)].data());
+        SetControlText(kUserIRLabelB, name.c_str());
 }
 
 void OmnarControl::ShowUserIROfSlot(bool slotA) {
     const int n = slotA ? mUserIRNumberA : mUserIRNumberB;
-    SetControlText(slotA ? kUserIRLabelA : kUserIRLabelB, UserIRName(n).c_str());
+    SetControlText(slotA ? kUserIRLabelA : kUserIRLabelB, IRNumberName(n).c_str());
     // A preset being applied fetches its IRs once applied; the fetched IR
     // names the slot when it arrives.
-    if (mConnected && !mApplyingValues && !UserIRFileExists(n) && !UploadingIR(n))
-        SendIRDumpRequest(n);
+    if (mConnected && !mApplyingValues)
+        FetchMissingIR(n);
 }
 
 void OmnarControl::ShowUserIRName(int n) {
@@ -207,8 +245,8 @@ void OmnarControl::LoadIRPosition(int position) {
         const bool userA = position == 7;
         if (ParamInt(userA ? kUserIRParamA : kUserIRParamB) > 0) {
             const int number = userA ? mUserIRNumberA : mUserIRNumberB;
-            if (UserIRFileExists(number))
-                LoadUserIR(number);
+            if (number >= 0 && number < kIRNumberCount)
+                LoadIRFile(IRNumberPath(number));
             return;
         }
     }
@@ -377,11 +415,14 @@ void OmnarControl::ForgetUnconfirmedIR() {
 }
 
 void OmnarControl::ShowAcceptedIRName(int n) {
-    if (n < 0 || n >= kIRNameCount)
+    if (n < 0 || n >= kUserIRCount)
         return;
     ShowReceivedIRName(n);
-    const Name& name = mIRNames[std::size_t(n)];
-    if (vx::ui::ITextControl* row = mIRListRows[std::size_t(n % 32)]; row && mIRListPage == n / 32)
+    const std::string text = IRNumberName(n);
+    Name name{};
+    std::copy_n(text.begin(), std::min(text.size(), name.size() - 1), name.begin());
+    if (vx::ui::ITextControl* row = mIRListRows[std::size_t(n % 32)];
+        row && n < kIRNameCount && mIRListPage == n / 32)
         row->SetString(name.data());
     if (mUserIRNumberA == n)
         mUserIRNameA = name;

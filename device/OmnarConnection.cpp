@@ -44,6 +44,7 @@ void OmnarControl::LoseDevice() {
     mFirmwarePageOverPedal = false;
     mIRReceiveOpen = false;
     mIRDumpAsked.fill(false);
+    mIRDumpRetriedSlot = mIRDumpAwaited = -1;
     mSettingsAsked.fill(false);
     mIRNamesAskedBlock = -1;
     mBulkBeginPending = false;

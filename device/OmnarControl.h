@@ -4,6 +4,7 @@
 #include "device/DeviceParamIdTable.h"
 #include "device/IRReceive.h"
 #include "device/ParamValues.h"
+#include "device/ReplyRules.h"
 #include "device/ReplyWindow.h"
 #include "framework/IStandaloneApp.h"
 #include "framework/VxString.h"
@@ -55,6 +56,8 @@ public:
     static constexpr int kStreamBufferSize = 262144;
     static constexpr int kIRSampleCount = 4096;
     static constexpr int kIRNameCount = 288;
+    static constexpr int kUserIRCount = omnar::kUserIRCount;
+    static constexpr int kIRNumberCount = omnar::kIRNumberCount;
     static constexpr uint32_t kTransferTimerMs = 100;
 
     explicit OmnarControl(const vx::InstanceInfo& info);
@@ -196,6 +199,8 @@ public:
     // File indexes are 0-based; only complete 2436-byte slot files count.
     bool UserIRFileExists(int n);
     bool FactoryIRFileExists(int n);
+    // The library's file of IR number n (user or factory) is there whole.
+    bool IRNumberFileExists(int n);
     void LoadUserIR(int n);
     void LoadFactoryIR(int n);
     void LoadFactoryIRName(int n);
@@ -261,7 +266,9 @@ private:
         UploadResult,
         RestoreAck,
         LoaderReady,
-        Loader
+        Loader,
+        // An IR dump did not come: the pedal is asked who it is.
+        Identity
     };
 
     // Reply handling, by kind of message.
@@ -300,6 +307,14 @@ private:
     void ForgetUnconfirmedIR();
     // The accepted IR's name from its library file, wherever IR n is shown.
     void ShowAcceptedIRName(int n);
+    // A slot row's name of IR number n: a user IR's from its library file, a
+    // factory IR's from the program's table.
+    std::string IRNumberName(int n);
+    // Asks the pedal for IR n when it holds such an IR, the library lacks it,
+    // it is not asked for already and no upload replaces it; true when asked.
+    bool FetchMissingIR(int n);
+    // The pedal answered who it is after an IR dump it did not send.
+    void AskAgainForUnsentIR();
     // False, after a box that says so, while no pedal is there to take what
     // an import sends ("impulse response", "preset").
     bool PedalTakesImport(const char* what);
@@ -558,7 +573,7 @@ protected:
     bool mBackupReady = false;
     int32_t mBackupPresetIndex = 0;
     int32_t mBackupIRIndex = 0;
-    std::array<bool, 256> mBackupIRWanted{};
+    std::array<bool, kUserIRCount> mBackupIRWanted{};
     std::vector<uint8_t> mBankBuffer = std::vector<uint8_t>(kBankBufferSize);
     int32_t mBankLength = 0;
     // A factory-preset stream is armed: acknowledgements belong to it.
@@ -584,16 +599,19 @@ protected:
         int value = 0;
     };
     SentParam mLastParamSent;
-    // The IR whose spoilt dump was asked for again, or -1.
+    // The IR whose spoilt or unsent dump was asked for again, or -1.
     int32_t mIRDumpRetriedSlot = -1;
     // The IR names block asked for before a device could answer, or -1.
     int32_t mIRNamesDueBlock = -1;
     // The IR names block asked for and not yet answered, or -1: a block
     // nobody asked for would fill the list's rows and ask for the next.
     int32_t mIRNamesAskedBlock = -1;
-    // The user IRs asked for outside a backup and not yet received whole:
-    // a dump nobody asked for must not become a library file.
-    std::array<bool, 256> mIRDumpAsked{};
+    // The IR whose dump the IR wait is for, or -1.
+    int32_t mIRDumpAwaited = -1;
+    // The IRs asked for outside a backup and not yet received whole: a dump
+    // nobody asked for must not become a library file. One the pedal never
+    // sent stays asked, and so is not asked for again, until a reconnect.
+    std::array<bool, kIRNumberCount> mIRDumpAsked{};
     // The settings dumps (types 0, 1, 2) asked for and not yet answered: one
     // the pedal sends unasked would end a bulk transfer under way or
     // overwrite what the panel shows.

@@ -258,11 +258,10 @@ void OmnarControl::OnCurrentPresetDump(std::span<const uint8_t> m) {
         mStorePending = false;
         mBlinkStopArmed = false;
     }
-    // Fetch the user IRs the preset plays that the library lacks; B follows A.
-    if (ParamInt(kIROnA) > 0 && !UserIRFileExists(mUserIRNumberA))
-        SendIRDumpRequest(mUserIRNumberA);
-    else if (ParamInt(kIROnA) <= 0 && ParamInt(kIROnB) > 0 && !UserIRFileExists(mUserIRNumberB))
-        SendIRDumpRequest(mUserIRNumberB);
+    // Fetch the IRs the preset plays that the library lacks; B follows A's dump.
+    const bool askedA = ParamInt(kIROnA) > 0 && FetchMissingIR(mUserIRNumberA);
+    if (!askedA && ParamInt(kIROnB) > 0)
+        FetchMissingIR(mUserIRNumberB);
 }
 
 void OmnarControl::ApplyReceivedPreset(std::span<const uint8_t> m) {
@@ -397,8 +396,14 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
         mBulkBeginPending = true;
         break;
     }
+    case omnar::kSettingsIdentity:
+        if (mAwaited == Awaited::Identity) {
+            Await(Awaited::None);
+            AskAgainForUnsentIR();
+        }
+        break;
     default:
-        break; // the identity replies of the poll
+        break;
     }
 }
 
@@ -520,8 +525,8 @@ void OmnarControl::OnIRPart(std::span<const uint8_t> m) {
     if (!replaced && SaveReceivedIR(slot))
         ShowReceivedIRName(slot);
     SelectIRSlot(ParamInt(kIRParam));
-    if (slot != mUserIRNumberB && ParamInt(kIROnB) > 0 && !UserIRFileExists(mUserIRNumberB))
-        SendIRDumpRequest(mUserIRNumberB);
+    if (slot != mUserIRNumberB && ParamInt(kIROnB) > 0)
+        FetchMissingIR(mUserIRNumberB);
     if (uploadShown)
         return;
     SetProgress(kProgressKnob, kProgressText, 1.0);
@@ -564,7 +569,7 @@ void OmnarControl::OnBackupIRPart(std::span<const uint8_t> m) {
         return;
     }
     mBackupRetries = 0;
-    SetProgress(kProgressKnob, kProgressText, double(mBackupIRIndex) / 256.0);
+    SetProgress(kProgressKnob, kProgressText, double(mBackupIRIndex) / kUserIRCount);
     ShowProgress("Backing Up...");
     mBackupReady = true;
 }

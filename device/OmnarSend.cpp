@@ -34,9 +34,11 @@ void OmnarControl::SendIRDumpRequest(int slot) {
     Send(omnar::BuildIRDumpRequest(slot));
     if (!mBackupActive && slot >= 0 && slot < int(mIRDumpAsked.size()))
         mIRDumpAsked[std::size_t(slot)] = true;
-    // A dump that never comes tells the device is gone.
-    if (mConnected && mAwaited == Awaited::None)
+    // A dump that never comes has the pedal asked whether it is still there.
+    if (mConnected && mAwaited == Awaited::None) {
         Await(Awaited::IRDump);
+        mIRDumpAwaited = slot;
+    }
 }
 
 // Before identification the reply would be dropped: the request waits for

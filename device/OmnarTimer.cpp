@@ -99,6 +99,13 @@ void OmnarControl::RunDeadline() {
         FinishFirmware(false);
         return;
     }
+    // A dump the pedal did not send is no lost pedal: the pedal is asked who
+    // it is, as the poll asks it, and only no answer to that loses it.
+    if (missed == Awaited::IRDump && !mBackupActive && mConnected) {
+        SendIdentityRequest();
+        Await(Awaited::Identity);
+        return;
+    }
     if (missed == Awaited::UploadReady || missed == Awaited::UploadResult ||
         missed == Awaited::RestoreAck)
         ShowMessage("Communication error!");
@@ -261,7 +268,7 @@ bool OmnarControl::RunBackupStep() {
         mBackupReady = false;
         return true;
     }
-    if (mBackupIRIndex > 255) {
+    if (mBackupIRIndex >= kUserIRCount) {
         mBackupActive = false;
         mBackupReady = false;
         ShowGroup("progresscontrols", false);
@@ -274,10 +281,10 @@ bool OmnarControl::RunBackupStep() {
 
 void OmnarControl::RequestNextBackupIR() {
     int n = mBackupIRIndex;
-    while (n < 256 && !mBackupIRWanted[std::size_t(n)])
+    while (n < kUserIRCount && !mBackupIRWanted[std::size_t(n)])
         ++n;
-    mBackupIRIndex = n >= 256 ? 256 : n + 1;
-    if (n >= 256)
+    mBackupIRIndex = std::min(n + 1, kUserIRCount);
+    if (n >= kUserIRCount)
         return;
     mBackupIRWanted[std::size_t(n)] = false;
     mBackupIRNumber = n;

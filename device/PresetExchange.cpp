@@ -25,8 +25,6 @@ using namespace omnar::panel_reach;
 namespace {
 
 constexpr int kSlotHighA = 53, kSlotLowA = 54, kSlotHighB = 55, kSlotLowB = 56;
-// User and factory IR numbers an image may be uploaded to.
-constexpr int kLastUploadSlot = 383;
 
 std::string UserSlotPath(int n) {
     char name[16];
@@ -83,8 +81,13 @@ void OmnarControl::ExportPreset(VxString& path) {
     // nothing beyond ASCII reaches the name field or the pedal.
     const std::string name = omnar::PlainNameFromBytes(omnar::ExchangeNameFromPath(path.Get()),
                                                        omnar::kExchangeNameSize, "Preset");
-    const std::string irNameA = mDeviceValues[kIROnA] >= 1 ? ControlText(kIRNameATag) : "";
-    const std::string irNameB = mDeviceValues[kIROnB] >= 1 ? ControlText(kIRNameBTag) : "";
+    // The panel's values decide what the file says and carries: a header
+    // never says another IR or on/off than the images and names it holds.
+    // User IRs travel as images; factory IRs are on every pedal and travel
+    // by number.
+    const auto& v = fields.values;
+    const std::string irNameA = v[kIROnA] >= 1 ? ControlText(kIRNameATag) : "";
+    const std::string irNameB = v[kIROnB] >= 1 ? ControlText(kIRNameBTag) : "";
     fields.name = name;
     fields.irNameA = irNameA;
     fields.irNameB = irNameB;
@@ -94,11 +97,9 @@ void OmnarControl::ExportPreset(VxString& path) {
     // importing slot at nothing: such a file is not written at all.
     for (const auto& [on, high, low] :
          {std::tuple{kIROnA, kSlotHighA, kSlotLowA}, std::tuple{kIROnB, kSlotHighB, kSlotLowB}}) {
-        const int n = mDeviceValues[std::size_t(high)] * 128 + mDeviceValues[std::size_t(low)];
-        // Factory IRs are on every pedal and travel by number.
-        if (mDeviceValues[std::size_t(on)] < 1 || n > kLastUploadSlot)
+        if (v[std::size_t(on)] < 1 || SlotOf(v, high, low) >= omnar::kUserIRCount)
             continue;
-        if (const auto refusal = AppendUserImage(file, n)) {
+        if (const auto refusal = AppendUserImage(file, SlotOf(v, high, low))) {
             const std::string shown = path.Get();
             ShowMessage(
                 ("Cannot export " + shown.substr(shown.rfind('/') + 1) + ": " + *refusal).c_str());
@@ -152,8 +153,9 @@ void OmnarControl::ImportPreset(VxString path) {
         // Then clamped to their range, as every value is when applied.
         for (const int i : {kSlotHighA, kSlotLowA, kSlotHighB, kSlotLowB})
             v[std::size_t(i)] = std::clamp(v[std::size_t(i)], 0, 127);
-        if (SlotOf(v, kSlotHighA, kSlotLowA) > kLastUploadSlot ||
-            SlotOf(v, kSlotHighB, kSlotLowB) > kLastUploadSlot)
+        // A number past the factory IRs names no IR any pedal holds.
+        if (SlotOf(v, kSlotHighA, kSlotLowA) >= omnar::kIRNumberCount ||
+            SlotOf(v, kSlotHighB, kSlotLowB) >= omnar::kIRNumberCount)
             parsed.verdict = omnar::ExchangeVerdict::UnknownFormat;
     }
     if (parsed.verdict == omnar::ExchangeVerdict::UnknownFormat) {
@@ -170,7 +172,11 @@ void OmnarControl::ImportPreset(VxString path) {
     }
     const bool useA = v[kIROnA] >= 1;
     const bool useB = v[kIROnB] >= 1;
-    const bool overwrites = mDeviceValues[kIROnA] >= 1 ? useA : mDeviceValues[kIROnB] >= 1 && useB;
+    // Only a user IR in use goes up as an image; a factory IR overwrites nothing.
+    const bool imageA = useA && SlotOf(v, kSlotHighA, kSlotLowA) < omnar::kUserIRCount;
+    const bool imageB = useB && SlotOf(v, kSlotHighB, kSlotLowB) < omnar::kUserIRCount;
+    const bool overwrites =
+        mDeviceValues[kIROnA] >= 1 ? imageA : mDeviceValues[kIROnB] >= 1 && imageB;
     if ((mPresetEdited && !AskOkCancel("Current Preset not saved. \nContinue without saving?")) ||
         (overwrites && !AskOkCancel("This operation will overwrite the currently selected User "
                                     "IR. \nContinue without saving?"))) {
@@ -196,28 +202,28 @@ void OmnarControl::ImportPreset(VxString path) {
     if (useB)
         takeName(mUserIRNameB, c.irNameB, kIRNameBTag);
 
-    // Each image goes up once: two are A's then B's; a single one goes to the
-    // position it names, else to A when A is in use.
+    // Each image goes up once, to a user IR in use: two are A's then B's; a
+    // single one goes to the position it names, else to A when A takes one.
     const int slotA = SlotOf(v, kSlotHighA, kSlotLowA);
     const int slotB = SlotOf(v, kSlotHighB, kSlotLowB);
-    if (c.images.empty()) {
+    if (c.images.empty() || (!imageA && !imageB)) {
         if (mConnected)
             SendCurrentPreset();
     } else if (c.images.size() == 2) {
-        if (useA) {
+        if (imageA) {
             mImportIRAPending = UploadImportedImage(c.images[0], slotA);
-            mImportIRBPending = mImportIRAPending && useB;
-        } else if (useB) {
+            mImportIRBPending = mImportIRAPending && imageB;
+        } else {
             mImportIRBPending = UploadImportedImage(c.images[1], slotB);
         }
     } else {
         const auto image = c.images[0];
         const bool toB =
-            useB &&
-            (!useA || (NameMatches(image, c.rawIRNameB) && !NameMatches(image, c.rawIRNameA)));
+            imageB &&
+            (!imageA || (NameMatches(image, c.rawIRNameB) && !NameMatches(image, c.rawIRNameA)));
         if (toB)
             mImportIRBPending = UploadImportedImage(image, slotB);
-        else if (useA)
+        else
             mImportIRAPending = UploadImportedImage(image, slotA);
     }
     mUserEditing = true;

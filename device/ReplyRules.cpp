@@ -151,7 +151,7 @@ std::vector<int> UserIRsOfPresetDump(std::span<const std::uint8_t> dump) {
     // Values 40/41 switch IR A/B on; 53..56 hold their numbers as two digits.
     for (const auto& [on, high] : {std::pair{82, 95}, std::pair{83, 97}}) {
         const int number = dump[std::size_t(high)] * 128 + dump[std::size_t(high) + 1];
-        if (dump[std::size_t(on)] != 0 && number < 256)
+        if (dump[std::size_t(on)] != 0 && number < kUserIRCount)
             numbers.push_back(number);
     }
     return numbers;

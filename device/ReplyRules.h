@@ -17,6 +17,9 @@ namespace omnar {
 inline constexpr int kIRImagePackedSize = 2785;
 inline constexpr int kParamValueSize = 10;
 inline constexpr int kPresetNameReplySize = 42;
+// IR numbers the pedal holds: user IRs 0..383, factory IRs 384..391.
+inline constexpr int kUserIRCount = 384;
+inline constexpr int kIRNumberCount = 392;
 
 // F0 00 51 21, a group, a known device command, 7-bit body, F7, and the
 // length the protocol gives that command.
@@ -52,7 +55,7 @@ int DetectAmpMode(std::span<const int> presetValues,
 int DetectReverbMode(std::span<const int> presetValues,
                      std::span<const std::array<std::int32_t, 10>> reverbRows);
 
-// The user IR numbers below 256 a 267-byte preset dump switches on.
+// The user IR numbers (0..383) a 267-byte preset dump switches on.
 std::vector<int> UserIRsOfPresetDump(std::span<const std::uint8_t> dump);
 
 // Message number `index` of an F7-separated stream, through its F7; none

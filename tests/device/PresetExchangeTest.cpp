@@ -104,9 +104,12 @@ TEST(PresetExchange, AnExportCarriesEveryImageItsHeaderNamesOrIsRefused) {
             SCOPED_TRACE(std::string(use.what) + " " + stateName);
             DeviceRig rig;
             RigEditor& editor = *rig.editor;
+            // What the panel shows, as the pedal's dump left it.
             for (const auto& [index, value] : std::map<int, int>{
-                     {kIROnA, use.a}, {kIROnB, use.b}, {53, 0}, {54, 5}, {55, 2}, {56, 10}})
+                     {kIROnA, use.a}, {kIROnB, use.b}, {53, 0}, {54, 5}, {55, 2}, {56, 10}}) {
                 editor.mDeviceValues[std::size_t(index)] = value;
+                editor.SetValue(index, value);
+            }
             editor.mPresetEdited = true;
             std::filesystem::create_directories(rig.home.UserIRFolder());
             const auto place = [&](int slot, const devsim::IRImage& image, Image how) {
@@ -238,6 +241,10 @@ TEST(PresetExchange, NamesValuesAndSlotsAsImported) {
         {"slot A follows the preset", {"Slot", {{53, 0}, {54, 17}}, {}}, 54, 5, "Slot"},
         {"slot B follows the preset", {"Slot", {{55, 1}, {56, 17}}, {}}, 56, 5, "Slot"},
         {"a slot value past 127", {"Bad", {{55, 100}, {56, 200}}, {}}, 56, -1, ""},
+        // A factory IR is on every pedal: it plays by its number, no image needed.
+        {"slot A on factory IR 385", {"Fac", {{40, 1}, {53, 3}, {54, 1}}, {}}, 54, 1, "Fac"},
+        {"slot B on factory IR 391", {"FacB", {{41, 1}, {55, 3}, {56, 7}}, {}}, 55, 3, "FacB"},
+        {"slot B past the factory IRs", {"Bad", {{41, 1}, {55, 3}, {56, 8}}, {}}, 56, -1, ""},
         // Re-pointed before the range check: signed digits that point nowhere yet.
         {"negative slot A digits re-pointed", {"NegA", {{53, 255}, {54, 250}}, {}}, 54, 5, "NegA"},
         {"negative slot B digits re-pointed", {"NegB", {{55, 200}, {56, 200}}, {}}, 56, 5, "NegB"},

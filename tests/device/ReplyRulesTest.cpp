@@ -253,16 +253,19 @@ TEST(ReplyRules, BackedUpIRDumpsMustBeWholeAndChecked) {
     EXPECT_FALSE(omnar::IsWholeIRDump(Concat({parts.back()})));
 }
 
-TEST(ReplyRules, PresetDumpsNameTheUserIRsTheyPlayBelow256) {
+TEST(ReplyRules, PresetDumpsNameTheUserIRsTheyPlay) {
     devsim::PresetImage image = devsim::DefaultPreset(0);
     const auto dump = [&] { return devsim::BuildDump(0x41, 12, 0, image); };
     EXPECT_TRUE(omnar::UserIRsOfPresetDump(dump()).empty());
     image[34 + 40] = 1; // IR A on: number 1 * 128 + 5
     image[34 + 53] = 1;
     image[34 + 54] = 5;
-    image[34 + 41] = 1; // IR B on: number 2 * 128 + 1, out of the backup's range
+    image[34 + 41] = 1; // IR B on: number 2 * 128 + 127, the last user IR
     image[34 + 55] = 2;
-    image[34 + 56] = 1;
+    image[34 + 56] = 127;
+    EXPECT_EQ(omnar::UserIRsOfPresetDump(dump()), (std::vector<int>{133, 383}));
+    image[34 + 55] = 3; // factory IR 384: on every pedal, no user IR
+    image[34 + 56] = 0;
     EXPECT_EQ(omnar::UserIRsOfPresetDump(dump()), std::vector<int>{133});
 }
 

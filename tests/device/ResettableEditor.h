@@ -136,6 +136,7 @@ namespace omnar::test {
     X(mIRReceiveOpen)                                                                              \
     X(mSettingsAsked)                                                                              \
     X(mGateMessageShown)                                                                           \
+    X(mIRDumpAwaited)                                                                              \
     X(mIRSamples)                                                                                  \
     X(mIRGain)                                                                                     \
     X(mIRNames)                                                                                    \

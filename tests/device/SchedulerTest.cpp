@@ -117,12 +117,16 @@ TEST(Scheduler, BackupCollectsPresetsThenTheUserIRsTheyPlay) {
     state.presets[10][34 + 54] = 7;
     state.presets[20][34 + 41] = 1; // IR B: 2
     state.presets[20][34 + 56] = 2;
-    state.presets[30][34 + 40] = 1; // IR A: 300, beyond the backup
+    state.presets[30][34 + 40] = 1; // IR A: 300
     state.presets[30][34 + 53] = 2;
     state.presets[30][34 + 54] = 44;
+    state.presets[40][34 + 41] = 1; // IR B: factory IR 385, on every pedal
+    state.presets[40][34 + 55] = 3;
+    state.presets[40][34 + 56] = 1;
     state.userIRs.resize(devsim::kUserIRCount);
     state.userIRs[2] = devsim::SyntheticFactoryIR(1);
     state.userIRs[7] = devsim::SyntheticFactoryIR(2);
+    state.userIRs[300] = devsim::SyntheticFactoryIR(4);
     DeviceRig rig(true, state);
     ASSERT_TRUE(rig.Connect());
     const std::string path = rig.home.Folder() + "/backup.z3b";
@@ -133,7 +137,7 @@ TEST(Scheduler, BackupCollectsPresetsThenTheUserIRsTheyPlay) {
     std::vector<Bytes> expected;
     for (int slot = 0; slot < 128; ++slot)
         expected.push_back(devsim::BuildDump(0x41, 0x0C, std::uint8_t(slot), state.presets[slot]));
-    for (const int n : {2, 7})
+    for (const int n : {2, 7, 300})
         for (Bytes& part : devsim::BuildIRDump(n, *state.userIRs[std::size_t(n)]))
             expected.push_back(std::move(part));
     EXPECT_EQ(ReadFile(path), Concat(expected));

@@ -162,6 +162,22 @@ TEST_F(DeviceSimReplies, UploadedIRComesBackBitExact) {
     EXPECT_EQ(NameIn(names[0], 8), "");
 }
 
+// The pedal holds every IR number an editor may play: user IRs 0..383 and
+// factory IRs 384..391 take an upload and send it back; a number past them
+// names nothing.
+TEST_F(DeviceSimReplies, HoldsAndAnswersForEveryIRNumber) {
+    for (const int n : {0, 255, 256, 300, 383, 384, 391}) {
+        SCOPED_TRACE("IR " + std::to_string(n));
+        const IRImage image = TestImage(("IR " + std::to_string(n)).c_str());
+        EXPECT_EQ(SendAll(BuildIRDump(n, image)),
+                  (std::vector<Bytes>{Of(golden::kReplyIRReady), Of(golden::kReplyIRStored)}));
+        const auto high = static_cast<std::uint8_t>(n / 128),
+                   low = static_cast<std::uint8_t>(n % 128);
+        EXPECT_EQ(Send(EditorMessage({0x69, 0x0C, high, low})), BuildIRDump(n, image));
+    }
+    EXPECT_TRUE(Send(EditorMessage({0x69, 0x0C, 0x03, 0x08})).empty()) << "IR 392";
+}
+
 TEST_F(DeviceSimReplies, EmptyAndFactoryIRsStillAnswer) {
     const auto blank = Send(Of(golden::kIRDumpRequestSlot200));
     ASSERT_EQ(blank.size(), 11u);

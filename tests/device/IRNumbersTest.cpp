@@ -1,0 +1,274 @@
+// Every IR number the pedal holds, user IRs 0..383 and factory IRs 384..391,
+// played by the current preset's slot 7 or 8: the pedal stays connected, the
+// slot's row names the IR, the library keeps it where its number says, and
+// the files made from the preset read back.
+#include "tests/device/DeviceRig.h"
+#include "tests/devsim/SimFaults.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace omnar::test;
+
+constexpr int kIdentityType = 0x0F;
+constexpr int kStoreSlot = 9;
+
+std::string Padded(const std::string& name) {
+    return name + std::string(32 - name.size(), ' ');
+}
+
+std::string SlotFileName(int index) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%03d.dat", index + 1);
+    return name;
+}
+
+// Where the library keeps IR n: user IRs by number, factory IRs by their low 7 bits.
+std::string LibraryFile(const DeviceRig& rig, int n) {
+    return n <= 383 ? rig.home.UserIRFolder() + SlotFileName(n)
+                    : rig.home.FactoryIRFolder() + SlotFileName(n & 0x7F);
+}
+
+int IdentityRequests(const DeviceRig& rig) {
+    int count = 0;
+    for (const Bytes& m : rig.SentWithCommand(0x0555))
+        count += m.size() > 7 && m[7] == kIdentityType ? 1 : 0;
+    return count;
+}
+
+Bytes Of(const devsim::IRImage& image) {
+    return Bytes(image.begin(), image.end());
+}
+
+struct Slot {
+    bool a;
+    int on, high, low, nameAt, tag;
+};
+constexpr Slot kSlotA{true, 40, 53, 54, 192, 74};
+constexpr Slot kSlotB{false, 41, 55, 56, 224, 75};
+
+// The pedal's current preset (slot 0) plays IR n on the slot, the other slot off.
+devsim::SimState PedalPlaying(int n, const Slot& slot, const devsim::IRImage& ir,
+                              const std::string& name) {
+    devsim::SimState state = devsim::FactoryState();
+    if (n <= 383)
+        state.userIRs[std::size_t(n)] = ir;
+    for (auto* image : {&state.editBuffer, &state.presets[0]}) {
+        auto* values = image->data() + devsim::kPresetValuesOffset;
+        values[40] = values[41] = 0;
+        values[slot.on] = 1;
+        values[slot.high] = std::uint8_t(n / 128);
+        values[slot.low] = std::uint8_t(n % 128);
+        const std::string field = Padded(name);
+        std::copy(field.begin(), field.end(), image->begin() + slot.nameAt);
+    }
+    return state;
+}
+
+// An image the editor uploaded: its gain is the editor's own, the rest as given.
+Bytes WithoutGain(Bytes image, std::size_t at = 0) {
+    if (image.size() >= at + 4)
+        image[at + 2] = image[at + 3] = 0;
+    return image;
+}
+
+const char* const kOverwriteQuestion =
+    "This operation will overwrite the currently selected User IR. \nContinue without saving?";
+
+// The preset dump, MODE off and on, a store from the list, EXPORT, IMPORT,
+// EXPORT again, backup and restore, for IR n on the slot.
+void PlayThrough(int n, const Slot& slot) {
+    const bool factory = n >= 384;
+    devsim::IRImage ir = devsim::FactoryState().factoryIRs[std::size_t(n & 7)];
+    std::string name(devsim::TrimmedField(devsim::ByteView(ir).subspan(4, 32)));
+    if (!factory) {
+        name = "Cab " + std::to_string(n);
+        const std::string field = Padded(name);
+        std::copy(field.begin(), field.end(), ir.begin() + devsim::kIRNameOffset);
+    }
+    DeviceRig rig(true, PedalPlaying(n, slot, ir, name));
+    RigEditor& editor = *rig.editor;
+    const Library empty = Snapshot(rig.home.Folder() + "/OmnarControl");
+    ASSERT_TRUE(rig.Connect());
+    const std::string file = LibraryFile(rig, n);
+    ASSERT_EQ(IdentityRequests(rig), 1);
+
+    // The preset dump: the IR is fetched into the library, the row names it.
+    EXPECT_TRUE(rig.RunUntil([&] { return FileExists(file) && ReadFile(file) == Of(ir); }, 100))
+        << file << " never held the pedal's IR";
+    rig.Steps(40); // past any reply deadline
+    EXPECT_EQ(editor.TagText(slot.tag), name);
+    EXPECT_TRUE(editor.mConnected);
+    for (const std::string& wrong : UnverifiedWrites(rig, empty))
+        ADD_FAILURE() << wrong;
+
+    // MODE off and on again: the row names the IR the number points to.
+    const auto mode = [&](int value) {
+        editor.SetParamFromNormalised(slot.on, editor.GetParam(slot.on)->ToNormalised(value));
+        rig.Steps(3);
+    };
+    mode(0);
+    mode(1);
+    EXPECT_EQ(editor.TagText(slot.tag), name);
+
+    // Stored from the list into another slot: its dump asks for nothing new.
+    std::size_t from = rig.sent.size();
+    editor.mStorePending = editor.mBlinkStopArmed = true;
+    editor.SendParamMessage(18, kStoreSlot); // the store button's request
+    rig.Steps(40);
+    EXPECT_TRUE(rig.SentWithCommand(0x0569, from).empty()) << "asked again";
+    EXPECT_EQ(editor.mPresetNumber, kStoreSlot);
+    EXPECT_EQ(editor.TagText(slot.tag), name);
+
+    // EXPORT: the header says what the panel shows; a user IR travels
+    // as its image, a factory IR by its number.
+    const std::string exported = rig.home.Folder() + "/Played.z3p";
+    editor.Panel().fileDialogAnswers.push_back(exported);
+    editor.OnExportPresetButton();
+    const Bytes sound = ReadFile(exported);
+    ASSERT_EQ(sound.size(), factory ? 262u : 2698u) << "boxes: " << rig.MessageBoxes().size();
+    EXPECT_EQ(sound[38 + std::size_t(slot.on)], 1);
+    EXPECT_EQ(sound[38 + std::size_t(slot.on == 40 ? 41 : 40)], 0);
+    EXPECT_EQ(sound[38 + std::size_t(slot.high)] * 128 + sound[38 + std::size_t(slot.low)], n);
+    EXPECT_EQ(
+        std::string(sound.begin() + (slot.a ? 198 : 230), sound.begin() + (slot.a ? 230 : 262)),
+        Padded(name));
+    if (!factory)
+        EXPECT_EQ(Bytes(sound.begin() + 262, sound.end()), Of(ir));
+
+    // IMPORT of that file: user IRs numbered below 256 go to the
+    // current preset's own slot, the rest keep their number.
+    const int preset = editor.mPresetNumber;
+    const int target = factory || n >= 256 ? n : (slot.a ? preset : 128 + preset);
+    from = rig.sent.size();
+    editor.Panel().fileDialogAnswers.push_back(exported);
+    editor.OnImportPresetButton();
+    EXPECT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200))
+        << "the preset never went to the pedal";
+    rig.Steps(5);
+    // Only an upload overwrites the user IR the current preset plays.
+    EXPECT_EQ(rig.MessageBoxes(),
+              factory ? std::vector<std::string>{} : std::vector<std::string>{kOverwriteQuestion});
+    const auto& played = rig.pedal.State().editBuffer;
+    EXPECT_EQ(played[devsim::kPresetValuesOffset + std::size_t(slot.on)], 1);
+    EXPECT_EQ(played[devsim::kPresetValuesOffset + std::size_t(slot.high)] * 128 +
+                  played[devsim::kPresetValuesOffset + std::size_t(slot.low)],
+              target);
+    EXPECT_EQ(rig.SentWithCommand(0x0560, from).size(), factory ? 0u : 1u);
+    if (!factory) {
+        ASSERT_TRUE(rig.pedal.State().userIRs[std::size_t(target)].has_value());
+        const devsim::IRImage& kept = *rig.pedal.State().userIRs[std::size_t(target)];
+        EXPECT_EQ(WithoutGain(Of(kept)), WithoutGain(Of(ir)));
+        EXPECT_EQ(ReadFile(LibraryFile(rig, target)), Of(kept));
+    }
+    EXPECT_EQ(editor.TagText(slot.tag), name);
+
+    // Exported again, the file reads back as it was, but for the slots the
+    // import pointed to the current preset.
+    std::filesystem::create_directories(rig.home.Folder() + "/again");
+    const std::string again = rig.home.Folder() + "/again/Played.z3p";
+    editor.Panel().fileDialogAnswers.push_back(again);
+    editor.OnExportPresetButton();
+    Bytes reread = ReadFile(again);
+    ASSERT_EQ(reread.size(), sound.size());
+    for (const std::size_t value : {53, 54, 55, 56})
+        reread[38 + value] = sound[38 + value];
+    EXPECT_EQ(WithoutGain(reread, 262), WithoutGain(sound, 262));
+
+    // Backup: the presets, then the user IR two of them play, as the pedal
+    // sent it (the import's image, when it went to that IR).
+    const devsim::SimState before = rig.pedal.State();
+    const std::string bank = rig.home.Folder() + "/bank.z3b";
+    editor.Panel().fileDialogAnswers.push_back(bank);
+    editor.OnHostRequestingMessage(6);
+    ASSERT_TRUE(editor.mBackupActive);
+    ASSERT_TRUE(rig.RunUntil([&] { return !editor.mBackupActive; }, 1500));
+    const Bytes backup = ReadFile(bank);
+    const Bytes dump =
+        factory ? Bytes{} : devsim::Concat(devsim::BuildIRDump(n, *before.userIRs[std::size_t(n)]));
+    ASSERT_EQ(backup.size(), 128u * 267u + dump.size());
+    EXPECT_EQ(Bytes(backup.begin() + 128 * 267, backup.end()), dump);
+    EXPECT_EQ(IdentityRequests(rig), 1) << "the pedal was dropped on the way";
+    EXPECT_TRUE(editor.mConnected);
+
+    // Restore over a changed pedal gives the presets and the IR back.
+    devsim::SimState& changed = rig.pedal.MutableState();
+    changed.presets[0][2] = 'X';
+    if (!factory)
+        changed.userIRs[std::size_t(n)] = devsim::BlankIRImage();
+    editor.Panel().fileDialogAnswers.push_back(bank);
+    editor.OnHostRequestingMessage(5);
+    ASSERT_TRUE(editor.mRestoreActive);
+    ASSERT_TRUE(rig.RunUntil([&] { return !editor.mRestoreActive; }, 1000));
+    EXPECT_EQ(rig.pedal.State().presets, before.presets);
+    if (!factory)
+        EXPECT_EQ(rig.pedal.State().userIRs[std::size_t(n)], before.userIRs[std::size_t(n)]);
+}
+
+TEST(IRNumbers, EveryNumberStaysConnectedIsNamedAndReadsBack) {
+    for (const int n : {0, 255, 256, 300, 383, 384, 391}) {
+        for (const Slot& slot : {kSlotA, kSlotB}) {
+            SCOPED_TRACE("IR " + std::to_string(n) + (slot.a ? " on slot 7" : " on slot 8"));
+            PlayThrough(n, slot);
+        }
+    }
+}
+
+} // namespace
+
+// An IR dump the pedal does not send costs the IR, not the pedal: it is
+// asked for once more after the pedal says who it is, then left missing,
+// which EXPORT says; SAVE goes on. A pedal that answers nothing is lost.
+TEST(IRNumbers, AnIRThePedalDoesNotSendIsLeftMissingNotThePedal) {
+    struct Case {
+        int n;
+        const char* fault;
+        bool answers; // the pedal still answers other requests
+    };
+    for (const Case& c : {Case{300, "drop:69:always", true}, Case{385, "drop:69:always", true},
+                          Case{300, "disconnect:69", false}}) {
+        SCOPED_TRACE("IR " + std::to_string(c.n) + ", " + c.fault);
+        devsim::IRImage ir = devsim::SyntheticFactoryIR(1);
+        DeviceRig rig(true, PedalPlaying(c.n, kSlotA, ir, "Far Cab"));
+        rig.pedal.AddFault(*devsim::ParseFaultRule(c.fault).rule);
+        ASSERT_TRUE(rig.Connect());
+        rig.Steps(150);
+        if (!c.answers) {
+            EXPECT_FALSE(rig.editor->mConnected);
+            EXPECT_EQ(rig.editor->TagText(152), "Connecting to the device...");
+            continue;
+        }
+        EXPECT_TRUE(rig.editor->mConnected);
+        EXPECT_EQ(rig.SentWithCommand(0x0569).size(), 2u) << "asked for once more, then left";
+        EXPECT_EQ(IdentityRequests(rig), 3) << "the connection's, and one for each missed dump";
+        EXPECT_FALSE(FileExists(LibraryFile(rig, c.n)));
+        EXPECT_EQ(rig.editor->TagText(74), "Far Cab");
+
+        const std::string exported = rig.home.Folder() + "/Played.z3p";
+        rig.editor->Panel().fileDialogAnswers.push_back(exported);
+        rig.editor->OnExportPresetButton();
+        if (c.n < 384) {
+            EXPECT_EQ(rig.MessageBoxes(),
+                      std::vector<std::string>{"Cannot export Played.z3p: the impulse response of "
+                                               "this preset is not in the library yet."});
+            EXPECT_FALSE(FileExists(exported));
+        } else {
+            EXPECT_EQ(ReadFile(exported).size(), 262u);
+        }
+
+        const std::size_t from = rig.sent.size();
+        rig.editor->mStorePending = rig.editor->mBlinkStopArmed = true;
+        rig.editor->SendParamMessage(18, kStoreSlot);
+        rig.Steps(40);
+        const auto& stored = rig.pedal.State().presets[kStoreSlot];
+        EXPECT_EQ(ReadFile(rig.PresetFile(kStoreSlot)), Bytes(stored.begin(), stored.end()));
+        EXPECT_TRUE(rig.SentWithCommand(0x0569, from).empty()) << "left missing till a reconnect";
+        EXPECT_EQ(IdentityRequests(rig), 3);
+    }
+}
