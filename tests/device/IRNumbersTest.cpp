@@ -272,3 +272,31 @@ TEST(IRNumbers, AnIRThePedalDoesNotSendIsLeftMissingNotThePedal) {
         EXPECT_EQ(IdentityRequests(rig), 3);
     }
 }
+
+// A backup made before user IRs past 255 were carried holds the presets
+// alone: it restores as it is, and the pedal keeps its IR 300.
+TEST(IRNumbers, AnOlderBackupWithoutTheIRsItsPresetsPlayRestoresAsItIs) {
+    const devsim::IRImage ir = devsim::SyntheticFactoryIR(2);
+    DeviceRig rig(true, PedalPlaying(300, kSlotA, ir, "Cab 300"));
+    rig.pedal.MutableState().userIRs[300] = ir;
+    ASSERT_TRUE(rig.Connect());
+    devsim::SimState older = rig.pedal.State();
+    older.presets[5][2] = 'O';
+    Bytes bank;
+    for (int slot = 0; slot < 128; ++slot) {
+        const Bytes dump =
+            devsim::BuildDump(0x41, 0x0C, std::uint8_t(slot), older.presets[std::size_t(slot)]);
+        bank.insert(bank.end(), dump.begin(), dump.end());
+    }
+    const std::string path = rig.home.Folder() + "/older.z3b";
+    WriteFile(path, bank);
+    rig.editor->Panel().fileDialogAnswers.push_back(path);
+    rig.editor->OnHostRequestingMessage(5);
+    ASSERT_TRUE(rig.editor->mRestoreActive);
+    ASSERT_TRUE(rig.RunUntil([&] { return !rig.editor->mRestoreActive; }, 1000));
+    rig.Steps(3);
+    EXPECT_EQ(rig.pedal.State().presets, older.presets);
+    EXPECT_EQ(rig.pedal.State().userIRs[300], ir);
+    ASSERT_FALSE(rig.MessageBoxes().empty());
+    EXPECT_EQ(rig.MessageBoxes().back(), "Finished successfully!");
+}
