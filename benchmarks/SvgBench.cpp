@@ -1,5 +1,6 @@
 // Parsing an SVG whose one shape has many sub-paths: the hole classification
 // runs once per parse, and must stay far from the old cost of seconds a draw.
+#include "benchmarks/BenchRun.h"
 #include "toolkit/svg/SvgImage.h"
 
 #include <benchmark/benchmark.h>
@@ -31,4 +32,9 @@ BENCHMARK(BM_ParseManySubPaths)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const int status = bench::RunBenchmarks("svg_bench");
+    benchmark::Shutdown();
+    return status;
+}
