@@ -57,9 +57,12 @@ void StandaloneHost::LeaveGoneServer() {
         CreateAudioInterface();
         mAudioWaitsForJack = true;
     }
-    // Else the status row would say only that the pedal is not found.
-    if (mAudio && mAudio->UsesJackServer())
+    // Else the status row would say only that the pedal is not found. The
+    // audio is looked at afresh once a server answers, whatever it waited for.
+    if (mAudio && mAudio->UsesJackServer()) {
+        mAudioWaitsForJack = true;
         SetAudioNotice(kNoJackMessage);
+    }
     mOptions.jack->ActedOn(departures);
 }
 

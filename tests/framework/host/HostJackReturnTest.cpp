@@ -132,6 +132,8 @@ TEST_F(HostJackReturnTest, AStartKeepsAStoredOutputNotListedUntilPreferencesRepl
         {"a chosen output", "outdev=Stored Out\n", true},
         {"a fresh file's output name", "indev=system\n", false},
     };
+    const std::string notice =
+        "The audio device \"Stored Out\" is not there: the audio is off until it comes back";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         mMessages.clear();
@@ -145,10 +147,18 @@ TEST_F(HostJackReturnTest, AStartKeepsAStoredOutputNotListedUntilPreferencesRepl
         mHost->SayLaterMessages();
         EXPECT_EQ(mMessages, std::vector<std::string>{});
         if (c.kept) {
-            EXPECT_EQ(mHost->AudioNotice(), "The audio device \"Stored Out\" is not there: the "
-                                            "audio is off until it comes back");
+            EXPECT_EQ(mHost->AudioNotice(), notice);
             EXPECT_EQ(SettingsText(), written) << "the stored output was replaced";
             EXPECT_EQ(mAudio->streamsOpened, 0);
+            // The server's end is said over it, and the wait said again at its return.
+            ServerEnds();
+            mJack->answers = false;
+            mHost->RefindMidiPorts();
+            EXPECT_EQ(mHost->AudioNotice(), StandaloneHost::kNoJackMessage);
+            mJack->answers = true;
+            mHost->RefindMidiPorts();
+            EXPECT_EQ(mHost->AudioNotice(), notice);
+            EXPECT_EQ(SettingsText(), written);
             EXPECT_TRUE(mHost->ApplyAudioSettings()) << "Preferences' Apply";
         }
         EXPECT_EQ(mHost->Settings().audioOutput, "system");
