@@ -260,9 +260,9 @@ bool StandaloneHost::OpenAudioStream(int inputId, int outputId, int sampleRate, 
                            static_cast<unsigned>(sampleRate), mGrantedFrames,
                            &StandaloneHost::OnAudioBuffer, this);
         mAudio->StartStream();
-    } catch (const JackNoAnswer& e) {
+    } catch (const JackNoAnswer&) {
         // No error of the user's: the stream opens once the server answers.
-        PrintError(e);
+        SayJackStall();
         CloseAudioStream();
         mAudioWaitsForJack = true;
         SetAudioNotice(kJackStallMessage);
@@ -275,6 +275,8 @@ bool StandaloneHost::OpenAudioStream(int inputId, int outputId, int sampleRate, 
     }
     mOpenedSettings = mSettings;
     mAudioNotice.clear();
+    if (mAudio->UsesJackServer())
+        JackAnsweredAgain();
     return true;
 }
 

@@ -18,12 +18,29 @@ void Say(const char* line) {
 
 // Answers once a second at most while none does; one line says so, not one per try.
 bool StandaloneHost::JackAnswers() {
+    if (!mOptions.jack->Answers()) {
+        if (!std::exchange(mJackAbsenceSaid, true))
+            Say("no JACK server answers; waiting for one");
+        return false;
+    }
     // A server whose answer the worker still waits for answers nothing now.
-    if (mOptions.jack->Answers() && !JackWorker::Stalled())
+    if (!JackWorker::Stalled())
         return true;
-    if (!std::exchange(mJackAbsenceSaid, true))
-        Say("no JACK server answers; waiting for one");
+    SayJackStall();
     return false;
+}
+
+// Every look and every choice in Preferences meets a stall anew, for its
+// length. A worker with no call waiting says only that, not that the server
+// answers: the end is said once the server has done what was waited for.
+void StandaloneHost::SayJackStall() {
+    if (!std::exchange(mJackStallSaid, true))
+        Say("the JACK server does not answer");
+}
+
+void StandaloneHost::JackAnsweredAgain() {
+    if (std::exchange(mJackStallSaid, false))
+        Say("the JACK server answers again");
 }
 
 void StandaloneHost::LeaveGoneServer() {
@@ -41,6 +58,8 @@ void StandaloneHost::LeaveGoneServer() {
     }
     Say("the JACK server went away");
     mJackAbsenceSaid = true;
+    // A stall that ended so is over; the next server's answer is said as such.
+    mJackStallSaid = false;
     if (midiGone) {
         mPortsLostUntold |= !mOpenedInputPort.empty() || !mOpenedOutputPort.empty();
         ReleaseMidiObjects(true, true);

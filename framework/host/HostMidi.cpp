@@ -61,9 +61,9 @@ bool StandaloneHost::CreateMidiPorts() {
             out = mOptions.midi->CreateOutput(api, kOutputClientName);
             in->SetCallback(&StandaloneHost::OnMidiInput, this);
             in->IgnoreTypes(false, true, false);
-        } catch (const JackNoAnswer& e) {
+        } catch (const JackNoAnswer&) {
             // A stalled server: they are made once it answers again.
-            PrintError(e);
+            SayJackStall();
             mMidiWaitsForJack = true;
             break;
         } catch (const std::exception& e) {
@@ -81,8 +81,10 @@ bool StandaloneHost::CreateMidiPorts() {
         mMidiApi = api;
         mMidiObjectsStale = false;
         // The listing that follows a making sees all the server told so far.
-        if (api == MidiApi::Jack)
+        if (api == MidiApi::Jack) {
             mListedNews = mOptions.jack->News();
+            JackAnsweredAgain();
+        }
         return true;
     }
     ReplaceMidiObjects(nullptr, nullptr);
@@ -399,10 +401,15 @@ bool StandaloneHost::OpenPort(IMidiPort& port, MidiDirection direction, int inde
             port.OpenVirtualPort(name);
         else
             port.OpenPort(static_cast<unsigned>(index - 2), name);
+    } catch (const JackNoAnswer&) {
+        SayJackStall();
+        return false;
     } catch (const std::exception& e) {
         PrintError(e);
         return false;
     }
+    if (mMidiApi == MidiApi::Jack)
+        JackAnsweredAgain();
     if (!input) {
         std::lock_guard lock(mSendMutex);
         mMidiOutPort.SetOpen(true);

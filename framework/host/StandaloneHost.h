@@ -170,6 +170,10 @@ private:
     }
     bool RejoinJack();
     bool JackAnswers();
+    // A stall is said once, and its end once a call that waits on the
+    // server (a client made, a port or the stream opened) goes through.
+    void SayJackStall();
+    void JackAnsweredAgain();
     // One look's listing of a direction's object, taken at most once.
     using PortListing =
         std::function<const std::optional<std::vector<std::string>>&(MidiDirection)>;
@@ -287,6 +291,7 @@ private:
     std::vector<std::string> mLaterMessages;
     bool mPortsLostUntold = false; // a server's end took an open port; RefindMidiPorts tells it
     bool mJackAbsenceSaid = false;
+    bool mJackStallSaid = false;
     uint64_t mJackDepartures = 0;
     uint64_t mListedNews = ~uint64_t{0};
     // Looks without news since the last listing. The watch's own client may

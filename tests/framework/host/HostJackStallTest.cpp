@@ -230,3 +230,49 @@ TEST_F(HostJackTest, MidiObjectsWhoseOpenFailedNeverWaitOnAStoppedServerFromTheM
     })) << "no MIDI objects once the server ran again";
     JackWorker::SetPatience(kJackPatienceAtStart);
 }
+
+namespace {
+
+// Lines of `said` that end in `line`.
+int LinesEndingIn(const std::string& said, const std::string& line) {
+    int count = 0;
+    for (size_t at = said.find(line + "\n"); at != std::string::npos;
+         at = said.find(line + "\n", at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// Preferences' OK (its settings unchanged: the MIDI ports opened again)
+// while the server is stopped, then the port watch's looks for the stall's
+// length: stderr says the stall once, however many looks meet it, and once
+// that the server answers again.
+TEST_F(HostJackTest, AStallAfterPreferencesOkIsSaidOnceAndItsEndOnce) {
+    mClientWait = devsim::test::JackClientWait::Asynchronous;
+    ASSERT_NO_FATAL_FAILURE(StartHost({"stall said", false, false, false}));
+    ASSERT_TRUE(Within(10s, [&] { return mHost->FramesProcessed() > 0; })) << "no audio ran";
+    mHost->MainWindowShown();
+    testing::internal::CaptureStderr();
+    // Looks enough for the ports to be listed, and the stored ones opened
+    // again, several times over (a look in five lists without news).
+    constexpr int kLooks = 30;
+    EndsWhileStopped(mServer->Pid(), [&] {
+        mHost->OpenMidiPortByName(MidiDirection::Input, mHost->Settings().midiInput);
+        mHost->OpenMidiPortByName(MidiDirection::Output, mHost->Settings().midiOutput);
+        for (int look = 0; look < kLooks; ++look)
+            mHost->RefindMidiPorts();
+    });
+    const bool found = Within(30s, [&] {
+        mHost->RefindMidiPorts();
+        return mHost->MidiOutput() && mHost->MidiOutput()->IsPortOpen();
+    });
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(found) << "the ports were not opened again once the server ran:\n" << said;
+    EXPECT_EQ(LinesEndingIn(said, "the JACK server does not answer"), 1)
+        << "over " << kLooks << " looks:\n"
+        << said;
+    EXPECT_EQ(LinesEndingIn(said, "the JACK server answers again"), 1) << said;
+    EXPECT_TRUE(ExchangeIdentity(Editor())) << "the pedal did not answer once the server ran";
+    omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
+}
