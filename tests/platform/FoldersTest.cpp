@@ -151,9 +151,39 @@ private:
     SavedVariable home_{"HOME"};
     SavedVariable dataHome_{"XDG_DATA_HOME"};
     SavedVariable configHome_{"XDG_CONFIG_HOME"};
+    SavedVariable runtimeDir_{"XDG_RUNTIME_DIR"};
     int savedCwd_ = -1;
     mode_t savedUmask_ = 022;
 };
+
+// The runtime folder has no default below home: without an absolute
+// $XDG_RUNTIME_DIR there is none.
+TEST_F(FoldersTest, TheRuntimeFolderIsMadeOnlyUnderAnAbsoluteRuntimeDirectory) {
+    const struct {
+        const char* name;
+        const char* runtimeDir; // nullptr: unset
+        const char* expected;   // "": none
+    } cases[] = {
+        {"set", "@/run", "@/run/OmnarControl/"},
+        {"unset", nullptr, ""},
+        {"empty", "", ""},
+        {"relative", "run", ""},
+    };
+    MakeFolder(root_ + "/run");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetOrUnset("XDG_RUNTIME_DIR", c.runtimeDir, c.runtimeDir ? InRoot(c.runtimeDir) : "");
+        sys::FolderError error;
+        const std::string expected = InRoot(c.expected);
+        EXPECT_EQ(sys::RuntimeFolder(&error), expected);
+        if (expected.empty()) {
+            EXPECT_EQ(error.code, std::errc::no_such_file_or_directory);
+        } else {
+            EXPECT_FALSE(error.code) << error.code.message();
+            EXPECT_TRUE(IsFolderWithMode(expected, 0700)) << expected;
+        }
+    }
+}
 
 TEST_F(FoldersTest, EachPathFollowsTheEnvironmentAndIsMade) {
     struct Case {
