@@ -194,14 +194,14 @@ std::vector<std::string> UnverifiedWrites(const DeviceRig& rig, const Library& b
                 wrong.push_back(path + ": the pedal holds no such IR");
             else if (bytes != Bytes(ir->begin(), ir->end()))
                 wrong.push_back(path + ": not the pedal's IR");
-        } else {
-            wrong.push_back(path + ": unexpected write");
-        }
         } else if (folder == "Factory IRs" && file.extension() == ".dat" && number >= 0 &&
                    number < devsim::kFactoryIRCount) {
             const auto& ir = state.factoryIRs[std::size_t(number)];
             if (bytes != Bytes(ir.begin(), ir.end()))
                 wrong.push_back(path + ": not the pedal's factory IR");
+        } else {
+            wrong.push_back(path + ": unexpected write");
+        }
     }
     return wrong;
 }
