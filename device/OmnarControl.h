@@ -601,13 +601,13 @@ protected:
     SentParam mLastParamSent;
     // The IR whose spoilt or unsent dump was asked for again, or -1.
     int32_t mIRDumpRetriedSlot = -1;
+    // The IR whose dump the IR wait is for, or -1.
+    int32_t mIRDumpAwaited = -1;
     // The IR names block asked for before a device could answer, or -1.
     int32_t mIRNamesDueBlock = -1;
     // The IR names block asked for and not yet answered, or -1: a block
     // nobody asked for would fill the list's rows and ask for the next.
     int32_t mIRNamesAskedBlock = -1;
-    // The IR whose dump the IR wait is for, or -1.
-    int32_t mIRDumpAwaited = -1;
     // The IRs asked for outside a backup and not yet received whole: a dump
     // nobody asked for must not become a library file. One the pedal never
     // sent stays asked, and so is not asked for again, until a reconnect.

@@ -134,9 +134,9 @@ namespace omnar::test {
     X(mBackupIRNumber)                                                                             \
     X(mBackupRetries)                                                                              \
     X(mIRReceiveOpen)                                                                              \
+    X(mIRDumpAwaited)                                                                              \
     X(mSettingsAsked)                                                                              \
     X(mGateMessageShown)                                                                           \
-    X(mIRDumpAwaited)                                                                              \
     X(mIRSamples)                                                                                  \
     X(mIRGain)                                                                                     \
     X(mIRNames)                                                                                    \
