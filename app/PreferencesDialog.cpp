@@ -76,13 +76,15 @@ void Select(StandaloneHost& host, HWND dialog, int id) {
         ChooseDriver(host, dialog, index);
         break;
     case shell::kInputDeviceList:
-        settings.audioInput = shell::ListText(dialog, id, index);
+        settings.audioInput =
+            shell::ChosenName(shell::ListText(dialog, id, index), settings.audioInput);
         settings.input1 = 1;
         settings.input2 = 2;
         RefillDevices(host, dialog);
         break;
     case shell::kOutputDeviceList:
-        settings.audioOutput = shell::ListText(dialog, id, index);
+        settings.audioOutput =
+            shell::ChosenName(shell::ListText(dialog, id, index), settings.audioOutput);
         settings.output1 = 1;
         settings.output2 = 2;
         RefillDevices(host, dialog);
@@ -106,12 +108,12 @@ void Select(StandaloneHost& host, HWND dialog, int id) {
         break;
     case shell::kMidiInputList:
         settings.midiInput =
-            shell::ChosenMidiPort(shell::ListText(dialog, id, index), settings.midiInput);
+            shell::ChosenName(shell::ListText(dialog, id, index), settings.midiInput);
         host.OpenMidiPortByName(MidiDirection::Input, settings.midiInput);
         break;
     case shell::kMidiOutputList:
         settings.midiOutput =
-            shell::ChosenMidiPort(shell::ListText(dialog, id, index), settings.midiOutput);
+            shell::ChosenName(shell::ListText(dialog, id, index), settings.midiOutput);
         host.OpenMidiPortByName(MidiDirection::Output, settings.midiOutput);
         break;
     case shell::kMidiInputChannelList:

@@ -17,23 +17,37 @@ constexpr std::array<const char*, 11> kBufferSizes = {"32",  "64",   "96",   "12
                                                       "512", "1024", "2048", "4096", "8192"};
 constexpr int kMidiChannels = 16;
 
-// The last listed device of that name, else the first; -1 with none listed.
+// The last listed device of that name; -1 when none is.
 int ChooseDevice(const host::StandaloneHost& host, const std::vector<unsigned>& ids,
                  const std::string& stored) {
-    int chosen = ids.empty() ? -1 : 0;
+    int chosen = -1;
     for (size_t i = 0; i < ids.size(); ++i)
         if (host.AudioDeviceName(ids[i]) == stored)
             chosen = int(i);
     return chosen;
 }
 
+// The stored device's entry, so that what OK saves is what the list shows.
+// A name never chosen (none, or a fresh file's, which no driver here lists)
+// gives way to the first device listed; a chosen device that is not listed
+// now stays the choice, shown as missing, as a MIDI port is. Answers the
+// index among ids; -1 when the entry shown is none of them.
 int FillDeviceList(host::StandaloneHost& host, HWND dialog, int id,
-                   const std::vector<unsigned>& ids, const std::string& stored) {
+                   const std::vector<unsigned>& ids, std::string& stored,
+                   const std::string& fresh) {
     ResetList(dialog, id);
     for (unsigned device : ids)
         AddToList(dialog, id, host.AudioDeviceName(device));
-    const int chosen = ChooseDevice(host, ids, stored);
-    SelectInList(dialog, id, chosen);
+    int chosen = ChooseDevice(host, ids, stored);
+    const bool neverChosen = stored.empty() || stored == fresh;
+    if (chosen < 0 && neverChosen && !ids.empty()) {
+        chosen = 0;
+        stored = host.AudioDeviceName(ids.front());
+    }
+    if (chosen < 0 && !neverChosen)
+        SelectInList(dialog, id, AddToList(dialog, id, MissingEntry(stored)));
+    else
+        SelectInList(dialog, id, chosen);
     return chosen;
 }
 
@@ -130,7 +144,7 @@ void FillMidiPorts(HWND dialog, int id, host::MidiDirection direction,
         SelectInList(dialog, id, 0);
         return;
     }
-    SelectInList(dialog, id, AddToList(dialog, id, MissingPortEntry(stored)));
+    SelectInList(dialog, id, AddToList(dialog, id, MissingEntry(stored)));
 }
 
 void FillMidiChannels(HWND dialog, int id, int stored) {
@@ -143,12 +157,12 @@ void FillMidiChannels(HWND dialog, int id, int stored) {
 
 } // namespace
 
-std::string MissingPortEntry(const std::string& stored) {
+std::string MissingEntry(const std::string& stored) {
     return stored + " (not found)";
 }
 
-std::string ChosenMidiPort(const std::string& entry, const std::string& stored) {
-    return entry == MissingPortEntry(stored) ? stored : entry;
+std::string ChosenName(const std::string& entry, const std::string& stored) {
+    return entry == MissingEntry(stored) ? stored : entry;
 }
 
 void FillDriverList(host::StandaloneHost& host, HWND dialog) {
@@ -163,10 +177,11 @@ void FillDeviceLists(host::StandaloneHost& host, HWND dialog) {
     // Once, before the lists are read: a server's end empties them.
     host.LeaveGoneServer();
     host::HostSettings& settings = host.Settings();
-    const int input =
-        FillDeviceList(host, dialog, kInputDeviceList, host.AudioInputIds(), settings.audioInput);
+    const host::HostSettings fresh;
+    const int input = FillDeviceList(host, dialog, kInputDeviceList, host.AudioInputIds(),
+                                     settings.audioInput, fresh.audioInput);
     const int output = FillDeviceList(host, dialog, kOutputDeviceList, host.AudioOutputIds(),
-                                      settings.audioOutput);
+                                      settings.audioOutput, fresh.audioOutput);
     const auto inputInfo = Probe(host, ChosenId(host.AudioInputIds(), input));
     const auto outputInfo = Probe(host, ChosenId(host.AudioOutputIds(), output));
     ResetList(dialog, kInput1List);

@@ -15,11 +15,11 @@ void FillDeviceLists(host::StandaloneHost& host, HWND dialog);
 void FillBufferSizes(host::StandaloneHost& host, HWND dialog);
 void FillDriverList(host::StandaloneHost& host, HWND dialog);
 void FillMidiLists(host::StandaloneHost& host, HWND dialog);
-// The MIDI lists' entry of a stored port that is not listed now.
-std::string MissingPortEntry(const std::string& stored);
-// The port a MIDI list's entry names: the listed port, or the stored one it
-// shows as missing.
-std::string ChosenMidiPort(const std::string& entry, const std::string& stored);
+// A list's entry of a stored device or MIDI port that is not listed now.
+std::string MissingEntry(const std::string& stored);
+// The device or port a list's entry names: the listed one, or the stored one
+// it shows as missing.
+std::string ChosenName(const std::string& entry, const std::string& stored);
 // Enables "Config..." when a sound settings tool is on the PATH.
 void FillConfigButton(HWND dialog);
 

@@ -234,6 +234,50 @@ const Case kCases[] = {
          EXPECT_TRUE(t.Has("indev=Pedal In")) << t.SettingsText();
          EXPECT_FALSE(t.Has("indev=off")) << t.SettingsText();
      }},
+    // What OK saves is what the device lists show. A fresh file's names,
+    // which no driver here lists, were never chosen: the first device listed
+    // is shown and taken.
+    {"AFreshFilesDevicesAreTheFirstListedAndSavedAsShown",
+     [](PreferencesTest& t) {
+         t.mAudio->jackServer = true;
+         t.mAudio->devices = {Device("system", 2, 2, true, true)};
+         t.WriteSettings("[audio]\ndriver=2\n");
+     },
+     [](PreferencesTest& t, HWND dialog) {
+         for (const int list : {kInputDeviceList, kOutputDeviceList}) {
+             EXPECT_EQ(Entries(dialog, list), Strings{"system"}) << "list " << list;
+             EXPECT_EQ(Selected(dialog, list), 0) << "list " << list;
+         }
+         EXPECT_EQ(t.Host().Settings().audioInput, "system");
+         Press(dialog, kOk);
+     },
+     [](PreferencesTest& t) {
+         EXPECT_TRUE(t.Has("indev=system") && t.Has("outdev=system")) << t.SettingsText();
+     }},
+    // A device the user chose that is not there now stays the choice, shown
+    // as missing as a MIDI port is, and OK keeps it. (OK applies the audio
+    // settings, where an output that is not there gives way to the system's.)
+    {"AStoredDeviceNotListedStaysTheChoiceShownAsNotFound",
+     [](PreferencesTest& t) {
+         t.mAudio->jackServer = true;
+         t.mAudio->devices = {Device("system", 2, 2, true, true)};
+         t.WriteSettings("[audio]\ndriver=2\nindev=USB Card\noutdev=USB Card\n");
+     },
+     [](PreferencesTest& t, HWND dialog) {
+         for (const int list : {kInputDeviceList, kOutputDeviceList}) {
+             EXPECT_EQ(Entries(dialog, list), (Strings{"system", "USB Card (not found)"}))
+                 << "list " << list;
+             EXPECT_EQ(Selected(dialog, list), 1) << "list " << list;
+         }
+         for (const int list : {kInputDeviceList, kOutputDeviceList}) {
+             Choose(dialog, list, 1);
+             EXPECT_EQ(Entries(dialog, list), (Strings{"system", "USB Card (not found)"}));
+         }
+         EXPECT_EQ(t.Host().Settings().audioInput, "USB Card") << "the entry names the stored one";
+         EXPECT_EQ(t.Host().Settings().audioOutput, "USB Card");
+         Press(dialog, kOk);
+     },
+     [](PreferencesTest& t) { EXPECT_TRUE(t.Has("indev=USB Card")) << t.SettingsText(); }},
     {"OkAndApplyReopenTheMidiPortsWithTheirNamesUnchanged", TwoSynths,
      [](PreferencesTest& t, HWND dialog) {
          for (const int button : {kApply, kOk}) {
@@ -325,7 +369,7 @@ const Case kCases[] = {
      [](PreferencesTest& t) { EXPECT_NE(t.SettingsText().find("buffer=512"), std::string::npos); }},
     // A JACK server that ends just before a device is picked: the refill
     // shows and probes only what the host lists after its end, nothing of
-    // the list it had before.
+    // the list it had before (the stored device's entry shows it missing).
     {"ADevicePickedRightAfterTheServersEndProbesNothingUnlisted",
      [](PreferencesTest& t) {
          t.mAudio->jackServer = true;
@@ -345,6 +389,11 @@ const Case kCases[] = {
              Strings listed;
              for (const unsigned id : ids)
                  listed.push_back(host.AudioDeviceName(id));
+             const host::HostSettings& settings = t.Host().Settings();
+             const std::string& stored =
+                 list == kInputDeviceList ? settings.audioInput : settings.audioOutput;
+             if (std::find(listed.begin(), listed.end(), stored) == listed.end())
+                 listed.push_back(stored + " (not found)");
              EXPECT_EQ(Entries(dialog, list), listed) << "list " << list;
          }
          for (const std::string& call : CallsSince(*t.mAudio, t.mark))
