@@ -1,10 +1,9 @@
+#include "tests/e2e/ClientArrivals.h"
 #include "tests/e2e/ProgramSession.h"
 
 #include <gtest/gtest.h>
-#include <jack/jack.h>
 
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -70,43 +69,6 @@ TEST_F(ProgramTest, RestartWithAWholeLibrarySyncsNoSlot) {
     ASSERT_TRUE(Contains(Trace().substr(before), "EditorClosed"));
     EXPECT_EQ(requests(), 1) << Trace().substr(before);
 }
-
-// The clients that come to the JACK server while it lives.
-class ClientArrivals {
-public:
-    explicit ClientArrivals(const std::string& name)
-        : mClient(jack_client_open(name.c_str(), JackNoStartServer, nullptr)) {
-        if (!mClient)
-            return;
-        jack_set_client_registration_callback(mClient, &ClientArrivals::OnClient, this);
-        if (jack_activate(mClient) != 0) {
-            jack_client_close(mClient);
-            mClient = nullptr;
-        }
-    }
-    ~ClientArrivals() {
-        if (mClient)
-            jack_client_close(mClient);
-    }
-    ClientArrivals(const ClientArrivals&) = delete;
-    ClientArrivals& operator=(const ClientArrivals&) = delete;
-    bool Listening() const { return mClient != nullptr; }
-    std::vector<std::string> Arrived() {
-        std::lock_guard lock(mMutex);
-        return mArrived;
-    }
-
-private:
-    static void OnClient(const char* name, int registered, void* self) {
-        auto* arrivals = static_cast<ClientArrivals*>(self);
-        std::lock_guard lock(arrivals->mMutex);
-        if (registered)
-            arrivals->mArrived.emplace_back(name);
-    }
-    jack_client_t* mClient;
-    std::mutex mMutex;
-    std::vector<std::string> mArrived;
-};
 
 // Only one program at a time should talk to the pedal. A second editor on the
 // same settings folder calls the first one's window forward and ends; where

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <jack/jack.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The clients that come to the JACK server while it lives.
+class ClientArrivals {
+public:
+    explicit ClientArrivals(const std::string& name)
+        : mClient(jack_client_open(name.c_str(), JackNoStartServer, nullptr)) {
+        if (!mClient)
+            return;
+        jack_set_client_registration_callback(mClient, &ClientArrivals::OnClient, this);
+        if (jack_activate(mClient) != 0) {
+            jack_client_close(mClient);
+            mClient = nullptr;
+        }
+    }
+    ~ClientArrivals() {
+        if (mClient)
+            jack_client_close(mClient);
+    }
+    ClientArrivals(const ClientArrivals&) = delete;
+    ClientArrivals& operator=(const ClientArrivals&) = delete;
+    bool Listening() const { return mClient != nullptr; }
+    std::vector<std::string> Arrived() {
+        std::lock_guard lock(mMutex);
+        return mArrived;
+    }
+
+private:
+    static void OnClient(const char* name, int registered, void* self) {
+        auto* arrivals = static_cast<ClientArrivals*>(self);
+        std::lock_guard lock(arrivals->mMutex);
+        if (registered)
+            arrivals->mArrived.emplace_back(name);
+    }
+    jack_client_t* mClient;
+    std::mutex mMutex;
+    std::vector<std::string> mArrived;
+};
+
+} // namespace e2e

@@ -1,0 +1,253 @@
+#include "tests/e2e/ClientArrivals.h"
+#include "tests/e2e/UserActions.h"
+#include "tests/support/ImmutableFile.h"
+#include "tests/support/StoppedProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+// One editor per settings folder, at the edges: a start during the first
+// editor's quit, a first editor that does not answer, a folder where the lock
+// cannot be taken, and a user's file where the editor's socket would go.
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+constexpr const char* kReady = "ready: main window shown";
+constexpr const char* kCalled = "its window is brought to the front";
+constexpr const char* kSilentBox =
+    "alert: OmnarControl: Another OmnarControl is running with these settings but does not answer.";
+constexpr const char* kDoubt = "cannot make sure it is the only editor";
+
+class OnlyEditor : public UserTest {
+protected:
+    fs::path Config() const { return fs::path(SettingsPath()).parent_path(); }
+
+    // A later start has said it runs, ended, or said the text on stderr.
+    static void AwaitVerdict(devsim::test::ChildProcess& start, const std::string& text = kCalled) {
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const std::string said = start.StderrText();
+                return Contains(said, kReady) || Contains(said, text) ||
+                       start.WaitForExit(0ms).has_value();
+            },
+            kReadyWait))
+            << "the start neither ran nor ended:\n"
+            << start.StderrText();
+    }
+
+    // The start called the running editor forward and ended with 0; the
+    // editor came forward.
+    void ExpectCalledForward(devsim::test::ChildProcess& start) {
+        AwaitVerdict(start);
+        if (!Contains(start.StderrText(), kCalled)) {
+            ADD_FAILURE() << "the start did not call the running editor:\n" << start.StderrText();
+            start.Stop(5s);
+            return;
+        }
+        EXPECT_EQ(start.WaitForExit(kExitWait), 0) << start.StderrText();
+        EXPECT_TRUE(WaitUntil([&] { return Contains(ProgramStderr(), "raised: main window"); }, 10s))
+            << "the running editor did not come forward";
+    }
+
+    // The later start, now the one editor: its window shown, then quit.
+    void QuitTheNewEditor(std::unique_ptr<devsim::test::ChildProcess> start) {
+        mProgram = std::move(start);
+        const auto window = mX.WaitForWindow("OmnarControl", mProgram->Pid(), kReadyWait);
+        ASSERT_TRUE(window) << "its window is not on the screen";
+        mWindow = *window;
+        Keys("ctrl+q");
+        EXPECT_EQ(WaitForExit(kExitWait), 0);
+    }
+};
+
+// ---- A start during the first editor's quit ----
+
+struct QuitCase {
+    const char* name;
+    bool serverStopped;
+};
+
+class StartDuringQuit : public OnlyEditor, public ::testing::WithParamInterface<QuitCase> {};
+
+// The first editor stops listening as its quit begins: a start met in the
+// quit (held there, as a loaded machine or a stalled server holds it) waits
+// for its end and then runs, so one editor runs once both settle.
+TEST_P(StartDuringQuit, TheLaterStartRunsOnceTheFirstHasEnded) {
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitUntil([&] { return Contains(Trace(), "SettingsDump"); }, 60s))
+        << "the editor did not reach the pedal";
+    const std::size_t mark = Trace().size();
+    Keys("ctrl+q");
+    // The quit under way: the pedal told the editor closes.
+    ASSERT_TRUE(WaitForTrace(mark, "EditorClosed", kExitWait)) << "the quit did not begin";
+    std::optional<omnar::test::StoppedProcess> first(std::in_place, mProgram->Pid());
+    std::optional<omnar::test::StoppedProcess> server;
+    if (GetParam().serverStopped)
+        server.emplace(mServer->Pid());
+    auto second = LaunchAnother("second-omnarcontrol");
+    ASSERT_TRUE(second);
+    AwaitVerdict(*second, "this start waits for its end");
+    first.reset();
+    EXPECT_EQ(WaitForExit(kExitWait), 0) << "the first editor did not end with 0";
+    AwaitVerdict(*second, kReady);
+    EXPECT_TRUE(Contains(second->StderrText(), kReady))
+        << "the later start did not run:\n"
+        << second->StderrText();
+    ASSERT_FALSE(second->WaitForExit(0ms)) << "no editor runs:\n" << second->StderrText();
+    server.reset();
+    ASSERT_NO_FATAL_FAILURE(QuitTheNewEditor(std::move(second)));
+}
+
+INSTANTIATE_TEST_SUITE_P(, StartDuringQuit,
+                         ::testing::Values(QuitCase{"ServerRunning", false},
+                                           QuitCase{"ServerStopped", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A first editor that does not answer ----
+
+// The calls of earlier starts, each connected and left waiting, until the
+// first editor's queue takes no more.
+std::vector<int> FillTheQueue(const std::string& line) {
+    std::vector<int> calls;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    line.copy(address.sun_path, sizeof address.sun_path - 1);
+    for (int call = 0; call < 64; ++call) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            break;
+        }
+        calls.push_back(fd);
+    }
+    return calls;
+}
+
+// Stopped, the first editor answers no call: a later start says so in a box
+// and ends at its OK, whether its call is the first or meets a full queue.
+// Resumed, the first editor runs on and quits with 0.
+TEST_F(OnlyEditor, AStartMeetingAStoppedEditorSaysSoInABoxAndEnds) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    omnar::test::StoppedProcess first(mProgram->Pid());
+    std::vector<int> waiting;
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "the queue full" : "the first call");
+        if (full)
+            waiting = FillTheQueue((Config() / "editor.sock").string());
+        auto start = LaunchAnother(full ? "third-omnarcontrol" : "second-omnarcontrol");
+        ASSERT_TRUE(start);
+        AwaitVerdict(*start, kSilentBox);
+        if (!Contains(start->StderrText(), kSilentBox)) {
+            ADD_FAILURE() << "no box said the editor does not answer:\n" << start->StderrText();
+            start->Stop(5s);
+            continue;
+        }
+        const auto box = mX.WaitForWindow("OmnarControl", start->Pid(), kReadyWait);
+        ASSERT_TRUE(box) << "no box from the start";
+        EXPECT_TRUE(WaitUntil([&] { return mX.ShowsContent(*box); }, 10s));
+        if (!full)
+            Shot(*box, "does-not-answer");
+        Keys(*box, "Return");
+        const auto ended = start->WaitForExit(kExitWait);
+        if (!ended)
+            start->Stop(5s);
+        EXPECT_EQ(ended, 0) << start->StderrText();
+    }
+    first.Resume();
+    for (const int fd : waiting)
+        close(fd);
+    EXPECT_FALSE(WaitForExit(0ms)) << "the first editor ended";
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+}
+
+// ---- editor.lock that cannot be taken ----
+
+enum class Blocked { LockIsAFolder, FolderImmutable };
+
+struct BlockedCase {
+    const char* name;
+    Blocked blocked;
+};
+
+class LockNotTaken : public OnlyEditor, public ::testing::WithParamInterface<BlockedCase> {};
+
+// The first editor runs and says once, in a box, that it cannot make sure it
+// is the only one; a later start still calls it forward and opens no JACK
+// client of its own.
+TEST_P(LockNotTaken, ALaterStartStillCallsTheFirstForward) {
+    std::optional<omnar::test::ImmutableFile> frozen;
+    if (GetParam().blocked == Blocked::LockIsAFolder) {
+        fs::create_directories(Config() / "editor.lock");
+    } else {
+        frozen.emplace(Config().string());
+        if (!frozen->Held())
+            GTEST_SKIP() << "no immutable folders here (root on a file system that keeps the flag)";
+    }
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // Its boxes come one at a time, the settings' own first in a folder that
+    // takes no file, until the one saying the doubt.
+    const auto boxes = [&] { return Count(ProgramStderr(), "alert: "); };
+    for (int answered = 0; !Contains(ProgramStderr(), kDoubt) || answered < boxes(); ++answered) {
+        if (!WaitUntil([&] { return boxes() > answered; }, kReadyWait)) {
+            ADD_FAILURE() << "no box says it cannot make sure it is the only editor:\n"
+                          << ProgramStderr();
+            break;
+        }
+        ASSERT_TRUE(AnswerBox());
+    }
+    ClientArrivals arrivals(mServerName + "-arrivals");
+    ASSERT_TRUE(arrivals.Listening());
+
+    auto second = LaunchAnother("second-omnarcontrol");
+    ASSERT_TRUE(second);
+    ASSERT_NO_FATAL_FAILURE(ExpectCalledForward(*second));
+    EXPECT_EQ(arrivals.Arrived(), std::vector<std::string>{})
+        << "JACK clients came while the later start ran";
+    EXPECT_EQ(Count(ProgramStderr() + second->StderrText(), kDoubt), 1);
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, LockNotTaken,
+                         ::testing::Values(BlockedCase{"LockIsAFolder", Blocked::LockIsAFolder},
+                                           BlockedCase{"FolderImmutable",
+                                                       Blocked::FolderImmutable}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A user's file named editor.sock ----
+
+// The file is the user's: it stays as it is and is said once; later starts
+// still call the editor forward.
+TEST_F(OnlyEditor, AUsersFileNamedLikeTheSocketIsKept) {
+    const fs::path file = Config() / "editor.sock";
+    std::ofstream(file) << "the user's own\n";
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_EQ(ReadFile(file), "the user's own\n") << "the user's file was replaced";
+    EXPECT_EQ(Count(ProgramStderr(), file.string() + " is no socket"), 1) << ProgramStderr();
+    auto second = LaunchAnother("second-omnarcontrol");
+    ASSERT_TRUE(second);
+    ASSERT_NO_FATAL_FAILURE(ExpectCalledForward(*second));
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+    EXPECT_EQ(ReadFile(file), "the user's own\n") << "the quit took the user's file";
+}
+
+} // namespace
+} // namespace e2e
