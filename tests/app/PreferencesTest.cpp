@@ -70,6 +70,13 @@ void EightChannelCard(PreferencesTest& t) {
     t.WriteSettings("[audio]\nindev=Card\noutdev=Card\n");
 }
 
+// A JACK server's one device, "system", both ways.
+void OnJackServer(PreferencesTest& t, const char* settings) {
+    t.mAudio->jackServer = true;
+    t.mAudio->devices = {Device("system", 2, 2, true, true)};
+    t.WriteSettings(settings);
+}
+
 void TwoSynths(PreferencesTest& t) {
     t.mMidi->inputPorts = {"Synth A", "Synth B"};
     t.mMidi->outputPorts = {"Synth A", "Synth B"};
@@ -238,11 +245,7 @@ const Case kCases[] = {
     // which no driver here lists, were never chosen: the first device listed
     // is shown and taken.
     {"AFreshFilesDevicesAreTheFirstListedAndSavedAsShown",
-     [](PreferencesTest& t) {
-         t.mAudio->jackServer = true;
-         t.mAudio->devices = {Device("system", 2, 2, true, true)};
-         t.WriteSettings("[audio]\ndriver=2\n");
-     },
+     [](PreferencesTest& t) { OnJackServer(t, "[audio]\ndriver=2\n"); },
      [](PreferencesTest& t, HWND dialog) {
          for (const int list : {kInputDeviceList, kOutputDeviceList}) {
              EXPECT_EQ(Entries(dialog, list), Strings{"system"}) << "list " << list;
@@ -259,9 +262,7 @@ const Case kCases[] = {
     // settings, where an output that is not there gives way to the system's.)
     {"AStoredDeviceNotListedStaysTheChoiceShownAsNotFound",
      [](PreferencesTest& t) {
-         t.mAudio->jackServer = true;
-         t.mAudio->devices = {Device("system", 2, 2, true, true)};
-         t.WriteSettings("[audio]\ndriver=2\nindev=USB Card\noutdev=USB Card\n");
+         OnJackServer(t, "[audio]\ndriver=2\nindev=USB Card\noutdev=USB Card\n");
      },
      [](PreferencesTest& t, HWND dialog) {
          for (const int list : {kInputDeviceList, kOutputDeviceList}) {
