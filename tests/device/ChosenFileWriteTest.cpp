@@ -158,15 +158,7 @@ TEST(ChosenFileWrites, WhatAKilledWriteLeftGoesAtTheNextWrite) {
     SKIP_ROWS_NOT_RUN(rows);
 }
 
-enum class Hold {
-    Read,
-    Write,
-    FcntlWrite,
-    FcntlRead,
-    OfdWrite,
-    Immutable,
-    OthersInStickyFolder
-};
+enum class Hold { Read, Write, FcntlWrite, FcntlRead, OfdWrite, Immutable, OthersInStickyFolder };
 
 // Another process holding a record lock on a file (one's own process's
 // record locks never stand in its way); it lets go when it ends.
@@ -187,10 +179,10 @@ public:
             struct flock lock {};
             lock.l_type = kind == Hold::FcntlRead ? F_RDLCK : F_WRLCK;
             lock.l_whence = SEEK_SET;
-            const bool taken = fd >= 0 && (kind == Hold::FcntlWrite ? lockf(fd, F_LOCK, 0) == 0
-                                           : kind == Hold::OfdWrite
-                                               ? fcntl(fd, F_OFD_SETLK, &lock) == 0
-                                               : fcntl(fd, F_SETLK, &lock) == 0);
+            const bool taken =
+                fd >= 0 && (kind == Hold::FcntlWrite ? lockf(fd, F_LOCK, 0) == 0
+                            : kind == Hold::OfdWrite ? fcntl(fd, F_OFD_SETLK, &lock) == 0
+                                                     : fcntl(fd, F_SETLK, &lock) == 0);
             const char said = taken ? 'T' : 'N';
             char ignored = 0;
             if (write(ready[1], &said, 1) == 1 && taken)

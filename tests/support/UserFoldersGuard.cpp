@@ -20,8 +20,7 @@ constexpr int kMostEntries = 20000;
 
 // Made under HOME by programs a test may start or load (fontconfig's and the
 // GL driver's caches, JACK, the X server's authority), not by this project.
-const std::set<std::string> kOthersNames = {".cache", ".jackdrc", ".Xauthority", ".dbus",
-                                            ".pki"};
+const std::set<std::string> kOthersNames = {".cache", ".jackdrc", ".Xauthority", ".dbus", ".pki"};
 
 std::string Home() {
     const char* home = std::getenv("HOME");
@@ -62,8 +61,8 @@ void AddNames(const std::string& folder, std::vector<UserFoldersGuard::Entry>& o
 void AddWhole(const std::string& folder, std::vector<UserFoldersGuard::Entry>& out) {
     std::error_code error;
     int count = 0;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
-                                             error),
+    for (fs::recursive_directory_iterator
+             it(folder, fs::directory_options::skip_permission_denied, error),
          end;
          !error && it != end && count < kMostEntries; it.increment(error), ++count)
         out.push_back({it->path().string(), StateOf(*it)});

@@ -2,8 +2,8 @@
 // removed in the user's own settings and library is named; what other
 // programs keep under HOME is not the test's doing.
 
-#include "tests/support/TempImageFolder.h"
 #include "tests/support/UserFoldersGuard.h"
+#include "tests/support/TempImageFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -61,34 +61,44 @@ TEST(UserFoldersGuard, NamesWhatATestDidToTheUsersFoldersAndNothingElse) {
     const char* preset = "home/.local/share/OmnarControl/Presets/001.z3p";
     const Case cases[] = {
         {"nothing", false, [](const fs::path&) {}, {}},
-        {"the settings written again", false,
+        {"the settings written again",
+         false,
          [&](const fs::path& root) { Write(root / settings, "[GUI]\nscale=0.500000\n"); },
          {"changed home/.config/OmnarControl/settings.ini"}},
-        {"a lock beside the settings", false,
+        {"a lock beside the settings",
+         false,
          [&](const fs::path& root) { Write(root / (std::string(settings) + ".lock"), ""); },
          {"made home/.config/OmnarControl/settings.ini.lock"}},
-        {"a preset rewritten, same size, later", false,
+        {"a preset rewritten, same size, later",
+         false,
          [&](const fs::path& root) {
              Write(root / preset, "PRESET-B");
              const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 60, 0}};
              utimensat(AT_FDCWD, (root / preset).c_str(), later, 0);
          },
          {"changed home/.local/share/OmnarControl/Presets/001.z3p"}},
-        {"a preset removed", false, [&](const fs::path& root) { fs::remove(root / preset); },
+        {"a preset removed",
+         false,
+         [&](const fs::path& root) { fs::remove(root / preset); },
          {"removed home/.local/share/OmnarControl/Presets/001.z3p"}},
-        {"a file at the top of HOME", false,
-         [](const fs::path& root) { Write(root / "home/Growl.z3p", "x"); }, {"made home/Growl.z3p"}},
-        {"a folder at the top of the config home", false,
+        {"a file at the top of HOME",
+         false,
+         [](const fs::path& root) { Write(root / "home/Growl.z3p", "x"); },
+         {"made home/Growl.z3p"}},
+        {"a folder at the top of the config home",
+         false,
          [](const fs::path& root) { fs::create_directories(root / "home/.config/Omnar"); },
          {"made home/.config/Omnar"}},
-        {"other programs' caches and settings", false,
+        {"other programs' caches and settings",
+         false,
          [](const fs::path& root) {
              Write(root / "home/.cache/fontconfig/cache-9", "x");
              Write(root / "home/.config/pulse/cookie", "a longer cookie");
              Write(root / "home/.jackdrc", "/usr/bin/jackd -ddummy");
          },
          {}},
-        {"the settings in a config home of its own", true,
+        {"the settings in a config home of its own",
+         true,
          [](const fs::path& root) { Write(root / "config/OmnarControl/settings.ini", "x"); },
          {"made config/OmnarControl", "made config/OmnarControl/settings.ini"}},
     };
