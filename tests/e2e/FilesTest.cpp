@@ -26,8 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using devsim::Bytes;
 
-constexpr auto kConnectWait = 15s;
-constexpr auto kDialogWait = 10s;
 constexpr auto kTransferWait = 120s;
 
 // Panel points (units of the 1920 x 1200 panel) of the buttons used here.
@@ -102,8 +100,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartDevice());
         ASSERT_NO_FATAL_FAILURE(StartProgram());
         ASSERT_TRUE(
-            WaitUntil([&] { return Contains(Trace(), "PresetDump reply slot"); }, kConnectWait))
-            << "the editor did not get the current preset within 15 s";
+            WaitUntil([&] { return Contains(Trace(), "PresetDump reply slot"); }, kStepWait))
+            << "the editor did not get the current preset";
         EXPECT_FALSE(Contains(Trace(), "BulkBegin")) << "a seeded library still synced";
     }
 
@@ -140,8 +138,7 @@ TEST_F(FilesTest, PresetsImpulseResponsesAndBanksThroughTheFileDialogs) {
     fs::create_directories(Files());
     ClickPanel(kPresetExport);
     ASSERT_TRUE(ChooseFile(exported.string()));
-    ASSERT_TRUE(
-        WaitUntil([&] { return ReadBytes(exported).size() == kExchangeHeader; }, kDialogWait))
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(exported).size() == kExchangeHeader; }, kStepWait))
         << "no 262-byte preset file";
     const Bytes file = ReadBytes(exported);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 6), (Bytes{'O', 'M', 'N', 'P', 1, 0}));
@@ -157,7 +154,7 @@ TEST_F(FilesTest, PresetsImpulseResponsesAndBanksThroughTheFileDialogs) {
     std::size_t mark = Trace().size();
     ClickPanel(kPresetImport);
     ASSERT_TRUE(ChooseFile(imported.string()));
-    EXPECT_TRUE(WaitForTrace(mark, "PresetDump (edit buffer) \"Warm Fuzz ", kDialogWait))
+    EXPECT_TRUE(WaitForTrace(mark, "PresetDump (edit buffer) \"Warm Fuzz ", kStepWait))
         << TraceSince(mark);
     Shot("imported");
 
@@ -209,7 +206,7 @@ TEST_F(FilesTest, PresetsImpulseResponsesAndBanksThroughTheFileDialogs) {
     mark = StderrMark();
     const std::size_t traceMark = Trace().size();
     MenuCommand("d", "s");
-    ASSERT_NO_FATAL_FAILURE(ExpectBox(mark, "This operation will overwrite", kDialogWait));
+    ASSERT_NO_FATAL_FAILURE(ExpectBox(mark, "This operation will overwrite", kStepWait));
     ASSERT_TRUE(ChooseFile(changed.string()));
     mark = StderrMark();
     Shot("restoring");
@@ -257,10 +254,10 @@ TEST_F(FilesTest, FirmwareReachesTheLoaderAndTheDeviceIsFoundAgain) {
     ASSERT_NO_FATAL_FAILURE(PressUpdateFirmware());
     ASSERT_TRUE(ChooseFile(path.string()));
     ASSERT_TRUE(WaitUntil([&] { return Contains(ProgramStderr().substr(pressed), "chooser: "); },
-                          kDialogWait))
+                          kStepWait))
         << "the chooser went without saying what was chosen";
     const std::string answer = ChooserAnswer(pressed);
-    ASSERT_TRUE(WaitForTrace(mark, "FirmwareStart packed size 22858", kConnectWait))
+    ASSERT_TRUE(WaitForTrace(mark, "FirmwareStart packed size 22858", kStepWait))
         << "the chooser returned " << answer << " and nothing started:\n"
         << TraceSince(mark);
     // Some 95 chunks leave one per 100 ms tick; a third of the way is a fair picture.
@@ -280,7 +277,7 @@ TEST_F(FilesTest, FirmwareReachesTheLoaderAndTheDeviceIsFoundAgain) {
     // answers count from the loader's on.
     const std::size_t done = Trace().find("LoaderReply done", mark);
     ASSERT_NE(done, std::string::npos) << TraceSince(mark);
-    EXPECT_TRUE(WaitForTrace(done, "SettingsDump type 0F", kConnectWait))
+    EXPECT_TRUE(WaitForTrace(done, "SettingsDump type 0F", kStepWait))
         << "the restarted device was not found again:\n"
         << TraceSince(done);
 
@@ -344,8 +341,7 @@ TEST_F(FilesTest, BadFilesAreRefusedThroughTheDialogs) {
             break;
         case Opening::RestoreBank:
             MenuCommand("d", "s");
-            ASSERT_NO_FATAL_FAILURE(
-                ExpectBox(alerts, "This operation will overwrite", kDialogWait));
+            ASSERT_NO_FATAL_FAILURE(ExpectBox(alerts, "This operation will overwrite", kStepWait));
             break;
         case Opening::UpdateFirmware:
             ASSERT_NO_FATAL_FAILURE(PressUpdateFirmware());
@@ -356,7 +352,7 @@ TEST_F(FilesTest, BadFilesAreRefusedThroughTheDialogs) {
         if (bad.box.empty()) {
             Shot(bad.name);
         } else {
-            ASSERT_NO_FATAL_FAILURE(ExpectBox(chosenMarks.back(), bad.box, kDialogWait, bad.name));
+            ASSERT_NO_FATAL_FAILURE(ExpectBox(chosenMarks.back(), bad.box, kStepWait, bad.name));
         }
     }
     // The editor's goodbye comes after anything the cases could have sent.
@@ -407,7 +403,7 @@ protected:
                     const auto now = Grab(kSlot7ImportButton);
                     return now && now->DifferenceFrom(*disabled) > 0.05;
                 },
-                kDialogWait))
+                kStepWait))
             return ::testing::AssertionFailure() << "slot 7's IMPORT stayed disabled";
         return ::testing::AssertionSuccess();
     }
@@ -420,7 +416,7 @@ protected:
                 const auto b = Grab(kSlot7Row);
                 return a && b && a->DifferenceFrom(*b) == 0.0 && a->DifferenceFrom(from) > 0.01;
             },
-            kDialogWait);
+            kStepWait);
     }
     bool RowEquals(const PanelPixels& to) {
         return WaitUntil(
@@ -428,7 +424,7 @@ protected:
                 const auto now = Grab(kSlot7Row);
                 return now && now->DifferenceFrom(to) < 0.001;
             },
-            kDialogWait);
+            kStepWait);
     }
 };
 
@@ -440,10 +436,10 @@ TEST_P(SlotImport, TheSlotShowsTheNameOnlyOfAnIRThePedalTook) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     if (connected) {
         ASSERT_TRUE(
-            WaitUntil([&] { return Contains(Trace(), "PresetDump reply slot"); }, kConnectWait));
+            WaitUntil([&] { return Contains(Trace(), "PresetDump reply slot"); }, kStepWait));
         ASSERT_TRUE(ChooseSlot7UserResponse());
     } else {
-        ASSERT_TRUE(WaitForTrace(0, "SettingsRequest type 0F", kConnectWait));
+        ASSERT_TRUE(WaitForTrace(0, "SettingsRequest type 0F", kStepWait));
         ASSERT_TRUE(ChooseUserResponseUnconnected());
     }
     // Switched on, slot 7 fetches the IR the library lacks: the pedal's empty slot.
@@ -466,7 +462,7 @@ TEST_P(SlotImport, TheSlotShowsTheNameOnlyOfAnIRThePedalTook) {
     const std::size_t alerts = StderrMark();
     ClickPanel(kSlot7Import);
     if (!connected) {
-        const auto box = WaitForAlert(alerts, kDialogWait);
+        const auto box = WaitForAlert(alerts, kStepWait);
         if (!box) {
             ASSERT_TRUE(ChooseFile(wav));
             ADD_FAILURE() << "IMPORT with no pedal chose a file and said nothing";
@@ -489,11 +485,11 @@ TEST_P(SlotImport, TheSlotShowsTheNameOnlyOfAnIRThePedalTook) {
         Shot("slot-7-named");
         // The IR chosen again from the pedal's list: row 1, IR 0.
         ClickPanel(kSlot7List);
-        ASSERT_TRUE(WaitForTrace(mark, "IRNamesRequest block 3", kDialogWait));
+        ASSERT_TRUE(WaitForTrace(mark, "IRNamesRequest block 3", kStepWait));
         ASSERT_TRUE(SettledPanel());
         ClickPanel(610, 564);
         // The import sent IR 0's low digit once already.
-        ASSERT_TRUE(WaitForTrace(mark, "ParamChange id 3A value 0", kDialogWait, 2))
+        ASSERT_TRUE(WaitForTrace(mark, "ParamChange id 3A value 0", kStepWait, 2))
             << TraceSince(mark);
         ClickPanel(765, 700);
         ASSERT_TRUE(SettledPanel());
@@ -529,13 +525,9 @@ TEST_F(FilesTest, AGarbageSettingsFileGivesTheDefaults) {
                                 "[[[midi\n=\n[midi]\ninchan=99\nindev\n"
                                 "[GUI]\nscale=abc\n trailing";
     WriteBytes(SettingsPath(), Bytes(garbage.begin(), garbage.end()));
-    ASSERT_NO_FATAL_FAILURE(Launch());
     // The default audio driver finds no device here; the test's JACK server
     // answers, so the start takes it at its rate without a word.
-    const auto main = WaitForWindow("OmnarControl", 20s);
-    ASSERT_TRUE(main) << "no main window";
-    mWindow = *main;
-    ASSERT_TRUE(WaitUntil([&] { return mX.ShowsArt(mWindow); }, 10s));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     Shot("garbage-settings");
     const auto frame = FrameOf(mWindow);
     ASSERT_TRUE(frame);
@@ -557,13 +549,11 @@ TEST_F(FilesTest, ABinarySettingsFileIsSaidAndLeftAlone) {
     const std::string binary = "[audio]\ndriver=1\n\x01\x02\x7f\x00 trailing\n[GUI]\nscale=1\n";
     WriteBytes(SettingsPath(), Bytes(binary.begin(), binary.end()));
     ASSERT_NO_FATAL_FAILURE(Launch());
-    const auto main = WaitForWindow("OmnarControl", 20s);
-    ASSERT_TRUE(main) << "no main window";
-    mWindow = *main;
-    EXPECT_TRUE(WaitForAlert(0, kDialogWait, "is not a settings file and was not read"))
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    EXPECT_TRUE(WaitForAlert(0, kStepWait, "is not a settings file and was not read"))
         << ProgramStderr();
     EXPECT_TRUE(AnswerBox());
-    ASSERT_TRUE(WaitUntil([&] { return mX.ShowsArt(mWindow); }, 10s));
+    ASSERT_TRUE(ShowsPanel()) << "the window showed no panel";
     const auto frame = FrameOf(mWindow);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->width, 960) << "not the default scale of 0.5";

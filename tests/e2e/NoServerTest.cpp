@@ -44,16 +44,14 @@ TEST_P(NoServer, WhatIsMissingIsSaidOnceAndALaterServerIsTaken) {
     else
         fs::remove(SettingsPath());
     ASSERT_NO_FATAL_FAILURE(Launch());
-    const auto main = WaitForWindow("OmnarControl", 20s);
-    ASSERT_TRUE(main) << "no main window within 20 s:\n" << ProgramStderr();
-    mWindow = *main;
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow()) << ProgramStderr();
     if (c.boxed) {
-        const auto box = WaitForAlert(0, 20s);
+        const auto box = WaitForAlert(0, kStepWait);
         ASSERT_TRUE(box) << "nothing said what is missing:\n" << ProgramStderr();
         EXPECT_TRUE(Contains(*box, c.said)) << *box;
         ASSERT_TRUE(AnswerBox());
     } else {
-        EXPECT_TRUE(WaitUntil([&] { return Contains(ProgramStderr(), c.said); }, 20s))
+        EXPECT_TRUE(WaitUntil([&] { return Contains(ProgramStderr(), c.said); }, kStepWait))
             << ProgramStderr();
     }
     // Half a minute of looking for a server says a few lines at most.

@@ -73,6 +73,8 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 void ProgramTest::SetUp() {
     ASSERT_NO_FATAL_FAILURE(JackServerTest::SetUp());
     ASSERT_TRUE(mX.Open(5s)) << "no X display within 5 s (run under xvfb-run)";
+    // A key whose release a loaded machine delays would be typed again.
+    ASSERT_FALSE(mX.RepeatsHeldKeys()) << "the test display repeats keys held down";
     mHome.emplace(mDir);
     // The program's leak report knows the GUI and MIDI libraries' own caches.
     const fs::path suppressions = mDir / "lsan.supp";
@@ -129,6 +131,11 @@ std::string ProgramTest::ProgramStderr() const {
 
 void ProgramTest::StartProgram() {
     ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    ASSERT_TRUE(ShowsPanel()) << "the window showed no panel";
+}
+
+void ProgramTest::WaitForMainWindow() {
     std::optional<int> ended;
     const bool ready = WaitUntil(
         [&] {
@@ -142,14 +149,16 @@ void ProgramTest::StartProgram() {
     ASSERT_TRUE(ready) << "the program did not say its window was ready within "
                        << std::chrono::duration_cast<std::chrono::seconds>(kReadyWait).count()
                        << " s";
-    // Shown by the program, the window reaches the screen, and its first
-    // frame comes with the next tick of the panel's frame timer: both on a
-    // loaded X server's time.
+    // Shown by the program, the window reaches the screen on a loaded X
+    // server's time.
     const auto window = mX.WaitForWindow("OmnarControl", mProgram->Pid(), kSettleWait);
     ASSERT_TRUE(window) << "the window said ready is not on the screen";
     mWindow = *window;
-    ASSERT_TRUE(WaitUntil([&] { return mX.ShowsArt(mWindow); }, kSettleWait))
-        << "the window showed no panel";
+}
+
+// The first frame comes with the next tick of the panel's frame timer.
+bool ProgramTest::ShowsPanel() {
+    return WaitUntil([&] { return mX.ShowsArt(mWindow); }, kSettleWait);
 }
 
 std::optional<int> ProgramTest::WaitForExit(std::chrono::milliseconds timeout) {

@@ -32,6 +32,12 @@ using namespace std::chrono_literals;
 // word or with its end.
 inline constexpr auto kReadyWait = 180s;
 
+// How long the program may take to answer one step of the user's on a loaded
+// machine: a box, a dialog or a page shown, a click's store reaching the
+// library, the pedal's answer in devsim's trace. An outer bound only: the
+// wait ends with the answer.
+inline constexpr auto kStepWait = 60s;
+
 // How long the program may take to end once told to quit. Its own quit is
 // quick; in the sanitised build the end includes the leak check, which looks
 // up the symbols of every suppressed leak and on a loaded machine takes tens
@@ -74,6 +80,13 @@ protected:
     void StartProgram();
     // Starts the program and waits for nothing.
     void Launch();
+    // After Launch: the program's word that its main window is ready (within
+    // kReadyWait; a failure when it ends first), then the window on the
+    // screen, in mWindow. A box the program holds for that moment may stand
+    // over it, and the panel may not be drawn yet.
+    void WaitForMainWindow();
+    // The main window shows its panel, within the harness's bound.
+    bool ShowsPanel();
     // Another run of the program beside the one started, on the same home;
     // its stderr in <name>.err.
     std::unique_ptr<devsim::test::ChildProcess> LaunchAnother(const std::string& name);

@@ -32,9 +32,6 @@ namespace fs = std::filesystem;
 namespace group = omnar::pages::group;
 namespace tag = omnar::pages::tag;
 
-constexpr auto kConnectWait = 15s;
-constexpr auto kDialogWait = 10s;
-
 struct ParamChange {
     int id;
     int value;
@@ -86,11 +83,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartProgram());
         ASSERT_NO_FATAL_FAILURE(FindPanel());
         ASSERT_TRUE(
-            WaitUntil([&] { return Contains(Trace(), "PresetDump reply slot 0"); }, kConnectWait))
-            << "the current preset was not asked for within 15 s";
+            WaitUntil([&] { return Contains(Trace(), "PresetDump reply slot 0"); }, kStepWait))
+            << "the current preset was not asked for";
         // The knob banks are enabled on the main thread after the reply.
-        ASSERT_TRUE(
-            WaitUntil([&] { return PointerBrightness(Knob(5)) > kLitPointer; }, kDialogWait))
+        ASSERT_TRUE(WaitUntil([&] { return PointerBrightness(Knob(5)) > kLitPointer; }, kStepWait))
             << "the knobs stayed disabled";
         const auto shot = Shot("connected");
         ASSERT_TRUE(shot);
@@ -157,7 +153,7 @@ protected:
     }
 
     bool WaitForTrace(std::size_t mark, const std::string& part,
-                      std::chrono::milliseconds timeout = kDialogWait) {
+                      std::chrono::milliseconds timeout = kStepWait) {
         return WaitUntil([&] { return Contains(TraceSince(mark), part); }, timeout);
     }
 
@@ -194,7 +190,7 @@ protected:
                 last = mLastShot;
                 return changed && mLastUnsettled == 0;
             },
-            kDialogWait);
+            kStepWait);
     }
 
     // The new picture of an overlay page drawn over another. After a box the
@@ -210,8 +206,7 @@ protected:
 
     // The program's own box (its alert line on stderr), answered with Return.
     void AcknowledgeAlert(const std::string& line, int seenBefore) {
-        ASSERT_TRUE(
-            WaitUntil([&] { return Count(ProgramStderr(), line) > seenBefore; }, kDialogWait))
+        ASSERT_TRUE(WaitUntil([&] { return Count(ProgramStderr(), line) > seenBefore; }, kStepWait))
             << "no \"" << line << "\"";
         std::vector<unsigned long> shown;
         ASSERT_TRUE(WaitUntil(
@@ -219,10 +214,10 @@ protected:
                 shown = ShownWindows();
                 return shown.size() > 1 && mX.ShowsArt(shown.back());
             },
-            kDialogWait));
+            kStepWait));
         const std::size_t withBox = shown.size();
         Keys(shown.back(), "Return");
-        ASSERT_TRUE(WaitUntil([&] { return ShownWindows().size() < withBox; }, kDialogWait))
+        ASSERT_TRUE(WaitUntil([&] { return ShownWindows().size() < withBox; }, kStepWait))
             << "the box stayed";
     }
 
@@ -282,7 +277,7 @@ protected:
                 changed = count;
                 return still;
             },
-            kDialogWait))
+            kStepWait))
             << "no menu drawn next to the field";
         // The middle of the menu: its sides hold the shadow.
         const int width = menu->right - menu->left;
@@ -295,7 +290,7 @@ protected:
                 const auto now = Shot("value-chosen");
                 return now && !changedAround(*now);
             },
-            kDialogWait))
+            kStepWait))
             << "the menu stayed";
     }
 
@@ -312,8 +307,8 @@ protected:
                     }
                 return false;
             },
-            kDialogWait))
-            << "no new window drew within 10 s";
+            kStepWait))
+            << "no new window drew";
     }
 
     bool IsGone(unsigned long window) {
@@ -348,8 +343,7 @@ protected:
         unsigned long menu = 0;
         ASSERT_NO_FATAL_FAILURE(OpenMenu(menuKey, menu));
         ASSERT_TRUE(PressKeys({entryKey}));
-        ASSERT_TRUE(WaitUntil([&] { return IsGone(menu); }, kDialogWait))
-            << "the menu did not close";
+        ASSERT_TRUE(WaitUntil([&] { return IsGone(menu); }, kStepWait)) << "the menu did not close";
     }
 
     Frame mFrame;
@@ -374,14 +368,14 @@ TEST_F(TasksTest, FrontPanelKnobsAndAmpModel) {
     // A loaded editor takes the steps late: the knob may show the first
     // step's value while the rest are still queued, so the wait asks for the
     // steps the drag must send, and for every step drawn.
-    ASSERT_TRUE(WaitUntilSteady(mWindow, kDialogWait)) << "the panel kept changing";
+    ASSERT_TRUE(WaitUntilSteady(mWindow, kStepWait)) << "the panel kept changing";
     std::vector<ParamChange> sent;
     ASSERT_TRUE(WaitUntil(
         [&] {
             sent = ParamChanges(TraceSince(mark));
             return sent.size() > 1 && KnobShows(drive, sent.back().value, "drive-dragged");
         },
-        kDialogWait))
+        kStepWait))
         << sent.size() << " ParamChange messages; the knob stands at " << mLastAngle << " degrees";
     for (const ParamChange& change : sent)
         EXPECT_EQ(change.id, 5) << "value " << change.value;
@@ -389,14 +383,14 @@ TEST_F(TasksTest, FrontPanelKnobsAndAmpModel) {
 
     mark = Trace().size();
     ASSERT_TRUE(mSim->WriteLine("turn 5 100"));
-    EXPECT_TRUE(WaitUntil([&] { return KnobShows(drive, 100, "drive-turned"); }, kDialogWait))
+    EXPECT_TRUE(WaitUntil([&] { return KnobShows(drive, 100, "drive-turned"); }, kStepWait))
         << "the knob stands at " << mLastAngle << " degrees";
 
     // Amp model 1 of the drive page, which the drag opened: the whole preset
     // goes out, and the knob shows the model's Drive.
     ASSERT_TRUE(ClickAt(At(PanelMap::Get().ByTag(87))));
     EXPECT_TRUE(WaitForTrace(mark, "PresetDump (edit buffer)"));
-    EXPECT_TRUE(WaitUntil([&] { return KnobShows(drive, 20, "amp-model-1"); }, kDialogWait))
+    EXPECT_TRUE(WaitUntil([&] { return KnobShows(drive, 20, "amp-model-1"); }, kStepWait))
         << "the knob stands at " << mLastAngle << " degrees";
     EXPECT_TRUE(ParamChanges(TraceSince(mark)).empty())
         << "the pedal's own turn was echoed, or the model went out value by value:\n"
@@ -437,10 +431,10 @@ TEST_F(TasksTest, FrontPanelKnobsAndAmpModel) {
                 const auto changes = ParamChanges(TraceSince(mark));
                 return !changes.empty() && changes.back().id == page.deviceId;
             },
-            kDialogWait))
+            kStepWait))
             << TraceSince(mark);
-        EXPECT_TRUE(WaitUntil([&] { return Changed(*before, PageTitleRect(), page.page, 100); },
-                              kDialogWait))
+        EXPECT_TRUE(
+            WaitUntil([&] { return Changed(*before, PageTitleRect(), page.page, 100); }, kStepWait))
             << "the page title stayed as it was: " << mLastChanged << " pixels changed";
     }
 
@@ -454,11 +448,11 @@ TEST_F(TasksTest, FrontPanelKnobsAndAmpModel) {
     ASSERT_TRUE(WaitForTrace(mark, "ParamChange id 12 value 5")) << TraceSince(mark);
     ASSERT_TRUE(WaitForTrace(mark, "PresetDump reply slot 5 \"Preset 001"));
     ASSERT_TRUE(mSim->WriteLine("save"));
-    ASSERT_EQ(mSim->ReadLine(kDialogWait), "devsim saved");
+    ASSERT_EQ(mSim->ReadLine(kStepWait), "devsim saved");
     const std::string stored = ReadFile(mDir / "state" / "Presets" / "006.dat");
     ASSERT_EQ(stored.size(), 256u);
     EXPECT_TRUE(
-        WaitUntil([&] { return ReadFile(PresetsFolder() / "006.dat") == stored; }, kDialogWait))
+        WaitUntil([&] { return ReadFile(PresetsFolder() / "006.dat") == stored; }, kStepWait))
         << "the library's slot 5 is not the pedal's";
     Shot("stored");
 
@@ -511,12 +505,12 @@ TEST_F(TasksTest, SaveStoresIntoExactlyTheSlotsChosen) {
                 continue;
             }
             ASSERT_TRUE(ClickAt(ListRow(step)));
-            ASSERT_TRUE(WaitUntil([&] { return LibraryChanged(step); }, kDialogWait))
+            ASSERT_TRUE(WaitUntil([&] { return LibraryChanged(step); }, kStepWait))
                 << "row " << step << " was not stored:\n"
                 << TraceSince(mark);
         }
         for (const int slot : path.stored)
-            ASSERT_TRUE(WaitUntil([&] { return LibraryChanged(slot); }, kDialogWait))
+            ASSERT_TRUE(WaitUntil([&] { return LibraryChanged(slot); }, kStepWait))
                 << "slot " << slot << " was not stored:\n"
                 << TraceSince(mark);
         // Whatever the steps sent reached the pedal before the bank switch
@@ -529,7 +523,7 @@ TEST_F(TasksTest, SaveStoresIntoExactlyTheSlotsChosen) {
     Shot("stored-by-every-path");
 
     ASSERT_TRUE(mSim->WriteLine("save"));
-    ASSERT_EQ(mSim->ReadLine(kDialogWait), "devsim saved");
+    ASSERT_EQ(mSim->ReadLine(kStepWait), "devsim saved");
     std::vector<int> changed;
     for (int slot = 0; slot < devsim::kPresetCount; ++slot) {
         const std::string pedal = ReadFile(mDir / "state" / "Presets" / SlotFile(slot));
@@ -554,14 +548,14 @@ TEST_F(TasksTest, ClosingTheFirmwarePageKeepsTheUnsavedEdits) {
     ASSERT_TRUE(DragVertically(At(high), -40, 4));
     // The drag's every step drawn first: until then a step still on its way
     // may follow the value the knob shows for a moment.
-    ASSERT_TRUE(WaitUntilSteady(mWindow, kDialogWait)) << "the panel kept changing";
+    ASSERT_TRUE(WaitUntilSteady(mWindow, kStepWait)) << "the panel kept changing";
     std::vector<ParamChange> sent;
     ASSERT_TRUE(WaitUntil(
         [&] {
             sent = ParamChanges(TraceSince(mark));
             return !sent.empty() && KnobShows(high, sent.back().value, "high-raised");
         },
-        kDialogWait))
+        kStepWait))
         << TraceSince(mark);
     const int edited = sent.back().value;
 
@@ -571,10 +565,10 @@ TEST_F(TasksTest, ClosingTheFirmwarePageKeepsTheUnsavedEdits) {
     mark = Trace().size();
     // The page's X.
     ASSERT_TRUE(ClickAt(mPanel.At(1535, 330)));
-    ASSERT_TRUE(WaitForTrace(mark, "SettingsDump type 0F", kConnectWait))
+    ASSERT_TRUE(WaitForTrace(mark, "SettingsDump type 0F", kStepWait))
         << "the pedal was not looked for again:\n"
         << TraceSince(mark);
-    ASSERT_TRUE(WaitForTrace(mark, "BulkEnd", kConnectWait)) << TraceSince(mark);
+    ASSERT_TRUE(WaitForTrace(mark, "BulkEnd", kStepWait)) << TraceSince(mark);
     // A turn after the exchange: whatever the exchange sent stands before it.
     const std::size_t turned = Trace().size();
     ASSERT_TRUE(DragVertically(At(Knob(5)), -20, 2));
@@ -607,8 +601,7 @@ TEST_F(TasksTest, AboutGlobalSettingsAndMidiMaps) {
     EXPECT_TRUE(NewPictureSettles(*main, PageRect(), "about")) << "Help > About showed nothing new";
     // A click anywhere closes it.
     ASSERT_TRUE(ClickAt(mPanel.At(100, 1150)));
-    EXPECT_TRUE(
-        WaitUntil([&] { return !Changed(*main, PageRect(), "about-closed"); }, kDialogWait));
+    EXPECT_TRUE(WaitUntil([&] { return !Changed(*main, PageRect(), "about-closed"); }, kStepWait));
 
     std::size_t mark = Trace().size();
     ASSERT_NO_FATAL_FAILURE(MenuCommand("d", "g"));
@@ -671,7 +664,7 @@ TEST_F(TasksTest, AboutGlobalSettingsAndMidiMaps) {
             return now && DiffersFrom(*now, InShot(NumberOf(presetBox.rect)),
                                       InShot(NumberOf(programBox.rect)));
         },
-        kDialogWait))
+        kStepWait))
         << "the program map's answer did not show";
     ASSERT_TRUE(Wheel(At(map.ByParam(112, group::kMidiProgramOffset1)), 1));
     mark = Trace().size();
@@ -733,7 +726,7 @@ TEST_F(TasksTest, TheCustomIRListAssignsAPedalIRToSlot7) {
             sent = ParamChanges(TraceSince(mark));
             return sent.size() >= 2;
         },
-        kDialogWait))
+        kStepWait))
         << TraceSince(mark);
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(sent[0].id, 0x39); // parameter 53, the MSB
@@ -749,14 +742,14 @@ TEST_F(TasksTest, TheCustomIRListAssignsAPedalIRToSlot7) {
         [&] {
             return !Changed(*before, InShot({689, 490, 839, 520}), "closed");
         },
-        kDialogWait))
+        kStepWait))
         << "the list stayed open";
-    EXPECT_TRUE(WaitForTrace(mark, "IRDumpRequest 12", kConnectWait)) << TraceSince(mark);
+    EXPECT_TRUE(WaitForTrace(mark, "IRDumpRequest 12", kStepWait)) << TraceSince(mark);
     const fs::path stored = PresetsFolder().parent_path() / "User IRs" / "013.dat";
-    EXPECT_TRUE(WaitUntil([&] { return Contains(ReadFile(stored), name); }, kConnectWait))
+    EXPECT_TRUE(WaitUntil([&] { return Contains(ReadFile(stored), name); }, kStepWait))
         << "IR 12 is not in the library under its name";
     EXPECT_TRUE(
-        WaitUntil([&] { return Changed(*before, InShot(nameRow), "slot-7-named"); }, kDialogWait))
+        WaitUntil([&] { return Changed(*before, InShot(nameRow), "slot-7-named"); }, kStepWait))
         << "slot 7's row still shows the factory name: " << mLastChanged << " pixels changed";
 
     Keys("ctrl+q");
@@ -771,7 +764,7 @@ TEST_F(TasksTest, TheClickThatClosesAMenuReachesNoControl) {
     unsigned long menu = 0;
     ASSERT_NO_FATAL_FAILURE(OpenMenu("d", menu));
     ASSERT_TRUE(Click(PanelMap::Get().ByTag(tag::kFootswitchBank)));
-    EXPECT_TRUE(WaitUntil([&] { return IsGone(menu); }, kDialogWait))
+    EXPECT_TRUE(WaitUntil([&] { return IsGone(menu); }, kStepWait))
         << "the click left the Device menu open";
     if (!IsGone(menu)) {
         ASSERT_TRUE(PressKeys({"Escape"}));
@@ -792,12 +785,12 @@ TEST_F(TasksTest, AStandingBoxKeepsClicksOffThePanelAndTakesReturn) {
     ASSERT_NO_FATAL_FAILURE(MenuCommand("d", "r"));
     for (const char* text : {"Rebuild Local Library deletes", "being fetched again"}) {
         SCOPED_TRACE(text);
-        ASSERT_TRUE(WaitUntil([&] { return Count(ProgramStderr(), text) > 0; }, kDialogWait));
+        ASSERT_TRUE(WaitUntil([&] { return Count(ProgramStderr(), text) > 0; }, kStepWait));
         unsigned long box = 0;
         ASSERT_NO_FATAL_FAILURE(WaitForDrawnWindow(windows, box));
         ASSERT_TRUE(Click(PanelMap::Get().ByTag(tag::kFootswitchBank)));
         ASSERT_TRUE(PressKeys({"Return"}));
-        ASSERT_TRUE(WaitUntil([&] { return IsGone(box); }, kDialogWait))
+        ASSERT_TRUE(WaitUntil([&] { return IsGone(box); }, kStepWait))
             << "the box stayed after Return";
     }
     EXPECT_TRUE(WaitUntil(
@@ -826,8 +819,7 @@ TEST_F(TasksTest, SilentDeviceLeavesTheEditorConnecting) {
     ASSERT_NO_FATAL_FAILURE(FindPanel());
     const std::string dropped = "SettingsRequest type 0F -- dropped (fault)";
     // The poll asks every 3.3 s; two unanswered requests show it goes on.
-    ASSERT_TRUE(WaitUntil([&] { return Count(Trace(), dropped) >= 2; }, 2 * kConnectWait))
-        << Trace();
+    ASSERT_TRUE(WaitUntil([&] { return Count(Trace(), dropped) >= 2; }, 2 * kStepWait)) << Trace();
     const auto shot = Shot("connecting");
     ASSERT_TRUE(shot);
     const std::vector<int> ink = StatusInk(*shot);

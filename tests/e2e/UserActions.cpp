@@ -8,7 +8,6 @@ namespace e2e {
 
 namespace {
 
-constexpr auto kDialogWait = 10s;
 constexpr auto kChooserWait = 60s;
 const std::string kAlertPrefix = "alert: ";
 
@@ -27,11 +26,11 @@ std::optional<unsigned long> UserTest::OpenBarMenu(const std::string& menu) {
     if (!popup) {
         // A busy program may have taken the chord before its bar was ready.
         Keys("alt+" + menu);
-        popup = WaitForNewWindow(earlier, 10s);
+        popup = WaitForNewWindow(earlier, kStepWait);
     }
     EXPECT_TRUE(popup) << "alt+" << menu << " opened no menu";
     // Drawn, so it holds the keyboard: it takes the grab before it maps.
-    if (popup && !WaitUntilSteady(*popup, 10s)) {
+    if (popup && !WaitUntilSteady(*popup, kStepWait)) {
         ADD_FAILURE() << "the menu did not settle";
         return std::nullopt;
     }
@@ -47,7 +46,7 @@ void UserTest::MenuCommand(const std::string& menu, const std::string& item) {
             const auto shown = ShownWindows();
             return std::find(shown.begin(), shown.end(), *popup) == shown.end();
         },
-        5s))
+        kStepWait))
         << "the menu stayed open after " << item;
 }
 
@@ -109,15 +108,15 @@ void UserTest::ClickPanel(int x, int y) {
                     toUser = Count(sent, "ParamChange id 2C value 1\n") > 0;
                     return toUser || Count(sent, "ParamChange id 2C value 0\n") > 0;
                 },
-                kDialogWait))
-            return ::testing::AssertionFailure() << "slot 7's MODE sent nothing within 10 s";
+                kStepWait))
+            return ::testing::AssertionFailure() << "slot 7's MODE sent nothing";
         if (!toUser)
             continue;
         const auto enabled = [&] {
             const auto now = Grab(kSlot7ImportButton);
             return now && now->DifferenceFrom(*before) > 0.05;
         };
-        everEnabled = WaitUntil(enabled, kDialogWait) || everEnabled;
+        everEnabled = WaitUntil(enabled, kStepWait) || everEnabled;
         if (SettledPanel() && enabled())
             return ::testing::AssertionSuccess();
     }
@@ -236,9 +235,9 @@ std::optional<std::string> UserTest::WaitForAlert(std::size_t mark,
     // The box's stderr line comes just before it is mapped.
     const auto box = WaitForDialog();
     if (!box)
-        return ::testing::AssertionFailure() << "no box shown within 10 s";
+        return ::testing::AssertionFailure() << "no box shown";
     Keys(*box, "Return");
-    if (!WaitUntil([&] { return IsGone(*box); }, kDialogWait))
+    if (!WaitUntil([&] { return IsGone(*box); }, kStepWait))
         return ::testing::AssertionFailure() << "the box stayed open after Return";
     return ::testing::AssertionSuccess();
 }
@@ -247,8 +246,8 @@ void UserTest::ShotOfBox(const std::string& name) {
     // The alert's stderr line comes before the box is mapped, and mapping before drawing.
     const auto box = WaitForDialog();
     ASSERT_TRUE(box) << "no box to shoot as " << name;
-    EXPECT_TRUE(WaitUntil([&] { return mX.ShowsContent(*box); }, kDialogWait))
-        << "the box for " << name << " showed no text within 10 s";
+    EXPECT_TRUE(WaitUntil([&] { return mX.ShowsContent(*box); }, kStepWait))
+        << "the box for " << name << " showed no text";
     // The box itself: it is not always placed over the main window.
     Shot(*box, name);
 }
@@ -275,14 +274,14 @@ std::optional<PanelPixels> UserTest::SettledPanel() {
             last = std::move(now);
             return settled.has_value();
         },
-        10s);
+        kStepWait);
     return settled;
 }
 
 void UserTest::ExpectAboutOpens() {
     // What a box or a lost device changes is drawn first.
     const auto before = SettledPanel();
-    ASSERT_TRUE(before) << "the panel did not settle within 10 s";
+    ASSERT_TRUE(before) << "the panel did not settle";
     MenuCommand("h", "a");
     std::optional<PanelPixels> about;
     EXPECT_TRUE(WaitUntil(
@@ -290,7 +289,7 @@ void UserTest::ExpectAboutOpens() {
             about = Grab(kWholePanel);
             return about && about->DifferenceFrom(*before) > 0.3;
         },
-        10s))
+        kStepWait))
         << "Help > About showed no about page";
     Shot("about");
     ClickPanel(960, 600);
@@ -300,7 +299,7 @@ void UserTest::ExpectAboutOpens() {
             const auto now = Grab(kWholePanel);
             return now && about && now->DifferenceFrom(*about) > 0.3;
         },
-        10s))
+        kStepWait))
         << "a click did not take the about page away";
 }
 

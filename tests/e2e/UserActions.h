@@ -49,7 +49,7 @@ protected:
     // UPDATE FIRMWARE: a press sent before the page takes input would be lost.
     void PressUpdateFirmware();
     // Slot 7's MODE to the user response, which enables its IMPORT; it has
-    // reached the pedal within 10 s.
+    // reached the pedal within kStepWait.
     ::testing::AssertionResult ChooseSlot7UserResponse();
 
     // devsim's trace from a mark (an earlier Trace().size()) on.
@@ -58,13 +58,13 @@ protected:
     bool WaitForTrace(std::size_t mark, const std::string& text, std::chrono::milliseconds timeout,
                       int count = 1) const;
 
-    // A window of the program besides its main one (a chooser or a box), within 10 s.
-    std::optional<unsigned long> WaitForDialog() { return WaitForDialog(10s); }
+    // A window of the program besides its main one (a chooser or a box), within kStepWait.
+    std::optional<unsigned long> WaitForDialog() { return WaitForDialog(kStepWait); }
     std::optional<unsigned long> WaitForDialog(std::chrono::milliseconds timeout);
     // In the file chooser a command opened (awaited up to a minute: a
     // sanitised chooser opens slowly on a loaded machine): Ctrl+L, the path
     // (only the name when it lies in the home folder, where choosers open),
-    // Return; the chooser gone within 10 s.
+    // Return; the chooser gone within kStepWait.
     ::testing::AssertionResult ChooseFile(const std::filesystem::path& path);
 
     // Where the program's stderr ends now: alerts after this mark are new.
@@ -75,7 +75,7 @@ protected:
     // given), waited for up to the timeout; nothing when none came.
     std::optional<std::string> WaitForAlert(std::size_t mark, std::chrono::milliseconds timeout,
                                             const std::string& text = "");
-    // Return to the box shown; the box gone within 10 s.
+    // Return to the box shown; the box gone within kStepWait.
     ::testing::AssertionResult AnswerBox();
     // A shot of the box shown, once it has drawn its text.
     void ShotOfBox(const std::string& name);
@@ -85,7 +85,7 @@ protected:
                    const std::string& shot = "");
 
     std::optional<PanelPixels> Grab(PanelArea rect) { return PanelPixels::Grab(mWindow, rect); }
-    // The whole panel once two grabs in a row agree, or nothing within 10 s.
+    // The whole panel once two grabs in a row agree, or nothing within kStepWait.
     std::optional<PanelPixels> SettledPanel();
     // Help > About shows the about page over the panel; a click takes it away.
     void ExpectAboutOpens();

@@ -238,6 +238,14 @@ unsigned long XDisplay::Root() const {
     return mDisplay ? DefaultRootWindow(Dpy(mDisplay)) : 0;
 }
 
+bool XDisplay::RepeatsHeldKeys() {
+    if (!mDisplay)
+        return false;
+    XKeyboardState state{};
+    XGetKeyboardControl(Dpy(mDisplay), &state);
+    return state.global_auto_repeat == AutoRepeatModeOn;
+}
+
 bool XDisplay::RequestClose(unsigned long window) {
     if (!mDisplay)
         return false;

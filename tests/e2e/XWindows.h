@@ -50,6 +50,9 @@ public:
                                                      int height);
     // WM_DELETE_WINDOW, as the window manager sends it for the close button.
     bool RequestClose(unsigned long window);
+    // Whether the server repeats a key held down, as it does for a typed key
+    // whose release a loaded machine delays.
+    bool RepeatsHeldKeys();
     // The root window: the screen as shown, every window on it; 0 unopened.
     unsigned long Root() const;
     // The process's mapped top-level windows a user answers (the main window,
