@@ -1,12 +1,12 @@
 // The README's user guide as a newcomer follows it: the folder its first step
 // builds, then its server, simulator and editor commands run as written (the
 // server under this test's own name, the programs from this build), with the
-// MIDI ports it names chosen in the settings, until the editor has read the
-// pedal's first preset. And devsim's README: its version-byte example is one
-// devsim takes and the editor refuses.
+// MIDI ports it names chosen in Preferences by the keyboard, until the editor
+// has read the pedal's first preset. And devsim's README: its version-byte
+// example is one devsim takes and the editor refuses.
 #include "device/ReplyRules.h"
 #include "tests/devsim/DevsimOptions.h"
-#include "tests/e2e/ProgramSession.h"
+#include "tests/e2e/UserActions.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ Command Split(const std::string& text) {
     return c;
 }
 
-class GuideTest : public ProgramTest {
+class GuideTest : public UserTest {
 protected:
     // The command under `env`, its program taken from this build when the
     // guide names one of build/run; a name it does not build fails the test.
@@ -85,6 +85,24 @@ protected:
             devsim::test::ChildProcess::Start(argv, (mDir / (name + ".err")).string(), error);
         EXPECT_TRUE(child) << error;
         return child;
+    }
+
+    // In Preferences: the MIDI list `fromEnd` controls before the end of the
+    // reading order (Tab walks it; Shift+Tab from the start reaches the end
+    // first), opened, and its entry `index` chosen by the keys.
+    void ChooseInMidiList(unsigned long prefs, int fromEnd, int index) {
+        for (int tab = 0; tab < fromEnd; ++tab)
+            Keys(prefs, "shift+Tab");
+        const auto earlier = ShownWindows();
+        Keys(prefs, "space");
+        ASSERT_TRUE(WaitUntil([&] { return ShownWindows().size() > earlier.size(); }, kStepWait))
+            << "space opened no list";
+        KeysToHolder("Home");
+        for (int down = 0; down < index; ++down)
+            KeysToHolder("Down");
+        KeysToHolder("Return");
+        ASSERT_TRUE(WaitUntil([&] { return ShownWindows().size() == earlier.size(); }, kStepWait))
+            << "the list stayed open";
     }
 
     std::string mGuideServer; // named after the fixture's, so parallel runs never meet
@@ -133,17 +151,34 @@ TEST_F(GuideTest, TheUserGuidesCommandsConnectTheEditorToTheSimulatedPedal) {
     ASSERT_TRUE(ready) << "devsim sent no ready line within 15 s:\n" << mGuideSim->StderrText();
     EXPECT_EQ(*ready, "devsim ready: in " + output + " out " + input);
 
-    // Step 4: the editor, its ports chosen as the guide says; it connects and
-    // reads the pedal's presets into its empty library.
-    WriteSettings("[midi]\nindev=" + input + "\noutdev=" + output + "\n");
+    // Step 4: the editor, its ports chosen in Preferences as the guide says;
+    // it connects and reads the pedal's presets into its empty library. The
+    // driver is JACK already: a start with no sound card takes the server.
+    // On the guide's server the MIDI lists hold "off", the virtual port and
+    // devsim's port, third.
     mProgram = Run(steps[4], "guide-omnarcontrol");
     ASSERT_TRUE(mProgram);
-    const auto window = mX.WaitForWindow("OmnarControl", mProgram->Pid(), 20s);
-    ASSERT_TRUE(window) << "no window within 20 s";
-    mWindow = *window;
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    ASSERT_TRUE(ShowsPanel()) << "the window showed no panel";
+    Keys("ctrl+comma");
+    const auto prefs = WaitForWindow("Preferences", kStepWait);
+    ASSERT_TRUE(prefs) << "Ctrl+, opened no dialog";
+    // Reading order ends: MIDI Input Device, Input Channel, MIDI Output
+    // Device, Output Channel, Apply, OK, Cancel.
+    ASSERT_NO_FATAL_FAILURE(ChooseInMidiList(*prefs, 7, 2));
+    Keys(*prefs, "Tab");
+    Keys(*prefs, "Tab");
+    ASSERT_NO_FATAL_FAILURE(ChooseInMidiList(*prefs, 0, 2));
+    Keys(*prefs, "Return");
+    ASSERT_TRUE(WaitUntil([&] { return !IsShown("Preferences"); }, kStepWait))
+        << "OK did not end it";
+    const std::string settings = SettingsText();
+    for (const std::string& chosen : {"driver=" + std::to_string(JackDriverIndex()) + "\n",
+                                      "indev=" + input + "\n", "outdev=" + output + "\n"})
+        EXPECT_NE(settings.find(chosen), std::string::npos) << chosen << "not saved:\n" << settings;
     const fs::path first = PresetsFolder() / "001.dat";
-    EXPECT_TRUE(WaitUntil([&] { return ReadFile(first).size() == 256; }, 60s))
-        << "the editor read no preset from the pedal within 60 s:\n"
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(first).size() == 256; }, kStepWait))
+        << "the editor read no preset from the pedal:\n"
         << mGuideSim->StderrText();
     // The clients the guide names are the editor's on the server.
     const std::regex clientsText(
