@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
-#include <set>
 #include <unistd.h>
 
 namespace omnar::test {
@@ -17,10 +16,6 @@ constexpr const char* kAppFolder = "OmnarControl";
 
 // More than any user's library holds; past it the walk stops, staying cheap.
 constexpr int kMostEntries = 20000;
-
-// Made under HOME by programs a test may start or load (fontconfig's and the
-// GL driver's caches, JACK, the X server's authority), not by this project.
-const std::set<std::string> kOthersNames = {".cache", ".jackdrc", ".Xauthority", ".dbus", ".pki"};
 
 std::string Home() {
     const char* home = std::getenv("HOME");
@@ -51,10 +46,11 @@ std::string StateOf(const fs::directory_entry& entry) {
     return state;
 }
 
-void AddNames(const std::string& folder, std::vector<UserFoldersGuard::Entry>& out) {
+// The names in the folder; hidden ones too unless asked not to.
+void AddNames(const std::string& folder, bool hidden, std::vector<UserFoldersGuard::Entry>& out) {
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (!kOthersNames.contains(it->path().filename().string()))
+        if (hidden || !it->path().filename().string().starts_with('.'))
             out.push_back({it->path().string(), {}});
 }
 
@@ -73,9 +69,14 @@ std::vector<UserFoldersGuard::Entry> Snapshot() {
     const std::string home = Home();
     const std::string config = Base("XDG_CONFIG_HOME", home, ".config");
     const std::string data = Base("XDG_DATA_HOME", home, ".local/share");
-    for (const std::string& top : {home, config, data})
+    // HOME's hidden names are other programs' state (shells, caches, JACK,
+    // the X server's authority), which they write at any moment; a test's
+    // stray file there would be a user's document, as a chooser's answer is.
+    if (!home.empty())
+        AddNames(home, false, entries);
+    for (const std::string& top : {config, data})
         if (!top.empty())
-            AddNames(top, entries);
+            AddNames(top, true, entries);
     for (const std::string& base : {config, data})
         if (!base.empty())
             AddWhole(base + "/" + kAppFolder, entries);

@@ -6,12 +6,13 @@
 namespace omnar::test {
 
 // What a test program found of the user's own folders when it started: the
-// program's own config and data folders whole, and the names at the top of
-// HOME, XDG_CONFIG_HOME and XDG_DATA_HOME. A test works in temporary folders
-// of its own; anything it made or changed in these would meet the user's
-// next start of the editor. The walk stays small on purpose: the user's whole
-// HOME is not read, and what other programs keep there (caches, the X
-// server's and JACK's files) is not looked at.
+// program's own config and data folders whole, the names at the top of
+// XDG_CONFIG_HOME and XDG_DATA_HOME, and the unhidden ones at the top of
+// HOME. A test works in temporary folders of its own; anything it made or
+// changed in these would meet the user's next start of the editor, or their
+// recent files. The walk stays small on purpose: the user's whole HOME is not
+// read, and what other programs keep hidden there (caches, the X server's and
+// JACK's files) is not looked at.
 class UserFoldersGuard {
 public:
     UserFoldersGuard();

@@ -95,6 +95,7 @@ TEST(UserFoldersGuard, NamesWhatATestDidToTheUsersFoldersAndNothingElse) {
              Write(root / "home/.cache/fontconfig/cache-9", "x");
              Write(root / "home/.config/pulse/cookie", "a longer cookie");
              Write(root / "home/.jackdrc", "/usr/bin/jackd -ddummy");
+             Write(root / "home/.bash_history-04217.tmp", "ls");
          },
          {}},
         {"the settings in a config home of its own",
