@@ -211,8 +211,8 @@ INT_PTR MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CLOSE:
         // The close box, a taskbar's close or the session's end is Quit, over
         // a box, a chooser or Preferences too.
-        DestroyWindow(window);
-        // Handled: the layer would otherwise send IDCANCEL to the destroyed window.
+        RunCommand(window, shell::kCmdQuit);
+        // Handled: the layer would otherwise send IDCANCEL to the window.
         return 1;
     case WM_DESTROY:
         DestroyMainWindow(window);

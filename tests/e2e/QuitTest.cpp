@@ -68,11 +68,16 @@ std::string UserSettings(const std::string& text) {
     return kept;
 }
 
-enum class Held { MenuOpen, Preferences, StartUpError, AfterChooser };
+enum class Held { MenuOpen, Preferences, StartUpError, AfterChooser, BoxStanding, ChooserOpen };
+
+// Ctrl+Q to what holds the keyboard, or the window manager's close request
+// to the main window (a taskbar's close, `wmctrl -c`, the session's end).
+enum class Ending { CtrlQ, CloseRequest };
 
 struct HeldCase {
     const char* name;
     Held held;
+    Ending ending = Ending::CtrlQ;
 };
 
 class QuitFrom : public FaultTest, public ::testing::WithParamInterface<HeldCase> {
@@ -98,12 +103,19 @@ protected:
                 return std::nullopt;
             return mWindow;
         }
+        case Held::BoxStanding:
+            // Restore Bank...'s question, unanswered.
+            BeginBox();
+            return HasFatalFailure() ? std::nullopt : WaitForDialog();
+        case Held::ChooserOpen:
+            MenuCommand("d", "b");
+            return HasFatalFailure() ? std::nullopt : WaitForDialog(kStepWait);
         }
         return std::nullopt;
     }
 };
 
-TEST_P(QuitFrom, CtrlQEndsWithZeroAndChangesNothing) {
+TEST_P(QuitFrom, CtrlQOrACloseRequestEndsWithZeroAndChangesNothing) {
     const HeldCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
     ASSERT_NO_FATAL_FAILURE(StartDevice());
@@ -116,15 +128,26 @@ TEST_P(QuitFrom, CtrlQEndsWithZeroAndChangesNothing) {
     if (c.held != Held::StartUpError) {
         ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
     }
+    const std::size_t entered = Trace().size();
     const std::optional<unsigned long> target = Enter(c.held);
     ASSERT_TRUE(target) << "the state was not reached";
     Shot("held");
     const std::string settings = c.held == Held::StartUpError ? "" : UserSettings(SettingsText());
-    if (*target == 0)
-        KeysToHolder("ctrl+q");
-    else
-        Keys(*target, "ctrl+q");
-    EXPECT_EQ(WaitForExit(kExitWait), 0) << "Ctrl+Q did not end the program with 0";
+    if (c.ending == Ending::CloseRequest) {
+        EXPECT_EQ(CloseWindow(), 0) << "the close request did not end the program with 0";
+    } else {
+        if (*target == 0)
+            KeysToHolder("ctrl+q");
+        else
+            Keys(*target, "ctrl+q");
+        EXPECT_EQ(WaitForExit(kExitWait), 0) << "Ctrl+Q did not end the program with 0";
+    }
+    // Answered as Cancel: Restore Bank... writes nothing, Back Up Bank... fetches nothing.
+    if (c.held == Held::BoxStanding || c.held == Held::ChooserOpen) {
+        const std::string after = TraceSince(entered);
+        EXPECT_FALSE(Contains(after, "PresetWrite") || Contains(after, "PresetDumpRequest"))
+            << after;
+    }
     if (c.held == Held::StartUpError) {
         EXPECT_TRUE(fs::is_directory(SettingsPath())) << "the unreadable settings were replaced";
     } else {
@@ -133,12 +156,18 @@ TEST_P(QuitFrom, CtrlQEndsWithZeroAndChangesNothing) {
     ExpectLibraryWhole();
 }
 
-INSTANTIATE_TEST_SUITE_P(, QuitFrom,
-                         ::testing::Values(HeldCase{"MenuOpen", Held::MenuOpen},
-                                           HeldCase{"PreferencesOpen", Held::Preferences},
-                                           HeldCase{"StartUpErrorBox", Held::StartUpError},
-                                           HeldCase{"AfterAChooser", Held::AfterChooser}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , QuitFrom,
+    ::testing::Values(
+        HeldCase{"MenuOpen", Held::MenuOpen}, HeldCase{"PreferencesOpen", Held::Preferences},
+        HeldCase{"StartUpErrorBox", Held::StartUpError},
+        HeldCase{"AfterAChooser", Held::AfterChooser},
+        HeldCase{"CloseRequestMenuOpen", Held::MenuOpen, Ending::CloseRequest},
+        HeldCase{"CloseRequestBoxStanding", Held::BoxStanding, Ending::CloseRequest},
+        HeldCase{"CloseRequestChooserOpen", Held::ChooserOpen, Ending::CloseRequest},
+        HeldCase{"CloseRequestPreferencesOpen", Held::Preferences, Ending::CloseRequest},
+        HeldCase{"CloseRequestStartUpErrorBox", Held::StartUpError, Ending::CloseRequest}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Preferences by the keyboard alone, then OK or Ctrl+Q ----
 
