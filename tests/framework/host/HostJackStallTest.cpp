@@ -257,12 +257,12 @@ TEST_F(HostJackTest, AStallAfterPreferencesOkIsSaidOnceAndItsEndOnce) {
     // Looks enough for the ports to be listed, and the stored ones opened
     // again, several times over (a look in five lists without news).
     constexpr int kLooks = 30;
-    EndsWhileStopped(mServer->Pid(), [&] {
+    EXPECT_TRUE(EndsWhileStopped(mServer->Pid(), [&] {
         mHost->OpenMidiPortByName(MidiDirection::Input, mHost->Settings().midiInput);
         mHost->OpenMidiPortByName(MidiDirection::Output, mHost->Settings().midiOutput);
         for (int look = 0; look < kLooks; ++look)
             mHost->RefindMidiPorts();
-    });
+    })) << "the looks waited for the stopped server";
     const bool found = Within(30s, [&] {
         mHost->RefindMidiPorts();
         return mHost->MidiOutput() && mHost->MidiOutput()->IsPortOpen();
