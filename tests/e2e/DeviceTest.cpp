@@ -34,8 +34,9 @@ TEST_F(ProgramTest, FirstRunFindsTheDeviceAndSyncsEveryPreset) {
     ASSERT_NO_FATAL_FAILURE(StartDevice());
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(WaitUntil(
-        [&] { return Contains(Trace(), "reply 'I'") || Contains(Trace(), "SettingsDump"); }, 15s))
-        << "no identity exchange within 15 s";
+        [&] { return Contains(Trace(), "reply 'I'") || Contains(Trace(), "SettingsDump"); },
+        kStepWait))
+        << "no identity exchange";
     Shot("connected");
     ASSERT_TRUE(WaitUntil([&] { return SlotFiles(PresetsFolder()) == 128; }, kSyncWait))
         << SlotFiles(PresetsFolder()) << " presets after " << kSyncWait.count() << " s";
@@ -56,13 +57,13 @@ TEST_F(ProgramTest, RestartWithAWholeLibrarySyncsNoSlot) {
     const std::size_t before = Trace().size();
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     const auto requests = [&] { return Count(Trace().substr(before), "PresetDumpRequest"); };
-    ASSERT_TRUE(WaitUntil([&] { return requests() >= 1; }, 15s))
-        << "the current preset was not asked for within 15 s";
+    ASSERT_TRUE(WaitUntil([&] { return requests() >= 1; }, kStepWait))
+        << "the current preset was not asked for";
     // The current preset is asked for after the checksums decided on a sync,
     // so a slot fetch would have come before it; the device's answer and the
     // editor's goodbye give later requests their room.
     ASSERT_TRUE(
-        WaitUntil([&] { return Contains(Trace().substr(before), "PresetDump reply"); }, 15s))
+        WaitUntil([&] { return Contains(Trace().substr(before), "PresetDump reply"); }, kStepWait))
         << Trace().substr(before);
     Keys("ctrl+q");
     EXPECT_EQ(WaitForExit(kExitWait), 0);
@@ -78,8 +79,8 @@ TEST_F(ProgramTest, RestartWithAWholeLibrarySyncsNoSlot) {
 TEST_F(ProgramTest, ASecondEditorOnTheSameSettingsEndsWithoutOpeningAPort) {
     ASSERT_NO_FATAL_FAILURE(StartDevice());
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(WaitUntil([&] { return Contains(Trace(), "SettingsDump"); }, 30s))
-        << "the first editor did not reach the pedal within 30 s";
+    ASSERT_TRUE(WaitUntil([&] { return Contains(Trace(), "SettingsDump"); }, kStepWait))
+        << "the first editor did not reach the pedal";
     ClientArrivals arrivals(mServerName + "-arrivals");
     ASSERT_TRUE(arrivals.Listening());
 
@@ -102,13 +103,13 @@ TEST_F(ProgramTest, ASecondEditorOnTheSameSettingsEndsWithoutOpeningAPort) {
                             << second->StderrText();
         if (called) {
             ended = second->WaitForExit(kExitWait);
-            EXPECT_TRUE(
-                WaitUntil([&] { return Contains(ProgramStderr(), "raised: main window"); }, 10s))
+            EXPECT_TRUE(WaitUntil([&] { return Contains(ProgramStderr(), "raised: main window"); },
+                                  kStepWait))
                 << "the first editor's window was not brought forward";
         } else if (said() && !ended) {
             const auto box = mX.WaitForWindow("OmnarControl", second->Pid(), kReadyWait);
             ASSERT_TRUE(box) << "no box from the second editor";
-            EXPECT_TRUE(WaitUntil([&] { return mX.ShowsContent(*box); }, 10s));
+            EXPECT_TRUE(WaitUntil([&] { return mX.ShowsContent(*box); }, kStepWait));
             Keys(*box, "Return");
             ended = second->WaitForExit(kExitWait);
         }

@@ -19,10 +19,11 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-inline constexpr auto kConnectWait = 15s;
+// The pedal found, a box shown: steps of the program, bounded as every one.
+inline constexpr auto kConnectWait = kStepWait;
 inline constexpr auto kSyncWait = 60s;
 inline constexpr auto kTransferWait = 120s;
-inline constexpr auto kBoxWait = 10s;
+inline constexpr auto kBoxWait = kStepWait;
 inline constexpr int kSlots = 128;
 inline constexpr std::uintmax_t kIRFileSize = 2436;
 
@@ -105,7 +106,7 @@ protected:
     // The connection's exchange ends with BulkEnd and the current preset's dump.
     void WaitForIdleConnection(std::size_t since, std::chrono::milliseconds timeout) {
         ASSERT_TRUE(WaitForTrace(since, "SettingsDump type 0F", kConnectWait))
-            << "the device was not found within 15 s";
+            << "the device was not found";
         ASSERT_TRUE(WaitUntil(
             [&] {
                 const std::string trace = TraceSince(since);

@@ -62,7 +62,7 @@ TEST_P(NoServer, WhatIsMissingIsSaidOnceAndALaterServerIsTaken) {
     if (c.portsStored) {
         ASSERT_NO_FATAL_FAILURE(LaunchDevice());
         EXPECT_TRUE(WaitForTrace(0, "SettingsDump type 0F", kConnectWait))
-            << "the pedal was not found within 15 s of the server's start";
+            << "the pedal was not found after the server's start";
     } else {
         const std::string jack = "driver=" + std::to_string(JackDriverIndex()) + "\n";
         EXPECT_TRUE(WaitUntil(
@@ -71,7 +71,7 @@ TEST_P(NoServer, WhatIsMissingIsSaidOnceAndALaterServerIsTaken) {
                        Contains(SettingsText(), jack);
             },
             kConnectWait))
-            << "the server was not taken within 15 s of its start:\n"
+            << "the server was not taken after its start:\n"
             << SettingsText() << ProgramStderr();
     }
     Keys("ctrl+q");

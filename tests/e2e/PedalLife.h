@@ -18,11 +18,11 @@
 // lacks and keeps the MIDI port names the user chose.
 namespace e2e {
 
-// From the pedal's ready line to its identity reply.
-constexpr auto kFoundAgain = 10s;
+// From the pedal's ready line to its identity reply: a step of the program.
+constexpr auto kFoundAgain = kStepWait;
 // From the pedal's end or the server's to the program's noticing it on a
 // loaded machine.
-constexpr auto kNoticed = 30s;
+constexpr auto kNoticed = kStepWait;
 
 // The server stays synchronous: an asynchronous one loses the MIDI of any
 // cycle a loaded client misses (a BulkEnd, a click's ParamChange). So the
@@ -47,13 +47,13 @@ protected:
         return {settings.midiInput, settings.midiOutput};
     }
 
-    // The pedal back, or on for the first time: found within 10 s with no
-    // user action, only the stale slots and the current preset fetched, and
-    // the status row showing it.
+    // The pedal back, or on for the first time: found with no user action,
+    // only the stale slots and the current preset fetched, and the status row
+    // showing it.
     void ExpectFoundWithOnly(const std::vector<int>& stale, const PanelPixels& searching) {
         ASSERT_NO_FATAL_FAILURE(LaunchDevice());
         ASSERT_TRUE(WaitForTrace(0, "SettingsDump type 0F", kFoundAgain))
-            << "the pedal was not found within 10 s of its start";
+            << "the pedal was not found after its start";
         ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
         // A request the watchdog repeats counts once.
         std::set<int> asked;
@@ -72,8 +72,8 @@ protected:
                 const auto row = Grab(kStatusRow);
                 return row && row->DifferenceFrom(searching) > 0.0;
             },
-            10s))
-            << "the status row did not show the device within 10 s";
+            kStepWait))
+            << "the status row did not show the device";
     }
 };
 

@@ -240,7 +240,7 @@ bool ProgramTest::HoverPopupEntry(unsigned long popup, int screenX, int screenY)
     };
     // Off the pop-up, beside its bottom-right corner: no entry highlighted.
     if (!pointerTo(frame->x + frame->width + 4, frame->y + frame->height + 4) ||
-        !WaitUntilSteady(popup, 10s))
+        !WaitUntilSteady(popup, kStepWait))
         return false;
     const int top = std::clamp(screenY - frame->y - 3, 0, std::max(0, frame->height - 6));
     const auto row = [&] { return mX.Pixels(popup, 0, top, frame->width, 6); };
@@ -252,7 +252,7 @@ bool ProgramTest::HoverPopupEntry(unsigned long popup, int screenX, int screenY)
             const auto now = row();
             return now && *now != *before;
         },
-        10s);
+        kStepWait);
 }
 
 std::optional<Frame> ProgramTest::FrameOf(unsigned long window) {

@@ -35,10 +35,11 @@ protected:
     // File > Preferences..., then OK by Return; the program lives on.
     void PreferencesOk() {
         Keys("ctrl+comma");
-        const auto prefs = WaitForWindow("Preferences", 20s);
+        const auto prefs = WaitForWindow("Preferences", kStepWait);
         ASSERT_TRUE(prefs) << "Ctrl+, opened no dialog";
         Keys(*prefs, "Return");
-        ASSERT_TRUE(WaitUntil([&] { return !IsShown("Preferences"); }, 10s)) << "OK did not end it";
+        ASSERT_TRUE(WaitUntil([&] { return !IsShown("Preferences"); }, kStepWait))
+            << "OK did not end it";
         ASSERT_FALSE(mProgram->WaitForExit(0ms).has_value()) << "the program ended at OK:\n"
                                                              << ProgramStderr();
     }
@@ -137,10 +138,10 @@ TEST_P(ServerEndsMidTransfer, TheErrorIsSaidAndThePedalFoundWhileItsBoxStands) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(LaunchDevice());
     EXPECT_TRUE(WaitForAlert(alerts, kNoticed, c.message))
-        << "no \"" << c.message << "\" within 30 s of the server's end";
+        << "no \"" << c.message << "\" after the server's end";
     Shot("cut");
     EXPECT_TRUE(WaitForTrace(0, "SettingsDump type 0F", kFoundAgain))
-        << "the pedal was not asked for within 10 s while the box stood";
+        << "the pedal was not asked for while the box stood";
     ASSERT_TRUE(AnswerBox());
     ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
 }
@@ -213,7 +214,7 @@ TEST_F(StoredOutputLater, EachRestartKeepsTheStoredOutputAndOpensOnItOnceBack) {
         if (WaitForTrace(0, "SettingsDump type 0F", kConnectWait))
             ++foundAgain;
         else
-            ADD_FAILURE() << "the pedal was not found again within 15 s";
+            ADD_FAILURE() << "the pedal was not found again";
         // The rack comes back after the server and the pedal.
         ASSERT_NO_FATAL_FAILURE(StartRack());
         EXPECT_TRUE(WaitUntil([&] { return StreamOnRack(); }, kConnectWait))
