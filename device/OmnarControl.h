@@ -552,6 +552,11 @@ protected:
     int32_t mTransferCheckHi = 0;
     int32_t mTransferCheckLo = 0;
     bool mFirmwareSending = false;
+    // The host's mark after the last firmware part sent, and the ticks since
+    // that it has not passed: a part goes, and counts as sent, once the part
+    // before it has left.
+    uint64_t mFirmwarePartMark = 0;
+    int32_t mFirmwarePartWait = 0;
     // A firmware image waits in mTransferBuffer; an IR upload must not touch it.
     bool mFirmwarePrepared = false;
     bool mIRUploadSending = false;

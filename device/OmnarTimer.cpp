@@ -4,6 +4,7 @@
 #include "device/PanelReach.h"
 #include "device/ReplyRules.h"
 #include "device/TransferMessages.h"
+#include "platform/sys/Log.h"
 #include "toolkit/ICanvas.h"
 
 #include <algorithm>
@@ -157,6 +158,23 @@ bool OmnarControl::RunFirmwareStep() {
         FinishFirmware(false);
         return true;
     };
+    // A part the output has not handed over holds the next one and the
+    // figure: a server waiting on a pedal's client that died takes nothing
+    // until it drops it, and the port watch then ends the update.
+    if (mTransferPos > 0 && !MidiOutputPassed(mFirmwarePartMark)) {
+        if (++mFirmwarePartWait >= kLoaderDeadlineTicks)
+            return cut();
+        return true;
+    }
+    // The harness reads the figure from here.
+    const auto traceFigure = [this] {
+        sys::HarnessTrace("firmware: " + ControlText(kFirmwareText));
+    };
+    if (mTransferPos > 0) {
+        SetProgress(kFirmwareKnob, kFirmwareText, double(mTransferPos) / mTransferSize);
+        traceFigure();
+    }
+    mFirmwarePartWait = 0;
     if (mTransferPos == 0) {
         const int first = std::min(part, mTransferSize);
         if (!Send(omnar::BuildFirmwareStart(mTransferSize, Slice(mTransferBuffer, 0, first))))
@@ -184,10 +202,11 @@ bool OmnarControl::RunFirmwareStep() {
         mTransferPos += last;
         mFirmwareSending = false;
         SetControlText(kFirmwareText, "100 %");
+        traceFigure();
         Await(Awaited::Loader);
         return true;
     }
-    SetProgress(kFirmwareKnob, kFirmwareText, double(mTransferPos) / mTransferSize);
+    mFirmwarePartMark = MidiOutputMark();
     return true;
 }
 
@@ -377,7 +396,9 @@ void OmnarControl::RunPoll() {
 }
 
 void OmnarControl::RunPortWatch() {
-    if (++mPortWatchTicks < kPortWatchTicks)
+    // A firmware send awaits no answer: only the port watch can stop it, so
+    // it looks each tick while the parts go.
+    if (++mPortWatchTicks < kPortWatchTicks && !mFirmwareSending)
         return;
     mPortWatchTicks = 0;
     if (!RefindMidiPorts() || !mConnected)

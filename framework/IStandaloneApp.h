@@ -43,6 +43,8 @@ protected:
     void DrainCallbackQueues() override;
     // The host's MIDI port look-up (main thread); without a host nothing is lost.
     bool RefindMidiPorts() { return mHost && mHost->RefindMidiPorts(); }
+    uint64_t MidiOutputMark() { return mHost ? mHost->MidiOutputMark() : 0; }
+    bool MidiOutputPassed(uint64_t mark) { return !mHost || mHost->MidiOutputPassed(mark); }
     // Without a host the ports are the host's business: taken as chosen.
     bool HasMidiPortsChosen() const { return !mHost || mHost->HasMidiPortsChosen(); }
     // Every reader and writer of the settings file follows the host's verdict.

@@ -41,6 +41,13 @@ public:
     // has left the system's list and reopens one whose port is listed again.
     // True when a port that was open has gone.
     virtual bool RefindMidiPorts() { return false; }
+    // A mark of the MIDI output's progress, taken after a send, and whether
+    // what was sent before it has left for the other end since: a JACK server
+    // whose cycles stand still (one waiting for a client that died) takes
+    // nothing. An output that hands each message over as it is sent has
+    // passed every mark.
+    virtual uint64_t MidiOutputMark() { return 0; }
+    virtual bool MidiOutputPassed(uint64_t /*mark*/) { return true; }
     // False while the user has not chosen both MIDI ports.
     virtual bool HasMidiPortsChosen() const { return true; }
     // How the settings file may be used; a host that judges none uses it as it is.

@@ -179,6 +179,21 @@ bool StandaloneHost::KeepsStoredDevice(int input, int output, bool needsInput, b
     return true;
 }
 
+// On JACK the output's ring is emptied by its client in each cycle: what was
+// sent before a mark has left once a whole cycle has begun and ended after it.
+uint64_t StandaloneHost::MidiOutputMark() {
+    const auto cycle = mMidiApi == MidiApi::Jack ? mOptions.jack->LastCycle() : std::nullopt;
+    return cycle ? uint64_t(cycle->frame) + 1 : 0;
+}
+
+bool StandaloneHost::MidiOutputPassed(uint64_t mark) {
+    const auto cycle = mMidiApi == MidiApi::Jack ? mOptions.jack->LastCycle() : std::nullopt;
+    // Without a server to ask, the port watch tells what became of the output.
+    if (mark == 0 || !cycle)
+        return true;
+    return uint32_t(cycle->frame - uint32_t(mark - 1)) >= 2 * cycle->period;
+}
+
 bool StandaloneHost::ListingDue() {
     if (mMidiApi != MidiApi::Jack || !mOptions.jack->Answers())
         return true;

@@ -121,6 +121,11 @@ public:
     uint64_t Departures() const override { return mTold->departures.load(); }
     void ActedOn(uint64_t departures) override { mActed = departures; }
     void KeepUntilExit() override { mKept = true; }
+    std::optional<Cycle> LastCycle() const override {
+        if (!mClient || mTold->gone.load() || mTold->departures.load() != mActed)
+            return std::nullopt;
+        return Cycle{jack_last_frame_time(mClient), jack_get_buffer_size(mClient)};
+    }
 
 private:
     jack_client_t* mClient = nullptr;

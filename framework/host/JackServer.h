@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace host {
@@ -29,6 +30,14 @@ public:
     // faults when the process's last client closes after that, so the
     // watch's is kept until the process ends too.
     virtual void KeepUntilExit() {}
+    // The frame the server's last cycle started at and its period in frames,
+    // read from the server's shared state (no request); nothing while the
+    // watch has no client of a live server.
+    struct Cycle {
+        uint32_t frame = 0;
+        uint32_t period = 0;
+    };
+    virtual std::optional<Cycle> LastCycle() const { return std::nullopt; }
 };
 
 std::unique_ptr<IJackWatch> MakeJackWatch();

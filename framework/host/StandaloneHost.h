@@ -110,6 +110,8 @@ public:
     void ListMidiPorts();
     bool OpenMidiPortByName(MidiDirection direction, const std::string& name);
     bool RefindMidiPorts() override;
+    uint64_t MidiOutputMark() override;
+    bool MidiOutputPassed(uint64_t mark) override;
     bool HasMidiPortsChosen() const override;
     vx::SettingsFileUse SettingsFileVerdict() const override { return mSettingsUse; }
     std::string AudioNotice() const override { return mAudioNotice; }

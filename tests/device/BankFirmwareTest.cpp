@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -347,6 +348,19 @@ TEST(Firmware, LoaderFaultsEndInAnError) {
     }
 }
 
+// A connected rig with the firmware page open and the image in fw.bin, at *path.
+void OpenFirmwarePage(DeviceRig& rig, const Bytes& image, std::string& path) {
+    ASSERT_TRUE(rig.Connect());
+    path = rig.home.Folder() + "/fw.bin";
+    WriteFile(path, image);
+    rig.editor->OnHostRequestingMessage(1);
+}
+
+// The firmware parts the pedal got since message `from`.
+int FirmwarePartsSent(const DeviceRig& rig, std::size_t from) {
+    return int(rig.SentWithCommand(0x0413, from).size() + rig.SentWithCommand(0x0420, from).size());
+}
+
 // The pedal gone, or the port closed, while the image goes out: the update
 // ends in its error, and the page never shows parts as sent that the pedal
 // did not get. The ports gone while the loader checks the image end it too:
@@ -371,15 +385,10 @@ TEST(Firmware, ASendCutByThePedalsLossEndsInAnError) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DeviceRig rig;
-        ASSERT_TRUE(rig.Connect());
-        const std::string path = rig.home.Folder() + "/fw.bin";
-        WriteFile(path, image);
-        rig.editor->OnHostRequestingMessage(1);
+        std::string path;
+        ASSERT_NO_FATAL_FAILURE(OpenFirmwarePage(rig, image, path));
         const std::size_t from = rig.sent.size();
-        const auto partsSent = [&] {
-            return int(rig.SentWithCommand(0x0413, from).size() +
-                       rig.SentWithCommand(0x0420, from).size());
-        };
+        const auto partsSent = [&] { return FirmwarePartsSent(rig, from); };
         const int cutAfter = c.cutAfter > 0 ? c.cutAfter : parts;
         // The pedal takes nothing after the cut (the last part: no verdict).
         rig.pedal.AddFault(
@@ -408,6 +417,41 @@ TEST(Firmware, ASendCutByThePedalsLossEndsInAnError) {
         EXPECT_FALSE(rig.editor->mConnected);
         EXPECT_TRUE(rig.editor->mPollEnabled);
     }
+}
+
+// The pedal's client dies mid-send and the JACK server waits on it for
+// seconds (ten client timeouts, 4 s here) before it drops its ports: nothing
+// sent meanwhile leaves. The send holds, the figure never counts a part the
+// server did not take, and the ports' leaving ends the update at once.
+TEST(Firmware, ASendHeldByAStalledServerEndsAsThePedalsPortsLeave) {
+    const Bytes image(20000, 0x3C);
+    const int packed = int(omnar::PackFirmwareFile(image)->size());
+    DeviceRig rig;
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(OpenFirmwarePage(rig, image, path));
+    const std::size_t from = rig.sent.size();
+    const auto partsTaken = [&] { return FirmwarePartsSent(rig, from); };
+    rig.pedal.AddFault(*devsim::ParseFaultRule("disconnect:L20:39").rule);
+    rig.editor->PrepareFirmwareTransfer(VxString(path.c_str()));
+    ASSERT_TRUE(rig.RunUntil([&] { return partsTaken() >= 40; }, 400));
+    const int taken = partsTaken();
+    const int takenFigure = taken * omnar::kFirmwarePartBytes * 100 / packed;
+    rig.host.outputStalled = true;
+    int most = 0;
+    for (int tick = 0; tick < 40; ++tick) {
+        rig.Step();
+        most = std::max(most, std::atoi(rig.editor->TagText(149).c_str()));
+    }
+    EXPECT_LE(most, takenFigure) << "the page counted parts the server never took";
+    EXPECT_TRUE(rig.MessageBoxes().empty()) << "ended while the ports were still there";
+
+    rig.host.outputStalled = false;
+    rig.host.portLost = true;
+    EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 2))
+        << "the ports' leaving did not end the update at once";
+    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{"Error in update!"});
+    EXPECT_LE(partsTaken(), taken + 1) << "sent on after the stall";
+    EXPECT_FALSE(rig.editor->mFirmwareSending);
 }
 
 } // namespace

@@ -68,6 +68,9 @@ bool DeviceRig::AnswerBox() {
 }
 
 void DeviceRig::DeliverOutgoing() {
+    // A stalled output keeps what was sent, and nothing comes back.
+    if (host.outputStalled)
+        return;
     std::vector<Bytes> outgoing;
     outgoing.swap(host.output->messages);
     for (const Bytes& message : outgoing) {

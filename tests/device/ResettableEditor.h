@@ -103,6 +103,8 @@ namespace omnar::test {
     X(mTransferCheckHi)                                                                            \
     X(mTransferCheckLo)                                                                            \
     X(mFirmwareSending)                                                                            \
+    X(mFirmwarePartMark)                                                                           \
+    X(mFirmwarePartWait)                                                                           \
     X(mFirmwarePrepared)                                                                           \
     X(mIRUploadSending)                                                                            \
     X(mIRUploadSlot)                                                                               \

@@ -154,5 +154,80 @@ TEST_F(PedalLife, ClientsDroppedByARunningServerReachThePedalAgain) {
     ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
 }
 
+// A firmware image leaves one chunk a tick with no answer awaited: only the
+// pedal's ports leaving, or a server that takes nothing more, can tell the
+// send that nobody takes it. Switched off, the pedal closes its ports: the
+// error comes at once. Killed, the pedal leaves a synchronous server waiting
+// on its client for ten client timeouts before its ports go: the send holds,
+// and ends in the error, without running on into the server. Either way the
+// figure never counts chunks the pedal did not get.
+struct FirmwareCutCase {
+    const char* name;
+    bool killed;
+    // How long the error may come after the pedal's end: at once when its
+    // ports leave; after the editor's wait for a part to leave when not.
+    std::chrono::milliseconds within;
+};
+
+class FirmwareSendCut : public PedalLife, public ::testing::WithParamInterface<FirmwareCutCase> {
+protected:
+    // The highest "firmware: N %" figure the program gave between the marks.
+    int HighestFigure(std::size_t from, std::size_t to) const {
+        const std::string said = ProgramStderr().substr(from, to - from);
+        int highest = -1;
+        const std::string word = "firmware: ";
+        for (auto at = said.find(word); at != std::string::npos; at = said.find(word, at + 1))
+            highest = std::max(highest, std::atoi(said.c_str() + at + word.size()));
+        return highest;
+    }
+};
+
+TEST_P(FirmwareSendCut, TheSendEndsInItsErrorAndNeverCountsOn) {
+    const FirmwareCutCase& c = GetParam();
+    MidTransfer begun;
+    ASSERT_NO_FATAL_FAILURE(StartAndBegin(Transfer::None, nullptr, 0, begun));
+    const std::size_t mark = Trace().size();
+    // 96 chunks, near ten seconds of sending.
+    WriteFirmware(FirmwareFile(), 20000);
+    ASSERT_NO_FATAL_FAILURE(PressUpdateFirmware());
+    ASSERT_TRUE(ChooseFile(FirmwareFile()));
+    ASSERT_TRUE(WaitForTrace(mark, "FirmwareChunk", kTransferWait, 25))
+        << "the send did not get going";
+
+    const std::size_t off = StderrMark();
+    if (c.killed)
+        mSim->Kill();
+    else
+        ASSERT_NO_FATAL_FAILURE(SwitchPedalOff());
+    const auto ended = std::chrono::steady_clock::now();
+    const auto error = WaitForAlert(off, kNoticed, "Error in update!");
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - ended);
+    const std::size_t said = StderrMark();
+    ASSERT_TRUE(error) << "no \"Error in update!\" within 30 s of the pedal's end";
+    EXPECT_LE(took, c.within) << "the error came " << took.count() << " ms after the pedal's end";
+    // What the pedal got, by its trace; a killed pedal may not have written
+    // its last line, and one more chunk may have been on its way.
+    const std::string got = TraceSince(mark);
+    const auto sizeAt = got.find("packed size ");
+    ASSERT_NE(sizeAt, std::string::npos) << "the pedal got no FirmwareStart";
+    const int packed = std::atoi(got.c_str() + sizeAt + 12);
+    ASSERT_GT(packed, 0);
+    const int parts = Count(got, "FirmwareStart") + Count(got, "FirmwareChunk") + 2;
+    const int most = std::min(parts * 240, packed) * 100 / packed;
+    const int shown = HighestFigure(off, said);
+    EXPECT_LE(shown, most) << "the page showed " << shown << " % after the pedal's end; the pedal "
+                           << "got " << parts - 2 << " chunks";
+    Shot("cut");
+    ASSERT_TRUE(AnswerBox());
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0) << "Ctrl+Q did not end the program with 0";
+}
+
+INSTANTIATE_TEST_SUITE_P(, FirmwareSendCut,
+                         ::testing::Values(FirmwareCutCase{"SwitchedOff", false, 1s},
+                                           FirmwareCutCase{"KilledOnAWaitingServer", true, 10s}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace e2e

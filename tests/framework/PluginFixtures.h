@@ -38,11 +38,17 @@ public:
         return std::exchange(portLost, false);
     }
     bool HasMidiPortsChosen() const override { return portsChosen; }
+    // While the output is stalled, as a JACK server waiting on a client that
+    // died, nothing sent passes a mark.
+    uint64_t MidiOutputMark() override { return ++marks; }
+    bool MidiOutputPassed(uint64_t) override { return !outputStalled; }
     SettingsFileUse SettingsFileVerdict() const override { return settingsUse; }
 
     int refinds = 0;
     SettingsFileUse settingsUse;
     bool portLost = false;
+    bool outputStalled = false;
+    uint64_t marks = 0;
     bool portsChosen = true;
     std::unique_ptr<RecordingMidiOutput> output = std::make_unique<RecordingMidiOutput>();
     std::mutex mutex;

@@ -2,10 +2,13 @@
 // reaches the device simulator, and the reply comes back through the MIDI
 // callback and the rings to the editor on the main thread.
 #include "tests/framework/host/HostJackFixture.h"
+#include "tests/support/StoppedProcess.h"
 
 #include <atomic>
+#include <fstream>
 #include <mutex>
 #include <span>
+#include <string>
 #include <thread>
 
 using namespace host;
@@ -58,6 +61,39 @@ TEST_F(HostJackTest, APedalSwitchedOffAndOnIsReachedAgainUnderItsNames) {
     EXPECT_TRUE(answered) << "the pedal did not answer through the reopened ports";
     EXPECT_EQ(mHost->Settings().midiInput, SimOutPort());
     EXPECT_EQ(mHost->Settings().midiOutput, SimInPort());
+}
+
+// A send on JACK has left once the server has run a whole cycle after it. A
+// server that stands still (stopped here, as one waiting on a client that
+// died stands) passes no mark taken meanwhile, and does once it runs again.
+TEST_F(HostJackTest, AMarkPassesOnlyOnceTheServerRanPastIt) {
+    ASSERT_NO_FATAL_FAILURE(StartHost({"marks", false, true, false}));
+    ASSERT_TRUE(ExchangeIdentity(Editor()));
+    // The watch's client opens on the JACK worker, taken at a later look.
+    uint64_t sent = 0;
+    ASSERT_TRUE(omnar::test::Within(10s, [&] {
+        mHost->RefindMidiPorts();
+        sent = mHost->MidiOutputMark();
+        return sent != 0;
+    })) << "no mark on JACK";
+    EXPECT_TRUE(omnar::test::Within(10s, [&] { return mHost->MidiOutputPassed(sent); }))
+        << "a running server passed no mark";
+    {
+        omnar::test::StoppedProcess server(mServer->Pid());
+        const std::string stat = "/proc/" + std::to_string(mServer->Pid()) + "/stat";
+        ASSERT_TRUE(omnar::test::Within(10s, [&] {
+            std::ifstream in(stat);
+            std::string pid, name, state;
+            in >> pid >> name >> state;
+            return state == "T";
+        })) << "the server did not stop";
+        const uint64_t held = mHost->MidiOutputMark();
+        EXPECT_FALSE(mHost->MidiOutputPassed(held)) << "a stopped server passed a mark";
+        server.Resume();
+        EXPECT_TRUE(omnar::test::Within(10s, [&] { return mHost->MidiOutputPassed(held); }))
+            << "the server running again passed no mark";
+    }
+    omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
 
 // The audio device listing on JACK asks through one client what the audio
