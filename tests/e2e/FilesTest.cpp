@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -562,6 +564,91 @@ TEST_F(FilesTest, ABinarySettingsFileIsSaidAndLeftAlone) {
     EXPECT_EQ(SettingsText(), binary) << "written over";
     EXPECT_EQ(Count(AlertsSince(0), "\n"), 1) << AlertsSince(0);
 }
+
+// The current preset's slot 7 plays an IR numbered past 255: factory IR 385,
+// or user IR 300, which the pedal holds named. The editor fetches it into the
+// library where its number says and the pedal stays connected: asked who it
+// is once in 45 s, it takes SAVE and IMPORT meanwhile.
+struct PlayedIR {
+    const char* name;
+    int number;
+    const char* file; // the library's file of the IR, under the data folder
+};
+
+class PlayedIRPast255 : public FilesTest, public ::testing::WithParamInterface<PlayedIR> {};
+
+TEST_P(PlayedIRPast255, ThePedalStaysAndTakesSaveAndImport) {
+    constexpr auto kWatched = 45s;
+    constexpr std::pair<int, int> kSave{897, 342};
+    const PlayedIR& c = GetParam();
+    devsim::SimState pedal = devsim::FactoryState();
+    if (c.number < devsim::kFactoryIRFirst) {
+        devsim::IRImage ir = devsim::SyntheticFactoryIR(5);
+        const auto field = devsim::TextField("PeerThreeHundred");
+        std::copy(field.begin(), field.end(), ir.begin() + devsim::kIRNameOffset);
+        pedal.userIRs[std::size_t(c.number)] = ir;
+    }
+    for (auto* image : {&pedal.editBuffer, &pedal.presets[std::size_t(pedal.currentSlot)]}) {
+        auto* values = image->data() + devsim::kPresetValuesOffset;
+        values[40] = 1; // slot 7 on its user IR
+        values[53] = std::uint8_t(c.number / 128);
+        values[54] = std::uint8_t(c.number % 128);
+    }
+    // The library holds the pedal's presets but not the IR.
+    devsim::SimState library = pedal;
+    library.userIRs.assign(library.userIRs.size(), std::nullopt);
+    ASSERT_EQ(devsim::SaveSlotFiles(StateDir(), pedal), "");
+    ASSERT_EQ(devsim::SaveSlotFiles(LibraryRoot(), library), "");
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitUntil([&] { return Contains(Trace(), "SettingsDump type 0F"); }, kStepWait))
+        << "the pedal was not found";
+    const auto found = std::chrono::steady_clock::now();
+    const std::size_t answered = Trace().find("SettingsDump type 0F");
+    const auto identityRequests = [&] {
+        return Count(Trace().substr(answered), "SettingsRequest type 0F");
+    };
+    const fs::path irFile = LibraryRoot() / c.file;
+    ASSERT_TRUE(
+        WaitUntil([&] { return ReadBytes(irFile).size() == devsim::kIRImageSize; }, kStepWait))
+        << "IR " << c.number << " did not reach the library as " << c.file << ":\n"
+        << Trace();
+    SettledPanel();
+    Shot("playing");
+
+    // SAVE twice stores the current preset into its own slot.
+    std::size_t mark = Trace().size();
+    ClickPanel(kSave);
+    ClickPanel(kSave);
+    EXPECT_TRUE(WaitForTrace(mark, "ParamChange id 12 value 0 -- stored", kStepWait))
+        << "SAVE stored nothing:\n"
+        << TraceSince(mark);
+
+    // IMPORT sends the file's preset to the pedal's edit buffer.
+    const fs::path imported = Files() / "Imported.z3p";
+    WriteBytes(imported, ExchangeFile("Warm Fuzz", pedal.presets[3], 1, 0));
+    mark = Trace().size();
+    const std::size_t alerts = StderrMark();
+    ClickPanel(kPresetImport);
+    ASSERT_TRUE(ChooseFile(imported.string()));
+    EXPECT_TRUE(WaitForTrace(mark, "PresetDump (edit buffer) \"Warm Fuzz ", kStepWait))
+        << "IMPORT sent nothing: " << AlertsSince(alerts) << "\n"
+        << TraceSince(mark);
+    EXPECT_EQ(AlertsSince(alerts), "");
+
+    const auto left = kWatched - (std::chrono::steady_clock::now() - found);
+    EXPECT_FALSE(WaitUntil([&] { return identityRequests() > 0; },
+                           std::chrono::duration_cast<std::chrono::milliseconds>(left)))
+        << "the pedal was asked who it is again within 45 s:\n"
+        << Trace();
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PlayedIRPast255,
+                         ::testing::Values(PlayedIR{"Factory385", 385, "Factory IRs/002.dat"},
+                                           PlayedIR{"User300", 300, "User IRs/301.dat"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace e2e
