@@ -136,8 +136,7 @@ void ListenForLaterStarts(const Place& place) {
             std::fprintf(stderr, "OmnarControl: %s is no socket of this program's: left as it is\n",
                          line->c_str());
         else if (error == EADDRINUSE)
-            std::fprintf(stderr,
-                         "OmnarControl: %s is another program's socket: left as it is\n",
+            std::fprintf(stderr, "OmnarControl: %s is another program's socket: left as it is\n",
                          line->c_str());
         else
             std::fprintf(stderr, "OmnarControl: a later start cannot call this one at %s: %s\n",

@@ -39,11 +39,9 @@ public:
     // a server answers.
     void RequireJackClient(const std::string& client) {
         bool failed = false;
-        mLibrary.setErrorCallback(
-            [](RtMidiError::Type, const std::string&, void* failed) {
-                *static_cast<bool*>(failed) = true;
-            },
-            &failed);
+        mLibrary.setErrorCallback([](RtMidiError::Type, const std::string&,
+                                     void* failed) { *static_cast<bool*>(failed) = true; },
+                                  &failed);
         {
             const JackQuiet quiet;
             mLibrary.getPortCount(); // opens only when the making's open failed

@@ -192,7 +192,8 @@ std::string RuntimeFolder(FolderError* error) {
     const char* base = std::getenv("XDG_RUNTIME_DIR");
     if (!IsAbsolute(base)) {
         if (error != nullptr)
-            *error = FolderError{"$XDG_RUNTIME_DIR", std::make_error_code(std::errc::no_such_file_or_directory)};
+            *error = FolderError{"$XDG_RUNTIME_DIR",
+                                 std::make_error_code(std::errc::no_such_file_or_directory)};
         return {};
     }
     return MadeFolder(Join(base, kAppFolder), error);

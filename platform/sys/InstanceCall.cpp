@@ -62,7 +62,7 @@ public:
         g_source_remove(mSource);
         close(mFd);
         // Another file put at the path since is not ours to remove.
-        struct stat file{};
+        struct stat file {};
         if (lstat(mPath.c_str(), &file) == 0 && file.st_dev == mDevice && file.st_ino == mInode)
             unlink(mPath.c_str());
     }
@@ -76,7 +76,8 @@ private:
         // Every call waiting is taken; they all ask the same, so one coming
         // forward answers them all.
         std::vector<int> callers;
-        for (int caller; (caller = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;)
+        for (int caller;
+             (caller = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;)
             callers.push_back(caller);
         if (!callers.empty() && listener->mOnCall)
             listener->mOnCall();
@@ -104,7 +105,7 @@ std::unique_ptr<CallListener> ListenForCalls(const std::string& path,
     sockaddr_un address;
     if (!SocketAddress(path, address))
         return nullptr;
-    struct stat standing{};
+    struct stat standing {};
     if (lstat(path.c_str(), &standing) == 0) {
         if (!S_ISSOCK(standing.st_mode)) {
             errno = EEXIST;
@@ -120,7 +121,7 @@ std::unique_ptr<CallListener> ListenForCalls(const std::string& path,
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return nullptr;
-    struct stat made{};
+    struct stat made {};
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         lstat(path.c_str(), &made) != 0 || listen(fd, 4) != 0) {
         const int error = errno;
@@ -141,8 +142,8 @@ CallAnswer CallRunningInstance(const std::string& path, std::chrono::millisecond
     const auto deadline = Clock::now() + patience;
     const auto left = [&] {
         return std::max<long long>(
-            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                   .count());
+            0,
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
     };
     CallAnswer answer = CallAnswer::NoAnswer;
     // A full queue of calls refuses for now: the program takes none.
@@ -155,8 +156,8 @@ CallAnswer CallRunningInstance(const std::string& path, std::chrono::millisecond
         }
         if (left() == 0)
             break;
-        std::this_thread::sleep_for(std::min(std::chrono::milliseconds(20),
-                                             std::chrono::milliseconds(left())));
+        std::this_thread::sleep_for(
+            std::min(std::chrono::milliseconds(20), std::chrono::milliseconds(left())));
     }
     if (answer == CallAnswer::NobodyListens || left() == 0) {
         close(fd);

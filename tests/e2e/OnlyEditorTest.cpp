@@ -60,7 +60,8 @@ protected:
             return;
         }
         EXPECT_EQ(start.WaitForExit(kExitWait), 0) << start.StderrText();
-        EXPECT_TRUE(WaitUntil([&] { return Contains(ProgramStderr(), "raised: main window"); }, 10s))
+        EXPECT_TRUE(
+            WaitUntil([&] { return Contains(ProgramStderr(), "raised: main window"); }, 10s))
             << "the running editor did not come forward";
     }
 
@@ -106,9 +107,8 @@ TEST_P(StartDuringQuit, TheLaterStartRunsOnceTheFirstHasEnded) {
     first.reset();
     EXPECT_EQ(WaitForExit(kExitWait), 0) << "the first editor did not end with 0";
     AwaitVerdict(*second, kReady);
-    EXPECT_TRUE(Contains(second->StderrText(), kReady))
-        << "the later start did not run:\n"
-        << second->StderrText();
+    EXPECT_TRUE(Contains(second->StderrText(), kReady)) << "the later start did not run:\n"
+                                                        << second->StderrText();
     ASSERT_FALSE(second->WaitForExit(0ms)) << "no editor runs:\n" << second->StderrText();
     server.reset();
     ASSERT_NO_FATAL_FAILURE(QuitTheNewEditor(std::move(second)));

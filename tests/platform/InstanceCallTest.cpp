@@ -117,8 +117,8 @@ TEST_F(InstanceCall, OnlyADeadSocketIsReplaced) {
         {"a regular file", [&] { std::ofstream(line) << "the user's"; }, EEXIST},
         {"a folder", [&] { fs::create_directory(line); }, EEXIST},
         {"a symbolic link", [&] { fs::create_symlink(elsewhere, line); }, EEXIST},
-        {"a socket another listener serves",
-         [&] { other = sys::ListenForCalls(line, [] {}); }, EADDRINUSE},
+        {"a socket another listener serves", [&] { other = sys::ListenForCalls(line, [] {}); },
+         EADDRINUSE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

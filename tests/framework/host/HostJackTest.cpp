@@ -397,8 +397,7 @@ TEST_F(HostJackTest, ACallbackCancelledAndSetUnderAFloodOfMessages) {
         input->CancelCallback();
         input->SetCallback(&CountCall, nullptr);
     }
-    EXPECT_TRUE(delivered()) << "the callback set again after " << cycles
-                             << " cancels got nothing";
+    EXPECT_TRUE(delivered()) << "the callback set again after " << cycles << " cancels got nothing";
     input->CancelCallback();
     flooding = false;
     flood.join();
