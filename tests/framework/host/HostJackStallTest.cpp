@@ -4,6 +4,7 @@
 #include "framework/host/JackWorker.h"
 #include "tests/framework/host/FakeJackWatch.h"
 #include "tests/framework/host/HostJackFixture.h"
+#include "tests/support/StoppedProcess.h"
 #include "tests/support/Within.h"
 
 #include <algorithm>
@@ -20,22 +21,7 @@ using omnar::test::Within;
 
 namespace {
 
-// Stops the server's process and always lets it run again.
-class StoppedServer {
-public:
-    explicit StoppedServer(pid_t pid) : mPid(pid) { kill(mPid, SIGSTOP); }
-    ~StoppedServer() { Resume(); }
-    StoppedServer(const StoppedServer&) = delete;
-    StoppedServer& operator=(const StoppedServer&) = delete;
-    void Resume() {
-        if (!std::exchange(mResumed, true))
-            kill(mPid, SIGCONT);
-    }
-
-private:
-    pid_t mPid;
-    bool mResumed = false;
-};
+using StoppedServer = omnar::test::StoppedProcess;
 
 // Whether `end` returns while the server stays stopped; another thread lets
 // the server run again after 30 s whatever happened, so an end stuck on it
