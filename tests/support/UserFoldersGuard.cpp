@@ -64,11 +64,15 @@ void AddWhole(const std::string& folder, std::vector<UserFoldersGuard::Entry>& o
         out.push_back({it->path().string(), StateOf(*it)});
 }
 
-std::vector<UserFoldersGuard::Entry> Snapshot() {
-    std::vector<UserFoldersGuard::Entry> entries;
+UserFoldersGuard::Folders FoldersNow() {
     const std::string home = Home();
-    const std::string config = Base("XDG_CONFIG_HOME", home, ".config");
-    const std::string data = Base("XDG_DATA_HOME", home, ".local/share");
+    return {home, Base("XDG_CONFIG_HOME", home, ".config"),
+            Base("XDG_DATA_HOME", home, ".local/share")};
+}
+
+std::vector<UserFoldersGuard::Entry> Snapshot(const UserFoldersGuard::Folders& folders) {
+    std::vector<UserFoldersGuard::Entry> entries;
+    const auto& [home, config, data] = folders;
     // HOME's hidden names are other programs' state (shells, caches, JACK,
     // the X server's authority), which they write at any moment; a test's
     // stray file there would be a user's document, as a chooser's answer is.
@@ -93,10 +97,10 @@ std::vector<UserFoldersGuard::Entry> Snapshot() {
 
 } // namespace
 
-UserFoldersGuard::UserFoldersGuard() : mStart(Snapshot()) {}
+UserFoldersGuard::UserFoldersGuard() : mFolders(FoldersNow()), mStart(Snapshot(mFolders)) {}
 
 std::vector<std::string> UserFoldersGuard::Changes() const {
-    const std::vector<Entry> now = Snapshot();
+    const std::vector<Entry> now = Snapshot(mFolders);
     std::vector<std::string> changes;
     auto before = mStart.begin();
     auto after = now.begin();

@@ -26,7 +26,14 @@ public:
         bool operator<(const Entry& other) const { return path < other.path; }
     };
 
+    // The folders as the environment named them at the start: a test may
+    // point HOME or the XDG variables elsewhere and leave them so.
+    struct Folders {
+        std::string home, config, data;
+    };
+
 private:
+    Folders mFolders;
     std::vector<Entry> mStart;
 };
 

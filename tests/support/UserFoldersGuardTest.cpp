@@ -98,6 +98,15 @@ TEST(UserFoldersGuard, NamesWhatATestDidToTheUsersFoldersAndNothingElse) {
              Write(root / "home/.bash_history-04217.tmp", "ls");
          },
          {}},
+        {"HOME and the XDG folders pointed at a test's own and left so",
+         false,
+         [](const fs::path& root) {
+             fs::create_directories(root / "own/config");
+             setenv("HOME", (root / "own").c_str(), 1);
+             setenv("XDG_CONFIG_HOME", (root / "own/config").c_str(), 1);
+             setenv("XDG_DATA_HOME", (root / "own/data").c_str(), 1);
+         },
+         {}},
         {"the settings in a config home of its own",
          true,
          [](const fs::path& root) { Write(root / "config/OmnarControl/settings.ini", "x"); },
