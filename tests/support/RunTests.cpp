@@ -18,8 +18,10 @@ int RunTests(int& argc, char** argv) {
     // A test that reached the user's own settings or library is a failure
     // whatever its verdict: the user's next start would meet what it left.
     if (const std::vector<std::string> changes = userFolders.Changes(); !changes.empty()) {
-        std::fprintf(stderr, "This program changed the user's own folders; a test must work in "
-                             "temporary ones:\n");
+        // The folders are shared: under a parallel run the change may be a
+        // neighbour's, so the culprit is the program that fails alone.
+        std::fprintf(stderr, "The user's own folders changed while this program ran (it, or a test "
+                             "program run beside it, did not keep to temporary ones):\n");
         for (const std::string& change : changes)
             std::fprintf(stderr, "  %s\n", change.c_str());
         return 1;

@@ -5,6 +5,7 @@
 #include "platform/ak/Pasteboard.h"
 #include "platform/sys/Folders.h"
 #include "tests/render/view/CanvasWindow.h"
+#include "tests/support/TempUserHomes.h"
 #include "toolkit/IPopupMenuControl.h"
 
 #include <filesystem>
@@ -17,6 +18,9 @@
 namespace {
 
 using vx::test::CanvasWindow;
+
+// The file chooser keeps the user's recent files and bookmarks.
+const auto* const kHomes = ::testing::AddGlobalTestEnvironment(new omnar::test::TempUserHomes);
 
 // The theme chosen in settings rather than forced by the environment, so a
 // test can change it.
