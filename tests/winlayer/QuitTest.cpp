@@ -1,4 +1,5 @@
 #include "platform/ak/test/AkTest.h"
+#include "tests/support/TempUserHomes.h"
 #include "tests/winlayer/support/AppMenuList.h"
 #include "tests/winlayer/support/WindowProbe.h"
 #include "winlayer/dialogs/CommonDialogs.h"
@@ -14,6 +15,9 @@
 
 namespace winlayer::test {
 namespace {
+
+// The file chooser keeps the user's recent files and bookmarks.
+const auto* const kHomes = ::testing::AddGlobalTestEnvironment(new omnar::test::TempUserHomes);
 
 using QuitTest = WindowTest;
 
