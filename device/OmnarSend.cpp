@@ -31,7 +31,10 @@ void OmnarControl::SendPresetDumpRequest(int slot) {
 }
 
 void OmnarControl::SendIRDumpRequest(int slot) {
-    Send(omnar::BuildIRDumpRequest(slot));
+    // As for settings: a request the port refused asks for nothing, so the IR
+    // is asked for again where it is next shown, and no reply is awaited.
+    if (!Send(omnar::BuildIRDumpRequest(slot)))
+        return;
     if (!mBackupActive && slot >= 0 && slot < int(mIRDumpAsked.size()))
         mIRDumpAsked[std::size_t(slot)] = true;
     // A dump that never comes has the pedal asked whether it is still there.

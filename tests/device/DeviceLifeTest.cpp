@@ -677,6 +677,19 @@ TEST(DeviceLife, ASettingsRequestThePortRefusedAsksForNothing) {
     }
 }
 
+// The same for an IR: a refused request awaits no dump, so the pedal is not
+// asked who it is over it, and the IR stays to be asked for.
+TEST(DeviceLife, AnIRRequestThePortRefusedAwaitsNothing) {
+    DeviceRig rig;
+    ASSERT_TRUE(rig.Connect());
+    rig.host.output->answer = false;
+    rig.editor->SendIRDumpRequest(40);
+    rig.host.output->answer = true;
+    EXPECT_EQ(rig.editor->mAwaited, decltype(rig.editor->mAwaited)::None)
+        << "a dump never asked for was awaited";
+    EXPECT_FALSE(rig.editor->mIRDumpAsked[40]) << "the IR counts as asked for";
+}
+
 // A message that lost its F7 is joined with the next one by the MIDI input;
 // the next one is still taken, whatever it is.
 TEST_F(ConnectedLife, AMessageAfterADumpWithoutItsF7IsTaken) {

@@ -35,6 +35,7 @@ public:
     using OmnarControl::mImportIRBPending;
     using OmnarControl::mImportPath;
     using OmnarControl::mIRAssignStep;
+    using OmnarControl::mIRDumpAsked;
     using OmnarControl::mKnobBankB;
     using OmnarControl::mMessagePending;
     using OmnarControl::mOpenDocument;
