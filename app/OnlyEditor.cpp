@@ -124,24 +124,34 @@ void SayAndEnd(const std::string& text) {
     MessageBox(nullptr, text.c_str(), "OmnarControl", MB_OK);
 }
 
-void ListenForLaterStarts(const Place& place) {
+// Empty once a line listens; else the first line's cause, for the user.
+std::string ListenForLaterStarts(const Place& place) {
+    std::string unheard;
     for (const std::string* line : {&place.line, &place.spareLine}) {
         if (line->empty())
             continue;
         g_listener = sys::ListenForCalls(*line, &BringMainWindowForward);
         if (g_listener)
-            return;
+            return {};
         const int error = errno;
-        if (error == EEXIST)
+        std::string cause;
+        if (error == EEXIST) {
             std::fprintf(stderr, "OmnarControl: %s is no socket of this program's: left as it is\n",
                          line->c_str());
-        else if (error == EADDRINUSE)
+            cause = "a file of another kind stands there";
+        } else if (error == EADDRINUSE) {
             std::fprintf(stderr, "OmnarControl: %s is another program's socket: left as it is\n",
                          line->c_str());
-        else
+            cause = "another program's socket stands there";
+        } else {
+            cause = std::strerror(error);
             std::fprintf(stderr, "OmnarControl: a later start cannot call this one at %s: %s\n",
-                         line->c_str(), std::strerror(error));
+                         line->c_str(), cause.c_str());
+        }
+        if (unheard.empty())
+            unheard = *line + " (" + cause + ")";
     }
+    return unheard;
 }
 
 } // namespace
@@ -197,7 +207,14 @@ bool TakeTheOnlyEditorsPlace(std::string& doubt) {
     case Holder::Left:
         break;
     }
-    ListenForLaterStarts(place);
+    // A later start then finds the place held and nobody to call: it waits
+    // and says this one runs, but cannot bring this window forward.
+    if (const std::string unheard = ListenForLaterStarts(place); !unheard.empty()) {
+        const std::string text = "OmnarControl cannot take later starts' calls at " + unheard +
+                                 ": a later start with these settings cannot bring this window "
+                                 "forward.";
+        doubt = doubt.empty() ? text : doubt + "\n\n" + text;
+    }
     return true;
 }
 

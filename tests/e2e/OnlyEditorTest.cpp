@@ -61,7 +61,7 @@ protected:
         }
         EXPECT_EQ(start.WaitForExit(kExitWait), 0) << start.StderrText();
         EXPECT_TRUE(
-            WaitUntil([&] { return Contains(ProgramStderr(), "raised: main window"); }, 10s))
+            WaitUntil([&] { return Contains(ProgramStderr(), "raised: main window"); }, kStepWait))
             << "the running editor did not come forward";
     }
 
@@ -91,13 +91,14 @@ class StartDuringQuit : public OnlyEditor, public ::testing::WithParamInterface<
 TEST_P(StartDuringQuit, TheLaterStartRunsOnceTheFirstHasEnded) {
     ASSERT_NO_FATAL_FAILURE(StartDevice());
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(WaitUntil([&] { return Contains(Trace(), "SettingsDump"); }, 60s))
+    ASSERT_TRUE(WaitUntil([&] { return Contains(Trace(), "SettingsDump"); }, kStepWait))
         << "the editor did not reach the pedal";
     const std::size_t mark = Trace().size();
     Keys("ctrl+q");
     // The quit under way: the pedal told the editor closes.
     ASSERT_TRUE(WaitForTrace(mark, "EditorClosed", kExitWait)) << "the quit did not begin";
     std::optional<omnar::test::StoppedProcess> first(std::in_place, mProgram->Pid());
+    ASSERT_TRUE(first->Stopped(kStepWait)) << "the first editor did not stop";
     std::optional<omnar::test::StoppedProcess> server;
     if (GetParam().serverStopped)
         server.emplace(mServer->Pid());
@@ -130,6 +131,8 @@ std::vector<int> FillTheQueue(const std::string& line) {
     line.copy(address.sun_path, sizeof address.sun_path - 1);
     for (int call = 0; call < 64; ++call) {
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            break;
         if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             close(fd);
             break;
@@ -145,11 +148,15 @@ std::vector<int> FillTheQueue(const std::string& line) {
 TEST_F(OnlyEditor, AStartMeetingAStoppedEditorSaysSoInABoxAndEnds) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     omnar::test::StoppedProcess first(mProgram->Pid());
+    ASSERT_TRUE(first.Stopped(kStepWait)) << "the first editor did not stop";
     std::vector<int> waiting;
     for (const bool full : {false, true}) {
         SCOPED_TRACE(full ? "the queue full" : "the first call");
         if (full)
             waiting = FillTheQueue((Config() / "editor.sock").string());
+        // Else this row would only repeat the first.
+        if (full)
+            ASSERT_LT(waiting.size(), 64u) << "the stopped editor's queue did not fill";
         auto start = LaunchAnother(full ? "third-omnarcontrol" : "second-omnarcontrol");
         ASSERT_TRUE(start);
         AwaitVerdict(*start, kSilentBox);
@@ -160,7 +167,7 @@ TEST_F(OnlyEditor, AStartMeetingAStoppedEditorSaysSoInABoxAndEnds) {
         }
         const auto box = mX.WaitForWindow("OmnarControl", start->Pid(), kReadyWait);
         ASSERT_TRUE(box) << "no box from the start";
-        EXPECT_TRUE(WaitUntil([&] { return mX.ShowsContent(*box); }, 10s));
+        EXPECT_TRUE(WaitUntil([&] { return mX.ShowsContent(*box); }, kStepWait));
         if (!full)
             Shot(*box, "does-not-answer");
         Keys(*box, "Return");
@@ -247,6 +254,26 @@ TEST_F(OnlyEditor, AUsersFileNamedLikeTheSocketIsKept) {
     Keys("ctrl+q");
     EXPECT_EQ(WaitForExit(kExitWait), 0);
     EXPECT_EQ(ReadFile(file), "the user's own\n") << "the quit took the user's file";
+}
+
+// With no runtime folder to listen in instead, no later start can call the
+// editor: it says so once, in a box, and runs on.
+TEST_F(OnlyEditor, AUsersFileWhereNoOtherLineCanListenIsSaidInABox) {
+    const fs::path file = Config() / "editor.sock";
+    std::ofstream(file) << "the user's own\n";
+    unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const char* said = "cannot take later starts' calls at";
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Contains(ProgramStderr(), "alert: ") && Contains(ProgramStderr(), said); },
+        kReadyWait))
+        << "no box said a later start cannot call this editor:\n"
+        << ProgramStderr();
+    ASSERT_TRUE(AnswerBox());
+    EXPECT_EQ(ReadFile(file), "the user's own\n") << "the user's file was replaced";
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+    EXPECT_EQ(Count(ProgramStderr(), said), 1) << ProgramStderr();
 }
 
 } // namespace

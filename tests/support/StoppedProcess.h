@@ -3,7 +3,12 @@
 // A process stopped with SIGSTOP (a stalled server, a hung program) that is
 // always let run again, at the latest when the object goes.
 
+#include "tests/support/Within.h"
+
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <string>
 #include <sys/types.h>
 #include <utility>
 
@@ -15,6 +20,16 @@ public:
     ~StoppedProcess() { Resume(); }
     StoppedProcess(const StoppedProcess&) = delete;
     StoppedProcess& operator=(const StoppedProcess&) = delete;
+    // SIGSTOP lands at the process's next scheduling, not at the kill's return.
+    bool Stopped(std::chrono::milliseconds bound) const {
+        const std::string stat = "/proc/" + std::to_string(mPid) + "/stat";
+        return Within(bound, [&] {
+            std::ifstream in(stat);
+            std::string pid, name, state;
+            in >> pid >> name >> state;
+            return state == "T";
+        });
+    }
     void Resume() {
         if (!std::exchange(mResumed, true))
             kill(mPid, SIGCONT);

@@ -80,13 +80,7 @@ TEST_F(HostJackTest, AMarkPassesOnlyOnceTheServerRanPastIt) {
         << "a running server passed no mark";
     {
         omnar::test::StoppedProcess server(mServer->Pid());
-        const std::string stat = "/proc/" + std::to_string(mServer->Pid()) + "/stat";
-        ASSERT_TRUE(omnar::test::Within(10s, [&] {
-            std::ifstream in(stat);
-            std::string pid, name, state;
-            in >> pid >> name >> state;
-            return state == "T";
-        })) << "the server did not stop";
+        ASSERT_TRUE(server.Stopped(10s)) << "the server did not stop";
         const uint64_t held = mHost->MidiOutputMark();
         EXPECT_FALSE(mHost->MidiOutputPassed(held)) << "a stopped server passed a mark";
         server.Resume();
@@ -237,19 +231,6 @@ private:
     FakeAudioSystem mNone{std::make_shared<FakeAudioState>()};
 };
 
-// The editor on JACK's MIDI, its boxes kept in `messages`.
-HostOptions EditorOnJack(std::vector<std::string>& messages) {
-    HostOptions options;
-    options.makeProduct = [](const vx::InstanceInfo& info) {
-        return std::make_unique<RecordingEditor>(info);
-    };
-    options.showMessage = [&messages](const std::string& text, const std::string&) {
-        messages.push_back(text);
-    };
-    options.midiApiOrder = {MidiApi::Jack};
-    return options;
-}
-
 int JackDriverIndex() {
     const auto names = MakeRtAudioSystem()->DriverNames();
     return int(std::find(names.begin(), names.end(), "Jack") - names.begin());
@@ -280,7 +261,7 @@ TEST_F(HostJackTest, TheStreamRunsAtTheServersRate) {
         std::filesystem::create_directories(folder);
         if (!c.settings.empty())
             std::ofstream(folder / "settings.ini") << c.settings;
-        HostOptions options = EditorOnJack(mMessages);
+        HostOptions options = JackEditorOptions();
         options.audio = std::make_shared<NoSoundCard>();
         mMessages.clear();
         mHost = std::make_unique<StandaloneHost>(std::move(options));
@@ -421,7 +402,7 @@ TEST_F(HostJackTest, AStoredOutputAbsentAtTheStartIsKeptSaidAndTakenWhenItComes)
         "The audio device \"" + thru + "\" is not there: the audio is off until it comes back";
 
     testing::internal::CaptureStderr();
-    mHost = std::make_unique<StandaloneHost>(EditorOnJack(mMessages));
+    mHost = std::make_unique<StandaloneHost>(JackEditorOptions());
     bool opened = true;
     {
         // As the program starts.
