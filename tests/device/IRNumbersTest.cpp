@@ -31,8 +31,8 @@ std::string SlotFileName(int index) {
 
 // Where the library keeps IR n: user IRs by number, factory IRs by their low 7 bits.
 std::string LibraryFile(const DeviceRig& rig, int n) {
-    return n <= 383 ? rig.home.UserIRFolder() + SlotFileName(n)
-                    : rig.home.FactoryIRFolder() + SlotFileName(n & 0x7F);
+    return n < devsim::kFactoryIRFirst ? rig.home.UserIRFolder() + SlotFileName(n)
+                                       : rig.home.FactoryIRFolder() + SlotFileName(n & 0x7F);
 }
 
 int IdentityRequests(const DeviceRig& rig) {
@@ -57,7 +57,7 @@ constexpr Slot kSlotB{false, 41, 55, 56, 224, 75};
 devsim::SimState PedalPlaying(int n, const Slot& slot, const devsim::IRImage& ir,
                               const std::string& name) {
     devsim::SimState state = devsim::FactoryState();
-    if (n <= 383)
+    if (n < devsim::kFactoryIRFirst)
         state.userIRs[std::size_t(n)] = ir;
     for (auto* image : {&state.editBuffer, &state.presets[0]}) {
         auto* values = image->data() + devsim::kPresetValuesOffset;
@@ -84,7 +84,7 @@ const char* const kOverwriteQuestion =
 // The preset dump, MODE off and on, a store from the list, EXPORT, IMPORT,
 // EXPORT again, backup and restore, for IR n on the slot.
 void PlayThrough(int n, const Slot& slot) {
-    const bool factory = n >= 384;
+    const bool factory = n >= devsim::kFactoryIRFirst;
     devsim::IRImage ir = devsim::FactoryState().factoryIRs[std::size_t(n & 7)];
     std::string name(devsim::TrimmedField(devsim::ByteView(ir).subspan(4, 32)));
     if (!factory) {
@@ -253,7 +253,7 @@ TEST(IRNumbers, AnIRThePedalDoesNotSendIsLeftMissingNotThePedal) {
         const std::string exported = rig.home.Folder() + "/Played.z3p";
         rig.editor->Panel().fileDialogAnswers.push_back(exported);
         rig.editor->OnExportPresetButton();
-        if (c.n < 384) {
+        if (c.n < devsim::kFactoryIRFirst) {
             EXPECT_EQ(rig.MessageBoxes(),
                       std::vector<std::string>{"Cannot export Played.z3p: the impulse response of "
                                                "this preset is not in the library yet."});

@@ -69,8 +69,7 @@ TEST_P(ServerRestarted, ThePedalIsFoundAgainAndNothingIsLost) {
                    notice->DifferenceFrom(*begun.noNotice) > 0.01;
         },
         kNoticed))
-        << "the status row did not go back to searching with a notice within 30 s of the "
-           "server's end";
+        << "the status row did not go back to searching with a notice after the server's end";
     EXPECT_TRUE(Contains(ProgramStderr(), host::StandaloneHost::kNoJackMessage)) << ProgramStderr();
     Shot("server-gone");
     if (GetParam().okWhileDown) {

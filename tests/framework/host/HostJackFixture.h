@@ -162,6 +162,12 @@ protected:
         };
         return options;
     }
+    // The same on JACK's MIDI alone.
+    HostOptions JackEditorOptions() {
+        HostOptions options = EditorOptions();
+        options.midiApiOrder = {MidiApi::Jack};
+        return options;
+    }
 
     // The server, devsim and the host on them, settings.ini naming the row's ports.
     void StartHost(const Row& row) {
