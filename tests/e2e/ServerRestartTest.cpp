@@ -70,7 +70,11 @@ TEST_P(ServerRestarted, ThePedalIsFoundAgainAndNothingIsLost) {
         },
         kNoticed))
         << "the status row did not go back to searching with a notice after the server's end";
-    EXPECT_TRUE(Contains(ProgramStderr(), host::StandaloneHost::kNoJackMessage)) << ProgramStderr();
+    // The row is drawn from the notice the line is written with; the harness
+    // reads the program's stderr on a thread of its own, which may lag.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Contains(ProgramStderr(), host::StandaloneHost::kNoJackMessage); }, kNoticed))
+        << ProgramStderr();
     Shot("server-gone");
     if (GetParam().okWhileDown) {
         ASSERT_NO_FATAL_FAILURE(PreferencesOk());
