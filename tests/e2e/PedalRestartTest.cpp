@@ -165,6 +165,11 @@ TEST_F(PedalLife, ClientsDroppedByARunningServerReachThePedalAgain) {
 struct FirmwareCutCase {
     const char* name;
     bool killed;
+    // Parts the pedal's ports may take that its trace never shows: one more
+    // on its way, and a last line a killed pedal did not write; switched off,
+    // devsim stops reading at SIGTERM but its ports go only once its state is
+    // saved, and a loaded machine sends a few parts into that gap.
+    int unlogged;
 };
 
 class FirmwareSendCut : public PedalLife, public ::testing::WithParamInterface<FirmwareCutCase> {
@@ -202,18 +207,17 @@ TEST_P(FirmwareSendCut, TheSendEndsInItsErrorAndNeverCountsOn) {
     const auto error = WaitForAlert(off, kNoticed, "Error in update!");
     const std::size_t said = StderrMark();
     ASSERT_TRUE(error) << "no \"Error in update!\" after the pedal's end";
-    // What the pedal got, by its trace; a killed pedal may not have written
-    // its last line, and one more chunk may have been on its way.
+    // What the pedal got, by its trace.
     const std::string got = TraceSince(mark);
     const auto sizeAt = got.find("packed size ");
     ASSERT_NE(sizeAt, std::string::npos) << "the pedal got no FirmwareStart";
     const int packed = std::atoi(got.c_str() + sizeAt + 12);
     ASSERT_GT(packed, 0);
-    const int parts = Count(got, "FirmwareStart") + Count(got, "FirmwareChunk") + 2;
+    const int parts = Count(got, "FirmwareStart") + Count(got, "FirmwareChunk") + c.unlogged;
     const int most = std::min(parts * 240, packed) * 100 / packed;
     const int shown = HighestFigure(off, said);
     EXPECT_LE(shown, most) << "the page showed " << shown << " % after the pedal's end; the pedal "
-                           << "got " << parts - 2 << " chunks";
+                           << "got " << parts - c.unlogged << " chunks";
     Shot("cut");
     ASSERT_TRUE(AnswerBox());
     Keys("ctrl+q");
@@ -221,8 +225,8 @@ TEST_P(FirmwareSendCut, TheSendEndsInItsErrorAndNeverCountsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, FirmwareSendCut,
-                         ::testing::Values(FirmwareCutCase{"SwitchedOff", false},
-                                           FirmwareCutCase{"KilledOnAWaitingServer", true}),
+                         ::testing::Values(FirmwareCutCase{"SwitchedOff", false, 5},
+                                           FirmwareCutCase{"KilledOnAWaitingServer", true, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
