@@ -979,21 +979,14 @@ bool IsFilePanelShown() {
     return panel && gtk_widget_get_mapped(panel);
 }
 
-// The chooser loads its folder on GIO's worker threads, which a loaded
-// machine starves longer than the usual deadline.
-constexpr int kFolderLoadMs = 30000;
-
 std::string FilePanelFolder() {
     GtkWidget* panel = RunningPanel();
     std::string folder;
     // The chooser reports its folder once it has loaded it.
-    PumpUntil(
-        [&] {
-            folder =
-                panel ? Owned(gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(panel))) : "";
-            return !panel || !folder.empty();
-        },
-        kFolderLoadMs);
+    PumpUntil([&] {
+        folder = panel ? Owned(gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(panel))) : "";
+        return !panel || !folder.empty();
+    });
     return folder;
 }
 
@@ -1038,12 +1031,12 @@ bool FilePanelAccept(const std::vector<std::string>& paths) {
         // the selection, so the others are added as a Ctrl-click adds rows.
         gtk_file_chooser_unselect_all(chooser);
         gtk_file_chooser_select_filename(chooser, paths.front().c_str());
-        if (!PumpUntil([&] { return chosenAre({paths.front()}); }, kFolderLoadMs))
+        if (!PumpUntil([&] { return chosenAre({paths.front()}); }))
             return false;
         if (paths.size() > 1) {
             if (!AddRowsOfFiles(panel, {paths.begin() + 1, paths.end()}))
                 return false;
-            if (!PumpUntil([&] { return chosenAre(paths); }, kFolderLoadMs))
+            if (!PumpUntil([&] { return chosenAre(paths); }))
                 return false;
         }
     }

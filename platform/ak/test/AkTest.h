@@ -64,15 +64,20 @@ inline constexpr unsigned kKeypadEnter = 0xff8d;
 inline constexpr unsigned kKeypadDown = 0xff99;
 } // namespace keys
 
+// How long a wait may take before the test fails. A passing wait ends the
+// moment its condition holds, so the bound only has to outlast a machine
+// several times busier than an idle one, where 10 s ran out.
+inline constexpr int kWaitBoundMs = 60000;
+
 // Runs the main loop until the predicate holds or timeoutMs pass; answers
 // the predicate.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitBoundMs);
 
 // Every event the window system sent before a round trip to it, every event
 // injected so far and whatever idle work they queued has been served: the
 // later event that proves an expected one would have arrived by now. Work
 // the program put on a timer is not waited for.
-bool WaitUntilServed(int timeoutMs = 10000);
+bool WaitUntilServed(int timeoutMs = kWaitBoundMs);
 
 // The window mapped, placed and drawn at least once.
 bool WaitUntilShown(Window& window);
