@@ -64,11 +64,6 @@ std::optional<std::string> AppendUserImage(std::vector<uint8_t>& file, int n) {
     return "the library file " + path + " of its impulse response cannot be read: " + why + ".";
 }
 
-bool NameMatches(std::span<const uint8_t> image, const std::array<char, 32>& headerName) {
-    return std::memcmp(image.data() + omnar::kImageNameAt, headerName.data(), headerName.size()) ==
-           0;
-}
-
 } // namespace
 
 void OmnarControl::ExportPreset(VxString& path) {
@@ -177,9 +172,14 @@ void OmnarControl::ImportPreset(VxString path) {
     const bool imageB = useB && SlotOf(v, kSlotHighB, kSlotLowB) < omnar::kUserIRCount;
     const bool overwrites =
         mDeviceValues[kIROnA] >= 1 ? imageA : mDeviceValues[kIROnB] >= 1 && imageB;
+    const omnar::ExchangeContents& c = parsed.contents;
+    const omnar::ExchangeUploads uploads = omnar::ImportUploads(c, imageA, imageB);
+    const int slotA = SlotOf(v, kSlotHighA, kSlotLowA);
+    const int slotB = SlotOf(v, kSlotHighB, kSlotLowB);
     if ((mPresetEdited && !AskOkCancel("Current Preset not saved. \nContinue without saving?")) ||
         (overwrites && !AskOkCancel("This operation will overwrite the currently selected User "
-                                    "IR. \nContinue without saving?"))) {
+                                    "IR. \nContinue without saving?")) ||
+        !ConfirmReplacedIRs(uploads.a ? slotA : -1, uploads.b ? slotB : -1, overwrites)) {
         mUserEditing = true;
         return;
     }
@@ -189,7 +189,6 @@ void OmnarControl::ImportPreset(VxString path) {
         if (auto* number =
                 dynamic_cast<vx::ui::ITextControl*>(canvas->FindControlByTag(kPresetNumberTag)))
             number->SetTextColor(kPresetEditedColour);
-    const omnar::ExchangeContents& c = parsed.contents;
     SetControlText(kPresetNameTag, PlainName(c.name).c_str());
     const auto takeName = [this](Name& target, const std::string& stored, int tag) {
         const std::string name = PlainName(stored);
@@ -202,29 +201,14 @@ void OmnarControl::ImportPreset(VxString path) {
     if (useB)
         takeName(mUserIRNameB, c.irNameB, kIRNameBTag);
 
-    // Each image goes up once, to a user IR in use: two are A's then B's; a
-    // single one goes to the position it names, else to A when A takes one.
-    const int slotA = SlotOf(v, kSlotHighA, kSlotLowA);
-    const int slotB = SlotOf(v, kSlotHighB, kSlotLowB);
-    if (c.images.empty() || (!imageA && !imageB)) {
-        if (mConnected)
-            SendCurrentPreset();
-    } else if (c.images.size() == 2) {
-        if (imageA) {
-            mImportIRAPending = UploadImportedImage(c.images[0], slotA);
-            mImportIRBPending = mImportIRAPending && imageB;
-        } else {
-            mImportIRBPending = UploadImportedImage(c.images[1], slotB);
-        }
-    } else {
-        const auto image = c.images[0];
-        const bool toB =
-            imageB &&
-            (!imageA || (NameMatches(image, c.rawIRNameB) && !NameMatches(image, c.rawIRNameA)));
-        if (toB)
-            mImportIRBPending = UploadImportedImage(image, slotB);
-        else
-            mImportIRAPending = UploadImportedImage(image, slotA);
+    // A's image goes first; B's follows from the file once the pedal took A's.
+    if (uploads.a) {
+        mImportIRAPending = UploadImportedImage(*uploads.a, slotA);
+        mImportIRBPending = mImportIRAPending && uploads.b.has_value();
+    } else if (uploads.b) {
+        mImportIRBPending = UploadImportedImage(*uploads.b, slotB);
+    } else if (mConnected) {
+        SendCurrentPreset();
     }
     mUserEditing = true;
 }

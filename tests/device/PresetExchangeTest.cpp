@@ -378,3 +378,86 @@ TEST(PresetExchange, TheTwoQuestionsCanStopAnImport) {
 }
 
 } // namespace
+
+namespace {
+
+devsim::IRImage NamedImage(int index, const std::string& name) {
+    devsim::IRImage image = devsim::SyntheticFactoryIR(index);
+    const auto field = devsim::TextField(name);
+    std::copy(field.begin(), field.end(), image.begin() + devsim::kIRNameOffset);
+    return image;
+}
+
+// An import uploads into a user IR the current preset does not play (one of
+// 256..383 by its number, or below 256 the current preset's own slot) only
+// after asking, when that IR holds an image: a stored preset plays it, or
+// the library keeps it. Cancel sends nothing; an empty IR takes the image
+// without a word.
+TEST(PresetExchange, AnImportAsksBeforeReplacingAUserIRThatHoldsAnImage) {
+    enum class Held { Empty, PlayedByPreset11, InTheLibrary };
+    const std::pair<Held, const char*> helds[] = {{Held::Empty, "empty"},
+                                                  {Held::PlayedByPreset11, "played by preset 11"},
+                                                  {Held::InTheLibrary, "in the library"}};
+    constexpr int kCurrent = 20, kOwnSlot = -1;
+    const devsim::IRImage friends = NamedImage(3, "Friend Cab");
+    const devsim::IRImage own = NamedImage(4, "Own Cab");
+    for (const bool a : {true, false}) {
+        for (const int number : {kOwnSlot, 256, 300, 383}) {
+            for (const auto& [held, heldName] : helds) {
+                const int target = number != kOwnSlot ? number : a ? kCurrent : 128 + kCurrent;
+                SCOPED_TRACE(std::string(a ? "IR A " : "IR B ") + std::to_string(target) + ", " +
+                             heldName);
+                devsim::SimState state = devsim::FactoryState();
+                state.currentSlot = kCurrent;
+                state.editBuffer = state.presets[kCurrent];
+                if (held != Held::Empty)
+                    state.userIRs[std::size_t(target)] = own;
+                if (held == Held::PlayedByPreset11)
+                    PlayIR(state, 10, a, target, "Own Cab");
+                DeviceRig rig(true, state);
+                if (held == Held::InTheLibrary) {
+                    std::filesystem::create_directories(rig.home.UserIRFolder());
+                    WriteFile(UserSlotFile(rig, target), Bytes(own.begin(), own.end()));
+                }
+                ASSERT_TRUE(rig.Connect());
+                ASSERT_EQ(rig.editor->mPresetNumber, kCurrent);
+                rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
+                const int stored = number != kOwnSlot ? number : 128 * (a ? 0 : 1) + 5;
+                const ExchangeSpec spec{"Friend's",
+                                        {{a ? kIROnA : kIROnB, 1},
+                                         {a ? 53 : 55, stored / 128},
+                                         {a ? 54 : 56, stored % 128}},
+                                        {friends},
+                                        a ? 0 : -1,
+                                        a ? -1 : 0};
+                const std::size_t from = rig.sent.size();
+                const std::string shownName = rig.editor->TagText(148);
+                rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(spec)).c_str()));
+                if (held == Held::Empty) {
+                    EXPECT_TRUE(rig.MessageBoxes().empty());
+                    ASSERT_TRUE(rig.RunUntil(
+                        [&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200));
+                    const auto& kept = rig.pedal.State().userIRs[std::size_t(target)];
+                    ASSERT_TRUE(kept.has_value());
+                    // The gain is the editor's own; the name and samples the file's.
+                    EXPECT_TRUE(std::equal(kept->begin() + 4, kept->end(), friends.begin() + 4));
+                    continue;
+                }
+                EXPECT_EQ(rig.MessageBoxes(),
+                          std::vector<std::string>{"This file's impulse response goes to User IR " +
+                                                   std::to_string(target + 1) +
+                                                   ", which holds \"Own Cab\". \nReplace it?"});
+                // A knob turned after it goes out after anything the import armed.
+                rig.EditParam(0);
+                EXPECT_TRUE(
+                    rig.RunUntil([&] { return !rig.SentWithCommand(0x0550, from).empty(); }, 20));
+                EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
+                EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
+                EXPECT_EQ(rig.pedal.State().userIRs[std::size_t(target)], own);
+                EXPECT_EQ(rig.editor->TagText(148), shownName) << "nothing applied";
+            }
+        }
+    }
+}
+
+} // namespace
