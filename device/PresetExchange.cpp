@@ -183,6 +183,14 @@ void OmnarControl::ImportPreset(VxString path) {
         mUserEditing = true;
         return;
     }
+    // A user IR the file does not carry plays what the pedal holds under its
+    // number: the preset keeps that IR's name, never the file's.
+    const auto pedalName = [this](bool user, bool carried, int slot) {
+        return user && !carried ? std::optional(HeldIRName(slot).value_or(IRNumberName(slot)))
+                                : std::nullopt;
+    };
+    const auto keptNameA = pedalName(imageA, uploads.a.has_value(), slotA);
+    const auto keptNameB = pedalName(imageB, uploads.b.has_value(), slotB);
     ApplyImportedValues(v);
     mPresetEdited = true;
     if (vx::ui::ICanvas* canvas = GetGraphics())
@@ -190,16 +198,15 @@ void OmnarControl::ImportPreset(VxString path) {
                 dynamic_cast<vx::ui::ITextControl*>(canvas->FindControlByTag(kPresetNumberTag)))
             number->SetTextColor(kPresetEditedColour);
     SetControlText(kPresetNameTag, PlainName(c.name).c_str());
-    const auto takeName = [this](Name& target, const std::string& stored, int tag) {
-        const std::string name = PlainName(stored);
+    const auto takeName = [this](Name& target, const std::string& name, int tag) {
         target.fill(0);
         std::copy_n(name.begin(), std::min(name.size(), target.size() - 1), target.begin());
         SetControlText(tag, target.data());
     };
     if (useA)
-        takeName(mUserIRNameA, c.irNameA, kIRNameATag);
+        takeName(mUserIRNameA, keptNameA.value_or(PlainName(c.irNameA)), kIRNameATag);
     if (useB)
-        takeName(mUserIRNameB, c.irNameB, kIRNameBTag);
+        takeName(mUserIRNameB, keptNameB.value_or(PlainName(c.irNameB)), kIRNameBTag);
 
     // A's image goes first; B's follows from the file once the pedal took A's.
     if (uploads.a) {

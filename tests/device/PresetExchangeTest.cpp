@@ -23,6 +23,8 @@ struct ExchangeSpec {
     std::vector<devsim::IRImage> images;
     // Header names copied from these images (index into images), -1: blank.
     int nameAFrom = -1, nameBFrom = -1;
+    // Header names of their own, where no image gives one.
+    std::string irNameA = {}, irNameB = {};
 };
 
 Bytes ExchangeBytes(const ExchangeSpec& spec) {
@@ -30,6 +32,8 @@ Bytes ExchangeBytes(const ExchangeSpec& spec) {
     for (const auto& [index, value] : spec.values)
         fields.values[std::size_t(index)] = value;
     fields.name = spec.name;
+    fields.irNameA = spec.irNameA;
+    fields.irNameB = spec.irNameB;
     const auto header = omnar::BuildExchangeHeader(fields);
     Bytes file(header.begin(), header.end());
     const auto copyName = [&](int from, std::size_t at) {
@@ -381,6 +385,9 @@ TEST(PresetExchange, TheTwoQuestionsCanStopAnImport) {
 
 namespace {
 
+const char* const kOverwriteQuestion =
+    "This operation will overwrite the currently selected User IR. \nContinue without saving?";
+
 devsim::IRImage NamedImage(int index, const std::string& name) {
     devsim::IRImage image = devsim::SyntheticFactoryIR(index);
     const auto field = devsim::TextField(name);
@@ -457,6 +464,60 @@ TEST(PresetExchange, AnImportAsksBeforeReplacingAUserIRThatHoldsAnImage) {
                 EXPECT_EQ(rig.editor->TagText(148), shownName) << "nothing applied";
             }
         }
+    }
+}
+
+// A file naming a user IR it does not carry plays the pedal's IR of that
+// number: the preset keeps that IR's name, never the file's.
+TEST(PresetExchange, AFileWithoutTheImageKeepsThePedalsIRName) {
+    struct Case {
+        const char* name;
+        bool a, b;
+    };
+    constexpr int kCurrent = 3;
+    for (const Case& c :
+         {Case{"IR A", true, false}, Case{"IR B", false, true}, Case{"both", true, true}}) {
+        SCOPED_TRACE(c.name);
+        devsim::SimState state = devsim::FactoryState();
+        state.currentSlot = kCurrent;
+        state.userIRs[kCurrent] = NamedImage(1, "Own Cab A");
+        state.userIRs[128 + kCurrent] = NamedImage(2, "Own Cab B");
+        PlayIR(state, kCurrent, true, kCurrent, "Own Cab A");
+        PlayIR(state, kCurrent, false, 128 + kCurrent, "Own Cab B");
+        const auto pedalIRs = state.userIRs;
+        DeviceRig rig(true, state);
+        ASSERT_TRUE(rig.Connect());
+        // Both IRs the preset plays reached the library.
+        ASSERT_TRUE(rig.RunUntil(
+            [&] {
+                return FileExists(UserSlotFile(rig, kCurrent)) &&
+                       FileExists(UserSlotFile(rig, 128 + kCurrent));
+            },
+            100));
+        ExchangeSpec spec;
+        spec.name = "Borrowed";
+        spec.values = {{kIROnA, c.a}, {kIROnB, c.b}, {54, 7}, {55, 1}, {56, 7}};
+        spec.irNameA = c.a ? "NotCarriedCab" : "";
+        spec.irNameB = c.b ? "NotCarriedCab" : "";
+        const std::size_t from = rig.sent.size();
+        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(spec)).c_str()));
+        ASSERT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200));
+        rig.Steps(3);
+        // What the current preset played on A is replaced: that question stays.
+        EXPECT_EQ(rig.MessageBoxes(),
+                  c.a ? std::vector<std::string>{kOverwriteQuestion} : std::vector<std::string>{});
+        EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty());
+        EXPECT_EQ(rig.pedal.State().userIRs, pedalIRs);
+        const auto& played = rig.pedal.State().editBuffer;
+        const auto field = [&](std::size_t at) {
+            return std::string(played.begin() + long(at), played.begin() + long(at) + 32);
+        };
+        EXPECT_EQ(field(192), c.a ? "Own Cab A" + std::string(23, ' ') : std::string(32, ' '));
+        EXPECT_EQ(field(224), c.b ? "Own Cab B" + std::string(23, ' ') : std::string(32, ' '));
+        if (c.a)
+            EXPECT_EQ(rig.editor->TagText(74), "Own Cab A");
+        if (c.b)
+            EXPECT_EQ(rig.editor->TagText(75), "Own Cab B");
     }
 }
 
