@@ -65,10 +65,13 @@ std::optional<std::string> OmnarControl::HeldIRName(int n) {
         return std::nullopt;
     if (auto kept = LibraryIRName(n))
         return kept;
+    // The pedal names an empty IR with blanks.
     for (const auto& [p, reported] :
-         {std::pair{kIRPositions[0], &mUserIRNameA}, std::pair{kIRPositions[1], &mUserIRNameB}})
-        if (PlaysOn(mDeviceValues, p, n) && (*reported)[0] != 0)
-            return std::string(reported->data());
+         {std::pair{kIRPositions[0], &mUserIRNameA}, std::pair{kIRPositions[1], &mUserIRNameB}}) {
+        std::string name = omnar::TrimmedName(std::span<const char>(*reported));
+        if (PlaysOn(mDeviceValues, p, n) && !name.empty())
+            return name;
+    }
     for (int slot = 0; slot < kSlotCount; ++slot)
         if (auto played = NameStoredPresetPlays(slot, n))
             return played;

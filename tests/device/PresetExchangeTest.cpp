@@ -395,11 +395,10 @@ devsim::IRImage NamedImage(int index, const std::string& name) {
     return image;
 }
 
-// An import uploads into a user IR the current preset does not play (one of
-// 256..383 by its number, or below 256 the current preset's own slot) only
-// after asking, when that IR holds an image: a stored preset plays it, or
-// the library keeps it. Cancel sends nothing; an empty IR takes the image
-// without a word.
+// An import uploads into a user IR (one of 256..383 by its number, or below
+// 256 the current preset's own slot) only after asking, when that IR holds
+// an image: a stored preset plays it, or the library keeps it. Cancel sends
+// nothing; an empty IR takes the image without a word.
 TEST(PresetExchange, AnImportAsksBeforeReplacingAUserIRThatHoldsAnImage) {
     enum class Held { Empty, PlayedByPreset11, InTheLibrary };
     const std::pair<Held, const char*> helds[] = {{Held::Empty, "empty"},
@@ -421,6 +420,10 @@ TEST(PresetExchange, AnImportAsksBeforeReplacingAUserIRThatHoldsAnImage) {
                     state.userIRs[std::size_t(target)] = own;
                 if (held == Held::PlayedByPreset11)
                     PlayIR(state, 10, a, target, "Own Cab");
+                // The current preset points its other position at the empty
+                // IR, which the pedal names with blanks.
+                if (held == Held::Empty)
+                    PlayIR(state, kCurrent, !a, target, "");
                 DeviceRig rig(true, state);
                 if (held == Held::InTheLibrary) {
                     std::filesystem::create_directories(rig.home.UserIRFolder());
@@ -428,6 +431,10 @@ TEST(PresetExchange, AnImportAsksBeforeReplacingAUserIRThatHoldsAnImage) {
                 }
                 ASSERT_TRUE(rig.Connect());
                 ASSERT_EQ(rig.editor->mPresetNumber, kCurrent);
+                if (held == Held::Empty)
+                    ASSERT_TRUE(
+                        rig.RunUntil([&] { return FileExists(UserSlotFile(rig, target)); }, 100))
+                        << "the IR the current preset plays never reached the library";
                 rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
                 const int stored = number != kOwnSlot ? number : 128 * (a ? 0 : 1) + 5;
                 const ExchangeSpec spec{"Friend's",
@@ -441,7 +448,7 @@ TEST(PresetExchange, AnImportAsksBeforeReplacingAUserIRThatHoldsAnImage) {
                 const std::string shownName = rig.editor->TagText(148);
                 rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(spec)).c_str()));
                 if (held == Held::Empty) {
-                    EXPECT_TRUE(rig.MessageBoxes().empty());
+                    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
                     ASSERT_TRUE(rig.RunUntil(
                         [&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200));
                     const auto& kept = rig.pedal.State().userIRs[std::size_t(target)];
