@@ -78,15 +78,20 @@ std::string EmptySlotName(int n) {
     return text;
 }
 
-// The displayed name of user IR n, or its empty-slot text: for a slot not
-// in the library and for the blank name the pedal gives an empty one.
-std::string UserIRName(int n) {
+// The name of user IR n's image in the library; nothing for a slot not in
+// the library and for the blank name the pedal gives an empty one.
+std::optional<std::string> KeptUserIRName(int n) {
     const auto image = ReadIRImage(UserIRPath(n));
     if (!image)
-        return EmptySlotName(n);
-    const std::string name = omnar::TrimmedName(std::span(
+        return std::nullopt;
+    std::string name = omnar::TrimmedName(std::span(
         reinterpret_cast<const char*>(image->data()) + omnar::kIRNameOffset, omnar::kIRNameBytes));
-    return name.empty() ? EmptySlotName(n) : name;
+    return name.empty() ? std::nullopt : std::optional(std::move(name));
+}
+
+// The displayed name of user IR n, or its empty-slot text.
+std::string UserIRName(int n) {
+    return KeptUserIRName(n).value_or(EmptySlotName(n));
 }
 
 // Copies a file under a temporary name and links it into place, so that a
@@ -131,6 +136,10 @@ void OmnarControl::InstallFactoryIRs(const std::string& resourceFolder) {
         if (access(target.c_str(), F_OK) != 0)
             CopyIfMissing(resourceFolder + "irs/" + name + ".wav", target);
     }
+}
+
+std::optional<std::string> OmnarControl::LibraryIRName(int n) {
+    return n >= 0 && n < kUserIRCount ? KeptUserIRName(n) : std::nullopt;
 }
 
 bool OmnarControl::UserIRFileExists(int n) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -310,6 +311,9 @@ private:
     // A slot row's name of IR number n: a user IR's from its library file, a
     // factory IR's from the program's table.
     std::string IRNumberName(int n);
+    // The name of the image the library keeps for user IR n; nothing for
+    // none, and for the blank name of an empty one.
+    std::optional<std::string> LibraryIRName(int n);
     // Asks the pedal for IR n when it holds such an IR, the library lacks it,
     // it is not asked for already and no upload replaces it; true when asked.
     bool FetchMissingIR(int n);
@@ -366,6 +370,13 @@ private:
     // Preset exchange and idle helpers.
     void ApplyImportedValues(const std::array<int, 74>& values);
     bool UploadImportedImage(std::span<const uint8_t> image, int slot);
+    // The name of what user IR n holds on the pedal, as far as the editor
+    // knows; nothing when none says it holds an image.
+    std::optional<std::string> HeldIRName(int n);
+    bool CurrentPresetPlays(int n) const;
+    // Asks before an import's image replaces user IR a or b (-1: none) while
+    // it holds one; false on Cancel.
+    bool ConfirmReplacedIRs(int a, int b, bool askedForCurrent);
     void StepPresetNumber(int delta);
     void ShowPresetNumber();
     void RunBlink(bool& pending, int period, int hideAt);

@@ -64,11 +64,6 @@ std::optional<std::string> AppendUserImage(std::vector<uint8_t>& file, int n) {
     return "the library file " + path + " of its impulse response cannot be read: " + why + ".";
 }
 
-bool NameMatches(std::span<const uint8_t> image, const std::array<char, 32>& headerName) {
-    return std::memcmp(image.data() + omnar::kImageNameAt, headerName.data(), headerName.size()) ==
-           0;
-}
-
 } // namespace
 
 void OmnarControl::ExportPreset(VxString& path) {
@@ -177,54 +172,50 @@ void OmnarControl::ImportPreset(VxString path) {
     const bool imageB = useB && SlotOf(v, kSlotHighB, kSlotLowB) < omnar::kUserIRCount;
     const bool overwrites =
         mDeviceValues[kIROnA] >= 1 ? imageA : mDeviceValues[kIROnB] >= 1 && imageB;
+    const omnar::ExchangeContents& c = parsed.contents;
+    const omnar::ExchangeUploads uploads = omnar::ImportUploads(c, imageA, imageB);
+    const int slotA = SlotOf(v, kSlotHighA, kSlotLowA);
+    const int slotB = SlotOf(v, kSlotHighB, kSlotLowB);
     if ((mPresetEdited && !AskOkCancel("Current Preset not saved. \nContinue without saving?")) ||
         (overwrites && !AskOkCancel("This operation will overwrite the currently selected User "
-                                    "IR. \nContinue without saving?"))) {
+                                    "IR. \nContinue without saving?")) ||
+        !ConfirmReplacedIRs(uploads.a ? slotA : -1, uploads.b ? slotB : -1, overwrites)) {
         mUserEditing = true;
         return;
     }
+    // A user IR the file does not carry plays what the pedal holds under its
+    // number: the preset keeps that IR's name, never the file's.
+    const auto pedalName = [this](bool user, bool carried, int slot) {
+        return user && !carried ? std::optional(HeldIRName(slot).value_or(IRNumberName(slot)))
+                                : std::nullopt;
+    };
+    const auto keptNameA = pedalName(imageA, uploads.a.has_value(), slotA);
+    const auto keptNameB = pedalName(imageB, uploads.b.has_value(), slotB);
     ApplyImportedValues(v);
     mPresetEdited = true;
     if (vx::ui::ICanvas* canvas = GetGraphics())
         if (auto* number =
                 dynamic_cast<vx::ui::ITextControl*>(canvas->FindControlByTag(kPresetNumberTag)))
             number->SetTextColor(kPresetEditedColour);
-    const omnar::ExchangeContents& c = parsed.contents;
     SetControlText(kPresetNameTag, PlainName(c.name).c_str());
-    const auto takeName = [this](Name& target, const std::string& stored, int tag) {
-        const std::string name = PlainName(stored);
+    const auto takeName = [this](Name& target, const std::string& name, int tag) {
         target.fill(0);
         std::copy_n(name.begin(), std::min(name.size(), target.size() - 1), target.begin());
         SetControlText(tag, target.data());
     };
     if (useA)
-        takeName(mUserIRNameA, c.irNameA, kIRNameATag);
+        takeName(mUserIRNameA, keptNameA.value_or(PlainName(c.irNameA)), kIRNameATag);
     if (useB)
-        takeName(mUserIRNameB, c.irNameB, kIRNameBTag);
+        takeName(mUserIRNameB, keptNameB.value_or(PlainName(c.irNameB)), kIRNameBTag);
 
-    // Each image goes up once, to a user IR in use: two are A's then B's; a
-    // single one goes to the position it names, else to A when A takes one.
-    const int slotA = SlotOf(v, kSlotHighA, kSlotLowA);
-    const int slotB = SlotOf(v, kSlotHighB, kSlotLowB);
-    if (c.images.empty() || (!imageA && !imageB)) {
-        if (mConnected)
-            SendCurrentPreset();
-    } else if (c.images.size() == 2) {
-        if (imageA) {
-            mImportIRAPending = UploadImportedImage(c.images[0], slotA);
-            mImportIRBPending = mImportIRAPending && imageB;
-        } else {
-            mImportIRBPending = UploadImportedImage(c.images[1], slotB);
-        }
-    } else {
-        const auto image = c.images[0];
-        const bool toB =
-            imageB &&
-            (!imageA || (NameMatches(image, c.rawIRNameB) && !NameMatches(image, c.rawIRNameA)));
-        if (toB)
-            mImportIRBPending = UploadImportedImage(image, slotB);
-        else
-            mImportIRAPending = UploadImportedImage(image, slotA);
+    // A's image goes first; B's follows from the file once the pedal took A's.
+    if (uploads.a) {
+        mImportIRAPending = UploadImportedImage(*uploads.a, slotA);
+        mImportIRBPending = mImportIRAPending && uploads.b.has_value();
+    } else if (uploads.b) {
+        mImportIRBPending = UploadImportedImage(*uploads.b, slotB);
+    } else if (mConnected) {
+        SendCurrentPreset();
     }
     mUserEditing = true;
 }

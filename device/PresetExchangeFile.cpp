@@ -33,7 +33,32 @@ std::size_t FolderEnd(std::string_view path) {
     return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
+bool NameMatches(std::span<const std::uint8_t> image,
+                 const std::array<char, kExchangeNameSize>& headerName) {
+    return std::memcmp(image.data() + kImageNameAt, headerName.data(), headerName.size()) == 0;
+}
+
 } // namespace
+
+ExchangeUploads ImportUploads(const ExchangeContents& c, bool userA, bool userB) {
+    ExchangeUploads uploads;
+    if (c.images.size() == 2) {
+        if (userA)
+            uploads.a = c.images[0];
+        if (userB)
+            uploads.b = c.images[1];
+    } else if (!c.images.empty()) {
+        const auto image = c.images[0];
+        const bool toB =
+            userB &&
+            (!userA || (NameMatches(image, c.rawIRNameB) && !NameMatches(image, c.rawIRNameA)));
+        if (toB)
+            uploads.b = image;
+        else if (userA)
+            uploads.a = image;
+    }
+    return uploads;
+}
 
 ParsedExchange ParsePresetExchange(std::span<const std::uint8_t> file) {
     ParsedExchange parsed;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,15 @@ struct ExchangeContents {
     std::array<char, kExchangeNameSize> rawIRNameA{}, rawIRNameB{};
     std::vector<std::span<const std::uint8_t>> images; // 0, 1 or 2, into the bytes read
 };
+
+// The images an import uploads, each once, to the user IR of position A or B.
+struct ExchangeUploads {
+    std::optional<std::span<const std::uint8_t>> a, b;
+};
+// `userA`, `userB`: the position plays a user IR, which only an image
+// replaces. Two images are A's then B's; a single one goes to B when B alone
+// takes one or only B's name is the image's, else to A.
+ExchangeUploads ImportUploads(const ExchangeContents& c, bool userA, bool userB);
 
 struct ParsedExchange {
     ExchangeVerdict verdict = ExchangeVerdict::UnknownFormat;

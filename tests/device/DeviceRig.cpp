@@ -2,6 +2,7 @@
 
 #include "framework/Timer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -165,6 +166,18 @@ double DeviceRig::EditParam(int index) {
     editor->SetParamFromNormalised(index, param.ToNormalised(edited));
     Steps(2);
     return edited;
+}
+
+void PlayIR(devsim::SimState& state, int slot, bool a, int n, const std::string& name) {
+    auto& preset = state.presets[std::size_t(slot)];
+    auto* values = preset.data() + devsim::kPresetValuesOffset;
+    values[a ? 40 : 41] = 1;
+    values[a ? 53 : 55] = std::uint8_t(n / 128);
+    values[a ? 54 : 56] = std::uint8_t(n % 128);
+    const auto field = devsim::TextField(name);
+    std::copy(field.begin(), field.end(), preset.begin() + (a ? 192 : 224));
+    if (state.currentSlot == slot)
+        state.editBuffer = preset;
 }
 
 Library Snapshot(const std::string& folder) {

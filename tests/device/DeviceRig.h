@@ -128,6 +128,10 @@ private:
     void DeliverOutgoing();
 };
 
+// The pedal's preset `slot` plays IR n on position A (values 40, 53, 54) or
+// B (41, 55, 56) under that name; so does the edit buffer when it is current.
+void PlayIR(devsim::SimState& state, int slot, bool a, int n, const std::string& name);
+
 // Every regular file under a folder with its bytes, by path.
 using Library = std::map<std::string, Bytes>;
 Library Snapshot(const std::string& folder);

@@ -48,10 +48,10 @@ Bytes Of(const devsim::IRImage& image) {
 
 struct Slot {
     bool a;
-    int on, high, low, nameAt, tag;
+    int on, high, low, tag;
 };
-constexpr Slot kSlotA{true, 40, 53, 54, 192, 74};
-constexpr Slot kSlotB{false, 41, 55, 56, 224, 75};
+constexpr Slot kSlotA{true, 40, 53, 54, 74};
+constexpr Slot kSlotB{false, 41, 55, 56, 75};
 
 // The pedal's current preset (slot 0) plays IR n on the slot, the other slot off.
 devsim::SimState PedalPlaying(int n, const Slot& slot, const devsim::IRImage& ir,
@@ -59,15 +59,7 @@ devsim::SimState PedalPlaying(int n, const Slot& slot, const devsim::IRImage& ir
     devsim::SimState state = devsim::FactoryState();
     if (n < devsim::kFactoryIRFirst)
         state.userIRs[std::size_t(n)] = ir;
-    for (auto* image : {&state.editBuffer, &state.presets[0]}) {
-        auto* values = image->data() + devsim::kPresetValuesOffset;
-        values[40] = values[41] = 0;
-        values[slot.on] = 1;
-        values[slot.high] = std::uint8_t(n / 128);
-        values[slot.low] = std::uint8_t(n % 128);
-        const std::string field = Padded(name);
-        std::copy(field.begin(), field.end(), image->begin() + slot.nameAt);
-    }
+    PlayIR(state, 0, slot.a, n, name);
     return state;
 }
 

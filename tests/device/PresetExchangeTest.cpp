@@ -23,6 +23,8 @@ struct ExchangeSpec {
     std::vector<devsim::IRImage> images;
     // Header names copied from these images (index into images), -1: blank.
     int nameAFrom = -1, nameBFrom = -1;
+    // Header names of their own, where no image gives one.
+    std::string irNameA = {}, irNameB = {};
 };
 
 Bytes ExchangeBytes(const ExchangeSpec& spec) {
@@ -30,6 +32,8 @@ Bytes ExchangeBytes(const ExchangeSpec& spec) {
     for (const auto& [index, value] : spec.values)
         fields.values[std::size_t(index)] = value;
     fields.name = spec.name;
+    fields.irNameA = spec.irNameA;
+    fields.irNameB = spec.irNameB;
     const auto header = omnar::BuildExchangeHeader(fields);
     Bytes file(header.begin(), header.end());
     const auto copyName = [&](int from, std::size_t at) {
@@ -374,6 +378,153 @@ TEST(PresetExchange, TheTwoQuestionsCanStopAnImport) {
         EXPECT_EQ(rig.MessageBoxes(), c.boxes);
         EXPECT_EQ(rig.editor->TagText(148), "") << "nothing applied";
         EXPECT_EQ(rig.editor->mPresetEdited, c.edited);
+    }
+}
+
+} // namespace
+
+namespace {
+
+const char* const kOverwriteQuestion =
+    "This operation will overwrite the currently selected User IR. \nContinue without saving?";
+
+devsim::IRImage NamedImage(int index, const std::string& name) {
+    devsim::IRImage image = devsim::SyntheticFactoryIR(index);
+    const auto field = devsim::TextField(name);
+    std::copy(field.begin(), field.end(), image.begin() + devsim::kIRNameOffset);
+    return image;
+}
+
+// An import uploads into a user IR (one of 256..383 by its number, or below
+// 256 the current preset's own slot) only after asking, when that IR holds
+// an image: a stored preset plays it, or the library keeps it. Cancel sends
+// nothing; an empty IR takes the image without a word.
+TEST(PresetExchange, AnImportAsksBeforeReplacingAUserIRThatHoldsAnImage) {
+    enum class Held { Empty, PlayedByPreset11, InTheLibrary };
+    const std::pair<Held, const char*> helds[] = {{Held::Empty, "empty"},
+                                                  {Held::PlayedByPreset11, "played by preset 11"},
+                                                  {Held::InTheLibrary, "in the library"}};
+    constexpr int kCurrent = 20, kOwnSlot = -1;
+    const devsim::IRImage friends = NamedImage(3, "Friend Cab");
+    const devsim::IRImage own = NamedImage(4, "Own Cab");
+    for (const bool a : {true, false}) {
+        for (const int number : {kOwnSlot, 256, 300, 383}) {
+            for (const auto& [held, heldName] : helds) {
+                const int target = number != kOwnSlot ? number : a ? kCurrent : 128 + kCurrent;
+                SCOPED_TRACE(std::string(a ? "IR A " : "IR B ") + std::to_string(target) + ", " +
+                             heldName);
+                devsim::SimState state = devsim::FactoryState();
+                state.currentSlot = kCurrent;
+                state.editBuffer = state.presets[kCurrent];
+                if (held != Held::Empty)
+                    state.userIRs[std::size_t(target)] = own;
+                if (held == Held::PlayedByPreset11)
+                    PlayIR(state, 10, a, target, "Own Cab");
+                // The current preset points its other position at the empty
+                // IR, which the pedal names with blanks.
+                if (held == Held::Empty)
+                    PlayIR(state, kCurrent, !a, target, "");
+                DeviceRig rig(true, state);
+                if (held == Held::InTheLibrary) {
+                    std::filesystem::create_directories(rig.home.UserIRFolder());
+                    WriteFile(UserSlotFile(rig, target), Bytes(own.begin(), own.end()));
+                }
+                ASSERT_TRUE(rig.Connect());
+                ASSERT_EQ(rig.editor->mPresetNumber, kCurrent);
+                if (held == Held::Empty)
+                    ASSERT_TRUE(
+                        rig.RunUntil([&] { return FileExists(UserSlotFile(rig, target)); }, 100))
+                        << "the IR the current preset plays never reached the library";
+                rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
+                const int stored = number != kOwnSlot ? number : 128 * (a ? 0 : 1) + 5;
+                const ExchangeSpec spec{"Friend's",
+                                        {{a ? kIROnA : kIROnB, 1},
+                                         {a ? 53 : 55, stored / 128},
+                                         {a ? 54 : 56, stored % 128}},
+                                        {friends},
+                                        a ? 0 : -1,
+                                        a ? -1 : 0};
+                const std::size_t from = rig.sent.size();
+                const std::string shownName = rig.editor->TagText(148);
+                rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(spec)).c_str()));
+                if (held == Held::Empty) {
+                    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
+                    ASSERT_TRUE(rig.RunUntil(
+                        [&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200));
+                    const auto& kept = rig.pedal.State().userIRs[std::size_t(target)];
+                    ASSERT_TRUE(kept.has_value());
+                    // The gain is the editor's own; the name and samples the file's.
+                    EXPECT_TRUE(std::equal(kept->begin() + 4, kept->end(), friends.begin() + 4));
+                    continue;
+                }
+                EXPECT_EQ(rig.MessageBoxes(),
+                          std::vector<std::string>{"This file's impulse response goes to User IR " +
+                                                   std::to_string(target + 1) +
+                                                   ", which holds \"Own Cab\". \nReplace it?"});
+                // A knob turned after it goes out after anything the import armed.
+                rig.EditParam(0);
+                EXPECT_TRUE(
+                    rig.RunUntil([&] { return !rig.SentWithCommand(0x0550, from).empty(); }, 20));
+                EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
+                EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
+                EXPECT_EQ(rig.pedal.State().userIRs[std::size_t(target)], own);
+                EXPECT_EQ(rig.editor->TagText(148), shownName) << "nothing applied";
+            }
+        }
+    }
+}
+
+// A file naming a user IR it does not carry plays the pedal's IR of that
+// number: the preset keeps that IR's name, never the file's.
+TEST(PresetExchange, AFileWithoutTheImageKeepsThePedalsIRName) {
+    struct Case {
+        const char* name;
+        bool a, b;
+    };
+    constexpr int kCurrent = 3;
+    for (const Case& c :
+         {Case{"IR A", true, false}, Case{"IR B", false, true}, Case{"both", true, true}}) {
+        SCOPED_TRACE(c.name);
+        devsim::SimState state = devsim::FactoryState();
+        state.currentSlot = kCurrent;
+        state.userIRs[kCurrent] = NamedImage(1, "Own Cab A");
+        state.userIRs[128 + kCurrent] = NamedImage(2, "Own Cab B");
+        PlayIR(state, kCurrent, true, kCurrent, "Own Cab A");
+        PlayIR(state, kCurrent, false, 128 + kCurrent, "Own Cab B");
+        const auto pedalIRs = state.userIRs;
+        DeviceRig rig(true, state);
+        ASSERT_TRUE(rig.Connect());
+        // Both IRs the preset plays reached the library.
+        ASSERT_TRUE(rig.RunUntil(
+            [&] {
+                return FileExists(UserSlotFile(rig, kCurrent)) &&
+                       FileExists(UserSlotFile(rig, 128 + kCurrent));
+            },
+            100));
+        ExchangeSpec spec;
+        spec.name = "Borrowed";
+        spec.values = {{kIROnA, c.a}, {kIROnB, c.b}, {54, 7}, {55, 1}, {56, 7}};
+        spec.irNameA = c.a ? "NotCarriedCab" : "";
+        spec.irNameB = c.b ? "NotCarriedCab" : "";
+        const std::size_t from = rig.sent.size();
+        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(spec)).c_str()));
+        ASSERT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200));
+        rig.Steps(3);
+        // What the current preset played on A is replaced: that question stays.
+        EXPECT_EQ(rig.MessageBoxes(),
+                  c.a ? std::vector<std::string>{kOverwriteQuestion} : std::vector<std::string>{});
+        EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty());
+        EXPECT_EQ(rig.pedal.State().userIRs, pedalIRs);
+        const auto& played = rig.pedal.State().editBuffer;
+        const auto field = [&](std::size_t at) {
+            return std::string(played.begin() + long(at), played.begin() + long(at) + 32);
+        };
+        EXPECT_EQ(field(192), c.a ? "Own Cab A" + std::string(23, ' ') : std::string(32, ' '));
+        EXPECT_EQ(field(224), c.b ? "Own Cab B" + std::string(23, ' ') : std::string(32, ' '));
+        if (c.a)
+            EXPECT_EQ(rig.editor->TagText(74), "Own Cab A");
+        if (c.b)
+            EXPECT_EQ(rig.editor->TagText(75), "Own Cab B");
     }
 }
 
