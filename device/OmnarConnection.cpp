@@ -52,6 +52,7 @@ void OmnarControl::LoseDevice() {
     mImportIRAPending = mImportIRBPending = false;
     // The same for an IR assignment: a late '_' assigns nothing.
     mIRAssignStep = 0;
+    mAssignWindow.Close();
     // A store's reply can no longer come; the next connection's sync fetches
     // whatever slot changed.
     mStoreReplyDue.fill(false);

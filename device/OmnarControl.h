@@ -332,6 +332,8 @@ private:
     void RunTransferTick();
     void RunDumpWatchdog();
     void RunDeadline();
+    // The reply awaited did not come: what waited for it ends as its deadline ends it.
+    void MissAwaitedReply();
     void RunCompletions();
     bool RunFirmwareStep();
     bool RunStreamStep();
@@ -362,6 +364,11 @@ private:
     // A refusal of an ordinary message: says what was refused and puts back
     // the knob bank the pedal kept.
     void OnRefusedChange();
+    // The IR assignment: slot A or B is given IR n by its high digit, and the
+    // pedal's '_' lets the low digit follow.
+    void AssignUserIR(bool slotA, int n);
+    void OnAssignmentStep();
+    void OnAssignmentUnanswered();
     // The status rows while the poll looks for the pedal.
     void ShowSearching();
     const char* SearchingText() const;
@@ -522,6 +529,10 @@ protected:
     Name mUserIRNameA{};
     Name mUserIRNameB{};
     int32_t mIRAssignStep = 0;
+    // The pedal's '_' to the high digit is awaited this long; the IR the slot
+    // played before, which it goes back to when none comes.
+    omnar::ReplyWindow mAssignWindow;
+    int32_t mIRAssignFrom = -1;
     bool mUserIRFocusA = false;
     bool mUserIRFocusB = false;
     bool mKnobBankB = false;

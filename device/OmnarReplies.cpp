@@ -588,12 +588,7 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
             mDeviceWriteDone = true;
         break;
     case '_':
-        if (mIRAssignStep == 55 || mIRAssignStep == 53) {
-            const bool b = mIRAssignStep == 55;
-            mIRAssignStep = b ? 56 : 54;
-            SetParamFromNormalised(mIRAssignStep,
-                                   ((b ? mUserIRNumberB : mUserIRNumberA) & 0x7F) / 127.0);
-        }
+        OnAssignmentStep();
         break;
     case 'a':
         if (mAwaited == Awaited::UploadResult) {

@@ -56,6 +56,8 @@ void OmnarControl::RunTransferTick() {
     if (repliesRead) {
         RunDumpWatchdog();
         RunDeadline();
+        if (mAssignWindow.Tick())
+            OnAssignmentUnanswered();
         mRefusalWindow.Tick();
         if (mWriteWindow.Tick() && mUnconfirmedWrite)
             ShowMessage(
@@ -92,6 +94,10 @@ void OmnarControl::RunDeadline() {
     const int limit = mAwaited == Awaited::Loader ? kLoaderDeadlineTicks : kReplyDeadlineTicks;
     if (++mAwaitTicks < limit)
         return;
+    MissAwaitedReply();
+}
+
+void OmnarControl::MissAwaitedReply() {
     const Awaited missed = mAwaited;
     Await(Awaited::None);
     if (missed == Awaited::UploadResult)

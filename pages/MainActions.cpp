@@ -88,11 +88,8 @@ void OmnarControl::OnIRImportButton(int slot) {
     mUserIRFocusA = slot7;
     mUserIRFocusB = !slot7;
     const int n = mPresetNumber + (slot7 ? 0 : 128);
-    (slot7 ? mUserIRNumberA : mUserIRNumberB) = n;
     mIRUploadSlot = n;
-    const int msbParam = slot7 ? 53 : 55;
-    mIRAssignStep = msbParam;
-    SetParamAndQueue(msbParam, double((n >> 7) & 0x7F) / 127.0);
+    AssignUserIR(slot7, n);
     StoreWavIR(n);
     mIRImportBusy = false;
 }

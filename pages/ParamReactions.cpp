@@ -252,20 +252,11 @@ void OmnarControl::OnCustomIRListGesture(int index, int v) {
     if (kind != vx::ui::IInvisibleSelectControl3::kMouseDown)
         return;
     MoveIRListHighlight(n);
-    int msbParam = -1;
-    if (mUserIRFocusA) {
-        mUserIRNumberA = n;
-        msbParam = kIRMsbSlot7Param;
-    } else if (mUserIRFocusB) {
-        mUserIRNumberB = n;
-        msbParam = kIRMsbSlot8Param;
-    }
-    if (msbParam >= 0) {
-        mIRAssignStep = msbParam;
-        SetParamAndQueue(msbParam, double((n >> 7) & 0x7F) / 127.0);
-    }
+    const bool assigns = mUserIRFocusA || mUserIRFocusB;
+    if (assigns)
+        AssignUserIR(mUserIRFocusA, n);
     SelectIRSlot(ParamInt(kIRSelectorParam));
-    if (msbParam >= 0)
+    if (assigns)
         SetControlText(
             mUserIRFocusA ? kIRNameTagSlot7 : kIRNameTagSlot8,
             mIRNames[std::size_t(std::clamp(mIRUploadSlot, 0, kIRNameCount - 1))].data());

@@ -214,4 +214,157 @@ TEST(DeviceFaults, EachTransferMeetsEachFaultWithItsMessageAndItsLibraryIntact) 
     }
 }
 
+// Row `row` (0..15) of the left column of the slot's IR list.
+void ListGesture(DeviceRig& rig, int row, bool doubleClick) {
+    vx::ui::IInvisibleSelectControl3& area = *rig.editor->mCustomIRSelectLeft;
+    const vx::ui::IRECT& r = area.GetRECT();
+    const float y = r.T + (float(row) + 0.5f) * r.H() / 16.f;
+    if (doubleClick)
+        area.OnMouseDoubleClick(r.MW(), y, {});
+    else
+        area.OnMouseDown(r.MW(), y, {});
+}
+
+constexpr int kPresetOfOwnIRs = 15;
+
+// Preset 15, selected, plays user IR `played` in slot 7 or 8, fetched into
+// the library; returns the name the slot's row shows for it.
+std::string SelectPresetPlaying(DeviceRig& rig, bool slotA, int played) {
+    auto& state = rig.pedal.MutableState();
+    auto& preset = state.presets[kPresetOfOwnIRs];
+    const std::size_t values = 34;
+    preset[values + (slotA ? 40 : 41)] = 1;
+    preset[values + (slotA ? 53 : 55)] = std::uint8_t(played >> 7);
+    preset[values + (slotA ? 54 : 56)] = std::uint8_t(played & 0x7F);
+    state.userIRs[std::size_t(played)] = devsim::SyntheticFactoryIR(3);
+    if (!rig.Connect())
+        return "";
+    rig.editor->SendPresetSelect(kPresetOfOwnIRs);
+    char name[16];
+    std::snprintf(name, sizeof name, "%03d.dat", played + 1);
+    const std::string file = rig.home.UserIRFolder() + name;
+    if (!rig.RunUntil([&] { return FileExists(file); }, 100))
+        return "";
+    rig.Steps(2);
+    return rig.editor->TagText(slotA ? 74 : 75);
+}
+
+// A WAV chosen for the slot: through its IMPORT, or imported into row 5 of
+// its list, clicked first.
+void ChooseNewIR(DeviceRig& rig, bool slotA, bool fromList) {
+    rig.OfferWav("Fault Cab");
+    if (!fromList) {
+        rig.editor->OnIRImportButton(slotA ? 7 : 8);
+        return;
+    }
+    rig.editor->OnIRListButton(slotA ? 7 : 8);
+    rig.Steps(2);
+    ListGesture(rig, 5, false);
+    ListGesture(rig, 5, true);
+}
+
+// The IR number the pedal's edit buffer plays in the slot.
+int PedalPlays(const DeviceRig& rig, bool slotA) {
+    const auto& values = rig.pedal.State().editBuffer;
+    const std::size_t high = 34 + (slotA ? 53 : 55);
+    return values[high] * 128 + values[high + 1];
+}
+
+std::size_t LowDigitsSent(const DeviceRig& rig, bool slotA, std::size_t from) {
+    const auto id = omnar::DeviceParamIdTable[slotA ? 54 : 56];
+    const auto changes = rig.SentWithCommand(0x0550, from);
+    return std::size_t(
+        std::count_if(changes.begin(), changes.end(), [&](const Bytes& m) { return m[7] == id; }));
+}
+
+// The pedal takes the high digit of the slot's new IR number, but its '_'
+// is lost: the low digit never goes and the pedal plays the IR it had. The
+// upload ends in the transfer's box, the slot's row, its numbers and a later
+// export name the IR the pedal plays, and a '_' after the deadline is a
+// stray that sends nothing. Preset 15 plays user IR 12 in slot 7 and 140 in
+// slot 8; IMPORT uploads to the preset's own IR, the list imports into the
+// row clicked in the IR's bank.
+TEST(DeviceFaults, AnUnansweredIRAssignmentLeavesTheSlotOnTheIRThePedalPlays) {
+    struct Case {
+        const char* what;
+        bool slotA;
+        bool fromList;
+    };
+    const Case cases[] = {
+        {"slot 7, IMPORT", true, false},
+        {"slot 8, IMPORT", false, false},
+        {"slot 7, list import", true, true},
+        {"slot 8, list import", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int played = c.slotA ? 12 : 140;
+        const int high = c.slotA ? 53 : 55;
+        const int low = high + 1;
+        const int label = c.slotA ? 74 : 75;
+        DeviceRig rig;
+        const std::string playedName = SelectPresetPlaying(rig, c.slotA, played);
+        ASSERT_NE(playedName, "") << "preset 15 and its IR did not come";
+        const auto& state = rig.pedal.State();
+
+        const std::size_t from = rig.sent.size();
+        const std::size_t earlier = rig.SentWithCommand(0x0550).size();
+        rig.pedal.AddFault(
+            *devsim::ParseFaultRule("unanswered:50:" + std::to_string(earlier + 1)).rule);
+        ChooseNewIR(rig, c.slotA, c.fromList);
+        // The slot's row, its numbers and an export name the IR the pedal plays.
+        const auto namesThePlayedIR = [&](const std::string& when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(PedalPlays(rig, c.slotA), played) << "the pedal was moved to another IR";
+            EXPECT_EQ(rig.editor->TagText(label), playedName) << "the slot's row";
+            EXPECT_EQ(c.slotA ? rig.editor->mUserIRNumberA : rig.editor->mUserIRNumberB, played);
+            const auto value = [&](int i) { return int(rig.editor->GetParam(i)->CurrentValue()); };
+            EXPECT_EQ(value(high) * 128 + value(low), played);
+            const std::string path = rig.home.Folder() + "/export.z3p";
+            VxString exported(path.c_str());
+            rig.editor->ExportPreset(exported);
+            const Bytes file = ReadFile(path);
+            ASSERT_EQ(file.size(), 262u + 2436u);
+            const std::string field(file.begin() + (c.slotA ? 198 : 230),
+                                    file.begin() + (c.slotA ? 230 : 262));
+            EXPECT_EQ(field.substr(0, field.find_last_not_of(' ') + 1), playedName)
+                << "the export names another IR";
+            const auto& image = *state.userIRs[std::size_t(played)];
+            EXPECT_TRUE(std::equal(file.begin() + 262, file.end(), image.begin(), image.end()))
+                << "the export carries another IR";
+        };
+        EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60))
+            << "no box within 6 s";
+        rig.Steps(3);
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{"Communication error!"});
+        namesThePlayedIR("at the deadline");
+        rig.FeedNow(devsim::BuildShortReply('_'));
+        rig.Steps(3);
+        EXPECT_EQ(LowDigitsSent(rig, c.slotA, from), 0u);
+        namesThePlayedIR("after a late '_'");
+    }
+}
+
+// Answered, the high digit is followed by the low one, once: the slot plays
+// the uploaded IR and its row names it, and a second '_' sends nothing more.
+TEST(DeviceFaults, AnAnsweredIRAssignmentSendsItsLowDigitOnce) {
+    for (const bool slotA : {true, false})
+        for (const bool fromList : {false, true}) {
+            SCOPED_TRACE(std::string(slotA ? "slot 7" : "slot 8") + (fromList ? ", list" : ""));
+            DeviceRig rig;
+            ASSERT_NE(SelectPresetPlaying(rig, slotA, slotA ? 12 : 140), "");
+            const std::size_t from = rig.sent.size();
+            ChooseNewIR(rig, slotA, fromList);
+            ASSERT_TRUE(rig.RunUntil(
+                [&] { return rig.editor->TagText(slotA ? 74 : 75) == "Fault Cab"; }, 100))
+                << "the slot's row never named the uploaded IR";
+            rig.FeedNow(devsim::BuildShortReply('_'));
+            rig.Steps(3);
+            EXPECT_EQ(LowDigitsSent(rig, slotA, from), 1u);
+            const int chosen = (fromList ? 5 : kPresetOfOwnIRs) + (slotA ? 0 : 128);
+            EXPECT_EQ(PedalPlays(rig, slotA), chosen);
+            EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
+        }
+}
+
 } // namespace

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -147,13 +146,8 @@ void ChooseSlot7User(DeviceRig& rig) {
 
 // A WAV chosen through slot 7's IMPORT.
 void ImportIntoSlot7(DeviceRig& rig, const std::string& name) {
-    const std::string path = rig.home.Folder() + "/" + name + ".wav";
-    WavSpec wav;
-    for (int i = 0; i < 3000; ++i)
-        wav.samples.push_back(0.8 * std::exp(-i / 200.0) * std::cos(i * 0.2));
-    WriteFile(path, WavBytes(wav));
+    rig.OfferWav(name);
     ChooseSlot7User(rig);
-    rig.editor->Panel().fileDialogAnswers.push_back(path);
     rig.editor->OnIRImportButton(7);
 }
 

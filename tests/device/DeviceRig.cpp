@@ -3,6 +3,7 @@
 #include "framework/Timer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -157,6 +158,15 @@ std::string DeviceRig::PresetFile(int slot) const {
     char name[16];
     std::snprintf(name, sizeof name, "%03d.dat", slot + 1);
     return home.PresetsFolder() + name;
+}
+
+void DeviceRig::OfferWav(const std::string& name) {
+    const std::string path = home.Folder() + "/" + name + ".wav";
+    WavSpec wav;
+    for (int i = 0; i < 3000; ++i)
+        wav.samples.push_back(0.8 * std::exp(-i / 200.0) * std::cos(i * 0.2));
+    WriteFile(path, WavBytes(wav));
+    editor->Panel().fileDialogAnswers.push_back(path);
 }
 
 double DeviceRig::EditParam(int index) {

@@ -102,6 +102,9 @@ public:
     // The user's OK to the oldest box standing; false when none stands.
     bool AnswerBox();
     std::string PresetFile(int slot) const;
+    // Writes a decaying WAV of that name into the data folder and makes it
+    // the next file dialog's answer.
+    void OfferWav(const std::string& name);
     // Sets parameter `index` on the panel, as the user turns it, to a value
     // the stored preset does not hold, and lets the change go; returns it.
     double EditParam(int index);

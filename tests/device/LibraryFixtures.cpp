@@ -217,6 +217,13 @@ void LayOutTestPanel(vx::ui::ICanvas& canvas, LibraryEditor& editor) {
     for (auto& control : editor.mIRListRows)
         control = static_cast<vx::ui::ITextControl*>(
             canvas.AddControl(new vx::ui::ITextControl(row), -1, "irlist"));
+    for (const int column : {0, 1}) {
+        const float left = 200.f * float(column);
+        auto* area = new vx::ui::IInvisibleSelectControl3(87 + column, 0,
+                                                          vx::ui::IRECT(left, 0, left + 200, 320));
+        (column == 0 ? editor.mCustomIRSelectLeft : editor.mCustomIRSelectRight) = area;
+        canvas.AddControl(area, -1, "irlist");
+    }
     for (int tag = 68; tag <= 75; ++tag)
         canvas.AddControl(new vx::ui::ITextControl(row), tag, "irlabels");
     editor.mIRDisplay = static_cast<vx::ui::IFreqResponseGraph*>(canvas.AddControl(

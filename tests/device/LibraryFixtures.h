@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/IFreqResponseGraph.h"
+#include "controls/IInvisibleSelectControl.h"
 #include "controls/ITextControl.h"
 #include "device/OmnarControl.h"
 #include "tests/framework/PluginFixtures.h"
@@ -88,6 +89,8 @@ public:
     using OmnarControl::mApplyingValues;
     using OmnarControl::mConnected;
     using OmnarControl::mCurrentPage;
+    using OmnarControl::mCustomIRSelectLeft;
+    using OmnarControl::mCustomIRSelectRight;
     using OmnarControl::mFactoryIRNames;
     using OmnarControl::mFirmwarePrepared;
     using OmnarControl::mFirmwareSending;
@@ -132,7 +135,8 @@ public:
 };
 
 // The part of the panel the device core writes to: the 128 preset rows, the
-// 32 IR list rows, the tagged labels 68..75, the response graph, the preset
+// 32 IR list rows and the two columns a click in them lands on (16 rows of
+// 20 px each), the tagged labels 68..75, the response graph, the preset
 // number and name fields, the progress pairs, the knob-bank controls, the
 // status texts, and one control in each group the device core shows, hides,
 // enables or disables (the seven device groups start disabled).

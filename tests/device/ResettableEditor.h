@@ -74,6 +74,8 @@ namespace omnar::test {
     X(mUserIRNameA)                                                                                \
     X(mUserIRNameB)                                                                                \
     X(mIRAssignStep)                                                                               \
+    X(mAssignWindow)                                                                               \
+    X(mIRAssignFrom)                                                                               \
     X(mUserIRFocusA)                                                                               \
     X(mUserIRFocusB)                                                                               \
     X(mKnobBankB)                                                                                  \

@@ -67,6 +67,10 @@ std::string DeviceSim::Handle(ByteView message, std::int64_t nowMs) {
         outcome.note += outcome.note.empty() ? "after a dump without its F7 (fault)"
                                              : "; after a dump without its F7 (fault)";
     }
+    if (faultIs(FaultKind::Unanswered)) {
+        outcome.replies.clear();
+        outcome.note += outcome.note.empty() ? "replies lost (fault)" : "; replies lost (fault)";
+    }
     const std::int64_t dueMs = nowMs + (faultIs(FaultKind::Delay) ? fault->delayMs : 0);
     for (Bytes& reply : outcome.replies) {
         Enqueue(std::move(reply), dueMs);

@@ -41,6 +41,7 @@ TEST(DeviceSimFaults, RulesParseOrExplainWhyNot) {
     EXPECT_TRUE(delay.always);
 
     EXPECT_EQ(Rule("hold:55").kind, FaultKind::Hold);
+    EXPECT_EQ(Rule("unanswered:50:3").kind, FaultKind::Unanswered);
 
     const char* bad[] = {"drop",       "drop:99",          "explode:55",  "delay=0:55",
                          "delay=x:55", "drop:55:0",        "drop:55:2:3", "nak:55",
@@ -59,6 +60,7 @@ TEST(DeviceSimFaults, OccurrenceAndRepetitionPickTheMessagesHit) {
     EXPECT_EQ(AnsweredIdentities("drop:55:2:always", 4), (V{true, false, false, false}));
     EXPECT_EQ(AnsweredIdentities("drop:55:always", 3), (V{false, false, false}));
     EXPECT_EQ(AnsweredIdentities("drop:40:always", 2), (V{true, true}));
+    EXPECT_EQ(AnsweredIdentities("unanswered:55:2", 3), (V{true, false, true}));
 }
 
 TEST(DeviceSimFaults, DropLosesTheMessageWithItsEffect) {
@@ -67,6 +69,17 @@ TEST(DeviceSimFaults, DropLosesTheMessageWithItsEffect) {
     EXPECT_TRUE(sim.Receive(Of(golden::kPresetSelect5), 0).empty());
     EXPECT_EQ(sim.State().currentSlot, 0);
     EXPECT_NE(sim.Trace().front().text.find("dropped"), std::string::npos);
+}
+
+// The pedal takes the IR number's high digit; only its '_' is lost.
+TEST(DeviceSimFaults, UnansweredKeepsTheEffectAndLosesTheReply) {
+    DeviceSim sim;
+    sim.AddFault(Rule("unanswered:50"));
+    const Bytes highDigitA = EditorMessage({0x50, 0x0C, 0x39, 0x01});
+    EXPECT_TRUE(sim.Receive(highDigitA, 0).empty());
+    EXPECT_EQ(sim.State().editBuffer[kPresetValuesOffset + 53], 1);
+    EXPECT_NE(sim.Trace().front().text.find("replies lost"), std::string::npos);
+    EXPECT_EQ(sim.Receive(highDigitA, 10), std::vector<Bytes>{BuildShortReply('_')}) << "once only";
 }
 
 TEST(DeviceSimFaults, CorruptSpoilsOnlyTheCheckBytes) {

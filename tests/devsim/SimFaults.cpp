@@ -53,6 +53,8 @@ FaultParse ParseFaultRule(std::string_view text) {
         rule.kind = FaultKind::Unended;
     } else if (kind == "hold") {
         rule.kind = FaultKind::Hold;
+    } else if (kind == "unanswered") {
+        rule.kind = FaultKind::Unanswered;
     } else if (kind.starts_with("delay=")) {
         const auto ms = PositiveNumber(kind.substr(6), 1);
         if (!ms) {

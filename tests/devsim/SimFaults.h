@@ -3,6 +3,7 @@
 // Fault rules: spoil the pedal's handling of one incoming command, on its
 // nth occurrence or on every one.
 //   KIND:CMD[:N][:always]   KIND = drop | corrupt | nak | delay=MS | disconnect | unended | hold
+//                           | unanswered
 //   CMD = two hex digits ("55"), or L and two hex digits for the loader ("L13").
 // Without N a once-rule hits the next occurrence; with N, the Nth (counted
 // from the simulator's start). "always" repeats it from then on. A
@@ -11,6 +12,7 @@
 // preset dump that lost its F7 before the command's first reply, the two
 // handed over as one message, as a MIDI input joins them. A hold keeps the
 // command's replies, and every one after them, until DeviceSim::Release.
+// An unanswered command takes effect but its replies are lost on the way.
 
 #include "tests/devsim/SimCommands.h"
 
@@ -18,7 +20,7 @@
 
 namespace devsim {
 
-enum class FaultKind { Drop, Corrupt, Nak, Delay, Disconnect, Unended, Hold };
+enum class FaultKind { Drop, Corrupt, Nak, Delay, Disconnect, Unended, Hold, Unanswered };
 
 struct FaultRule {
     FaultKind kind = FaultKind::Drop;
