@@ -1,6 +1,7 @@
 #include "tests/device/DeviceRig.h"
 
 #include "framework/Timer.h"
+#include "tests/support/SlotFileName.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -153,9 +154,7 @@ std::vector<std::string> DeviceRig::MessageBoxes() const {
 }
 
 std::string DeviceRig::PresetFile(int slot) const {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", slot + 1);
-    return home.PresetsFolder() + name;
+    return home.PresetsFolder() + SlotFileName(slot);
 }
 
 double DeviceRig::EditParam(int index) {

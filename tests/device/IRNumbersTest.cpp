@@ -4,11 +4,11 @@
 // the files made from the preset read back.
 #include "tests/device/DeviceRig.h"
 #include "tests/devsim/SimFaults.h"
+#include "tests/support/SlotFileName.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -21,12 +21,6 @@ constexpr int kStoreSlot = 9;
 
 std::string Padded(const std::string& name) {
     return name + std::string(32 - name.size(), ' ');
-}
-
-std::string SlotFileName(int index) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", index + 1);
-    return name;
 }
 
 // Where the library keeps IR n: user IRs by number, factory IRs by their low 7 bits.
