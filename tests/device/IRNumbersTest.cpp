@@ -4,13 +4,16 @@
 // the files made from the preset read back.
 #include "tests/device/DeviceRig.h"
 #include "tests/devsim/SimFaults.h"
+#include "tests/devsim/SimWire.h"
 #include "tests/support/SlotFileName.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -203,6 +206,71 @@ void PlayThrough(int n, const Slot& slot) {
     EXPECT_EQ(rig.pedal.State().presets, before.presets);
     if (!factory)
         EXPECT_EQ(rig.pedal.State().userIRs[std::size_t(n)], before.userIRs[std::size_t(n)]);
+}
+
+// The files made, changed or removed between the two snapshots.
+std::vector<std::string> ChangedFiles(const Library& before, const Library& after) {
+    std::vector<std::string> changed;
+    for (const auto& [path, bytes] : after)
+        if (const auto was = before.find(path); was == before.end() || was->second != bytes)
+            changed.push_back(path);
+    for (const auto& [path, bytes] : before)
+        if (!after.contains(path))
+            changed.push_back(path + " (removed)");
+    return changed;
+}
+
+// A number below the first IR or past the last names no library file: no
+// caller writes or removes one for it, least of all the factory IR its low
+// seven bits would point to.
+TEST(IRNumbers, ANumberNamingNoIRHasNoLibraryFile) {
+    using Awaited = decltype(RigEditor::mAwaited);
+    const auto pack = [](DeviceRig& rig, int n, bool upload) {
+        LibraryEditor::Name name{};
+        std::fill_n(name.begin(), 32, ' ');
+        rig.editor->NormalizeAndPackIR(name, n, upload);
+    };
+    struct Caller {
+        const char* what;
+        std::function<void(DeviceRig&, int)> call;
+    };
+    const Caller callers[] = {
+        {"stored", [&](DeviceRig& rig, int n) { pack(rig, n, false); }},
+        {"committed once the pedal took it",
+         [&](DeviceRig& rig, int n) {
+             pack(rig, n, true);
+             rig.editor->CommitStagedIR();
+         }},
+        {"forgotten when no verdict came",
+         [&](DeviceRig& rig, int n) {
+             pack(rig, n, true);
+             rig.editor->mIRUploadSending = false;
+             rig.editor->mAwaited = Awaited::UploadResult;
+             EXPECT_TRUE(
+                 rig.RunUntil([&] { return rig.editor->mAwaited != Awaited::UploadResult; }, 100));
+         }},
+        {"saved as received",
+         [](DeviceRig& rig, int n) {
+             const devsim::IRImage& ir = rig.pedal.State().factoryIRs[0];
+             for (const Bytes& part : devsim::BuildIRDump(devsim::kFactoryIRFirst, ir))
+                 rig.editor->mIRReceive.Take(part);
+             EXPECT_FALSE(rig.editor->SaveReceivedIR(n));
+         }},
+    };
+    for (const int n : {-1, 392, 512}) {
+        for (const Caller& caller : callers) {
+            SCOPED_TRACE("IR " + std::to_string(n) + " " + caller.what);
+            DeviceRig rig;
+            ASSERT_TRUE(rig.Connect());
+            const devsim::SimState& pedal = rig.pedal.State();
+            std::filesystem::create_directories(rig.home.FactoryIRFolder());
+            WriteFile(rig.home.FactoryIRFolder() + SlotFileName(0), Of(pedal.factoryIRs[0]));
+            const Library before = Snapshot(rig.home.Folder());
+            caller.call(rig, n);
+            EXPECT_EQ(ChangedFiles(before, Snapshot(rig.home.Folder())),
+                      std::vector<std::string>{});
+        }
+    }
 }
 
 TEST(IRNumbers, EveryNumberStaysConnectedIsNamedAndReadsBack) {
