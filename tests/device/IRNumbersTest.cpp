@@ -2,7 +2,9 @@
 // played by the current preset's slot 7 or 8: the pedal stays connected, the
 // slot's row names the IR, the library keeps it where its number says, and
 // the files made from the preset read back.
+#include "device/MessageBuilders.h"
 #include "tests/device/DeviceRig.h"
+#include "tests/device/ReplyFuzzArms.h"
 #include "tests/devsim/SimFaults.h"
 #include "tests/devsim/SimWire.h"
 #include "tests/support/SlotFileName.h"
@@ -10,9 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,21 +55,28 @@ struct Slot {
 constexpr Slot kSlotA{true, 40, 53, 54, 192, 74};
 constexpr Slot kSlotB{false, 41, 55, 56, 224, 75};
 
-// The pedal's current preset (slot 0) plays IR n on the slot, the other slot off.
-devsim::SimState PedalPlaying(int n, const Slot& slot, const devsim::IRImage& ir,
-                              const std::string& name) {
-    devsim::SimState state = devsim::FactoryState();
-    if (n < devsim::kFactoryIRFirst)
-        state.userIRs[std::size_t(n)] = ir;
+// The pedal's current preset (slot 0) plays IR n on the slot, named as given.
+void Play(devsim::SimState& state, int n, const Slot& slot, const std::string& name) {
     for (auto* image : {&state.editBuffer, &state.presets[0]}) {
         auto* values = image->data() + devsim::kPresetValuesOffset;
-        values[40] = values[41] = 0;
         values[slot.on] = 1;
         values[slot.high] = std::uint8_t(n / 128);
         values[slot.low] = std::uint8_t(n % 128);
         const std::string field = Padded(name);
         std::copy(field.begin(), field.end(), image->begin() + slot.nameAt);
     }
+}
+
+// The pedal's current preset plays IR n on the slot, the other slot off.
+devsim::SimState PedalPlaying(int n, const Slot& slot, const devsim::IRImage& ir,
+                              const std::string& name) {
+    devsim::SimState state = devsim::FactoryState();
+    if (n < devsim::kFactoryIRFirst)
+        state.userIRs[std::size_t(n)] = ir;
+    for (auto* image : {&state.editBuffer, &state.presets[0]})
+        image->at(devsim::kPresetValuesOffset + 40) = image->at(devsim::kPresetValuesOffset + 41) =
+            0;
+    Play(state, n, slot, name);
     return state;
 }
 
@@ -206,6 +218,57 @@ void PlayThrough(int n, const Slot& slot) {
     EXPECT_EQ(rig.pedal.State().presets, before.presets);
     if (!factory)
         EXPECT_EQ(rig.pedal.State().userIRs[std::size_t(n)], before.userIRs[std::size_t(n)]);
+}
+
+// The fuzz targets' seeds for IRs past the first 256: the pedal's current
+// preset playing user IR 300 on slot 7 and factory IR 385 on slot 8, and
+// their dumps, made by the pedal's own builders. A builder changed fails
+// here until the seeds are written again with OMNAR_UPDATE_GOLDEN=1.
+TEST(IRNumbers, FuzzSeedsPlayingIRs300And385AreTheBuildersOwn) {
+    devsim::IRImage user = devsim::SyntheticFactoryIR(4);
+    const std::string field = Padded("Cab 300");
+    std::copy(field.begin(), field.end(), user.begin() + devsim::kIRNameOffset);
+    devsim::SimState state = PedalPlaying(300, kSlotA, user, "Cab 300");
+    const devsim::IRImage& factory = state.factoryIRs[385 & 0x7F];
+    Play(state, 385, kSlotB,
+         std::string(devsim::TrimmedField(devsim::ByteView(factory).subspan(4, 32))));
+
+    devsim::DeviceSim pedal(state);
+    const auto reply = [&](const omnar::DeviceMessage& request) {
+        const std::vector<Bytes> replies = pedal.Receive(request.Bytes(), 0);
+        return devsim::Concat(replies);
+    };
+    const Bytes preset = reply(omnar::BuildPresetDumpRequest(0));
+    const Bytes identity = reply(omnar::BuildIdentityRequest());
+    const Bytes dump300 = devsim::Concat(devsim::BuildIRDump(300, user));
+    const Bytes dump385 = devsim::Concat(devsim::BuildIRDump(385, factory));
+    const auto seed = [](std::uint8_t first, std::initializer_list<Bytes> parts) {
+        Bytes bytes{first};
+        for (const Bytes& part : parts)
+            bytes.insert(bytes.end(), part.begin(), part.end());
+        return bytes;
+    };
+    const auto arm = [](ReplyFuzzArm arm) { return std::uint8_t(arm); };
+    constexpr std::uint8_t kIRParts = 0x00; // below 0x80: ReplyFuzz takes IR transfer parts
+    const std::pair<std::string, Bytes> seeds[] = {
+        {"editor-fuzz-seeds/preset-irs-300-385",
+         seed(arm(ReplyFuzzArm::kNone), {preset, dump300, dump385})},
+        {"editor-fuzz-seeds/ir-wait-300-385", seed(arm(ReplyFuzzArm::kIRWait), {dump300, dump385})},
+        {"editor-fuzz-seeds/identity-wait-300",
+         seed(arm(ReplyFuzzArm::kIdentityWait), {identity, dump300})},
+        {"fuzz-seeds/ir-dump-300", seed(kIRParts, {dump300})},
+        {"fuzz-seeds/ir-dump-385", seed(kIRParts, {dump385})},
+    };
+    ASSERT_FALSE(preset.empty());
+    ASSERT_FALSE(identity.empty());
+    const char* update = std::getenv("OMNAR_UPDATE_GOLDEN");
+    for (const auto& [name, bytes] : seeds) {
+        const std::string path = std::string(OMNAR_DEVICE_TESTS) + "/" + name;
+        if (update && *update == '1')
+            WriteFile(path, bytes);
+        EXPECT_TRUE(ReadFile(path) == bytes)
+            << path << " differs (OMNAR_UPDATE_GOLDEN=1 writes it)";
+    }
 }
 
 // The files made, changed or removed between the two snapshots.

@@ -137,6 +137,9 @@ namespace omnar::test {
     X(mBackupRetries)                                                                              \
     X(mIRReceiveOpen)                                                                              \
     X(mIRDumpAwaited)                                                                              \
+    X(mIRDumpAsked)                                                                                \
+    X(mIRDumpRetriedSlot)                                                                          \
+    X(mIdentityAnswered)                                                                           \
     X(mSettingsAsked)                                                                              \
     X(mGateMessageShown)                                                                           \
     X(mIRSamples)                                                                                  \
