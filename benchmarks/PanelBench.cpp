@@ -65,7 +65,7 @@ Panel* g_panel = nullptr;
 bench::DrawOps g_frame;
 std::unique_ptr<bench::CairoReplay> g_cairo;
 // Mean milliseconds of each benchmark's last run.
-double g_frameMs = 0, g_vectorMs = 0, g_cairoMs = 0, g_knobMs = 0;
+bench::Figure g_frameMs, g_vectorMs, g_cairoMs, g_knobMs;
 
 double MeanMs(std::chrono::steady_clock::time_point start, benchmark::State& state) {
     const auto took = std::chrono::steady_clock::now() - start;
@@ -207,11 +207,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     const int status = bench::RunBenchmarks("panel_bench");
     benchmark::Shutdown();
-    std::printf("panel %dx%d at screen scale %.0f: frame %.2f ms; replay of %zu calls: "
-                "vector %.2f ms, cairo %.2f ms, ratio %.2f (vector / cairo); knob frame %.2f ms; "
-                "goals: frame under 8 ms and faster than cairo, knob frame under 2 ms\n",
-                kWidth, kHeight, double(kScreenScale), g_frameMs, g_frame.size(), g_vectorMs,
-                g_cairoMs, g_cairoMs > 0 ? g_vectorMs / g_cairoMs : 0.0, g_knobMs);
+    if (bench::AnyMeasured({g_frameMs, g_vectorMs, g_cairoMs, g_knobMs}))
+        std::printf("panel %dx%d at screen scale %.0f: frame %s; replay of %zu calls: vector %s, "
+                    "cairo %s, ratio %s (vector / cairo); knob frame %s; goals: frame under 8 ms "
+                    "and faster than cairo, knob frame under 2 ms\n",
+                    kWidth, kHeight, double(kScreenScale), bench::Ms(g_frameMs).c_str(),
+                    g_frame.size(), bench::Ms(g_vectorMs).c_str(), bench::Ms(g_cairoMs).c_str(),
+                    bench::Ratio(g_vectorMs, g_cairoMs).c_str(), bench::Ms(g_knobMs).c_str());
     g_cairo.reset();
     g_frame.clear();
     return status;

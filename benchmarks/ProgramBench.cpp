@@ -36,6 +36,7 @@
 #include "tests/e2e/ShotPixels.h"
 #include "tests/e2e/TempHome.h"
 #include "tests/e2e/XWindows.h"
+#include "tests/support/SlotFileName.h"
 
 #include <benchmark/benchmark.h>
 
@@ -326,11 +327,10 @@ bool SeedLibrary(benchmark::State& state, const Scratch& scratch, int missing = 
     const fs::path presets = scratch.home->PresetsFolder();
     std::string failure = devsim::SaveSlotFiles(presets.parent_path(), devsim::FactoryState());
     for (int slot = kSlots - missing; failure.empty() && slot < kSlots; ++slot) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%03d.dat", slot + 1);
+        const fs::path file = presets / omnar::test::SlotFileName(slot);
         std::error_code error;
-        if (!fs::remove(presets / name, error))
-            failure = "cannot remove " + (presets / name).string() + ": " + error.message();
+        if (!fs::remove(file, error))
+            failure = "cannot remove " + file.string() + ": " + error.message();
     }
     if (!failure.empty())
         state.SkipWithError(("cannot seed the library: " + failure).c_str());

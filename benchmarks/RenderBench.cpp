@@ -1,5 +1,6 @@
 // The renderer against cairo on the reference scene, 1920×1200, one core.
-// Prints both frame times and their ratio; no figure decides the exit code.
+// Prints both frame times and their ratio, each only when measured; no figure
+// decides the exit code.
 
 #include "benchmarks/BenchRun.h"
 #include "tests/render/support/MetalHarness.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr int kW = ReferenceLayout::kWidth, kH = ReferenceLayout::kHeight;
 
 // Mean milliseconds per frame of each benchmark's last run.
-double g_rendererMs = 0, g_cairoMs = 0, g_copyMs = 0;
+bench::Figure g_rendererMs, g_cairoMs, g_copyMs;
 
 struct Timer {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -184,8 +185,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     const int status = bench::RunBenchmarks("render_bench");
     benchmark::Shutdown();
-    std::printf("reference scene 1920x1200: renderer %.2f ms, cairo %.2f ms, ratio %.2f "
-                "(renderer / cairo); drawable copy %.2f ms\n",
-                g_rendererMs, g_cairoMs, g_cairoMs > 0 ? g_rendererMs / g_cairoMs : 0.0, g_copyMs);
+    if (bench::AnyMeasured({g_rendererMs, g_cairoMs, g_copyMs}))
+        std::printf(
+            "reference scene 1920x1200: renderer %s, cairo %s, ratio %s (renderer / cairo); "
+            "drawable copy %s\n",
+            bench::Ms(g_rendererMs).c_str(), bench::Ms(g_cairoMs).c_str(),
+            bench::Ratio(g_rendererMs, g_cairoMs).c_str(), bench::Ms(g_copyMs).c_str());
     return status;
 }

@@ -57,6 +57,11 @@ void FileWriter::Open(const char* path, int, int blockSize, int minBlocks, int, 
         mError = EINVAL;
         return;
     }
+    // An empty path would stage its temporary in the working folder.
+    if (!*path) {
+        mError = ENOENT;
+        return;
+    }
     mPath = path;
     if (!(append || noLocking ? OpenInPlace(noLocking) : OpenStaged())) {
         Fail();

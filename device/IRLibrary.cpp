@@ -53,9 +53,11 @@ std::string FactoryIRPath(int n) {
     return SlotFile(sys::FactoryIRFolder(), n);
 }
 
-// The slot file of an IR number: user IRs by number, factory IRs by their low 7 bits.
+// The slot file of an IR number: user IRs by number, factory IRs by their low
+// 7 bits. A number that names no IR has none, so that no caller writes over a
+// factory IR's file (512 would be factory IR 0's).
 std::string IRNumberPath(int n) {
-    if (n < 0)
+    if (n < 0 || n >= OmnarControl::kIRNumberCount)
         return {};
     return n <= kLastUserIR ? UserIRPath(n) : FactoryIRPath(n & 0x7F);
 }

@@ -5,10 +5,12 @@
 #include "tests/device/DeviceRig.h"
 #include "tests/devsim/SimFaults.h"
 #include "tests/devsim/SimWire.h"
+#include "tests/support/SlotFileName.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -18,12 +20,6 @@ namespace {
 using namespace omnar::test;
 
 const Bytes kLoaderReady = {0xF0, 0x00, 0x51, 0x21, 0x04, 0x12, 0xF7};
-
-std::string IRFileName(int number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", number + 1);
-    return name;
-}
 
 class ConnectedLife : public ::testing::Test {
 protected:
@@ -182,7 +178,7 @@ TEST(DeviceLife, AnUploadedIRNamesItsSlotOnlyOnceThePedalTookIt) {
     };
     // Named as the pedal's fourth factory IR: a name no row shows before.
     const devsim::IRImage old = devsim::SyntheticFactoryIR(3);
-    const std::string file = IRFileName(0);
+    const std::string file = SlotFileName(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DeviceRig rig;
@@ -248,7 +244,7 @@ TEST(DeviceLife, OldIRDumpsDuringAnUploadLeaveItsProgressShown) {
     ASSERT_TRUE(rig.Connect());
     ChooseSlot7User(rig);
     ASSERT_TRUE(
-        rig.RunUntil([&] { return FileExists(rig.home.UserIRFolder() + IRFileName(0)); }, 50))
+        rig.RunUntil([&] { return FileExists(rig.home.UserIRFolder() + SlotFileName(0)); }, 50))
         << "slot 7 not fetched";
     // Asked for before the upload; the pedal's answers come only during it.
     rig.pedal.AddFault(*devsim::ParseFaultRule("drop:69:always").rule);
@@ -286,7 +282,7 @@ TEST(DeviceLife, OldIRDumpsDuringAnUploadLeaveItsProgressShown) {
     ASSERT_TRUE(ended) << "the last part did not go";
     EXPECT_GE(shown, 90) << "the figure stood at " << shown << " % as the last part went";
     for (const int n : {46, 20}) {
-        EXPECT_TRUE(FileExists(rig.home.UserIRFolder() + IRFileName(n))) << "IR " << n;
+        EXPECT_TRUE(FileExists(rig.home.UserIRFolder() + SlotFileName(n))) << "IR " << n;
     }
 }
 
@@ -434,7 +430,7 @@ TEST_F(ConnectedLife, AnIRDumpFailingItsCheckIsAskedForOnceMore) {
                 rig.FeedNow(part);
         }
         rig.Step();
-        EXPECT_EQ(FileExists(rig.home.UserIRFolder() + IRFileName(number)), c.stored);
+        EXPECT_EQ(FileExists(rig.home.UserIRFolder() + SlotFileName(number)), c.stored);
         EXPECT_EQ(int(rig.SentWithCommand(0x0569, from).size()), c.requests);
     }
 }
@@ -633,7 +629,7 @@ TEST(DeviceLife, AReplyNobodyAskedForChangesNothing) {
             EXPECT_EQ(checksums, 1) << "the sync was started again";
             for (const std::string& wrong : UnverifiedWrites(rig, before))
                 ADD_FAILURE() << wrong;
-            EXPECT_FALSE(FileExists(rig.home.UserIRFolder() + IRFileName(7)));
+            EXPECT_FALSE(FileExists(rig.home.UserIRFolder() + SlotFileName(7)));
             for (int slot = 0; slot < 128; ++slot) {
                 const auto& preset = rig.pedal.State().presets[std::size_t(slot)];
                 EXPECT_EQ(ReadFile(rig.PresetFile(slot)), Bytes(preset.begin(), preset.end()))
@@ -706,7 +702,7 @@ TEST_F(ConnectedLife, AMessageAfterADumpWithoutItsF7IsTaken) {
     rig.Steps(2);
     ASSERT_TRUE(rig.pedal.State().userIRs[21].has_value());
     const auto& ir = *rig.pedal.State().userIRs[21];
-    EXPECT_EQ(ReadFile(rig.home.UserIRFolder() + IRFileName(21)), Bytes(ir.begin(), ir.end()));
+    EXPECT_EQ(ReadFile(rig.home.UserIRFolder() + SlotFileName(21)), Bytes(ir.begin(), ir.end()));
     EXPECT_TRUE(rig.MessageBoxes().empty());
     EXPECT_TRUE(rig.editor->mConnected);
 }
@@ -736,7 +732,7 @@ TEST(DeviceLife, AnUploadWithoutItsVerdictLeavesTheLibraryHoldingThePedalsIR) {
         playing[34 + 54] = kIR;
         DeviceRig rig(true, state);
         ASSERT_TRUE(rig.Connect());
-        const std::string file = rig.home.UserIRFolder() + IRFileName(kIR);
+        const std::string file = rig.home.UserIRFolder() + SlotFileName(kIR);
         ASSERT_TRUE(rig.RunUntil([&] { return FileExists(file); }, 50));
         rig.editor->Panel().ClearCalls();
 

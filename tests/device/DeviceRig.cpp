@@ -1,6 +1,7 @@
 #include "tests/device/DeviceRig.h"
 
 #include "framework/Timer.h"
+#include "tests/support/SlotFileName.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,9 +156,7 @@ std::vector<std::string> DeviceRig::MessageBoxes() const {
 }
 
 std::string DeviceRig::PresetFile(int slot) const {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", slot + 1);
-    return home.PresetsFolder() + name;
+    return home.PresetsFolder() + SlotFileName(slot);
 }
 
 void DeviceRig::OfferWav(const std::string& name) {

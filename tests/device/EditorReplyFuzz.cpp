@@ -1,6 +1,7 @@
 #include "framework/Timer.h"
 #include "platform/sys/Log.h"
 #include "tests/device/DeviceRig.h"
+#include "tests/device/ReplyFuzzArms.h"
 #include "tests/device/ResettableEditor.h"
 #include "tests/support/MemoryTempFolder.h"
 
@@ -11,7 +12,8 @@
 // Message sequences from the device into a connected editor with its test
 // panel: any order, any content, with transfer ticks between them. Nothing
 // may crash, read or write out of bounds, or hang. The first byte chooses
-// which transfer is armed and how often the timer ticks.
+// which transfer or wait is armed and how often the timer ticks
+// (ReplyFuzzArms.h).
 // The editor, connected, is made once and put back after every input.
 namespace {
 
@@ -20,24 +22,38 @@ public:
     void Stop() override {}
 };
 
+using omnar::test::ReplyFuzzArm;
+
+// The IRs the waits are for: past the first 256, user and factory.
+constexpr int kUserIRAsked = 300, kFactoryIRAsked = 385;
+
 void Arm(omnar::test::RigEditor& editor, std::uint8_t choice) {
-    switch (choice % 5) {
-    case 1: // a backup with no file to go to
+    using Awaited = decltype(editor.mAwaited);
+    const auto arm = ReplyFuzzArm(choice % std::uint8_t(ReplyFuzzArm::kCount));
+    switch (arm) {
+    case ReplyFuzzArm::kBackup:
         editor.mBackupActive = editor.mBackupReady = true;
         break;
-    case 2: // a restore of whatever the bank buffer holds
+    case ReplyFuzzArm::kRestore:
         editor.mBankLength = 600;
         editor.mRestoreCount = 3;
         editor.mRestoreActive = editor.mRestoreReady = editor.mBulkBeginPending = true;
         break;
-    case 3: // a slot sync half way
+    case ReplyFuzzArm::kSlotSync:
         editor.mSlotChanged.fill(true);
         editor.mSlotSyncActive = true;
         editor.mSlotSyncSlot = 5;
         break;
-    case 4: // a firmware image waiting for the loader
+    case ReplyFuzzArm::kFirmware:
         editor.mTransferSize = editor.mTransferRemaining = 700;
         editor.mTransferPos = 0;
+        break;
+    case ReplyFuzzArm::kIRWait:
+    case ReplyFuzzArm::kIdentityWait:
+        editor.SendIRDumpRequest(kUserIRAsked);
+        editor.SendIRDumpRequest(kFactoryIRAsked);
+        if (arm == ReplyFuzzArm::kIdentityWait)
+            editor.mAwaited = Awaited::Identity;
         break;
     default:
         break;

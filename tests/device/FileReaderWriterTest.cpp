@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -240,6 +241,10 @@ TEST_F(FileReaderWriterTest, ClosedObjectsDoNothing) {
     EXPECT_FALSE(writer.Close());
     writer.Open(Path("missing/folder/file").c_str());
     EXPECT_LT(writer.Descriptor(), 0);
+    // An empty path names no file: nothing is staged in the working folder.
+    writer.Open("");
+    EXPECT_LT(writer.Descriptor(), 0);
+    EXPECT_EQ(writer.Error(), ENOENT);
 
     FileReader reader;
     reader.Open(Path("absent").c_str());

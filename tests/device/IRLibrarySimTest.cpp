@@ -2,6 +2,7 @@
 #include "tests/device/LibraryFixtures.h"
 #include "tests/devsim/DeviceSim.h"
 #include "tests/devsim/SimFaults.h"
+#include "tests/support/SlotFileName.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,7 @@ namespace {
 using namespace omnar::test;
 
 std::string Numbered(const std::string& folder, int number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", number);
-    return folder + name;
+    return folder + SlotFileName(number - 1);
 }
 
 // The editor's library on one side, the simulated pedal on the other.

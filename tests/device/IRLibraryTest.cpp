@@ -4,11 +4,11 @@
 #include "tests/device/LibraryFixtures.h"
 #include "tests/devsim/GoldenVectors.h"
 #include "tests/devsim/SimState.h"
+#include "tests/support/SlotFileName.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -21,9 +21,7 @@ constexpr int kIRNumberHighB = 55;
 constexpr int kIRNumberLowB = 56;
 
 std::string Numbered(const std::string& folder, int number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", number);
-    return folder + name;
+    return folder + SlotFileName(number - 1);
 }
 
 // A slot image whose sample 10 is level; all other samples silent.

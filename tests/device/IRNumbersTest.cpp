@@ -2,15 +2,23 @@
 // played by the current preset's slot 7 or 8: the pedal stays connected, the
 // slot's row names the IR, the library keeps it where its number says, and
 // the files made from the preset read back.
+#include "device/MessageBuilders.h"
 #include "tests/device/DeviceRig.h"
+#include "tests/device/ReplyFuzzArms.h"
 #include "tests/devsim/SimFaults.h"
+#include "tests/devsim/SimWire.h"
+#include "tests/support/SlotFileName.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -21,12 +29,6 @@ constexpr int kStoreSlot = 9;
 
 std::string Padded(const std::string& name) {
     return name + std::string(32 - name.size(), ' ');
-}
-
-std::string SlotFileName(int index) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", index + 1);
-    return name;
 }
 
 // Where the library keeps IR n: user IRs by number, factory IRs by their low 7 bits.
@@ -201,6 +203,122 @@ void PlayThrough(int n, const Slot& slot) {
     EXPECT_EQ(rig.pedal.State().presets, before.presets);
     if (!factory)
         EXPECT_EQ(rig.pedal.State().userIRs[std::size_t(n)], before.userIRs[std::size_t(n)]);
+}
+
+// The fuzz targets' seeds for IRs past the first 256: the pedal's current
+// preset playing user IR 300 on slot 7 and factory IR 385 on slot 8, and
+// their dumps, made by the pedal's own builders. A builder changed fails
+// here until the seeds are written again with OMNAR_UPDATE_GOLDEN=1.
+TEST(IRNumbers, FuzzSeedsPlayingIRs300And385AreTheBuildersOwn) {
+    devsim::IRImage user = devsim::SyntheticFactoryIR(4);
+    const std::string field = Padded("Cab 300");
+    std::copy(field.begin(), field.end(), user.begin() + devsim::kIRNameOffset);
+    devsim::SimState state = PedalPlaying(300, kSlotA, user, "Cab 300");
+    const devsim::IRImage& factory = state.factoryIRs[385 & 0x7F];
+    PlayIR(state, 0, false, 385,
+           std::string(devsim::TrimmedField(devsim::ByteView(factory).subspan(4, 32))));
+
+    devsim::DeviceSim pedal(state);
+    const auto reply = [&](const omnar::DeviceMessage& request) {
+        const std::vector<Bytes> replies = pedal.Receive(request.Bytes(), 0);
+        return devsim::Concat(replies);
+    };
+    const Bytes preset = reply(omnar::BuildPresetDumpRequest(0));
+    const Bytes identity = reply(omnar::BuildIdentityRequest());
+    const Bytes dump300 = devsim::Concat(devsim::BuildIRDump(300, user));
+    const Bytes dump385 = devsim::Concat(devsim::BuildIRDump(385, factory));
+    const auto seed = [](std::uint8_t first, std::initializer_list<Bytes> parts) {
+        Bytes bytes{first};
+        for (const Bytes& part : parts)
+            bytes.insert(bytes.end(), part.begin(), part.end());
+        return bytes;
+    };
+    const auto arm = [](ReplyFuzzArm arm) { return std::uint8_t(arm); };
+    constexpr std::uint8_t kIRParts = 0x00; // below 0x80: ReplyFuzz takes IR transfer parts
+    const std::pair<std::string, Bytes> seeds[] = {
+        {"editor-fuzz-seeds/preset-irs-300-385",
+         seed(arm(ReplyFuzzArm::kNone), {preset, dump300, dump385})},
+        {"editor-fuzz-seeds/ir-wait-300-385", seed(arm(ReplyFuzzArm::kIRWait), {dump300, dump385})},
+        {"editor-fuzz-seeds/identity-wait-300",
+         seed(arm(ReplyFuzzArm::kIdentityWait), {identity, dump300})},
+        {"fuzz-seeds/ir-dump-300", seed(kIRParts, {dump300})},
+        {"fuzz-seeds/ir-dump-385", seed(kIRParts, {dump385})},
+    };
+    ASSERT_FALSE(preset.empty());
+    ASSERT_FALSE(identity.empty());
+    const char* update = std::getenv("OMNAR_UPDATE_GOLDEN");
+    for (const auto& [name, bytes] : seeds) {
+        const std::string path = std::string(OMNAR_DEVICE_TESTS) + "/" + name;
+        if (update && *update == '1')
+            WriteFile(path, bytes);
+        EXPECT_TRUE(ReadFile(path) == bytes)
+            << path << " differs (OMNAR_UPDATE_GOLDEN=1 writes it)";
+    }
+}
+
+// The files made, changed or removed between the two snapshots.
+std::vector<std::string> ChangedFiles(const Library& before, const Library& after) {
+    std::vector<std::string> changed;
+    for (const auto& [path, bytes] : after)
+        if (const auto was = before.find(path); was == before.end() || was->second != bytes)
+            changed.push_back(path);
+    for (const auto& [path, bytes] : before)
+        if (!after.contains(path))
+            changed.push_back(path + " (removed)");
+    return changed;
+}
+
+// A number below the first IR or past the last names no library file: no
+// caller writes or removes one for it, least of all the factory IR its low
+// seven bits would point to.
+TEST(IRNumbers, ANumberNamingNoIRHasNoLibraryFile) {
+    using Awaited = decltype(RigEditor::mAwaited);
+    const auto pack = [](DeviceRig& rig, int n, bool upload) {
+        LibraryEditor::Name name{};
+        std::fill_n(name.begin(), 32, ' ');
+        rig.editor->NormalizeAndPackIR(name, n, upload);
+    };
+    struct Caller {
+        const char* what;
+        std::function<void(DeviceRig&, int)> call;
+    };
+    const Caller callers[] = {
+        {"stored", [&](DeviceRig& rig, int n) { pack(rig, n, false); }},
+        {"committed once the pedal took it",
+         [&](DeviceRig& rig, int n) {
+             pack(rig, n, true);
+             rig.editor->CommitStagedIR();
+         }},
+        {"forgotten when no verdict came",
+         [&](DeviceRig& rig, int n) {
+             pack(rig, n, true);
+             rig.editor->mIRUploadSending = false;
+             rig.editor->mAwaited = Awaited::UploadResult;
+             EXPECT_TRUE(
+                 rig.RunUntil([&] { return rig.editor->mAwaited != Awaited::UploadResult; }, 100));
+         }},
+        {"saved as received",
+         [](DeviceRig& rig, int n) {
+             const devsim::IRImage& ir = rig.pedal.State().factoryIRs[0];
+             for (const Bytes& part : devsim::BuildIRDump(devsim::kFactoryIRFirst, ir))
+                 rig.editor->mIRReceive.Take(part);
+             EXPECT_FALSE(rig.editor->SaveReceivedIR(n));
+         }},
+    };
+    for (const int n : {-1, 392, 512}) {
+        for (const Caller& caller : callers) {
+            SCOPED_TRACE("IR " + std::to_string(n) + " " + caller.what);
+            DeviceRig rig;
+            ASSERT_TRUE(rig.Connect());
+            const devsim::SimState& pedal = rig.pedal.State();
+            std::filesystem::create_directories(rig.home.FactoryIRFolder());
+            WriteFile(rig.home.FactoryIRFolder() + SlotFileName(0), Of(pedal.factoryIRs[0]));
+            const Library before = Snapshot(rig.home.Folder());
+            caller.call(rig, n);
+            EXPECT_EQ(ChangedFiles(before, Snapshot(rig.home.Folder())),
+                      std::vector<std::string>{});
+        }
+    }
 }
 
 TEST(IRNumbers, EveryNumberStaysConnectedIsNamedAndReadsBack) {

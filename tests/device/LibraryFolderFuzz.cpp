@@ -1,12 +1,12 @@
 #include "platform/sys/Log.h"
 #include "tests/device/LibraryFixtures.h"
 #include "tests/support/MemoryTempFolder.h"
+#include "tests/support/SlotFileName.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -28,6 +28,8 @@
 // or hang the reading.
 namespace {
 
+using omnar::test::SlotFileName;
+
 class FolderEditor : public omnar::test::LibraryEditor {
 public:
     using LibraryEditor::LibraryEditor;
@@ -36,12 +38,6 @@ public:
     using OmnarControl::LoadUserIR;
     using OmnarControl::RefreshPresetList;
 };
-
-std::string SlotName(int index) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", index + 1);
-    return name;
-}
 
 // A name of up to 12 of the bytes; one that cannot be a plain file name gives nothing.
 std::string OwnName(std::span<const std::uint8_t> bytes) {
@@ -121,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::span<const std::uint8_t> body(data + pos + 4, length);
         pos += 4 + length;
         const std::string folder = kind & 1 ? irs : presets;
-        const std::string name = kind & 2 ? OwnName(body) : SlotName(index);
+        const std::string name = kind & 2 ? OwnName(body) : SlotFileName(index);
         if (name.empty())
             continue;
         const std::string path = folder + name;
@@ -133,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (fresh)
             Written().push_back(path);
         for (int n = 0; kind & 1 && n < kSlots; ++n)
-            if (name == SlotName(n))
+            if (name == SlotFileName(n))
                 read.insert(n);
     }
     // And one without a file, so that a missing file is read every time.

@@ -1,10 +1,10 @@
 // What the panel shows of the pedal's current preset: whether it counts as
 // edited, and the names of the IRs its slots 7 and 8 play.
 #include "tests/device/DeviceRig.h"
+#include "tests/support/SlotFileName.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -89,9 +89,7 @@ TEST(PresetDisplay, ASlotSwitchedToItsUserIRNamesThePedalsIR) {
         if (c.onPedal)
             state.userIRs[std::size_t(number)] = ir;
         DeviceRig rig(true, state);
-        char file[16];
-        std::snprintf(file, sizeof file, "%03d.dat", number + 1);
-        const std::string path = rig.home.UserIRFolder() + file;
+        const std::string path = rig.home.UserIRFolder() + SlotFileName(number);
         if (c.inLibrary) {
             std::filesystem::create_directories(rig.home.UserIRFolder());
             WriteFile(path, Bytes(ir.begin(), ir.end()));

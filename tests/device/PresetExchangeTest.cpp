@@ -1,6 +1,7 @@
 #include "device/PresetExchangeFile.h"
 #include "tests/device/DeviceRig.h"
 #include "tests/devsim/SimFaults.h"
+#include "tests/support/SlotFileName.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +55,7 @@ std::string Write(DeviceRig& rig, const Bytes& bytes, const char* name = "sound.
 }
 
 std::string UserSlotFile(DeviceRig& rig, int n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", n + 1);
-    return rig.home.UserIRFolder() + name;
+    return rig.home.UserIRFolder() + SlotFileName(n);
 }
 
 TEST(PresetExchange, ExportWritesTheHeaderAndCutsTheExtension) {

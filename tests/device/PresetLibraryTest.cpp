@@ -1,9 +1,9 @@
 #include "platform/sys/Log.h"
 #include "tests/device/LibraryFixtures.h"
+#include "tests/support/SlotFileName.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -21,9 +21,7 @@ Bytes SlotFile(const std::string& name, std::uint8_t fill = 0, std::size_t size 
 }
 
 std::string SlotPath(const TempDataHome& home, int number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", number);
-    return home.PresetsFolder() + name;
+    return home.PresetsFolder() + SlotFileName(number - 1);
 }
 
 class PresetLibraryTest : public ::testing::Test {

@@ -139,6 +139,9 @@ namespace omnar::test {
     X(mBackupRetries)                                                                              \
     X(mIRReceiveOpen)                                                                              \
     X(mIRDumpAwaited)                                                                              \
+    X(mIRDumpAsked)                                                                                \
+    X(mIRDumpRetriedSlot)                                                                          \
+    X(mIdentityAnswered)                                                                           \
     X(mSettingsAsked)                                                                              \
     X(mGateMessageShown)                                                                           \
     X(mIRSamples)                                                                                  \

@@ -1,7 +1,7 @@
 #include "tests/devsim/SimSlotFiles.h"
+#include "tests/support/SlotFileName.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 
 namespace devsim {
@@ -11,9 +11,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path SlotPath(const fs::path& folder, int index) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", index + 1);
-    return folder / name;
+    return folder / omnar::test::SlotFileName(index);
 }
 
 // Reads the file into image when it has exactly the image's size.

@@ -2,6 +2,7 @@
 
 #include "tests/devsim/SimSlotFiles.h"
 #include "tests/devsim/SimState.h"
+#include "tests/support/SlotFileName.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string SlotFileName(int slot) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", slot + 1);
-    return name;
-}
+using omnar::test::SlotFileName;
 
 std::vector<char> ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

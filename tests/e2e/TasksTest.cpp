@@ -12,6 +12,7 @@
 #include "tests/e2e/ShotPixels.h"
 
 #include "pages/PageNames.h"
+#include "tests/support/SlotFileName.h"
 
 #include <gtest/gtest.h>
 
@@ -50,12 +51,7 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// A preset slot's file, in the library and in devsim's state: 001.dat holds slot 0.
-std::string SlotFile(int slot) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", slot + 1);
-    return name;
-}
+using omnar::test::SlotFileName;
 
 std::string FactoryImage(int slot) {
     static const devsim::SimState factory = devsim::FactoryState();
@@ -130,7 +126,7 @@ protected:
 
     // The library's copy of the slot is no longer the factory preset.
     bool LibraryChanged(int slot) const {
-        const std::string file = ReadFile(PresetsFolder() / SlotFile(slot));
+        const std::string file = ReadFile(PresetsFolder() / SlotFileName(slot));
         return file.size() == devsim::kDumpDataSize && file != FactoryImage(slot);
     }
 
@@ -526,10 +522,10 @@ TEST_F(TasksTest, SaveStoresIntoExactlyTheSlotsChosen) {
     ASSERT_EQ(mSim->ReadLine(kStepWait), "devsim saved");
     std::vector<int> changed;
     for (int slot = 0; slot < devsim::kPresetCount; ++slot) {
-        const std::string pedal = ReadFile(mDir / "state" / "Presets" / SlotFile(slot));
+        const std::string pedal = ReadFile(mDir / "state" / "Presets" / SlotFileName(slot));
         if (pedal != FactoryImage(slot))
             changed.push_back(slot);
-        EXPECT_EQ(ReadFile(PresetsFolder() / SlotFile(slot)), pedal)
+        EXPECT_EQ(ReadFile(PresetsFolder() / SlotFileName(slot)), pedal)
             << "the library's slot " << slot << " is not the pedal's";
     }
     EXPECT_EQ(changed, everyStored);

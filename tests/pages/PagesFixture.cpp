@@ -5,9 +5,9 @@
 #include "device/ParamValues.h"
 #include "platform/sys/Folders.h"
 #include "tests/pages/LayoutDump.h"
+#include "tests/support/SlotFileName.h"
 #include "toolkit/ICanvas.h"
 
-#include <cstdio>
 #include <fstream>
 
 namespace omnar::test {
@@ -33,9 +33,7 @@ const PageMethod kPageMethods[17] = {
 };
 
 std::string IRSlotFile(const std::string& folder, int index) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", index + 1);
-    return folder + name;
+    return folder + omnar::test::SlotFileName(index);
 }
 
 Bytes IRSlotImage(const std::string& name, const std::vector<double>& samples) {

@@ -25,9 +25,12 @@ public:
         const std::string stat = "/proc/" + std::to_string(mPid) + "/stat";
         return Within(bound, [&] {
             std::ifstream in(stat);
-            std::string pid, name, state;
-            in >> pid >> name >> state;
-            return state == "T";
+            std::string line;
+            std::getline(in, line);
+            // The state follows the name in parentheses, which may hold
+            // spaces and parentheses of its own.
+            const std::size_t close = line.rfind(')');
+            return close != std::string::npos && line.compare(close, 4, ") T ") == 0;
         });
     }
     void Resume() {
