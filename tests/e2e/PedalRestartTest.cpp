@@ -110,7 +110,7 @@ TEST_F(PedalLife, RestartedWhileThePedalRunsReachesItEachTime) {
     WriteSettings("[midi]\nindev=" + SimOutPort() + "\noutdev=" + SimInPort() + "\n");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_NO_FATAL_FAILURE(LaunchDevice());
-    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
     const auto names = MidiNames();
     for (int start = 2; start <= 3; ++start) {
         Keys("ctrl+q");
@@ -118,8 +118,8 @@ TEST_F(PedalLife, RestartedWhileThePedalRunsReachesItEachTime) {
         const std::size_t mark = Trace().size();
         ASSERT_NO_FATAL_FAILURE(StartProgram());
         EXPECT_TRUE(WaitForTrace(mark, "SettingsDump type 0F", kConnectWait))
-            << "start " << start << " did not reach the pedal within 15 s:\n"
-            << RunTool({"jack_lsp", "-c"}, 5s).out;
+            << "start " << start << " did not reach the pedal:\n"
+            << RunTool({"jack_lsp", "-c"}, kToolWait).out;
         EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed at start " << start;
     }
     ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
@@ -138,19 +138,19 @@ TEST_F(PedalLife, ClientsDroppedByARunningServerReachThePedalAgain) {
     StartProgram();
     unsetenv("LD_PRELOAD");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
     const auto names = MidiNames();
 
     const std::size_t mark = Trace().size();
     const std::size_t said = StderrMark();
     ASSERT_EQ(kill(mProgram->Pid(), SIGUSR2), 0);
-    ASSERT_TRUE(
-        WaitUntil([&] { return Contains(ProgramStderr().substr(said), "clients dropped"); }, 10s))
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ProgramStderr().substr(said), "clients dropped"); },
+                          kStepWait))
         << "the preloaded library did not answer the signal";
     ASSERT_FALSE(Contains(ProgramStderr().substr(said), ": 0 clients dropped"));
     EXPECT_TRUE(WaitForTrace(mark, "SettingsDump type 0F", kConnectWait))
-        << "the pedal was not reached again within 15 s:\n"
-        << RunTool({"jack_lsp", "-c"}, 5s).out;
+        << "the pedal was not reached again:\n"
+        << RunTool({"jack_lsp", "-c"}, kToolWait).out;
     EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed";
     ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
 }
