@@ -166,9 +166,11 @@ struct FirmwareCutCase {
     const char* name;
     bool killed;
     // Parts the pedal's ports may take that its trace never shows: one more
-    // on its way, and a last line a killed pedal did not write; switched off,
-    // devsim stops reading at SIGTERM but its ports go only once its state is
-    // saved, and a loaded machine sends a few parts into that gap.
+    // on its way, and a last line a killed pedal did not write or one a
+    // switched-off pedal had not read at SIGTERM. Switched off, devsim stops
+    // reading at SIGTERM but its ports go only once its state is saved: the
+    // parts taken in that gap are counted from the figures said before its
+    // end, so that a figure said after it counts against the page.
     int unlogged;
 };
 
@@ -202,6 +204,8 @@ TEST_P(FirmwareSendCut, TheSendEndsInItsErrorAndNeverCountsOn) {
         mSim->Kill();
     else
         ASSERT_NO_FATAL_FAILURE(SwitchPedalOff());
+    // Each figure said until the pedal's end is a part its ports took.
+    const int takenUnread = c.killed ? 0 : Count(ProgramStderr().substr(off), "firmware: ");
     // How soon is the machine's affair; that the send stopped counting shows
     // in the figure below.
     const auto error = WaitForAlert(off, kNoticed, "Error in update!");
@@ -213,11 +217,13 @@ TEST_P(FirmwareSendCut, TheSendEndsInItsErrorAndNeverCountsOn) {
     ASSERT_NE(sizeAt, std::string::npos) << "the pedal got no FirmwareStart";
     const int packed = std::atoi(got.c_str() + sizeAt + 12);
     ASSERT_GT(packed, 0);
-    const int parts = Count(got, "FirmwareStart") + Count(got, "FirmwareChunk") + c.unlogged;
+    const int unlogged = c.unlogged + takenUnread;
+    const int parts = Count(got, "FirmwareStart") + Count(got, "FirmwareChunk") + unlogged;
     const int most = std::min(parts * 240, packed) * 100 / packed;
     const int shown = HighestFigure(off, said);
     EXPECT_LE(shown, most) << "the page showed " << shown << " % after the pedal's end; the pedal "
-                           << "got " << parts - c.unlogged << " chunks";
+                           << "got " << parts - unlogged << " chunks, and " << takenUnread
+                           << " more as it saved its state";
     Shot("cut");
     ASSERT_TRUE(AnswerBox());
     Keys("ctrl+q");
@@ -225,7 +231,7 @@ TEST_P(FirmwareSendCut, TheSendEndsInItsErrorAndNeverCountsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, FirmwareSendCut,
-                         ::testing::Values(FirmwareCutCase{"SwitchedOff", false, 5},
+                         ::testing::Values(FirmwareCutCase{"SwitchedOff", false, 2},
                                            FirmwareCutCase{"KilledOnAWaitingServer", true, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
