@@ -91,20 +91,10 @@ function(omnar_add_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock omnar_test_main)
     omnar_share_test_headers(${name})
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-    set(jack)
-    if("jack" IN_LIST T_LABELS)
-        set(jack JACK)
-    endif()
     if(T_XVFB)
-        omnar_xvfb_test(${name} ${jack})
         list(APPEND T_LABELS xvfb)
-    else()
-        omnar_jack_launcher(launcher ${jack})
-        add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${name}>)
-        if(jack)
-            omnar_jack_clients_test(${name})
-        endif()
     endif()
+    omnar_program_test(${name} ${name} "${T_LABELS}")
     # A program whose tests were skipped, none failing, ends with 77 (its main,
     # tests/support/TestMain.cpp): shown as Not Run, never as Passed.
     set_tests_properties(${name} PROPERTIES LABELS "${folder};${T_LABELS}" TIMEOUT 300
@@ -115,20 +105,62 @@ function(omnar_add_test name)
     add_dependencies(${name} resources)
 endfunction()
 
-# omnar_split_xvfb_test(<program> <part> <cases> [JACK])
-# Splits a display test program's run in two, so that each keeps well within
-# its time on a loaded machine: the test <program> runs the cases named (a
-# GoogleTest filter), the test <program>_<part> every other case, so a case
-# added later runs in the second. Both keep the program's labels and time.
-function(omnar_split_xvfb_test program part cases)
-    set(name ${program}_${part})
-    omnar_xvfb_test(${name} PROGRAM ${program} ${ARGN})
-    foreach(property LABELS TIMEOUT SKIP_RETURN_CODE)
-        get_test_property(${program} ${property} value)
-        set_tests_properties(${name} PROPERTIES ${property} "${value}")
-    endforeach()
-    set_property(TEST ${program} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=${cases}")
-    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${cases}")
+# omnar_program_test(<name> <program> <labels>): registers the test <name>
+# running <program>, on a display of its own when the labels hold "xvfb",
+# and as a test that starts JACK servers when they hold "jack".
+function(omnar_program_test name program labels)
+    set(jack)
+    if("jack" IN_LIST labels)
+        set(jack JACK)
+    endif()
+    if("xvfb" IN_LIST labels)
+        omnar_xvfb_test(${name} PROGRAM ${program} ${jack})
+    else()
+        omnar_jack_launcher(launcher ${jack})
+        add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${program}>)
+        if(jack)
+            omnar_jack_clients_test(${name})
+        endif()
+    endif()
+endfunction()
+
+# omnar_split_test(<program> <part> <cases> [<part> <cases>]...)
+# Splits a test program's run into several tests, so that each keeps well
+# within its time on a loaded machine: the test <program>_<part> runs the
+# cases named (a GoogleTest filter), the test <program> every case no part
+# names, so a case added later runs there. Each keeps the program's labels,
+# time, environment, cost and locks, and its display and JACK set-up. The
+# test <program>_split checks that each part names a case and that every case
+# runs once.
+function(omnar_split_test program)
+    get_test_property(${program} LABELS labels)
+    set(filters)
+    set(words ${ARGN})
+    while(words)
+        list(POP_FRONT words part cases)
+        set(name ${program}_${part})
+        omnar_program_test(${name} ${program} "${labels}")
+        foreach(property LABELS TIMEOUT SKIP_RETURN_CODE ENVIRONMENT COST RESOURCE_LOCK)
+            get_test_property(${program} ${property} value)
+            if(value)
+                set_tests_properties(${name} PROPERTIES ${property} "${value}")
+            endif()
+        endforeach()
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=${cases}")
+        list(APPEND filters ${cases})
+    endwhile()
+    string(REPLACE ";" ":" all "${filters}")
+    set_property(TEST ${program} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${all}")
+    string(REPLACE ";" "," parts "${filters}")
+    add_test(NAME ${program}_split
+             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> "-DPARTS=${parts}"
+                     -P ${CMAKE_SOURCE_DIR}/cmake/CheckTestSplit.cmake)
+    list(REMOVE_ITEM labels xvfb jack concurrency)
+    set_tests_properties(${program}_split PROPERTIES LABELS "${labels}" TIMEOUT 120)
+    # A target of the test's name, as every test has: tools/run-tests -R
+    # builds the program for it.
+    add_custom_target(${program}_split)
+    add_dependencies(${program}_split ${program})
 endfunction()
 
 # JACK names a client's sockets after the client alone, whatever its server,

@@ -27,7 +27,7 @@ protected:
                 frame = FrameOf(mWindow).value_or(e2e::Frame{});
                 return frame.height > 600;
             },
-            10s))
+            e2e::kStepWait))
             << "no menu bar above the panel";
         return frame;
     }
@@ -46,7 +46,7 @@ protected:
                         popup = shown;
                 return popup.has_value();
             },
-            10s))
+            e2e::kStepWait))
             << "no pop-up opened";
         ASSERT_TRUE(HoverPopupEntry(*popup, entryX, entryY))
             << "the pop-up did not highlight the entry under the pointer";
@@ -56,14 +56,14 @@ protected:
                 const auto shown = ShownWindows();
                 return std::find(shown.begin(), shown.end(), *popup) == shown.end();
             },
-            10s))
+            e2e::kStepWait))
             << "the pop-up did not close";
     }
 
     // Opens File > Preferences... with the mouse: the menu title, then its first item.
     std::optional<unsigned long> OpenPreferencesByMouse(const e2e::Frame& frame) {
         ChooseFromPopup(mWindow, 20, 12, frame.x + 40, frame.y + 40);
-        return WaitForWindow("Preferences", 20s);
+        return WaitForWindow("Preferences", e2e::kStepWait);
     }
 };
 
@@ -72,7 +72,7 @@ TEST_F(ProgramTest, PreferencesOverJackAndQuit) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     // The 960 x 600 panel is centred on the 1920 x 1200 screen, the bar above it.
     const e2e::Frame frame = WaitForMenuBar();
-    ASSERT_TRUE(WaitUntilSteady(mWindow, 10s)) << "the panel kept changing";
+    ASSERT_TRUE(WaitUntilSteady(mWindow, e2e::kStepWait)) << "the panel kept changing";
     Shot("main-window");
     EXPECT_EQ(frame.x, 480);
     EXPECT_EQ(frame.width, 960);
@@ -86,21 +86,22 @@ TEST_F(ProgramTest, PreferencesOverJackAndQuit) {
     ChooseFromPopup(*prefs, 252, 62, 240, 86 + 5 * 24); // "256"
     Shot(*prefs, "preferences-buffer-256");
     Click(*prefs, 202, 438); // OK
-    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsShown("Preferences"); }, 5s)) << "OK did not end it";
-    EXPECT_TRUE(
-        e2e::WaitUntil([&] { return SettingsText().find("buffer=256") != std::string::npos; }, 5s))
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsShown("Preferences"); }, e2e::kStepWait))
+        << "OK did not end it";
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] { return SettingsText().find("buffer=256") != std::string::npos; }, e2e::kStepWait))
         << SettingsText();
     const std::string settings = SettingsText();
     EXPECT_NE(settings.find("outdev=system"), std::string::npos) << settings;
 
     // Ctrl+, opens it again; a changed MIDI input channel is cancelled.
     Keys("ctrl+comma");
-    prefs = WaitForWindow("Preferences", 20s);
+    prefs = WaitForWindow("Preferences", e2e::kStepWait);
     ASSERT_TRUE(prefs) << "Ctrl+, opened no dialog";
     ChooseFromPopup(*prefs, 225, 339, 225, 363 + 24); // Input Channel "1"
     Shot(*prefs, "preferences-channel-changed");
     Click(*prefs, 286, 438); // Cancel
-    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsShown("Preferences"); }, 5s));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsShown("Preferences"); }, e2e::kStepWait));
     EXPECT_EQ(SettingsText(), settings);
 
     Keys("ctrl+q");
@@ -117,8 +118,8 @@ TEST_F(ProgramTest, ADriverOutsideTheListShowsTheErrorOverTheMainWindow) {
     std::ofstream(SettingsPath()) << "[audio]\ndriver=7\n";
     ASSERT_NO_FATAL_FAILURE(Launch());
     const std::string line = "alert: Error: Please check your soundcard settings in Preferences";
-    ASSERT_TRUE(
-        e2e::WaitUntil([&] { return ProgramStderr().find(line) != std::string::npos; }, 20s))
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ProgramStderr().find(line) != std::string::npos; },
+                               e2e::kStepWait))
         << ProgramStderr();
     const auto main = WaitForWindow("OmnarControl", 0s);
     ASSERT_TRUE(main) << "the box came before the main window";
@@ -131,7 +132,7 @@ TEST_F(ProgramTest, ADriverOutsideTheListShowsTheErrorOverTheMainWindow) {
             std::erase(boxes, mWindow);
             return !boxes.empty();
         },
-        10s))
+        e2e::kStepWait))
         << "the box did not show";
     Shot(boxes.back(), "error-box");
     Keys(boxes.back(), "Return");
@@ -140,7 +141,7 @@ TEST_F(ProgramTest, ADriverOutsideTheListShowsTheErrorOverTheMainWindow) {
             const auto shown = ShownWindows();
             return std::find(shown.begin(), shown.end(), boxes.back()) == shown.end();
         },
-        10s))
+        e2e::kStepWait))
         << "the box did not close";
     EXPECT_EQ(e2e::Count(ProgramStderr(), line), 1) << "said more than once";
     const e2e::Frame frame = WaitForMenuBar();
@@ -173,13 +174,13 @@ TEST_F(ProgramTest, ASettingsFileThatCannotBeWrittenIsUsedAndSaidOnceOverTheWind
     if (!locked.Held())
         GTEST_SKIP() << "no immutable files here (root on a file system that keeps the flag)";
     ASSERT_NO_FATAL_FAILURE(Launch());
-    const auto main = WaitForWindow("OmnarControl", 20s);
+    const auto main = WaitForWindow("OmnarControl", e2e::kStepWait);
     ASSERT_TRUE(main) << "no main window first: " << ProgramStderr();
     mWindow = *main;
     const std::string line =
         "alert: Error: " + SettingsPath() + " cannot be written (Operation not permitted)";
-    ASSERT_TRUE(
-        e2e::WaitUntil([&] { return ProgramStderr().find(line) != std::string::npos; }, 20s))
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ProgramStderr().find(line) != std::string::npos; },
+                               e2e::kStepWait))
         << ProgramStderr();
     std::vector<unsigned long> boxes;
     ASSERT_TRUE(e2e::WaitUntil(
@@ -188,7 +189,7 @@ TEST_F(ProgramTest, ASettingsFileThatCannotBeWrittenIsUsedAndSaidOnceOverTheWind
             boxes.erase(std::remove(boxes.begin(), boxes.end(), mWindow), boxes.end());
             return !boxes.empty();
         },
-        10s))
+        e2e::kStepWait))
         << "the box did not show";
     EXPECT_TRUE(IsShown("OmnarControl")) << "the main window stands under the box";
     Shot(boxes.back(), "settings-box");
@@ -198,21 +199,21 @@ TEST_F(ProgramTest, ASettingsFileThatCannotBeWrittenIsUsedAndSaidOnceOverTheWind
             const auto shown = ShownWindows();
             return std::find(shown.begin(), shown.end(), boxes.back()) == shown.end();
         },
-        10s))
+        e2e::kStepWait))
         << "Return did not answer the box";
 
     const e2e::Frame frame = WaitForMenuBar();
     auto prefs = OpenPreferencesByMouse(frame);
     ASSERT_TRUE(prefs) << "File > Preferences... opened no dialog";
     Click(*prefs, 202, 438); // OK
-    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsShown("Preferences"); }, 5s));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsShown("Preferences"); }, e2e::kStepWait));
     // Opening it again proves the OK's save is over: a box would hold the menu.
     Keys("ctrl+comma");
-    prefs = WaitForWindow("Preferences", 20s);
+    prefs = WaitForWindow("Preferences", e2e::kStepWait);
     ASSERT_TRUE(prefs) << "Ctrl+, opened no dialog: " << ProgramStderr();
     EXPECT_EQ(e2e::Count(ProgramStderr(), "alert: "), 1) << ProgramStderr();
     Click(*prefs, 286, 438); // Cancel
-    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsShown("Preferences"); }, 5s));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsShown("Preferences"); }, e2e::kStepWait));
     Keys("ctrl+q");
     EXPECT_EQ(WaitForExit(e2e::kExitWait), 0);
     EXPECT_EQ(SettingsText(), before);

@@ -361,6 +361,16 @@ int FirmwarePartsSent(const DeviceRig& rig, std::size_t from) {
     return int(rig.SentWithCommand(0x0413, from).size() + rig.SentWithCommand(0x0420, from).size());
 }
 
+// The image's send started on an open page, and `parts` of it sent; `from`:
+// the message its parts are counted from.
+void SendFirmwareParts(DeviceRig& rig, const Bytes& image, int parts, std::size_t& from) {
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(OpenFirmwarePage(rig, image, path));
+    from = rig.sent.size();
+    rig.editor->PrepareFirmwareTransfer(VxString(path.c_str()));
+    ASSERT_TRUE(rig.RunUntil([&] { return FirmwarePartsSent(rig, from) >= parts; }, 400));
+}
+
 // The pedal gone, or the port closed, while the image goes out: the update
 // ends in its error, and the page never shows parts as sent that the pedal
 // did not get. The ports gone while the loader checks the image end it too:
@@ -452,6 +462,41 @@ TEST(Firmware, ASendHeldByAStalledServerEndsAsThePedalsPortsLeave) {
     EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{"Error in update!"});
     EXPECT_LE(partsTaken(), taken + 1) << "sent on after the stall";
     EXPECT_FALSE(rig.editor->mFirmwareSending);
+}
+
+// A server that takes nothing more while the pedal's ports stay listed: the
+// send holds, and ends in its error once no part has left for the loader's
+// five seconds (50 steps); a hold shorter than that goes on to the end.
+TEST(Firmware, ASendNothingLeavesForFiveSecondsEndsInAnError) {
+    struct Case {
+        const char* what;
+        int heldSteps;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"held 4.5 s, then taken", 45, "Firmware update finished."},
+        {"held 5.5 s", 55, "Error in update!"},
+    };
+    const Bytes image(20000, 0x3C);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        std::size_t from = 0;
+        ASSERT_NO_FATAL_FAILURE(SendFirmwareParts(rig, image, 40, from));
+        const auto partsTaken = [&] { return FirmwarePartsSent(rig, from); };
+        const int taken = partsTaken();
+        rig.host.outputStalled = true;
+        rig.Steps(c.heldSteps);
+        const std::vector<std::string> held = rig.MessageBoxes();
+        rig.host.outputStalled = false;
+        ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 400))
+            << "the send never ended";
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{c.box});
+        if (!held.empty()) {
+            EXPECT_LE(partsTaken(), taken + 1) << "sent on after the stall";
+        }
+        EXPECT_FALSE(rig.editor->mFirmwareSending);
+    }
 }
 
 } // namespace

@@ -92,7 +92,7 @@ TEST_P(CablePulled, TellsTheUserKeepsTheLibraryAndRecovers) {
         EXPECT_TRUE(WaitForAlert(again, kTransferWait, "Firmware update finished."));
         ASSERT_TRUE(AnswerBox());
     }
-    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(plugged, kSyncWait));
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(plugged));
     Shot("plugged-back");
     ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
     // The slots the pedal changed (a restore cut short), or the sync left, fetched.

@@ -14,16 +14,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A sync of 128 presets takes some 15 s; the sanitised program on a loaded
-// machine has been seen at four times that.
-constexpr auto kSyncWait = 120s;
-
 int SlotFiles(const fs::path& folder) {
     std::error_code ignored;
     int count = 0;
     for (const auto& entry : fs::directory_iterator(folder, ignored))
         count += entry.path().extension() == ".dat";
     return count;
+}
+
+// The library fills with all 128 presets while each step of the sync comes
+// within the harness's bound.
+bool SyncsEveryPreset(const fs::path& folder) {
+    return WaitWhileMoving([&] { return SlotFiles(folder) == 128; },
+                           [&] { return SlotFiles(folder); });
 }
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -38,8 +41,8 @@ TEST_F(ProgramTest, FirstRunFindsTheDeviceAndSyncsEveryPreset) {
         kStepWait))
         << "no identity exchange";
     Shot("connected");
-    ASSERT_TRUE(WaitUntil([&] { return SlotFiles(PresetsFolder()) == 128; }, kSyncWait))
-        << SlotFiles(PresetsFolder()) << " presets after " << kSyncWait.count() << " s";
+    ASSERT_TRUE(SyncsEveryPreset(PresetsFolder()))
+        << "the sync stood still at " << SlotFiles(PresetsFolder()) << " presets";
     Shot("synced");
     Keys("ctrl+q");
     EXPECT_EQ(WaitForExit(kExitWait), 0);
@@ -51,7 +54,7 @@ TEST_F(ProgramTest, FirstRunFindsTheDeviceAndSyncsEveryPreset) {
 TEST_F(ProgramTest, RestartWithAWholeLibrarySyncsNoSlot) {
     ASSERT_NO_FATAL_FAILURE(StartDevice());
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(WaitUntil([&] { return SlotFiles(PresetsFolder()) == 128; }, kSyncWait));
+    ASSERT_TRUE(SyncsEveryPreset(PresetsFolder()));
     Keys("ctrl+q");
     ASSERT_EQ(WaitForExit(kExitWait), 0);
     const std::size_t before = Trace().size();

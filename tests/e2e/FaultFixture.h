@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,6 @@ namespace fs = std::filesystem;
 
 // The pedal found, a box shown: steps of the program, bounded as every one.
 inline constexpr auto kConnectWait = kStepWait;
-inline constexpr auto kSyncWait = 60s;
 inline constexpr auto kTransferWait = 120s;
 inline constexpr auto kBoxWait = kStepWait;
 inline constexpr int kSlots = 128;
@@ -78,7 +79,7 @@ protected:
         if (sync) {
             ASSERT_TRUE(WaitForTrace(0, "SettingsDump type 0F", kConnectWait));
         } else {
-            ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+            ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
             mark = Trace().size();
             ASSERT_NO_FATAL_FAILURE(BeginTransfer(transfer));
         }
@@ -103,19 +104,31 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartProgram());
     }
 
-    // The connection's exchange ends with BulkEnd and the current preset's dump.
-    void WaitForIdleConnection(std::size_t since, std::chrono::milliseconds timeout) {
+    // The connection's exchange ends with BulkEnd and the current preset's
+    // dump, each slot its sync fetches coming within the harness's step bound.
+    void WaitForIdleConnection(std::size_t since) {
         ASSERT_TRUE(WaitForTrace(since, "SettingsDump type 0F", kConnectWait))
             << "the device was not found";
-        ASSERT_TRUE(WaitUntil(
+        ASSERT_TRUE(WaitWhileMoving(
             [&] {
                 const std::string trace = TraceSince(since);
                 const auto end = trace.find("BulkEnd");
                 return end != std::string::npos &&
                        Contains(trace.substr(end), "PresetDump reply slot");
             },
-            timeout))
-            << "the connection's exchange did not end within " << timeout.count() << " ms";
+            [&] { return SlotsReplied(since); }))
+            << "the connection's exchange stood still after " << SlotsReplied(since)
+            << " slots' dumps";
+    }
+
+    // How many slots the pedal sent a dump of after the mark, each once.
+    int SlotsReplied(std::size_t since) const {
+        const std::string trace = TraceSince(since);
+        const std::string word = "PresetDump reply slot ";
+        std::set<int> slots;
+        for (auto at = trace.find(word); at != std::string::npos; at = trace.find(word, at + 1))
+            slots.insert(std::atoi(trace.c_str() + at + word.size()));
+        return int(slots.size());
     }
 
     // Starts the transfer through the menus and dialogs, as a user does.

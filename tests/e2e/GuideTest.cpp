@@ -131,11 +131,11 @@ TEST_F(GuideTest, TheUserGuidesCommandsConnectTheEditorToTheSimulatedPedal) {
         [&] {
             return RunTool({"env", "JACK_DEFAULT_SERVER=" + mGuideServer, "JACK_NO_START_SERVER=1",
                             "jack_lsp"},
-                           5s)
+                           kToolWait)
                        .status == 0;
         },
-        15s))
-        << "the guide's server did not answer within 15 s:\n"
+        kStepWait))
+        << "the guide's server did not answer:\n"
         << mGuideJack->StderrText();
 
     // Step 3: the simulated pedal, under the ports the guide then names.
@@ -147,8 +147,8 @@ TEST_F(GuideTest, TheUserGuidesCommandsConnectTheEditorToTheSimulatedPedal) {
     const std::string input = ports[1], output = ports[2];
     mGuideSim = Run(steps[3], "guide-devsim");
     ASSERT_TRUE(mGuideSim);
-    const auto ready = mGuideSim->ReadLine(15s);
-    ASSERT_TRUE(ready) << "devsim sent no ready line within 15 s:\n" << mGuideSim->StderrText();
+    const auto ready = mGuideSim->ReadLine(devsim::test::kDevsimReadyWait);
+    ASSERT_TRUE(ready) << "devsim sent no ready line:\n" << mGuideSim->StderrText();
     EXPECT_EQ(*ready, "devsim ready: in " + output + " out " + input);
 
     // Step 4: the editor, its ports chosen in Preferences as the guide says;

@@ -67,7 +67,7 @@ TEST_P(NoServer, WhatIsMissingIsSaidOnceAndALaterServerIsTaken) {
         const std::string jack = "driver=" + std::to_string(JackDriverIndex()) + "\n";
         EXPECT_TRUE(WaitUntil(
             [&] {
-                return Contains(RunTool({"jack_lsp"}, 5s).out, "OmnarControl:out_1") &&
+                return Contains(RunTool({"jack_lsp"}, kToolWait).out, "OmnarControl:out_1") &&
                        Contains(SettingsText(), jack);
             },
             kConnectWait))

@@ -20,7 +20,7 @@ namespace {
 // command.
 TEST_F(FaultTest, VerdictsNobodyAskedForAreDroppedInSilence) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
-    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
     const std::size_t alerts = StderrMark();
     const std::size_t mark = Trace().size();
     for (const char* verdict : {"L15", "L14", "W", "b"})
@@ -50,7 +50,7 @@ TEST_P(PedalFault, GivesTheMessageAndKeepsTheLibrary) {
     const PedalCase& c = GetParam();
     const bool sync = c.transfer == Transfer::Sync;
     ASSERT_NO_FATAL_FAILURE(Start(sync ? MostSlots() : std::vector<int>{}, c.faults));
-    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
     const std::size_t begun = StderrMark();
     ASSERT_NO_FATAL_FAILURE(BeginTransfer(c.transfer));
     if (c.message) {

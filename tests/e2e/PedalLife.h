@@ -39,7 +39,7 @@ protected:
 
     void SwitchPedalOff() {
         ASSERT_TRUE(mSim->Stop(kNoticed).has_value())
-            << "devsim did not close its ports within 30 s of SIGTERM";
+            << "devsim did not close its ports at SIGTERM";
     }
 
     std::pair<std::string, std::string> MidiNames() const {
@@ -54,7 +54,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LaunchDevice());
         ASSERT_TRUE(WaitForTrace(0, "SettingsDump type 0F", kFoundAgain))
             << "the pedal was not found after its start";
-        ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+        ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
         // A request the watchdog repeats counts once.
         std::set<int> asked;
         const std::string trace = Trace();

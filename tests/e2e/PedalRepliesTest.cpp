@@ -24,7 +24,7 @@ TEST_P(UploadVerdict, LeavesTheLibraryHoldingThePedalsIR) {
     ASSERT_NO_FATAL_FAILURE(SeedPedalPlayingUserIR0(StateDir(), PresetsFolder()));
     ASSERT_NO_FATAL_FAILURE(StartDevice({c.fault}));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
     const std::size_t alerts = StderrMark();
     const std::size_t begun = Trace().size();
     ASSERT_NO_FATAL_FAILURE(BeginTransfer(Transfer::IRUpload));
@@ -35,7 +35,7 @@ TEST_P(UploadVerdict, LeavesTheLibraryHoldingThePedalsIR) {
         ASSERT_TRUE(AnswerBox());
         // Found again, the preset's IR is fetched as the pedal holds it now.
         const std::size_t lost = Trace().size();
-        ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(lost, kSyncWait));
+        ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(lost));
         ASSERT_TRUE(WaitForTrace(lost, "IRDumpRequest", kConnectWait))
             << "the IR was not fetched again";
     }

@@ -110,7 +110,7 @@ TEST_F(PedalLife, RestartedWhileThePedalRunsReachesItEachTime) {
     WriteSettings("[midi]\nindev=" + SimOutPort() + "\noutdev=" + SimInPort() + "\n");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_NO_FATAL_FAILURE(LaunchDevice());
-    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
     const auto names = MidiNames();
     for (int start = 2; start <= 3; ++start) {
         Keys("ctrl+q");
@@ -118,8 +118,8 @@ TEST_F(PedalLife, RestartedWhileThePedalRunsReachesItEachTime) {
         const std::size_t mark = Trace().size();
         ASSERT_NO_FATAL_FAILURE(StartProgram());
         EXPECT_TRUE(WaitForTrace(mark, "SettingsDump type 0F", kConnectWait))
-            << "start " << start << " did not reach the pedal within 15 s:\n"
-            << RunTool({"jack_lsp", "-c"}, 5s).out;
+            << "start " << start << " did not reach the pedal:\n"
+            << RunTool({"jack_lsp", "-c"}, kToolWait).out;
         EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed at start " << start;
     }
     ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
@@ -138,19 +138,19 @@ TEST_F(PedalLife, ClientsDroppedByARunningServerReachThePedalAgain) {
     StartProgram();
     unsetenv("LD_PRELOAD");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
     const auto names = MidiNames();
 
     const std::size_t mark = Trace().size();
     const std::size_t said = StderrMark();
     ASSERT_EQ(kill(mProgram->Pid(), SIGUSR2), 0);
-    ASSERT_TRUE(
-        WaitUntil([&] { return Contains(ProgramStderr().substr(said), "clients dropped"); }, 10s))
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ProgramStderr().substr(said), "clients dropped"); },
+                          kStepWait))
         << "the preloaded library did not answer the signal";
     ASSERT_FALSE(Contains(ProgramStderr().substr(said), ": 0 clients dropped"));
     EXPECT_TRUE(WaitForTrace(mark, "SettingsDump type 0F", kConnectWait))
-        << "the pedal was not reached again within 15 s:\n"
-        << RunTool({"jack_lsp", "-c"}, 5s).out;
+        << "the pedal was not reached again:\n"
+        << RunTool({"jack_lsp", "-c"}, kToolWait).out;
     EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed";
     ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
 }
@@ -166,9 +166,11 @@ struct FirmwareCutCase {
     const char* name;
     bool killed;
     // Parts the pedal's ports may take that its trace never shows: one more
-    // on its way, and a last line a killed pedal did not write; switched off,
-    // devsim stops reading at SIGTERM but its ports go only once its state is
-    // saved, and a loaded machine sends a few parts into that gap.
+    // on its way, and a last line a killed pedal did not write or one a
+    // switched-off pedal had not read at SIGTERM. Switched off, devsim stops
+    // reading at SIGTERM but its ports go only once its state is saved: the
+    // parts taken in that gap are counted from the figures said before its
+    // end, so that a figure said after it counts against the page.
     int unlogged;
 };
 
@@ -202,6 +204,8 @@ TEST_P(FirmwareSendCut, TheSendEndsInItsErrorAndNeverCountsOn) {
         mSim->Kill();
     else
         ASSERT_NO_FATAL_FAILURE(SwitchPedalOff());
+    // Each figure said until the pedal's end is a part its ports took.
+    const int takenUnread = c.killed ? 0 : Count(ProgramStderr().substr(off), "firmware: ");
     // How soon is the machine's affair; that the send stopped counting shows
     // in the figure below.
     const auto error = WaitForAlert(off, kNoticed, "Error in update!");
@@ -213,11 +217,13 @@ TEST_P(FirmwareSendCut, TheSendEndsInItsErrorAndNeverCountsOn) {
     ASSERT_NE(sizeAt, std::string::npos) << "the pedal got no FirmwareStart";
     const int packed = std::atoi(got.c_str() + sizeAt + 12);
     ASSERT_GT(packed, 0);
-    const int parts = Count(got, "FirmwareStart") + Count(got, "FirmwareChunk") + c.unlogged;
+    const int unlogged = c.unlogged + takenUnread;
+    const int parts = Count(got, "FirmwareStart") + Count(got, "FirmwareChunk") + unlogged;
     const int most = std::min(parts * 240, packed) * 100 / packed;
     const int shown = HighestFigure(off, said);
     EXPECT_LE(shown, most) << "the page showed " << shown << " % after the pedal's end; the pedal "
-                           << "got " << parts - c.unlogged << " chunks";
+                           << "got " << parts - unlogged << " chunks, and " << takenUnread
+                           << " more as it saved its state";
     Shot("cut");
     ASSERT_TRUE(AnswerBox());
     Keys("ctrl+q");
@@ -225,7 +231,7 @@ TEST_P(FirmwareSendCut, TheSendEndsInItsErrorAndNeverCountsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, FirmwareSendCut,
-                         ::testing::Values(FirmwareCutCase{"SwitchedOff", false, 5},
+                         ::testing::Values(FirmwareCutCase{"SwitchedOff", false, 2},
                                            FirmwareCutCase{"KilledOnAWaitingServer", true, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -70,6 +70,24 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return omnar::test::Within(timeout, condition, 50ms);
 }
 
+bool WaitWhileMoving(const std::function<bool()>& condition, const std::function<int()>& progress,
+                     std::chrono::milliseconds stillFor) {
+    for (int last = progress();;) {
+        bool done = false;
+        const bool moved = WaitUntil(
+            [&] {
+                done = condition();
+                return done || progress() != last;
+            },
+            stillFor);
+        if (done)
+            return true;
+        if (!moved)
+            return false;
+        last = progress();
+    }
+}
+
 void ProgramTest::SetUp() {
     ASSERT_NO_FATAL_FAILURE(JackServerTest::SetUp());
     ASSERT_TRUE(mX.Open(5s)) << "no X display within 5 s (run under xvfb-run)";

@@ -58,6 +58,13 @@ ToolRun RunTool(const std::vector<std::string>& argv, std::chrono::milliseconds 
 
 // Polls the condition every 50 ms until it holds or the timeout passes.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+// Polls the condition while the progress (a count that grows as the work
+// goes and has a top, such as the slots fetched) keeps moving: false once it
+// stood still for the step bound. Work of many parts is bounded a part at a
+// time, so a slower machine only takes longer; its pace is a benchmark's
+// figure (benchmarks/ProgramBench.cpp's sync).
+bool WaitWhileMoving(const std::function<bool()>& condition, const std::function<int()>& progress,
+                     std::chrono::milliseconds stillFor = kStepWait);
 
 // How often the part stands in the text (a trace, stderr), overlaps counted.
 int Count(const std::string& text, const std::string& part);

@@ -27,7 +27,7 @@ TEST_P(Quit, EndsWithZeroWritesSettingsAndLeavesNoPartialFile) {
     const bool sync = c.transfer == Transfer::Sync;
     ASSERT_NO_FATAL_FAILURE(Start(sync ? MostSlots() : std::vector<int>{}));
     if (!sync) {
-        ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+        ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
     }
     const std::size_t begun = Trace().size();
     ASSERT_NO_FATAL_FAILURE(BeginTransfer(c.transfer));
@@ -90,7 +90,7 @@ protected:
             return OpenBarMenu("f") ? std::optional<unsigned long>(0) : std::nullopt;
         case Held::Preferences:
             Keys("ctrl+comma");
-            return WaitForWindow("Preferences", 20s);
+            return WaitForWindow("Preferences", kStepWait);
         case Held::StartUpError:
             if (!WaitForAlert(0, kBoxWait, "is not a regular file"))
                 return std::nullopt;
@@ -126,7 +126,7 @@ TEST_P(QuitFrom, CtrlQOrACloseRequestEndsWithZeroAndChangesNothing) {
     }
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     if (c.held != Held::StartUpError) {
-        ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+        ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
     }
     const std::size_t entered = Trace().size();
     const std::optional<unsigned long> target = Enter(c.held);
@@ -188,24 +188,25 @@ TEST_P(PreferencesByKeyboard, AChangeIsKeptByOkAndDroppedByCtrlQ) {
     ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
     ASSERT_NO_FATAL_FAILURE(StartDevice());
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
     Keys("ctrl+comma");
-    const auto prefs = WaitForWindow("Preferences", 20s);
+    const auto prefs = WaitForWindow("Preferences", kStepWait);
     ASSERT_TRUE(prefs) << "Ctrl+, opened no dialog";
     for (int tab = 0; tab < 6; ++tab)
         Keys(*prefs, "shift+Tab");
     const auto earlier = ShownWindows();
     Keys(*prefs, "space");
-    ASSERT_TRUE(WaitUntil([&] { return ShownWindows().size() > earlier.size(); }, 10s))
+    ASSERT_TRUE(WaitUntil([&] { return ShownWindows().size() > earlier.size(); }, kStepWait))
         << "space opened no list";
     Shot(*prefs, "list-open");
     KeysToHolder("Down");
     KeysToHolder("Return");
-    ASSERT_TRUE(WaitUntil([&] { return ShownWindows().size() == earlier.size(); }, 10s))
+    ASSERT_TRUE(WaitUntil([&] { return ShownWindows().size() == earlier.size(); }, kStepWait))
         << "the list stayed open";
     Keys(*prefs, c.finish);
     if (std::string(c.finish) == "Return") {
-        ASSERT_TRUE(WaitUntil([&] { return !IsShown("Preferences"); }, 10s)) << "OK did not end it";
+        ASSERT_TRUE(WaitUntil([&] { return !IsShown("Preferences"); }, kStepWait))
+            << "OK did not end it";
         Keys("ctrl+q");
     }
     EXPECT_EQ(WaitForExit(kExitWait), 0) << "Ctrl+Q did not end the program with 0";

@@ -30,7 +30,7 @@ TEST_P(Rebuild, FetchesThePedalsPresetsAgainAndSaysSo) {
     // A slow pedal keeps the backup going until both boxes are answered.
     ASSERT_NO_FATAL_FAILURE(Start({}, idle ? std::vector<std::string>{}
                                            : std::vector<std::string>{"delay=100:40:always"}));
-    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
     const std::size_t begun = Trace().size();
     ASSERT_NO_FATAL_FAILURE(BeginTransfer(c.transfer));
     if (!idle) {
@@ -52,7 +52,7 @@ TEST_P(Rebuild, FetchesThePedalsPresetsAgainAndSaysSo) {
     EXPECT_TRUE(Contains(told.substr(told.find('\n') + 1), c.outcome)) << told;
     if (idle) {
         // The sync runs while the box stands.
-        EXPECT_TRUE(WaitForTrace(mark, "PresetDumpRequest", kSyncWait, 8))
+        EXPECT_TRUE(WaitForTrace(mark, "PresetDumpRequest", kStepWait, 8))
             << "nothing was fetched while the box stood:\n"
             << TraceSince(mark);
         ASSERT_NO_FATAL_FAILURE(ShotOfBox("rebuilding"));
@@ -62,15 +62,15 @@ TEST_P(Rebuild, FetchesThePedalsPresetsAgainAndSaysSo) {
     if (!idle) {
         ASSERT_NO_FATAL_FAILURE(ExpectBox(answered, "Finished successfully!", kTransferWait));
     }
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            std::error_code ignored;
-            int whole = 0;
-            for (const auto& entry : fs::directory_iterator(PresetsFolder(), ignored))
-                whole += entry.path().extension() == ".dat" && fs::file_size(entry.path()) == 256;
-            return whole == kSlots;
-        },
-        kSyncWait))
+    const auto wholeSlots = [&] {
+        std::error_code ignored;
+        int whole = 0;
+        for (const auto& entry : fs::directory_iterator(PresetsFolder(), ignored))
+            whole +=
+                entry.path().extension() == ".dat" && fs::file_size(entry.path(), ignored) == 256;
+        return whole;
+    };
+    EXPECT_TRUE(WaitWhileMoving([&] { return wholeSlots() == kSlots; }, wholeSlots))
         << "the library was not fetched again:\n"
         << TraceSince(mark);
     Shot("rebuilt");

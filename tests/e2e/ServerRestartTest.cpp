@@ -172,7 +172,7 @@ protected:
     }
     // The program's stream is wired to the rack's inputs.
     bool StreamOnRack() const {
-        const std::string graph = RunTool({"jack_lsp", "-c"}, 5s).out;
+        const std::string graph = RunTool({"jack_lsp", "-c"}, kToolWait).out;
         return Contains(graph, "OmnarControl:out_1\n   " + RackName() + ":input_1");
     }
     ProcessMemory Memory() const { return ReadProcessMemory(mProgram->Pid()); }
@@ -185,16 +185,17 @@ TEST_F(StoredOutputLater, EachRestartKeepsTheStoredOutputAndOpensOnItOnceBack) {
     const int restarts = wanted ? std::max(1, std::atoi(wanted)) : 3;
     ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
     ASSERT_NO_FATAL_FAILURE(StartRack());
-    ASSERT_TRUE(WaitUntil([&] { return Contains(RunTool({"jack_lsp"}, 5s).out, RackName()); }, 10s))
-        << "the rack's ports were not listed within 10 s";
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Contains(RunTool({"jack_lsp"}, kToolWait).out, RackName()); }, kStepWait))
+        << "the rack's ports were not listed";
     WriteSettings("outdev=" + RackName() + "\n[midi]\nindev=" + SimOutPort() +
                   "\noutdev=" + SimInPort() + "\n");
     ASSERT_NO_FATAL_FAILURE(LaunchDevice());
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0, kSyncWait));
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
     ASSERT_TRUE(WaitUntil([&] { return StreamOnRack(); }, kConnectWait))
         << "the stream is not on the rack:\n"
-        << RunTool({"jack_lsp", "-c"}, 5s).out;
+        << RunTool({"jack_lsp", "-c"}, kToolWait).out;
     const std::string settings = SettingsText();
     const host::HostSettings chosen = host::ReadHostSettings(SettingsPath());
     const ProcessMemory first = Memory();
@@ -222,7 +223,7 @@ TEST_F(StoredOutputLater, EachRestartKeepsTheStoredOutputAndOpensOnItOnceBack) {
         ASSERT_NO_FATAL_FAILURE(StartRack());
         EXPECT_TRUE(WaitUntil([&] { return StreamOnRack(); }, kConnectWait))
             << "the stream did not open on the rack once it was back:\n"
-            << RunTool({"jack_lsp", "-c"}, 5s).out;
+            << RunTool({"jack_lsp", "-c"}, kToolWait).out;
         EXPECT_EQ(SettingsText(), settings) << "settings.ini changed";
         // Waited for, the missing output is said on the status row and
         // once on stderr, never in a box that would stand until answered.

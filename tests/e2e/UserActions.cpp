@@ -8,7 +8,6 @@ namespace e2e {
 
 namespace {
 
-constexpr auto kChooserWait = 60s;
 const std::string kAlertPrefix = "alert: ";
 
 // Keys to whatever holds the keyboard now (an open menu grabs it).
@@ -69,7 +68,7 @@ void UserTest::PressUpdateFirmware() {
             last = std::move(now);
             return drawn;
         },
-        kChooserWait))
+        kStepWait))
         << "the firmware page did not show";
     ClickPanel(kUpdateFirmware);
 }
@@ -168,9 +167,10 @@ bool UserTest::IsGone(unsigned long window) {
 }
 
 ::testing::AssertionResult UserTest::ChooseFile(const std::filesystem::path& path) {
-    const auto chooser = WaitForDialog(kChooserWait);
+    const auto chooser = WaitForDialog(kStepWait);
     if (!chooser)
-        return ::testing::AssertionFailure() << "no file chooser within a minute for " << path;
+        return ::testing::AssertionFailure() << "no file chooser for " << path;
+    const std::vector<unsigned long> earlier = ShownWindows();
     // A typed path that crosses folders trips the chooser's completion (a GTK
     // critical, fatal in tests): files in the home folder are typed by name.
     const std::string typing =
@@ -183,21 +183,50 @@ bool UserTest::IsGone(unsigned long window) {
                                kToolWait);
     if (typed.status != 0)
         return ::testing::AssertionFailure() << "xdotool type " << typing << ": " << typed.out;
-    // The entry's completion list, when it shows, takes the first Return; a
-    // later one goes to the chooser only while it is still there, never to
-    // a box that follows it.
+    // The entry's completion list, when it shows, takes a Return: one more
+    // goes once a list seen since the last one has gone with the chooser
+    // still there, and only to the chooser, never to a box that follows it.
+    // The whole choice is one step of the user's.
+    const auto lists = [&] {
+        std::vector<unsigned long> shown = ShownWindows();
+        std::erase_if(shown, [&](unsigned long window) {
+            return std::find(earlier.begin(), earlier.end(), window) != earlier.end();
+        });
+        return shown;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + kStepWait;
+    const auto left = [&] {
+        return std::max(0ms, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 deadline - std::chrono::steady_clock::now()));
+    };
     bool closed = false;
-    for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+    while (!closed && left() > 0ms) {
+        std::vector<unsigned long> seen = lists();
         if (!IsGone(*chooser))
             RunTool({"xdotool", "windowfocus", "--sync", std::to_string(*chooser), "key", "Return"},
                     kToolWait);
-        // The last wait is long: a server that drops a loaded editor's
-        // clients holds its calls into the server for up to 10 s.
-        closed = WaitUntil([&] { return IsGone(*chooser); }, attempt < 2 ? 3s : kChooserWait);
+        bool listTookIt = false;
+        WaitUntil(
+            [&] {
+                closed = IsGone(*chooser);
+                if (closed)
+                    return true;
+                const std::vector<unsigned long> now = lists();
+                listTookIt = std::any_of(seen.begin(), seen.end(), [&](unsigned long list) {
+                    return std::find(now.begin(), now.end(), list) == now.end();
+                });
+                seen.insert(seen.end(), now.begin(), now.end());
+                return listTookIt;
+            },
+            left());
+        if (!listTookIt)
+            break;
     }
     if (!closed) {
         Shot(*chooser, "chooser-left-open");
-        return ::testing::AssertionFailure() << "the file chooser stayed open after " << path;
+        return ::testing::AssertionFailure()
+               << "the file chooser stayed open after " << path << " within "
+               << std::chrono::duration_cast<std::chrono::seconds>(kStepWait).count() << " s";
     }
     return ::testing::AssertionSuccess();
 }

@@ -61,10 +61,10 @@ protected:
     // A window of the program besides its main one (a chooser or a box), within kStepWait.
     std::optional<unsigned long> WaitForDialog() { return WaitForDialog(kStepWait); }
     std::optional<unsigned long> WaitForDialog(std::chrono::milliseconds timeout);
-    // In the file chooser a command opened (awaited up to a minute: a
-    // sanitised chooser opens slowly on a loaded machine): Ctrl+L, the path
-    // (only the name when it lies in the home folder, where choosers open),
-    // Return; the chooser gone within kStepWait.
+    // In the file chooser a command opened (awaited within kStepWait): Ctrl+L,
+    // the path (only the name when it lies in the home folder, where choosers
+    // open), Return, again when the entry's completion list took it; the
+    // chooser gone within kStepWait.
     ::testing::AssertionResult ChooseFile(const std::filesystem::path& path);
 
     // Where the program's stderr ends now: alerts after this mark are new.

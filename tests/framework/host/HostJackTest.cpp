@@ -347,9 +347,13 @@ void CountCall(std::span<const uint8_t>, void*) {
 // The program cancels an input's callback at every quit, port change and
 // server return, while the pedal may be sending: a cancel that lands in the
 // middle of the library's delivery must cost nothing, and a callback set
-// again gets the messages again. A note every half millisecond, and 10 s of
-// cancels and sets as fast as they come.
+// again gets the messages again. The library's own cancel clears its function
+// a few instructions before the flag its thread tests, so only a delivery in
+// that gap shows it: a note every half millisecond, and the cancels and sets
+// as fast as they come, thousands to a delivery, until many thousands of
+// deliveries have met them, however long a loaded machine takes for that.
 TEST_F(HostJackTest, ACallbackCancelledAndSetUnderAFloodOfMessages) {
+    constexpr int kMet = 20000; // deliveries made while the cancels run
     ASSERT_NO_FATAL_FAILURE(StartServer());
     const auto midi = MakeRtMidiSystem();
     const std::string receiver = mServerName + "-receiver", sender = mServerName + "-sender";
@@ -373,11 +377,25 @@ TEST_F(HostJackTest, ACallbackCancelledAndSetUnderAFloodOfMessages) {
         return omnar::test::Within(10s, [&] { return gFloodCalls.load() > before; });
     };
     EXPECT_TRUE(delivered()) << "the flood did not reach the callback";
-    int cycles = 0;
-    for (const auto end = Clock::now() + 10s; Clock::now() < end; ++cycles) {
+    long cycles = 0;
+    const int before = gFloodCalls.load();
+    int last = before;
+    auto moved = Clock::now();
+    while (gFloodCalls.load() - before < kMet) {
         input->CancelCallback();
         input->SetCallback(&CountCall, nullptr);
+        ++cycles;
+        // Bounded by the flood's progress: it stands still only when broken.
+        if (const int now = gFloodCalls.load(); now != last) {
+            last = now;
+            moved = Clock::now();
+        } else if (Clock::now() - moved > 10s) {
+            break;
+        }
     }
+    const int met = gFloodCalls.load() - before;
+    EXPECT_GE(met, kMet) << "the flood stopped reaching the callback between " << cycles
+                         << " cancels";
     EXPECT_TRUE(delivered()) << "the callback set again after " << cycles << " cancels got nothing";
     input->CancelCallback();
     flooding = false;
