@@ -2,6 +2,7 @@
 #include "device/TransferMessages.h"
 #include "tests/device/DeviceRig.h"
 #include "tests/devsim/SimFaults.h"
+#include "tests/support/SlotFileName.h"
 
 #include <gtest/gtest.h>
 
@@ -240,9 +241,7 @@ std::string SelectPresetPlaying(DeviceRig& rig, bool slotA, int played) {
     if (!rig.Connect())
         return "";
     rig.editor->SendPresetSelect(kPresetOfOwnIRs);
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", played + 1);
-    const std::string file = rig.home.UserIRFolder() + name;
+    const std::string file = rig.home.UserIRFolder() + SlotFileName(played);
     if (!rig.RunUntil([&] { return FileExists(file); }, 100))
         return "";
     rig.Steps(2);
