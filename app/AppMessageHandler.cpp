@@ -9,6 +9,7 @@
 #include "winlayer/window/WindowCalls.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -81,15 +82,17 @@ INT_PTR AppMessageHandler(int message, INT_PTR param1, INT_PTR param2) {
     switch (message) {
     case AppMsg_Load: {
         std::string doubt;
-        if (!shell::TakeTheOnlyEditorsPlace(doubt))
-            std::exit(0);
+        if (const std::optional<int> end = shell::TakeTheOnlyEditorsPlace(doubt))
+            std::exit(*end);
         // The panel's background is by far the largest image of the first
         // frame: it decodes while the audio and MIDI devices are opened.
         if (VxString background; vx::FindResourcePath("background.png", "png", background))
             vg_prefetch_image_file(background.Get());
         host::StandaloneHost& host = shell::StartHost(shell::ProductHostOptions());
+        // The settings folder's own trouble (settings.ini not written, say)
+        // and how the place was made sure there are said in one box.
         if (!doubt.empty())
-            host.Tell(doubt);
+            host.TellBeside(doubt);
         return 0;
     }
     case AppMsg_Launched:
