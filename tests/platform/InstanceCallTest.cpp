@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -81,6 +82,32 @@ int Serve() {
         pause();
 }
 
+// The body run in a child process that says when it listens by calling
+// `listening`; the child's pid once it has, else -1 (it ended first, or
+// said nothing within the bound).
+pid_t ListeningProcess(const std::function<int(const std::function<void()>& listening)>& body) {
+    int said[2];
+    if (pipe(said) != 0)
+        return -1;
+    const pid_t child = InProcess([&] {
+        close(said[0]);
+        return body([&] {
+            if (write(said[1], "l", 1) != 1) {
+            }
+        });
+    });
+    close(said[1]);
+    pollfd wait{said[0], POLLIN, 0};
+    char byte = 0;
+    const bool listens = child > 0 && poll(&wait, 1, 10000) == 1 && read(said[0], &byte, 1) == 1;
+    close(said[0]);
+    if (!listens && child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return listens ? child : -1;
+}
+
 // A child process ended when the test is done with it, however it leaves.
 class ChildEnd {
 public:
@@ -142,15 +169,16 @@ TEST_F(InstanceCall, ACallReachesTheListenerAndIsAnsweredUntilItStops) {
 // before and fill the queue. Resumed, it answers the ones waiting, given up
 // or not, and the next is taken.
 TEST_F(InstanceCall, AStoppedProgramAnswersNoCallAndNoCallerWaitsForGood) {
-    const pid_t program = InProcess([&] {
+    const pid_t program = ListeningProcess([&](const auto& listening) {
         // Nothing to bring forward: the child touches no main loop.
         const auto listener = sys::ListenForCalls(line, nullptr);
-        return listener ? Serve() : 1;
+        if (!listener)
+            return 1;
+        listening();
+        return Serve();
     });
-    ASSERT_GT(program, 0);
+    ASSERT_GT(program, 0) << "the program did not listen";
     const ChildEnd end(program);
-    ASSERT_TRUE(omnar::test::Within(10s, [&] { return fs::is_socket(fs::symlink_status(line)); }))
-        << "the program did not listen";
     omnar::test::StoppedProcess stopped(program);
     ASSERT_TRUE(stopped.Stopped(10s));
     for (int call = 1; call <= 8; ++call)
@@ -192,10 +220,7 @@ TEST_F(InstanceCall, OnlyThisUsersSocketAtThePathItselfIsCalledOrAnswered) {
 
     // Another user's socket, answering as this program does.
     {
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t stranger = InProcess([&] {
-            close(ready[0]);
+        const pid_t stranger = ListeningProcess([&](const auto& listening) {
             const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
@@ -204,19 +229,14 @@ TEST_F(InstanceCall, OnlyThisUsersSocketAtThePathItselfIsCalledOrAnswered) {
             if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
                 setresuid(kNobody, kNobody, kNobody) != 0 || listen(fd, 4) != 0)
                 return 1;
-            if (write(ready[1], "l", 1) != 1)
-                return 1;
+            listening();
             for (int caller; (caller = accept(fd, nullptr, nullptr)) >= 0; close(caller))
                 if (write(caller, "forward\n", 8) != 8) {
                 }
             return 1;
         });
-        close(ready[1]);
-        ASSERT_GT(stranger, 0);
+        ASSERT_GT(stranger, 0) << "the stranger did not listen";
         const ChildEnd end(stranger);
-        char byte = 0;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the stranger did not listen";
-        close(ready[0]);
         EXPECT_EQ(sys::CallRunningInstance(line, 10s), CallAnswer::NobodyListens)
             << "another user's socket was taken for the editor's";
     }
