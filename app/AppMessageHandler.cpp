@@ -3,12 +3,14 @@
 #include "app/ShellIds.h"
 #include "app/ShellResources.h"
 #include "device/OmnarControl.h"
+#include "platform/sys/EndSignals.h"
 #include "render/vg/VGImage.h"
 #include "toolkit/ResourcePath.h"
 #include "winlayer/InputRecords.h"
 #include "winlayer/window/WindowCalls.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -33,6 +35,14 @@ INT_PTR FilterKey(const MSG* msg, const void* platformEvent) {
         return 0;
     WISP_DeliverKeyDown(msg->hwnd, platformEvent);
     return 1;
+}
+
+// A signal asking the program to end is the window's close request: Quit,
+// over a box, a chooser or Preferences too. Before the window and after it
+// the start or the quit is under way.
+void EndAsAsked() {
+    if (HWND window = shell::MainWindow())
+        SendMessage(window, WM_CLOSE, 0, 0);
 }
 
 void Launch() {
@@ -81,15 +91,18 @@ INT_PTR AppMessageHandler(int message, INT_PTR param1, INT_PTR param2) {
     switch (message) {
     case AppMsg_Load: {
         std::string doubt;
-        if (!shell::TakeTheOnlyEditorsPlace(doubt))
-            std::exit(0);
+        if (const std::optional<int> end = shell::TakeTheOnlyEditorsPlace(doubt))
+            std::exit(*end);
+        sys::OnEndSignals(&EndAsAsked);
         // The panel's background is by far the largest image of the first
         // frame: it decodes while the audio and MIDI devices are opened.
         if (VxString background; vx::FindResourcePath("background.png", "png", background))
             vg_prefetch_image_file(background.Get());
         host::StandaloneHost& host = shell::StartHost(shell::ProductHostOptions());
+        // The settings folder's own trouble (settings.ini not written, say)
+        // and how the place was made sure there are said in one box.
         if (!doubt.empty())
-            host.Tell(doubt);
+            host.TellBeside(doubt);
         return 0;
     }
     case AppMsg_Launched:

@@ -4,6 +4,7 @@
 #include "framework/host/StandaloneHost.h"
 #include "winlayer/WindowApi.h"
 
+#include <optional>
 #include <string>
 
 // The application shell: the handler the windowing layer's application
@@ -33,13 +34,14 @@ void FitOnScreen(HWND window);
 // The product's host: OmnarControl, with message boxes for its messages.
 host::HostOptions ProductHostOptions();
 // Takes the editor's place for its settings folder, for the process's life,
-// and brings the main window forward at each later start's call. False when
-// another editor holds it: that one is called forward or, when it does not
-// answer, said to run in a box; on stderr either way, before any port is
-// opened. An editor in its quit is waited for, a bounded time. `doubt` is
-// what to tell the user once the window shows: the place could not be made
-// sure.
-bool TakeTheOnlyEditorsPlace(std::string& doubt);
+// and brings the main window forward at each later start's call. Empty when
+// this start runs; else the exit status it ends with when another editor
+// holds the place: 0 when that one was called forward, 1 when a box said why
+// none comes (it does not answer, or it is ending and has not let go); on
+// stderr either way, before any port is opened. An editor in its quit is
+// waited for, a bounded time. `doubt` is what to tell the user once the
+// window shows: how the place was, or could not be, made sure.
+std::optional<int> TakeTheOnlyEditorsPlace(std::string& doubt);
 // From the main window's end on a later start's call is no longer taken: it
 // waits for this editor's end instead.
 void StopTakingCalls();

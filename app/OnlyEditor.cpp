@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -45,7 +46,11 @@ struct Place {
     std::string spareLine;
 };
 
+// The folder's lock, or the spare where that cannot be taken.
 sys::ProcessLock g_lock;
+// The spare too, beside the folder's: a later start that can take only the
+// spare then finds it held.
+sys::ProcessLock g_spareLock;
 std::unique_ptr<sys::CallListener> g_listener;
 
 Place FindPlace() {
@@ -92,8 +97,9 @@ sys::CallAnswer CallTheRunningEditor(const Place& place) {
 enum class Holder { Answered, Silent, Stays, Left };
 
 // Another editor holds the lock: it is called until it answers or lets the
-// lock go, within the bounds. An editor in its quit no longer listens.
-Holder AwaitTheHolder(const Place& place, const std::string& lock) {
+// lock go, within the bounds, the lock then taken into `taken`. An editor in
+// its quit no longer listens.
+Holder AwaitTheHolder(const Place& place, const std::string& lock, sys::ProcessLock& taken) {
     const auto deadline = Clock::now() + kEndingEditorWait;
     bool said = false;
     for (;;) {
@@ -105,8 +111,8 @@ Holder AwaitTheHolder(const Place& place, const std::string& lock) {
         case sys::CallAnswer::NobodyListens:
             break;
         }
-        g_lock = sys::LockForProcessLife(lock);
-        if (g_lock.result != sys::ProcessLockResult::HeldElsewhere)
+        taken = sys::LockForProcessLife(lock);
+        if (taken.result != sys::ProcessLockResult::HeldElsewhere)
             return Holder::Left;
         if (Clock::now() >= deadline)
             return Holder::Stays;
@@ -156,54 +162,56 @@ std::string ListenForLaterStarts(const Place& place) {
 
 } // namespace
 
-bool TakeTheOnlyEditorsPlace(std::string& doubt) {
+std::optional<int> TakeTheOnlyEditorsPlace(std::string& doubt) {
     const Place place = FindPlace();
     // settings.ini.lock is held only across one write of the file, by every
     // writer of it: the editor's own place is a file of its own.
     g_lock = sys::LockForProcessLife(place.lock);
     std::string held = place.lock;
+    sys::ProcessLock* waitedFor = &g_lock;
     if (g_lock.result == sys::ProcessLockResult::Failed) {
         const std::string cause = std::strerror(g_lock.error);
         std::fprintf(stderr, "OmnarControl: cannot take %s: %s\n", place.lock.c_str(),
                      cause.c_str());
-        doubt = "OmnarControl cannot take " + place.lock + " (" + cause +
-                "), so it cannot make sure it is the only editor with these settings.";
         if (!place.spareLock.empty()) {
             g_lock = sys::LockForProcessLife(place.spareLock);
             held = place.spareLock;
         }
-    }
-    Holder holder = Holder::Left;
-    if (g_lock.result == sys::ProcessLockResult::HeldElsewhere) {
-        holder = AwaitTheHolder(place, held);
-    } else {
-        // One that stands on the other line, its lock taken there, still answers.
-        switch (CallTheRunningEditor(place)) {
-        case sys::CallAnswer::Answered:
-            holder = Holder::Answered;
-            break;
-        case sys::CallAnswer::NoAnswer:
-            holder = Holder::Silent;
-            break;
-        case sys::CallAnswer::NobodyListens:
-            break;
+        doubt = "OmnarControl cannot take " + place.lock + " (" + cause + "), ";
+        doubt += g_lock.result == sys::ProcessLockResult::Failed
+                     ? "so it cannot make sure it is the only editor with these settings."
+                     : "so it makes sure it is the only editor with these settings through " +
+                           place.spareLock + " instead.";
+    } else if (g_lock.result == sys::ProcessLockResult::Taken && !place.spareLock.empty()) {
+        g_spareLock = sys::LockForProcessLife(place.spareLock);
+        if (g_spareLock.result == sys::ProcessLockResult::HeldElsewhere) {
+            held = place.spareLock;
+            waitedFor = &g_spareLock;
         }
     }
+    // Only a start that finds a lock held calls: one holding the place calls
+    // nobody, whatever stands at the lines.
+    const Holder holder = waitedFor->result == sys::ProcessLockResult::HeldElsewhere
+                              ? AwaitTheHolder(place, held, *waitedFor)
+                              : Holder::Left;
     switch (holder) {
     case Holder::Answered:
         std::fprintf(stderr,
                      "OmnarControl: already running with the settings in %s; its window is "
                      "brought to the front\n",
                      place.folder.c_str());
-        return false;
+        return 0;
     case Holder::Silent:
         SayAndEnd("Another OmnarControl is running with these settings but does not answer.");
-        return false;
+        return 1;
     case Holder::Stays:
-        SayAndEnd("OmnarControl is already running with the settings in " + place.folder +
-                  ". Only one program at a time should talk to the pedal: this one ends "
-                  "without opening a port.");
-        return false;
+        // It no longer listens: it is in its quit (or runs where no line could be made).
+        SayAndEnd("Another OmnarControl with these settings is ending and has not let go of them "
+                  "yet (the settings in " +
+                  place.folder +
+                  "). Only one program at a time should talk to the pedal: this one ends without "
+                  "opening a port. Start OmnarControl again once the other has ended.");
+        return 1;
     case Holder::Left:
         break;
     }
@@ -215,7 +223,7 @@ bool TakeTheOnlyEditorsPlace(std::string& doubt) {
                                  "forward.";
         doubt = doubt.empty() ? text : doubt + "\n\n" + text;
     }
-    return true;
+    return std::nullopt;
 }
 
 void StopTakingCalls() {
@@ -225,6 +233,7 @@ void StopTakingCalls() {
 void LetTheEditorsPlaceGo() {
     StopTakingCalls();
     sys::LetGo(g_lock);
+    sys::LetGo(g_spareLock);
 }
 
 } // namespace shell

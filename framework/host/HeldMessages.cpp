@@ -12,6 +12,13 @@ void HeldMessages::Tell(const std::string& text, const Say& say) {
         mHeld.push_back(text);
 }
 
+void HeldMessages::TellBeside(const std::string& text, const Say& say) {
+    if (mReleased || mHeld.empty())
+        Tell(text, say);
+    else
+        mHeld.back() += "\n\n" + text;
+}
+
 void HeldMessages::Release(const Say& say) {
     mReleased = true;
     // Taken first: a box's own loop may tell again.

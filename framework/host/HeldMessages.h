@@ -15,6 +15,9 @@ public:
 
     void Hold() { mReleased = false; }
     void Tell(const std::string& text, const Say& say);
+    // As Tell, but said in the same box as the last message held, when one
+    // waits: one box, not a row of them, for what a start found wrong.
+    void TellBeside(const std::string& text, const Say& say);
     void Release(const Say& say);
 
 private:

@@ -195,4 +195,9 @@ void StandaloneHost::Message(const std::string& text) {
                        [this](const std::string& said) { mOptions.showMessage(said, "Error"); });
 }
 
+void StandaloneHost::TellBeside(const std::string& text) {
+    mHeldMessages.TellBeside(
+        text, [this](const std::string& said) { mOptions.showMessage(said, "Error"); });
+}
+
 } // namespace host

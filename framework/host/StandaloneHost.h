@@ -79,8 +79,10 @@ public:
     // What the port watch found to say: a box from inside its timer would
     // stop the watch until answered.
     void SayLaterMessages();
-    // The shell's own word for the user, held like the start's.
+    // The shell's own word for the user, held like the start's; TellBeside
+    // says it in the box of the start's last held message, when one waits.
     void Tell(const std::string& text) { Message(text); }
+    void TellBeside(const std::string& text);
 
     // What a start repeats, made once while it lives: settings.ini's writes
     // are held back and made one at its end (a start changes several keys,

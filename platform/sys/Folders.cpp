@@ -168,6 +168,14 @@ bool IsFolder(const std::string& path) {
     return !WalkFolders(path, false).has_value();
 }
 
+// A folder itself, not a link to one, of this user's and closed to others:
+// what another user could put there, or read, is not to be trusted.
+bool IsOwnClosedFolder(const std::string& folder) {
+    struct stat status {};
+    return ::lstat(WithoutTrailingSlashes(folder).c_str(), &status) == 0 &&
+           S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+}
+
 } // namespace
 
 std::string DataFolder(FolderError* error) {
@@ -196,7 +204,15 @@ std::string RuntimeFolder(FolderError* error) {
                                  std::make_error_code(std::errc::no_such_file_or_directory)};
         return {};
     }
-    return MadeFolder(Join(base, kAppFolder), error);
+    FolderError made;
+    const std::string folder = MadeFolder(Join(base, kAppFolder), &made);
+    // One that could not be made is said through the error, as any folder.
+    const bool refused = !made.code && !IsOwnClosedFolder(folder);
+    if (refused)
+        made = FolderError{folder, std::make_error_code(std::errc::operation_not_permitted)};
+    if (error != nullptr)
+        *error = made;
+    return refused ? std::string{} : folder;
 }
 
 std::string HomeFolder() {

@@ -24,7 +24,9 @@ std::string FactoryIRFolder(FolderError* error = nullptr);  // <data>/Factory IR
 std::string ConfigFolder(FolderError* error = nullptr);     // $XDG_CONFIG_HOME/OmnarControl/
 std::string SettingsFilePath(FolderError* error = nullptr); // <config>/settings.ini
 // $XDG_RUNTIME_DIR/OmnarControl/: the user's own folder for this boot. Empty,
-// with ENOENT, when the variable is unset, empty or relative.
+// with ENOENT, when the variable is unset, empty or relative; empty too, with
+// EPERM, when what stands there is not a folder (a link, say), is another
+// user's or is open to others.
 std::string RuntimeFolder(FolderError* error = nullptr);
 
 // The user's home folder without a trailing '/': $HOME when it is an absolute

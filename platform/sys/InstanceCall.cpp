@@ -1,18 +1,19 @@
 #include "platform/sys/InstanceCall.h"
 
-#include <glib-unix.h>
 #include <glib.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace sys {
 
@@ -50,16 +51,36 @@ bool Served(const sockaddr_un& address) {
     return served;
 }
 
+// The other end of a connected socket is a process of this user's: a socket
+// of another's, or its call, is nobody's to take.
+bool PeerIsThisUser(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
+}
+
+// Calls are taken and answered on a thread of the listener's own, so a
+// program whose main loop is held (its start opening the audio, say) answers
+// at once; its coming forward waits for the loop. A stopped program answers
+// nothing, its thread stopped with it.
 class SocketListener final : public CallListener {
 public:
     SocketListener(int fd, std::string path, const struct stat& file, std::function<void()> onCall)
         : mFd(fd), mPath(std::move(path)), mDevice(file.st_dev), mInode(file.st_ino),
           mOnCall(std::move(onCall)) {
-        mSource = g_unix_fd_add(mFd, G_IO_IN, &SocketListener::TakeCalls, this);
+        if (pipe2(mStop, O_CLOEXEC) != 0)
+            throw std::system_error(errno, std::generic_category(), "a listener's stop pipe");
+        mTaker = std::thread([this] { TakeCalls(); });
     }
 
     ~SocketListener() override {
-        g_source_remove(mSource);
+        close(mStop[1]);
+        mTaker.join();
+        close(mStop[0]);
+        // The thread is gone: a coming forward it asked for is the only
+        // thing left to take back.
+        if (mComeForward)
+            g_source_remove(mComeForward);
         close(mFd);
         // Another file put at the path since is not ours to remove.
         struct stat file {};
@@ -71,23 +92,49 @@ public:
     SocketListener& operator=(const SocketListener&) = delete;
 
 private:
-    static gboolean TakeCalls(gint fd, GIOCondition, gpointer data) {
-        const auto* listener = static_cast<const SocketListener*>(data);
-        // Every call waiting is taken; they all ask the same, so one coming
-        // forward answers them all.
-        std::vector<int> callers;
-        for (int caller;
-             (caller = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;)
-            callers.push_back(caller);
-        if (!callers.empty() && listener->mOnCall)
-            listener->mOnCall();
-        for (const int caller : callers) {
-            // A caller that gave up has closed its end: no signal for that.
-            if (send(caller, kAnswer, kAnswerSize, MSG_NOSIGNAL) < 0) {
+    void TakeCalls() {
+        for (;;) {
+            pollfd waits[2] = {{mFd, POLLIN, 0}, {mStop[0], POLLIN, 0}};
+            if (poll(waits, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
             }
-            close(caller);
+            if (waits[1].revents != 0)
+                return;
+            // Every call waiting is taken; they all ask the same, so one
+            // coming forward answers them all.
+            bool called = false;
+            for (int caller;
+                 (caller = accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
+                if (PeerIsThisUser(caller)) {
+                    called = true;
+                    // A caller that gave up has closed its end: no signal for that.
+                    if (send(caller, kAnswer, kAnswerSize, MSG_NOSIGNAL) < 0) {
+                    }
+                }
+                close(caller);
+            }
+            if (called && mOnCall)
+                AskToComeForward();
         }
-        return G_SOURCE_CONTINUE;
+    }
+
+    void AskToComeForward() {
+        const std::lock_guard hold(mLock);
+        if (mComeForward == 0)
+            mComeForward =
+                g_idle_add_full(G_PRIORITY_DEFAULT, &SocketListener::ComeForward, this, nullptr);
+    }
+
+    static gboolean ComeForward(gpointer data) {
+        auto* listener = static_cast<SocketListener*>(data);
+        {
+            const std::lock_guard hold(listener->mLock);
+            listener->mComeForward = 0;
+        }
+        listener->mOnCall();
+        return G_SOURCE_REMOVE;
     }
 
     int mFd;
@@ -95,7 +142,10 @@ private:
     dev_t mDevice;
     ino_t mInode;
     std::function<void()> mOnCall;
-    guint mSource = 0;
+    int mStop[2] = {-1, -1};
+    std::mutex mLock;
+    guint mComeForward = 0; // the main loop's pending coming forward, under mLock
+    std::thread mTaker;
 };
 
 } // namespace
@@ -136,6 +186,10 @@ CallAnswer CallRunningInstance(const std::string& path, std::chrono::millisecond
     sockaddr_un address;
     if (!SocketAddress(path, address))
         return CallAnswer::NobodyListens;
+    // Only a socket standing at the path itself: a link may lead anywhere.
+    struct stat standing {};
+    if (lstat(path.c_str(), &standing) != 0 || !S_ISSOCK(standing.st_mode))
+        return CallAnswer::NobodyListens;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return CallAnswer::NobodyListens;
@@ -162,6 +216,11 @@ CallAnswer CallRunningInstance(const std::string& path, std::chrono::millisecond
     if (answer == CallAnswer::NobodyListens || left() == 0) {
         close(fd);
         return answer;
+    }
+    // Taken by another user's program: not the editor of this one's.
+    if (!PeerIsThisUser(fd)) {
+        close(fd);
+        return CallAnswer::NobodyListens;
     }
     std::string said;
     for (;;) {

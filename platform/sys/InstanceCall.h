@@ -9,10 +9,13 @@ namespace sys {
 
 // A running program's line for its later starts: a socket at a path that a
 // later start connects to, asking it to come forward. The program answers
-// each call on its main loop once it has come forward, so a call counts only
-// when a live, serving program took it. Only the holder of the folder's
-// process lock listens (ProcessLock.h), so a socket nobody answers on is a
-// crash's leftover and is taken over; anything else at the path is left alone.
+// each call at once, from the moment it listens, and comes forward on its
+// main loop once that runs (its start may hold it a while); a stopped program
+// answers nothing. Only the holder of the folder's process lock listens
+// (ProcessLock.h), so a socket nobody answers on is a crash's leftover and is
+// taken over; anything else at the path is left alone. Either end takes only
+// a peer of this user's, and a call goes only to a socket standing at the
+// path itself, never through a link.
 
 class CallListener {
 public:
@@ -20,8 +23,9 @@ public:
 };
 
 // Listens at the path until the listener is destroyed, which closes the
-// socket and removes its file (when the file is still its own); each round
-// of calls runs onCall on the main loop, then each call is answered. Null,
+// socket and removes its file (when the file is still its own); each call is
+// answered at once, and onCall (when given) then runs on the main loop, once
+// for the calls that came before it could run. Null,
 // errno set, when it cannot listen: EEXIST when something other than a
 // socket stands at the path, or a socket another program serves (both kept),
 // ENAMETOOLONG for a path too long for a socket's name, or why the socket

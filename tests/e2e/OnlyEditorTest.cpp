@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,12 +13,14 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 // One editor per settings folder, at the edges: a start during the first
 // editor's quit, a first editor that does not answer, a folder where the lock
-// cannot be taken, and a user's file where the editor's socket would go.
+// cannot be taken, and a user's file or another program's socket where the
+// editor's socket would go.
 namespace e2e {
 namespace {
 
@@ -31,7 +34,11 @@ constexpr const char* kReady = "ready: main window shown";
 constexpr const char* kCalled = "its window is brought to the front";
 constexpr const char* kSilentBox =
     "alert: OmnarControl: Another OmnarControl is running with these settings but does not answer.";
-constexpr const char* kDoubt = "cannot make sure it is the only editor";
+constexpr const char* kLockKept =
+    "so it makes sure it is the only editor with these settings through";
+constexpr const char* kEndingBox =
+    "alert: OmnarControl: Another OmnarControl with these settings is ending and has not let go "
+    "of them yet";
 
 class OnlyEditor : public UserTest {
 protected:
@@ -65,6 +72,38 @@ protected:
             << "the running editor did not come forward";
     }
 
+    // The first editor, connected to the pedal, quits and is held in its
+    // quit, stopped there (as a loaded machine or a stalled server holds it).
+    void HoldTheFirstInItsQuit(std::optional<omnar::test::StoppedProcess>& first) {
+        ASSERT_NO_FATAL_FAILURE(StartDevice());
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_TRUE(WaitUntil([&] { return Contains(Trace(), "SettingsDump"); }, kStepWait))
+            << "the editor did not reach the pedal";
+        const std::size_t mark = Trace().size();
+        Keys("ctrl+q");
+        // The quit under way: the pedal told the editor closes.
+        ASSERT_TRUE(WaitForTrace(mark, "EditorClosed", kExitWait)) << "the quit did not begin";
+        first.emplace(mProgram->Pid());
+        ASSERT_TRUE(first->Stopped(kStepWait)) << "the first editor did not stop";
+    }
+
+    // The start's box, shown, answered with Return; the start's exit status.
+    std::optional<int> AnswerTheStartsBox(devsim::test::ChildProcess& start,
+                                          const std::string& shot = "") {
+        const auto box = mX.WaitForWindow("OmnarControl", start.Pid(), kReadyWait);
+        EXPECT_TRUE(box) << "no box from the start:\n" << start.StderrText();
+        if (!box)
+            return start.Stop(5s);
+        EXPECT_TRUE(WaitUntil([&] { return mX.ShowsContent(*box); }, kStepWait));
+        if (!shot.empty())
+            Shot(*box, shot);
+        Keys(*box, "Return");
+        const auto ended = start.WaitForExit(kExitWait);
+        if (!ended)
+            start.Stop(5s);
+        return ended;
+    }
+
     // The later start, now the one editor: its window shown, then quit.
     void QuitTheNewEditor(std::unique_ptr<devsim::test::ChildProcess> start) {
         mProgram = std::move(start);
@@ -89,16 +128,8 @@ class StartDuringQuit : public OnlyEditor, public ::testing::WithParamInterface<
 // quit (held there, as a loaded machine or a stalled server holds it) waits
 // for its end and then runs, so one editor runs once both settle.
 TEST_P(StartDuringQuit, TheLaterStartRunsOnceTheFirstHasEnded) {
-    ASSERT_NO_FATAL_FAILURE(StartDevice());
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(WaitUntil([&] { return Contains(Trace(), "SettingsDump"); }, kStepWait))
-        << "the editor did not reach the pedal";
-    const std::size_t mark = Trace().size();
-    Keys("ctrl+q");
-    // The quit under way: the pedal told the editor closes.
-    ASSERT_TRUE(WaitForTrace(mark, "EditorClosed", kExitWait)) << "the quit did not begin";
-    std::optional<omnar::test::StoppedProcess> first(std::in_place, mProgram->Pid());
-    ASSERT_TRUE(first->Stopped(kStepWait)) << "the first editor did not stop";
+    std::optional<omnar::test::StoppedProcess> first;
+    ASSERT_NO_FATAL_FAILURE(HoldTheFirstInItsQuit(first));
     std::optional<omnar::test::StoppedProcess> server;
     if (GetParam().serverStopped)
         server.emplace(mServer->Pid());
@@ -119,6 +150,20 @@ INSTANTIATE_TEST_SUITE_P(, StartDuringQuit,
                          ::testing::Values(QuitCase{"ServerRunning", false},
                                            QuitCase{"ServerStopped", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A first editor held in its quit past the later start's bound: the start
+// says the other is ending and has not let go, and ends with 1 at its OK.
+TEST_F(OnlyEditor, AStartMetInAQuitPastItsBoundSaysTheOtherIsEnding) {
+    std::optional<omnar::test::StoppedProcess> first;
+    ASSERT_NO_FATAL_FAILURE(HoldTheFirstInItsQuit(first));
+    auto second = LaunchAnother("second-omnarcontrol");
+    ASSERT_TRUE(second);
+    AwaitVerdict(*second, "alert: ");
+    EXPECT_TRUE(Contains(second->StderrText(), kEndingBox)) << second->StderrText();
+    EXPECT_EQ(AnswerTheStartsBox(*second), 1) << second->StderrText();
+    first.reset();
+    EXPECT_EQ(WaitForExit(kExitWait), 0) << "the first editor did not end with 0";
+}
 
 // ---- A first editor that does not answer ----
 
@@ -143,7 +188,8 @@ std::vector<int> FillTheQueue(const std::string& line) {
 }
 
 // Stopped, the first editor answers no call: a later start says so in a box
-// and ends at its OK, whether its call is the first or meets a full queue.
+// and ends at its OK with 1, whether its call is the first or meets a full
+// queue: a launcher tells it from a start that brought the editor forward.
 // Resumed, the first editor runs on and quits with 0.
 TEST_F(OnlyEditor, AStartMeetingAStoppedEditorSaysSoInABoxAndEnds) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -165,16 +211,9 @@ TEST_F(OnlyEditor, AStartMeetingAStoppedEditorSaysSoInABoxAndEnds) {
             start->Stop(5s);
             continue;
         }
-        const auto box = mX.WaitForWindow("OmnarControl", start->Pid(), kReadyWait);
-        ASSERT_TRUE(box) << "no box from the start";
-        EXPECT_TRUE(WaitUntil([&] { return mX.ShowsContent(*box); }, kStepWait));
-        if (!full)
-            Shot(*box, "does-not-answer");
-        Keys(*box, "Return");
-        const auto ended = start->WaitForExit(kExitWait);
-        if (!ended)
-            start->Stop(5s);
-        EXPECT_EQ(ended, 0) << start->StderrText();
+        EXPECT_EQ(AnswerTheStartsBox(*start, full ? "" : "does-not-answer"), 1)
+            << "a start that ran no editor ended as if it had called one:\n"
+            << start->StderrText();
     }
     first.Resume();
     for (const int fd : waiting)
@@ -195,9 +234,9 @@ struct BlockedCase {
 
 class LockNotTaken : public OnlyEditor, public ::testing::WithParamInterface<BlockedCase> {};
 
-// The first editor runs and says once, in a box, that it cannot make sure it
-// is the only one; a later start still calls it forward and opens no JACK
-// client of its own.
+// The first editor runs and says once, in one box with the settings' own
+// trouble, where it makes sure it is the only one instead; a later start
+// still calls it forward and opens no JACK client of its own.
 TEST_P(LockNotTaken, ALaterStartStillCallsTheFirstForward) {
     std::optional<omnar::test::ImmutableFile> frozen;
     if (GetParam().blocked == Blocked::LockIsAFolder) {
@@ -208,17 +247,17 @@ TEST_P(LockNotTaken, ALaterStartStillCallsTheFirstForward) {
             GTEST_SKIP() << "no immutable folders here (root on a file system that keeps the flag)";
     }
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    // Its boxes come one at a time, the settings' own first in a folder that
-    // takes no file, until the one saying the doubt.
-    const auto boxes = [&] { return Count(ProgramStderr(), "alert: "); };
-    for (int answered = 0; !Contains(ProgramStderr(), kDoubt) || answered < boxes(); ++answered) {
-        if (!WaitUntil([&] { return boxes() > answered; }, kReadyWait)) {
-            ADD_FAILURE() << "no box says it cannot make sure it is the only editor:\n"
-                          << ProgramStderr();
-            break;
-        }
-        ASSERT_TRUE(AnswerBox());
-    }
+    // One box says where the place is made sure instead and, in a folder
+    // that takes no file, that settings.ini cannot be written.
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ProgramStderr(), "alert: "); }, kReadyWait))
+        << "no box:\n"
+        << ProgramStderr();
+    const std::string said = ProgramStderr();
+    const std::string box = said.substr(said.find("alert: "));
+    EXPECT_TRUE(Contains(box, kLockKept) && Contains(box, "/run/OmnarControl/editor-")) << said;
+    if (frozen)
+        EXPECT_TRUE(Contains(box, "settings.ini cannot be written")) << said;
+    ASSERT_TRUE(AnswerBox());
     ClientArrivals arrivals(mServerName + "-arrivals");
     ASSERT_TRUE(arrivals.Listening());
 
@@ -227,7 +266,9 @@ TEST_P(LockNotTaken, ALaterStartStillCallsTheFirstForward) {
     ASSERT_NO_FATAL_FAILURE(ExpectCalledForward(*second));
     EXPECT_EQ(arrivals.Arrived(), std::vector<std::string>{})
         << "JACK clients came while the later start ran";
-    EXPECT_EQ(Count(ProgramStderr() + second->StderrText(), kDoubt), 1);
+    // Called forward, it had run on past its box: any other would have come.
+    EXPECT_EQ(Count(ProgramStderr(), "alert: "), 1) << ProgramStderr();
+    EXPECT_EQ(Count(ProgramStderr() + second->StderrText(), kLockKept), 1);
     Keys("ctrl+q");
     EXPECT_EQ(WaitForExit(kExitWait), 0);
 }
@@ -255,6 +296,84 @@ TEST_F(OnlyEditor, AUsersFileNamedLikeTheSocketIsKept) {
     EXPECT_EQ(WaitForExit(kExitWait), 0);
     EXPECT_EQ(ReadFile(file), "the user's own\n") << "the quit took the user's file";
 }
+
+// A socket of another program's answering as the editor does, where the
+// editor's socket would go, itself or through a link: the first start holds
+// the lock and calls nobody, so it runs; it keeps what stands there, and a
+// later start, which never follows a link, still calls it forward.
+class StrangerSocket {
+public:
+    explicit StrangerSocket(const fs::path& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+        mFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        mListening = bind(mFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                     listen(mFd, 8) == 0;
+        if (mListening)
+            mServe = std::thread([this] {
+                for (int caller; (caller = accept(mFd, nullptr, nullptr)) >= 0; close(caller)) {
+                    ++mCalls;
+                    if (write(caller, "forward\n", 8) != 8) {
+                    }
+                }
+            });
+    }
+    ~StrangerSocket() {
+        shutdown(mFd, SHUT_RDWR);
+        if (mServe.joinable())
+            mServe.join();
+        close(mFd);
+    }
+    StrangerSocket(const StrangerSocket&) = delete;
+    StrangerSocket& operator=(const StrangerSocket&) = delete;
+    bool Listening() const { return mListening; }
+    int Calls() const { return mCalls; }
+
+private:
+    int mFd = -1;
+    bool mListening = false;
+    std::atomic<int> mCalls{0};
+    std::thread mServe;
+};
+
+struct StrangerCase {
+    const char* name;
+    bool throughALink;
+};
+
+class StrangerAtTheSocket : public OnlyEditor,
+                            public ::testing::WithParamInterface<StrangerCase> {};
+
+TEST_P(StrangerAtTheSocket, TheFirstStartRunsAndKeepsIt) {
+    const fs::path line = Config() / "editor.sock";
+    const fs::path served = GetParam().throughALink ? mDir / "stranger.sock" : line;
+    StrangerSocket stranger(served);
+    ASSERT_TRUE(stranger.Listening());
+    if (GetParam().throughALink)
+        fs::create_symlink(served, line);
+    const auto before = fs::symlink_status(line).type();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_EQ(fs::symlink_status(line).type(), before) << "what stood there was replaced";
+    if (GetParam().throughALink) {
+        // Another program's own socket at the path answers as the editor
+        // does to the same user: only the link is told apart.
+        auto second = LaunchAnother("second-omnarcontrol");
+        ASSERT_TRUE(second);
+        ASSERT_NO_FATAL_FAILURE(ExpectCalledForward(*second));
+    }
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+    EXPECT_EQ(fs::symlink_status(line).type(), before) << "the quit took it";
+    // The listener's look at a socket standing at its own path is no call.
+    if (GetParam().throughALink)
+        EXPECT_EQ(stranger.Calls(), 0) << "a start called through the link";
+}
+
+INSTANTIATE_TEST_SUITE_P(, StrangerAtTheSocket,
+                         ::testing::Values(StrangerCase{"ItsOwnSocket", false},
+                                           StrangerCase{"ALinkToIt", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // With no runtime folder to listen in instead, no later start can call the
 // editor: it says so once, in a box, and runs on.

@@ -185,6 +185,51 @@ TEST_F(FoldersTest, TheRuntimeFolderIsMadeOnlyUnderAnAbsoluteRuntimeDirectory) {
     }
 }
 
+// The runtime folder holds the editor's lock and its line for later starts:
+// one that is not a folder of the user's own, closed to others, is not used.
+TEST_F(FoldersTest, ARuntimeFolderOthersCouldReachIsNotUsed) {
+    constexpr uid_t kNobody = 65534;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool needsRoot;
+    };
+    const std::string real = root_ + "/real";
+    MakeFolder(real);
+    const Case cases[] = {
+        {"open to others", [&](const std::string& folder) { MakeFolder(folder, 0755); }, false},
+        {"a link to a folder of the user's",
+         [&](const std::string& folder) { ASSERT_EQ(::symlink(real.c_str(), folder.c_str()), 0); },
+         false},
+        {"another user's",
+         [&](const std::string& folder) {
+             MakeFolder(folder);
+             ASSERT_EQ(::lchown(folder.c_str(), kNobody, kNobody), 0);
+         },
+         true},
+    };
+    const std::string run = root_ + "/run";
+    MakeFolder(run);
+    ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    const std::string folder = run + "/OmnarControl";
+    std::string notRun;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) {
+            notRun += c.name;
+            continue;
+        }
+        c.make(folder);
+        sys::FolderError error;
+        EXPECT_EQ(sys::RuntimeFolder(&error), "");
+        EXPECT_EQ(error.path, folder + "/");
+        EXPECT_EQ(error.code, std::errc::operation_not_permitted) << error.code.message();
+        RemoveTree(AT_FDCWD, folder.c_str());
+    }
+    if (!notRun.empty())
+        GTEST_SKIP() << "not run without root: " << notRun;
+}
+
 TEST_F(FoldersTest, EachPathFollowsTheEnvironmentAndIsMade) {
     struct Case {
         const char* name;

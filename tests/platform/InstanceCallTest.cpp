@@ -1,19 +1,25 @@
 #include "platform/sys/InstanceCall.h"
 #include "platform/ak/RunLoop.h"
+#include "tests/support/StoppedProcess.h"
 #include "tests/support/Watchdog.h"
 #include "tests/support/Within.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -44,8 +50,79 @@ protected:
         return call.get();
     }
 
+    // The main loop served until the program has come forward so many times
+    // in all; the answer comes first, the coming forward on the loop after.
+    static bool CameForward(const int& calls, int times) {
+        return omnar::test::Within(10s, [&] {
+            while (ak::RunLoop::Iterate(false)) {
+            }
+            return calls >= times;
+        });
+    }
+
     fs::path folder;
     std::string line;
+};
+
+constexpr uid_t kNobody = 65534;
+
+// The body run in a child process of its own, its result the child's exit
+// status; the child's pid, or -1.
+pid_t InProcess(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    return child;
+}
+
+// A child that serves until it is ended.
+int Serve() {
+    for (;;)
+        pause();
+}
+
+// The body run in a child process that says when it listens by calling
+// `listening`; the child's pid once it has, else -1 (it ended first, or
+// said nothing within the bound).
+pid_t ListeningProcess(const std::function<int(const std::function<void()>& listening)>& body) {
+    int said[2];
+    if (pipe(said) != 0)
+        return -1;
+    const pid_t child = InProcess([&] {
+        close(said[0]);
+        return body([&] {
+            if (write(said[1], "l", 1) != 1) {
+            }
+        });
+    });
+    close(said[1]);
+    pollfd wait{said[0], POLLIN, 0};
+    char byte = 0;
+    const bool listens = child > 0 && poll(&wait, 1, 10000) == 1 && read(said[0], &byte, 1) == 1;
+    close(said[0]);
+    if (!listens && child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return listens ? child : -1;
+}
+
+// A child process ended when the test is done with it, however it leaves.
+class ChildEnd {
+public:
+    explicit ChildEnd(pid_t pid) : mPid(pid) {}
+    ~ChildEnd() {
+        if (waitpid(mPid, nullptr, WNOHANG) == 0) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    ChildEnd(const ChildEnd&) = delete;
+    ChildEnd& operator=(const ChildEnd&) = delete;
+
+private:
+    pid_t mPid;
 };
 
 // A socket file as a crashed run leaves it: bound, never removed.
@@ -71,8 +148,10 @@ TEST_F(InstanceCall, ACallReachesTheListenerAndIsAnsweredUntilItStops) {
     auto listener = sys::ListenForCalls(line, [&] { ++calls; });
     ASSERT_TRUE(listener) << "a dead socket was not taken over: " << std::strerror(errno);
     EXPECT_EQ(ServedCall(), CallAnswer::Answered);
+    EXPECT_TRUE(CameForward(calls, 1));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(ServedCall(), CallAnswer::Answered);
+    EXPECT_TRUE(CameForward(calls, 2));
     EXPECT_EQ(calls, 2);
 
     listener.reset();
@@ -85,22 +164,118 @@ TEST_F(InstanceCall, ACallReachesTheListenerAndIsAnsweredUntilItStops) {
     EXPECT_EQ(sys::CallRunningInstance(deep, 5s), CallAnswer::NobodyListens);
 }
 
-// A program that listens but serves nothing (stopped, or its loop held)
-// takes no call: each caller hears no answer and gives up at its patience,
-// however many came before and fill the queue. Served again, it answers the
-// ones waiting, given up or not, and the next is taken.
-TEST_F(InstanceCall, AProgramThatDoesNotServeAnswersNoCallAndNoCallerWaitsForGood) {
-    int calls = 0;
-    const auto listener = sys::ListenForCalls(line, [&] { ++calls; });
-    ASSERT_TRUE(listener);
+// A program that listens but serves nothing (stopped) takes no call: each
+// caller hears no answer and gives up at its patience, however many came
+// before and fill the queue. Resumed, it answers the ones waiting, given up
+// or not, and the next is taken.
+TEST_F(InstanceCall, AStoppedProgramAnswersNoCallAndNoCallerWaitsForGood) {
+    const pid_t program = ListeningProcess([&](const auto& listening) {
+        // Nothing to bring forward: the child touches no main loop.
+        const auto listener = sys::ListenForCalls(line, nullptr);
+        if (!listener)
+            return 1;
+        listening();
+        return Serve();
+    });
+    ASSERT_GT(program, 0) << "the program did not listen";
+    const ChildEnd end(program);
+    omnar::test::StoppedProcess stopped(program);
+    ASSERT_TRUE(stopped.Stopped(10s));
     for (int call = 1; call <= 8; ++call)
         omnar::test::EndsWithin(60s, "call " + std::to_string(call), [&] {
             EXPECT_EQ(sys::CallRunningInstance(line, 200ms), CallAnswer::NoAnswer)
                 << "call " << call;
         });
-    EXPECT_EQ(calls, 0);
+    stopped.Resume();
+    EXPECT_EQ(sys::CallRunningInstance(line, 10s), CallAnswer::Answered);
+}
+
+// A program whose main loop is held, in its start say, answers each call at
+// once; it comes forward once its loop runs, once for all the calls of then.
+TEST_F(InstanceCall, AProgramWhoseLoopIsHeldAnswersAtOnceAndComesForwardLater) {
+    int calls = 0;
+    const auto listener = sys::ListenForCalls(line, [&] { ++calls; });
+    ASSERT_TRUE(listener);
+    for (int call = 1; call <= 3; ++call)
+        EXPECT_EQ(sys::CallRunningInstance(line, 5s), CallAnswer::Answered) << "call " << call;
+    EXPECT_EQ(calls, 0) << "it came forward without its loop";
+    EXPECT_TRUE(CameForward(calls, 1)) << "it never came forward";
+    EXPECT_EQ(calls, 1);
+}
+
+// A call counts only from a socket of this user's standing at the path
+// itself, and a listener takes calls only from this user: a link to
+// another program's socket, or another user at either end, is nobody.
+TEST_F(InstanceCall, OnlyThisUsersSocketAtThePathItselfIsCalledOrAnswered) {
+    // A link to a socket that would answer.
+    int called = 0;
+    const std::string elsewhere = (folder / "elsewhere.sock").string();
+    const auto other = sys::ListenForCalls(elsewhere, [&] { ++called; });
+    ASSERT_TRUE(other);
+    fs::create_symlink(elsewhere, line);
+    EXPECT_EQ(ServedCall(), CallAnswer::NobodyListens) << "the call went through the link";
+    fs::remove(line);
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's rows need root";
+
+    // Another user's socket, answering as this program does.
+    {
+        const pid_t stranger = ListeningProcess([&](const auto& listening) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            line.copy(address.sun_path, sizeof address.sun_path - 1);
+            // The peer's identity is the one it listens with.
+            if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+                setresuid(kNobody, kNobody, kNobody) != 0 || listen(fd, 4) != 0)
+                return 1;
+            listening();
+            for (int caller; (caller = accept(fd, nullptr, nullptr)) >= 0; close(caller))
+                if (write(caller, "forward\n", 8) != 8) {
+                }
+            return 1;
+        });
+        ASSERT_GT(stranger, 0) << "the stranger did not listen";
+        const ChildEnd end(stranger);
+        EXPECT_EQ(sys::CallRunningInstance(line, 10s), CallAnswer::NobodyListens)
+            << "another user's socket was taken for the editor's";
+    }
+    fs::remove(line);
+
+    // Another user calling: not answered, nothing brought forward.
+    int calls = 0;
+    const auto listener = sys::ListenForCalls(line, [&] { ++calls; });
+    ASSERT_TRUE(listener);
+    ASSERT_EQ(chmod(line.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    const pid_t caller = InProcess([&] {
+        if (setresuid(kNobody, kNobody, kNobody) != 0)
+            return 1;
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        line.copy(address.sun_path, sizeof address.sun_path - 1);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            return 2;
+        // Closed unanswered; an answer is read in full.
+        char said[16];
+        return read(fd, said, sizeof said) == 0 ? 0 : 3;
+    });
+    ASSERT_GT(caller, 0);
+    int status = -1;
+    EXPECT_TRUE(omnar::test::Within(20s, [&] {
+        while (ak::RunLoop::Iterate(false)) {
+        }
+        return waitpid(caller, &status, WNOHANG) == caller;
+    })) << "the other user's call was held";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the other user's call: " << status << " (3: answered)";
+    while (ak::RunLoop::Iterate(false)) {
+    }
+    EXPECT_EQ(calls, 0) << "another user's call brought the program forward";
     EXPECT_EQ(ServedCall(), CallAnswer::Answered);
-    EXPECT_GE(calls, 1);
+    EXPECT_TRUE(CameForward(calls, 1));
+    EXPECT_EQ(calls, 1) << "another user's call brought the program forward";
 }
 
 // Whatever else stands at the socket's path is the user's or another
