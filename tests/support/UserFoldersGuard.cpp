@@ -66,8 +66,16 @@ void AddWhole(const std::string& folder, std::vector<UserFoldersGuard::Entry>& o
 
 UserFoldersGuard::Folders FoldersNow() {
     const std::string home = Home();
+    const char* tmp = std::getenv("TMPDIR");
+    std::string temp = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    while (temp.size() > 1 && temp.ends_with('/'))
+        temp.pop_back();
     return {home, Base("XDG_CONFIG_HOME", home, ".config"),
-            Base("XDG_DATA_HOME", home, ".local/share")};
+            Base("XDG_DATA_HOME", home, ".local/share"), temp};
+}
+
+bool InTemp(const UserFoldersGuard::Folders& folders, const std::string& path) {
+    return path == folders.temp || path.starts_with(folders.temp + "/");
 }
 
 struct Listed {
@@ -77,7 +85,7 @@ struct Listed {
 
 // The folders whose names are looked at, one level each.
 std::vector<Listed> ListedFolders(const UserFoldersGuard::Folders& folders) {
-    const auto& [home, config, data] = folders;
+    const auto& [home, config, data, temp] = folders;
     std::vector<Listed> listed;
     // HOME's hidden names are other programs' state (shells, caches, JACK,
     // the X server's authority), which they write at any moment; a test's
@@ -87,7 +95,8 @@ std::vector<Listed> ListedFolders(const UserFoldersGuard::Folders& folders) {
         listed.push_back({home, false});
         std::error_code error;
         for (fs::directory_iterator it(home, error), end; !error && it != end; it.increment(error))
-            if (!it->path().filename().string().starts_with('.') && it->is_directory(error))
+            if (!it->path().filename().string().starts_with('.') && it->is_directory(error) &&
+                !InTemp(folders, it->path().string()))
                 listed.push_back({it->path().string(), false});
     }
     for (const std::string& top : {config, data})
@@ -113,6 +122,7 @@ std::vector<UserFoldersGuard::Entry> Snapshot(const UserFoldersGuard::Folders& f
     for (const std::string& folder : WholeFolders(folders))
         AddWhole(folder, entries);
     std::sort(entries.begin(), entries.end());
+    std::erase_if(entries, [&](const auto& entry) { return InTemp(folders, entry.path); });
     // Folders may lie in one another (XDG_CONFIG_HOME at HOME's top): one entry each.
     entries.erase(std::unique(entries.begin(), entries.end(),
                               [](const auto& a, const auto& b) { return a.path == b.path; }),

@@ -43,6 +43,7 @@ public:
     // point HOME or the XDG variables elsewhere and leave them so.
     struct Folders {
         std::string home, config, data;
+        std::string temp; // TMPDIR's, which may lie in HOME: no user's files
     };
 
 private:

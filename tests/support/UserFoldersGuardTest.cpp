@@ -25,16 +25,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// HOME and the XDG folders as given for the object's life.
+// HOME, the XDG folders and TMPDIR as given for the object's life.
 class UserVariables {
 public:
-    UserVariables(const std::string& home, const char* configHome) {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    UserVariables(const std::string& home, const char* configHome, const std::string& temp) {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"}) {
             const char* old = std::getenv(name);
             mSaved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
             unsetenv(name);
         }
         setenv("HOME", home.c_str(), 1);
+        setenv("TMPDIR", temp.c_str(), 1);
         if (configHome)
             setenv("XDG_CONFIG_HOME", configHome, 1);
     }
@@ -147,6 +148,12 @@ TEST(UserFoldersGuard, NamesWhatATestDidToTheUsersFoldersAndNothingElse) {
              AppendFromAnotherProcess(root / notes);
          },
          {}},
+        {"temporary files in a TMPDIR at the top of HOME",
+         false,
+         [](const fs::path& root) {
+             Write(root / "home/tmp/omnar-user-1/.config/OmnarControl/settings.ini", "x");
+         },
+         {}},
         {"the settings in a config home of its own",
          true,
          [](const fs::path& root) { Write(root / "config/OmnarControl/settings.ini", "x"); },
@@ -166,8 +173,11 @@ TEST(UserFoldersGuard, NamesWhatATestDidToTheUsersFoldersAndNothingElse) {
         fs::create_directories(root / "home/.cache");
         fs::create_directories(root / "config");
         const std::string config = (root / "config").string();
+        // Some keep their TMPDIR in HOME.
+        fs::create_directories(root / "home/tmp");
         const UserVariables variables((root / "home").string(),
-                                      c.configElsewhere ? config.c_str() : nullptr);
+                                      c.configElsewhere ? config.c_str() : nullptr,
+                                      (root / "home/tmp").string());
         UserFoldersGuard guard;
         c.act(root);
         std::vector<std::string> said = guard.Changes();
