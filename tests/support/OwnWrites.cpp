@@ -64,8 +64,9 @@ void OwnWrites::Watch(const std::string& folder) {
     if (name_to_handle_at(AT_FDCWD, folder.c_str(), handle, &mount, 0) != 0 ||
         fanotify_mark(mFd, FAN_MARK_ADD | FAN_MARK_ONLYDIR, kChanges, AT_FDCWD, folder.c_str()) !=
             0) {
-        // A folder gone since it was listed has nothing left to change.
-        if (errno != ENOENT && errno != ENOTDIR && mUnknown.empty())
+        // A folder gone since it was listed has nothing left to change; one
+        // this user cannot read is not listed either.
+        if (errno != ENOENT && errno != ENOTDIR && errno != EACCES && mUnknown.empty())
             mUnknown = Cause("cannot watch " + folder, errno);
         return;
     }

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 namespace omnar::test {
 
@@ -24,6 +25,15 @@ public:
 private:
     UserFoldersGuard& mGuard;
 };
+
+// A death test's child, started anew by its parent: it runs in the parent's
+// temporary HOME, watched by the parent, and ends inside its test.
+bool IsDeathTestChild(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("--gtest_internal_run_death_test"))
+            return true;
+    return false;
+}
 
 void SayChanges(const std::vector<std::string>& changes, const std::string& writerUnknown) {
     if (writerUnknown.empty())
@@ -41,7 +51,10 @@ void SayChanges(const std::vector<std::string>& changes, const std::string& writ
 } // namespace
 
 int RunTests(int& argc, char** argv) {
+    const bool deathTestChild = IsDeathTestChild(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
+    if (deathTestChild)
+        return RUN_ALL_TESTS();
     // The user's folders as the program was started with them, watched while
     // every test sees temporary ones.
     UserFoldersGuard userFolders;

@@ -69,6 +69,8 @@ TEST(UserFoldersGuard, NamesWhatATestDidToTheUsersFoldersAndNothingElse) {
         bool configElsewhere;
         std::function<void(const fs::path& root)> act;
         std::vector<std::string> said;
+        // Where the kernel cannot tell who wrote, every change is said.
+        std::optional<std::vector<std::string>> saidWithoutWriter = std::nullopt;
     };
     const char* settings = "home/.config/OmnarControl/settings.ini";
     const char* preset = "home/.local/share/OmnarControl/Presets/001.z3p";
@@ -147,7 +149,10 @@ TEST(UserFoldersGuard, NamesWhatATestDidToTheUsersFoldersAndNothingElse) {
              AppendFromAnotherProcess(root / recent);
              AppendFromAnotherProcess(root / notes);
          },
-         {}},
+         {},
+         std::vector<std::string>{"changed home/.config/OmnarControl/settings.ini",
+                                  "changed home/.local/share/recently-used.xbel",
+                                  "changed home/notes.txt"}},
         {"temporary files in a TMPDIR at the top of HOME",
          false,
          [](const fs::path& root) {
@@ -184,7 +189,9 @@ TEST(UserFoldersGuard, NamesWhatATestDidToTheUsersFoldersAndNothingElse) {
         for (std::string& line : said)
             if (const auto at = line.find(root.string() + "/"); at != std::string::npos)
                 line.erase(at, root.string().size() + 1);
-        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(said,
+                  guard.WriterUnknown().empty() ? c.said : c.saidWithoutWriter.value_or(c.said))
+            << guard.WriterUnknown();
     }
 }
 
