@@ -6,6 +6,7 @@
 #include "winlayer/InputRecords.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -23,8 +24,25 @@ void ReopenMidi(StandaloneHost& host) {
     host.OpenMidiPortByName(MidiDirection::Output, host.Settings().midiOutput);
 }
 
+// Whether a device list shows its stored device as not found.
+bool ShowsMissingDevice(StandaloneHost& host, HWND dialog) {
+    const host::HostSettings& settings = host.Settings();
+    for (const auto& [id, stored] : {std::pair{shell::kInputDeviceList, &settings.audioInput},
+                                     std::pair{shell::kOutputDeviceList, &settings.audioOutput}}) {
+        const int index = shell::ListSelection(dialog, id);
+        if (index >= 0 && shell::ListText(dialog, id, index) == shell::MissingEntry(*stored))
+            return true;
+    }
+    return false;
+}
+
 void Ok(StandaloneHost& host, HWND dialog) {
-    if (host.Settings() != host.OpenedSettings())
+    // Untouched, a stored device that is not there stays the choice, as at
+    // the start: applying would put the system's device, and its rate, in
+    // its place. Only the player's choice replaces it.
+    const bool keepsMissing =
+        host.SettingsAudioEqual(host.SavedSettings()) && ShowsMissingDevice(host, dialog);
+    if (host.Settings() != host.OpenedSettings() && !keepsMissing)
         host.ApplyAudioSettings();
     ReopenMidi(host);
     EndDialog(dialog, shell::kOk);

@@ -31,16 +31,30 @@ PopUpButton::PopUpButton(Rect frame) : Control(frame, NewButton(m_label)), m_men
     Connect(Widget(), "key-press-event", reinterpret_cast<Callback>(&PopUpButton::OnKeyPress));
 }
 
-// Alt+Down opens the list, as the desktop's drop-downs do.
+// Alt+Down opens the list, as the desktop's drop-downs do; Up and Down alone
+// step the value shown, a choice as any, and keep the keyboard here rather
+// than move it on to a neighbour.
 int PopUpButton::OnKeyPress(void*, void* event, PopUpButton* self) {
     const auto* key = static_cast<GdkEventKey*>(event);
     const unsigned modifiers = key->state & gtk_accelerator_get_default_mod_mask();
-    if ((key->keyval != GDK_KEY_Down && key->keyval != GDK_KEY_KP_Down) ||
-        modifiers != GDK_MOD1_MASK)
-        return FALSE;
+    const bool down = key->keyval == GDK_KEY_Down || key->keyval == GDK_KEY_KP_Down;
+    const bool up = key->keyval == GDK_KEY_Up || key->keyval == GDK_KEY_KP_Up;
     Ref<Control> hold(self);
-    OnClicked(nullptr, self);
+    if (down && modifiers == GDK_MOD1_MASK)
+        OnClicked(nullptr, self);
+    else if ((down || up) && modifiers == 0)
+        self->Step(down ? 1 : -1);
+    else
+        return FALSE;
     return TRUE;
+}
+
+void PopUpButton::Step(int by) {
+    if (Count() == 0)
+        return;
+    const int next = std::clamp(m_selected + by, 0, Count() - 1);
+    if (MenuItem* item = m_menu->ItemAt(next); item && next != m_selected)
+        Choose(*item);
 }
 
 void PopUpButton::OnClicked(void*, PopUpButton* self) {

@@ -32,6 +32,8 @@ private:
     static void OnClicked(void*, PopUpButton* self);
     static int OnKeyPress(void*, void* event, PopUpButton* self);
     void Choose(MenuItem& item);
+    // To the item `by` away from the selection, none past an end.
+    void Step(int by);
 
     Ref<Menu> m_menu;
     GtkWidget* m_label;

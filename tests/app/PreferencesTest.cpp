@@ -279,6 +279,23 @@ const Case kCases[] = {
          Press(dialog, kOk);
      },
      [](PreferencesTest& t) { EXPECT_TRUE(t.Has("indev=USB Card")) << t.SettingsText(); }},
+    // Untouched, a stored device that is not there stays the choice both
+    // ways, with its rate: OK puts no other device in its place.
+    {"OkKeepsUntouchedDevicesNotListedAndTheirRate",
+     [](PreferencesTest& t) {
+         OnJackServer(t, "[audio]\ndriver=2\nindev=Ghost In\noutdev=Ghost Out\nsr=44100\n");
+         t.mAudio->devices.front().sampleRates = {48000};
+     },
+     [](PreferencesTest&, HWND dialog) {
+         EXPECT_EQ(Entries(dialog, kInputDeviceList), (Strings{"system", "Ghost In (not found)"}));
+         EXPECT_EQ(Entries(dialog, kOutputDeviceList),
+                   (Strings{"system", "Ghost Out (not found)"}));
+         Press(dialog, kOk);
+     },
+     [](PreferencesTest& t) {
+         for (const char* kept : {"indev=Ghost In", "outdev=Ghost Out", "sr=44100"})
+             EXPECT_TRUE(t.Has(kept)) << kept << " in\n" << t.SettingsText();
+     }},
     {"OkAndApplyReopenTheMidiPortsWithTheirNamesUnchanged", TwoSynths,
      [](PreferencesTest& t, HWND dialog) {
          for (const int button : {kApply, kOk}) {

@@ -258,6 +258,49 @@ TEST_F(DialogKeyboardTest, AltDownOpensTheFocusedList) {
     }
 }
 
+// Up and Down on a focused, closed list step its value, as the desktop's
+// lists do, each step reported and none past an end; the list stays closed
+// and keeps the focus, drawn.
+TEST_F(DialogKeyboardTest, UpAndDownStepTheValueOfAClosedList) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned> keys;
+        int selection;
+        long reports; // selection changes told to the dialog
+    };
+    const Case cases[] = {
+        {"Down", {kDown}, 2, 1},
+        {"Up", {kUp}, 0, 1},
+        {"keypad Down", {kKeypadDown}, 2, 1},
+        {"Down past the end", {kDown, kDown}, 2, 1},
+        {"Up past the start, then Down", {kUp, kUp, kDown}, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int selection = -1;
+        bool focusKept = false;
+        bool focusShown = false;
+        bool opened = true;
+        const int result = Run([&] {
+            SetFocus(GetDlgItem(dialog, kSecond));
+            for (unsigned key : c.keys)
+                Type({key});
+            selection = int(Send(kSecond, CB_GETCURSEL));
+            focusKept = GetFocus() == GetDlgItem(dialog, kSecond);
+            focusShown = ak::test::FocusShownOn(*Control(kSecond));
+            opened = ak::test::IsMenuOpen();
+        });
+        EXPECT_EQ(result, kStillOpen);
+        EXPECT_EQ(selection, c.selection);
+        EXPECT_EQ(
+            std::count(commands.begin(), commands.end(), WPARAM(kSecond | (CBN_SELCHANGE << 16))),
+            c.reports);
+        EXPECT_TRUE(focusKept) << "the focus left the list";
+        EXPECT_TRUE(focusShown) << "the focus is not drawn";
+        EXPECT_FALSE(opened) << "the list opened";
+    }
+}
+
 // Space acts on the focused control; Return presses a focused push button and
 // otherwise means OK; Escape means Cancel.
 TEST_F(DialogKeyboardTest, SpaceAndReturnActOnTheFocusedControl) {
