@@ -79,11 +79,11 @@ std::optional<std::string> OmnarControl::HeldIRName(int n) {
 }
 
 // An image an import uploads replaces what the user IR holds: asked about
-// unless the overwrite question already was, for an IR the current preset
-// plays. False on Cancel.
-bool OmnarControl::ConfirmReplacedIRs(int a, int b, bool askedForCurrent) {
+// unless the overwrite question already was, for the IR it meant, which the
+// current preset plays. False on Cancel.
+bool OmnarControl::ConfirmReplacedIRs(int a, int b, int askedFor) {
     for (const int n : {a, b == a ? -1 : b}) {
-        if (n < 0 || (askedForCurrent && CurrentPresetPlays(n)))
+        if (n < 0 || (n == askedFor && CurrentPresetPlays(n)))
             continue;
         const auto held = HeldIRName(n);
         if (!held)

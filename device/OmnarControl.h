@@ -382,8 +382,9 @@ private:
     std::optional<std::string> HeldIRName(int n);
     bool CurrentPresetPlays(int n) const;
     // Asks before an import's image replaces user IR a or b (-1: none) while
-    // it holds one; false on Cancel.
-    bool ConfirmReplacedIRs(int a, int b, bool askedForCurrent);
+    // it holds one, but for askedFor, which the overwrite question named
+    // already; false on Cancel.
+    bool ConfirmReplacedIRs(int a, int b, int askedFor);
     void StepPresetNumber(int delta);
     void ShowPresetNumber();
     void RunBlink(bool& pending, int period, int hideAt);

@@ -176,10 +176,12 @@ void OmnarControl::ImportPreset(VxString path) {
     const omnar::ExchangeUploads uploads = omnar::ImportUploads(c, imageA, imageB);
     const int slotA = SlotOf(v, kSlotHighA, kSlotLowA);
     const int slotB = SlotOf(v, kSlotHighB, kSlotLowB);
+    // The overwrite question is about the IR the current preset's first slot in use gets.
+    const int askedFor = !overwrites ? -1 : mDeviceValues[kIROnA] >= 1 ? slotA : slotB;
     if ((mPresetEdited && !AskOkCancel("Current Preset not saved. \nContinue without saving?")) ||
         (overwrites && !AskOkCancel("This operation will overwrite the currently selected User "
                                     "IR. \nContinue without saving?")) ||
-        !ConfirmReplacedIRs(uploads.a ? slotA : -1, uploads.b ? slotB : -1, overwrites)) {
+        !ConfirmReplacedIRs(uploads.a ? slotA : -1, uploads.b ? slotB : -1, askedFor)) {
         mUserEditing = true;
         return;
     }

@@ -473,6 +473,38 @@ TEST(PresetExchange, AnImportAsksBeforeReplacingAUserIRThatHoldsAnImage) {
     }
 }
 
+// The overwrite question speaks of one IR, the current preset's first in
+// use: an import replacing its other one, which holds an image, asks by name.
+TEST(PresetExchange, TheOverwriteQuestionLeavesTheOtherIRThePresetPlaysToItsOwn) {
+    constexpr int kCurrent = 20, kOther = 300;
+    devsim::SimState state = devsim::FactoryState();
+    state.currentSlot = kCurrent;
+    state.userIRs[kCurrent] = NamedImage(1, "Own Cab A");
+    state.userIRs[kOther] = NamedImage(2, "Own Cab B");
+    PlayIR(state, kCurrent, true, kCurrent, "Own Cab A");
+    PlayIR(state, kCurrent, false, kOther, "Own Cab B");
+    DeviceRig rig(true, state);
+    ASSERT_TRUE(rig.Connect());
+    rig.editor->Panel().messageBoxAnswers = {vx::ui::EMsgBoxResult::OK,
+                                             vx::ui::EMsgBoxResult::Cancel};
+    const ExchangeSpec spec{
+        "Friend's",
+        {{kIROnA, 1}, {54, 5}, {kIROnB, 1}, {55, kOther / 128}, {56, kOther % 128}},
+        {NamedImage(3, "Friend A"), NamedImage(4, "Friend B")},
+        0,
+        1};
+    const std::size_t from = rig.sent.size();
+    rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(spec)).c_str()));
+    EXPECT_EQ(rig.MessageBoxes(),
+              (std::vector<std::string>{kOverwriteQuestion,
+                                        "This file's impulse response goes to User IR 301, which "
+                                        "holds \"Own Cab B\". \nReplace it?"}));
+    rig.EditParam(0);
+    EXPECT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0550, from).empty(); }, 20));
+    EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
+    EXPECT_EQ(rig.pedal.State().userIRs[kOther], NamedImage(2, "Own Cab B"));
+}
+
 // A file naming a user IR it does not carry plays the pedal's IR of that
 // number: the preset keeps that IR's name, never the file's.
 TEST(PresetExchange, AFileWithoutTheImageKeepsThePedalsIRName) {
