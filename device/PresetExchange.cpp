@@ -120,8 +120,13 @@ void OmnarControl::ExportPreset(VxString& path) {
         return;
     }
     path.SetBounded(omnar::WithoutExtension(path.Get()).c_str());
+    // The preset takes the file's name; the pedal takes it as a typed one, so
+    // a store keeps the name the panel shows.
+    const bool renamed = ControlText(kPresetNameTag) != name;
     SetControlText(kPresetNameTag, name.c_str());
     mPresetEdited = false;
+    if (renamed)
+        OnPresetNameEdited();
 }
 
 void OmnarControl::ImportPreset(VxString path) {

@@ -78,6 +78,19 @@ Bytes WithoutGain(Bytes image, std::size_t at = 0) {
     return image;
 }
 
+// EXPORT to path; the preset takes the file's name, on the pedal too.
+Bytes Export(DeviceRig& rig, const std::string& path, const std::string& name) {
+    rig.editor->Panel().fileDialogAnswers.push_back(path);
+    rig.editor->OnExportPresetButton();
+    const auto& played = rig.pedal.State().editBuffer;
+    const auto named = [&] {
+        return std::string(played.begin() + devsim::kPresetNameOffset,
+                           played.begin() + devsim::kPresetNameOffset + 32) == Padded(name);
+    };
+    EXPECT_TRUE(rig.RunUntil(named, 20)) << "the pedal's preset is not named " << name;
+    return ReadFile(path);
+}
+
 const char* const kOverwriteQuestion =
     "This operation will overwrite the currently selected User IR. \nContinue without saving?";
 
@@ -129,9 +142,7 @@ void PlayThrough(int n, const Slot& slot) {
     // EXPORT: the header says what the panel shows; a user IR travels
     // as its image, a factory IR by its number.
     const std::string exported = rig.home.Folder() + "/Played.z3p";
-    editor.Panel().fileDialogAnswers.push_back(exported);
-    editor.OnExportPresetButton();
-    const Bytes sound = ReadFile(exported);
+    const Bytes sound = Export(rig, exported, "Played");
     ASSERT_EQ(sound.size(), factory ? 262u : 2698u) << "boxes: " << rig.MessageBoxes().size();
     EXPECT_EQ(sound[38 + std::size_t(slot.on)], 1);
     EXPECT_EQ(sound[38 + std::size_t(slot.on == 40 ? 41 : 40)], 0);
