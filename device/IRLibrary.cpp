@@ -78,15 +78,20 @@ std::string EmptySlotName(int n) {
     return text;
 }
 
+// The name in user IR n's library image; nothing when the library lacks it.
+std::optional<std::string> LibraryImageName(int n) {
+    const auto image = ReadIRImage(UserIRPath(n));
+    if (!image)
+        return std::nullopt;
+    return omnar::TrimmedName(std::span(
+        reinterpret_cast<const char*>(image->data()) + omnar::kIRNameOffset, omnar::kIRNameBytes));
+}
+
 // The displayed name of user IR n, or its empty-slot text: for a slot not
 // in the library and for the blank name the pedal gives an empty one.
 std::string UserIRName(int n) {
-    const auto image = ReadIRImage(UserIRPath(n));
-    if (!image)
-        return EmptySlotName(n);
-    const std::string name = omnar::TrimmedName(std::span(
-        reinterpret_cast<const char*>(image->data()) + omnar::kIRNameOffset, omnar::kIRNameBytes));
-    return name.empty() ? EmptySlotName(n) : name;
+    const auto name = LibraryImageName(n);
+    return name && !name->empty() ? *name : EmptySlotName(n);
 }
 
 // Copies a file under a temporary name and links it into place, so that a
@@ -149,6 +154,17 @@ std::string OmnarControl::IRNumberName(int n) {
     if (n >= kFirstFactoryIR && n < kIRNumberCount)
         return mFactoryIRNames[std::size_t(n - kFirstFactoryIR) + 1];
     return n >= 0 && n < kUserIRCount ? UserIRName(n) : EmptySlotName(n);
+}
+
+// A preset's IR name field is often left blank by the pedal; the editor
+// still knows the name of every factory IR and of a user IR it holds.
+std::string OmnarControl::SlotIRName(int n, const std::string& stored) {
+    if (stored.find_first_not_of(' ') != std::string::npos || n < 0 || n >= kIRNumberCount)
+        return stored;
+    if (n >= kFirstFactoryIR)
+        return mFactoryIRNames[std::size_t(n - kFirstFactoryIR) + 1];
+    const auto name = LibraryImageName(n);
+    return name && !name->empty() ? *name : stored;
 }
 
 // A number that names no IR is never asked for: the pedal would send nothing.

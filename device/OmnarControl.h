@@ -310,6 +310,9 @@ private:
     // A slot row's name of IR number n: a user IR's from its library file, a
     // factory IR's from the program's table.
     std::string IRNumberName(int n);
+    // The name a slot row shows for IR n: the preset's own, or where that is
+    // blank a factory IR's from the table or a user IR's library image's.
+    std::string SlotIRName(int n, const std::string& stored);
     // Asks the pedal for IR n when it holds such an IR, the library lacks it,
     // it is not asked for already and no upload replaces it; true when asked.
     bool FetchMissingIR(int n);

@@ -196,21 +196,21 @@ void OmnarControl::ImportPreset(VxString path) {
             number->SetTextColor(kPresetEditedColour);
     const omnar::ExchangeContents& c = parsed.contents;
     SetControlText(kPresetNameTag, PlainName(c.name).c_str());
-    const auto takeName = [this](Name& target, const std::string& stored, int tag) {
-        const std::string name = PlainName(stored);
+    const int slotA = SlotOf(v, kSlotHighA, kSlotLowA);
+    const int slotB = SlotOf(v, kSlotHighB, kSlotLowB);
+    const auto takeName = [this](Name& target, int slot, const std::string& stored, int tag) {
+        const std::string name = SlotIRName(slot, PlainName(stored));
         target.fill(0);
         std::copy_n(name.begin(), std::min(name.size(), target.size() - 1), target.begin());
         SetControlText(tag, target.data());
     };
     if (useA)
-        takeName(mUserIRNameA, c.irNameA, kIRNameATag);
+        takeName(mUserIRNameA, slotA, c.irNameA, kIRNameATag);
     if (useB)
-        takeName(mUserIRNameB, c.irNameB, kIRNameBTag);
+        takeName(mUserIRNameB, slotB, c.irNameB, kIRNameBTag);
 
     // Each image goes up once, to a user IR in use: two are A's then B's; a
     // single one goes to the position it names, else to A when A takes one.
-    const int slotA = SlotOf(v, kSlotHighA, kSlotLowA);
-    const int slotB = SlotOf(v, kSlotHighB, kSlotLowB);
     if (c.images.empty() || (!imageA && !imageB)) {
         if (mConnected)
             SendCurrentPreset();
