@@ -162,6 +162,16 @@ std::string OmnarControl::IRNumberName(int n) {
     return n >= 0 && n < kUserIRCount ? UserIRName(n) : EmptySlotName(n);
 }
 
+// A preset's IR name field is often left blank by the pedal; the editor
+// still knows the name of every factory IR and of a user IR it holds.
+std::string OmnarControl::SlotIRName(int n, const std::string& stored) {
+    if (stored.find_first_not_of(' ') != std::string::npos || n < 0 || n >= kIRNumberCount)
+        return stored;
+    if (n >= kFirstFactoryIR)
+        return mFactoryIRNames[std::size_t(n - kFirstFactoryIR) + 1];
+    return KeptUserIRName(n).value_or(stored);
+}
+
 // A number that names no IR is never asked for: the pedal would send nothing.
 bool OmnarControl::FetchMissingIR(int n) {
     if (n < 0 || n >= kIRNumberCount || mIRDumpAsked[std::size_t(n)] || IRNumberFileExists(n) ||

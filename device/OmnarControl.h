@@ -314,6 +314,9 @@ private:
     // The name of the image the library keeps for user IR n; nothing for
     // none, and for the blank name of an empty one.
     std::optional<std::string> LibraryIRName(int n);
+    // The name a slot row shows for IR n: the preset's own, or where that is
+    // blank a factory IR's from the table or a user IR's library image's.
+    std::string SlotIRName(int n, const std::string& stored);
     // Asks the pedal for IR n when it holds such an IR, the library lacks it,
     // it is not asked for already and no upload replaces it; true when asked.
     bool FetchMissingIR(int n);

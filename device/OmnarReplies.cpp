@@ -309,7 +309,8 @@ void OmnarControl::ApplyReceivedPreset(std::span<const uint8_t> m) {
             continue;
         }
         const std::string name =
-            omnar::TrimReceivedName(m.subspan(std::size_t(at), omnar::kTextFieldSize));
+            SlotIRName(on == kIROnA ? mUserIRNumberA : mUserIRNumberB,
+                       omnar::TrimReceivedName(m.subspan(std::size_t(at), omnar::kTextFieldSize)));
         stored->fill(0);
         std::copy_n(name.begin(), std::min(name.size(), stored->size() - 1), stored->begin());
         SetControlText(tag, name.c_str());

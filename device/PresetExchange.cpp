@@ -115,8 +115,13 @@ void OmnarControl::ExportPreset(VxString& path) {
         return;
     }
     path.SetBounded(omnar::WithoutExtension(path.Get()).c_str());
+    // The preset takes the file's name; the pedal takes it as a typed one, so
+    // a store keeps the name the panel shows.
+    const bool renamed = ControlText(kPresetNameTag) != name;
     SetControlText(kPresetNameTag, name.c_str());
     mPresetEdited = false;
+    if (renamed)
+        OnPresetNameEdited();
 }
 
 void OmnarControl::ImportPreset(VxString path) {
@@ -206,9 +211,11 @@ void OmnarControl::ImportPreset(VxString path) {
         SetControlText(tag, target.data());
     };
     if (useA)
-        takeName(mUserIRNameA, keptNameA.value_or(PlainName(c.irNameA)), kIRNameATag);
+        takeName(mUserIRNameA, keptNameA.value_or(SlotIRName(slotA, PlainName(c.irNameA))),
+                 kIRNameATag);
     if (useB)
-        takeName(mUserIRNameB, keptNameB.value_or(PlainName(c.irNameB)), kIRNameBTag);
+        takeName(mUserIRNameB, keptNameB.value_or(SlotIRName(slotB, PlainName(c.irNameB))),
+                 kIRNameBTag);
 
     // A's image goes first; B's follows from the file once the pedal took A's.
     if (uploads.a) {

@@ -72,6 +72,36 @@ Bytes WithoutGain(Bytes image, std::size_t at = 0) {
     return image;
 }
 
+// The image the pedal holds as IR n and its name: a factory IR's own, a
+// user IR's "Cab n".
+struct HeldIR {
+    devsim::IRImage image;
+    std::string name;
+};
+HeldIR HeldAs(int n) {
+    devsim::IRImage ir = devsim::FactoryState().factoryIRs[std::size_t(n & 7)];
+    std::string name(devsim::TrimmedField(devsim::ByteView(ir).subspan(4, 32)));
+    if (n < devsim::kFactoryIRFirst) {
+        name = "Cab " + std::to_string(n);
+        const std::string field = Padded(name);
+        std::copy(field.begin(), field.end(), ir.begin() + devsim::kIRNameOffset);
+    }
+    return {ir, name};
+}
+
+// EXPORT to path; the preset takes the file's name, on the pedal too.
+Bytes Export(DeviceRig& rig, const std::string& path, const std::string& name) {
+    rig.editor->Panel().fileDialogAnswers.push_back(path);
+    rig.editor->OnExportPresetButton();
+    const auto& played = rig.pedal.State().editBuffer;
+    const auto named = [&] {
+        return std::string(played.begin() + devsim::kPresetNameOffset,
+                           played.begin() + devsim::kPresetNameOffset + 32) == Padded(name);
+    };
+    EXPECT_TRUE(rig.RunUntil(named, 20)) << "the pedal's preset is not named " << name;
+    return ReadFile(path);
+}
+
 const char* const kOverwriteQuestion =
     "This operation will overwrite the currently selected User IR. \nContinue without saving?";
 
@@ -79,13 +109,9 @@ const char* const kOverwriteQuestion =
 // EXPORT again, backup and restore, for IR n on the slot.
 void PlayThrough(int n, const Slot& slot) {
     const bool factory = n >= devsim::kFactoryIRFirst;
-    devsim::IRImage ir = devsim::FactoryState().factoryIRs[std::size_t(n & 7)];
-    std::string name(devsim::TrimmedField(devsim::ByteView(ir).subspan(4, 32)));
-    if (!factory) {
-        name = "Cab " + std::to_string(n);
-        const std::string field = Padded(name);
-        std::copy(field.begin(), field.end(), ir.begin() + devsim::kIRNameOffset);
-    }
+    const HeldIR held = HeldAs(n);
+    const devsim::IRImage& ir = held.image;
+    const std::string& name = held.name;
     DeviceRig rig(true, PedalPlaying(n, slot, ir, name));
     RigEditor& editor = *rig.editor;
     const Library empty = Snapshot(rig.home.Folder() + "/OmnarControl");
@@ -123,9 +149,7 @@ void PlayThrough(int n, const Slot& slot) {
     // EXPORT: the header says what the panel shows; a user IR travels
     // as its image, a factory IR by its number.
     const std::string exported = rig.home.Folder() + "/Played.z3p";
-    editor.Panel().fileDialogAnswers.push_back(exported);
-    editor.OnExportPresetButton();
-    const Bytes sound = ReadFile(exported);
+    const Bytes sound = Export(rig, exported, "Played");
     ASSERT_EQ(sound.size(), factory ? 262u : 2698u) << "boxes: " << rig.MessageBoxes().size();
     EXPECT_EQ(sound[38 + std::size_t(slot.on)], 1);
     EXPECT_EQ(sound[38 + std::size_t(slot.on == 40 ? 41 : 40)], 0);
@@ -328,6 +352,50 @@ TEST(IRNumbers, EveryNumberStaysConnectedIsNamedAndReadsBack) {
             PlayThrough(n, slot);
         }
     }
+}
+
+// A preset whose IR name field is blank plays IR n, which the editor
+// fetches now or holds already: the row names it, EXPORT writes that name,
+// and IMPORT of a file with the field blank keeps it.
+void ShowsTheKnownName(int n, const Slot& slot, bool inLibrary) {
+    const HeldIR held = HeldAs(n);
+    const devsim::IRImage& ir = held.image;
+    const std::string& name = held.name;
+    DeviceRig rig(true, PedalPlaying(n, slot, ir, ""));
+    RigEditor& editor = *rig.editor;
+    if (inLibrary) {
+        std::filesystem::create_directories(
+            n < devsim::kFactoryIRFirst ? rig.home.UserIRFolder() : rig.home.FactoryIRFolder());
+        WriteFile(LibraryFile(rig, n), Of(ir));
+    }
+    ASSERT_TRUE(rig.Connect());
+    EXPECT_TRUE(rig.RunUntil([&] { return editor.TagText(slot.tag) == name; }, 100))
+        << "the row reads \"" << editor.TagText(slot.tag) << '"';
+
+    const std::string exported = rig.home.Folder() + "/Blank.z3p";
+    Bytes sound = Export(rig, exported, "Blank");
+    ASSERT_GE(sound.size(), 262u) << "boxes: " << rig.MessageBoxes().size();
+    const auto field = sound.begin() + (slot.a ? 198 : 230);
+    EXPECT_EQ(std::string(field, field + 32), Padded(name));
+
+    std::fill(sound.begin() + 198, sound.begin() + 262, ' ');
+    WriteFile(exported, sound);
+    const std::size_t from = rig.sent.size();
+    editor.Panel().fileDialogAnswers.push_back(exported);
+    editor.OnImportPresetButton();
+    ASSERT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200))
+        << "the preset never went to the pedal";
+    EXPECT_EQ(editor.TagText(slot.tag), name);
+}
+
+TEST(IRNumbers, ABlankNameFieldShowsTheNameTheEditorKnows) {
+    for (const int n : {20, 300, 385, 391})
+        for (const bool inLibrary : {false, true})
+            for (const Slot& slot : {kSlotA, kSlotB}) {
+                SCOPED_TRACE("IR " + std::to_string(n) + (slot.a ? " on slot 7" : " on slot 8") +
+                             (inLibrary ? ", in the library" : ", fetched now"));
+                ShowsTheKnownName(n, slot, inLibrary);
+            }
 }
 
 } // namespace

@@ -313,6 +313,38 @@ TEST(DevicePanel, ATypedNameIsWhatThePedalAndTheLibraryKeep) {
         << "the library's file does not hold the name";
 }
 
+// EXPORT names the preset after its file: SAVE, SAVE then stores the name
+// the panel shows, made plain as a typed one is.
+TEST(DevicePanel, AnExportedNameIsWhatASaveStores) {
+    const struct {
+        const char* file;
+        std::string shown;
+    } cases[] = {{"New Name", "New Name"}, {"Café Größe", "Cafe Grosse"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        PanelRig p;
+        RigEditor& editor = *p.rig.editor;
+        ASSERT_TRUE(p.rig.Connect());
+        ASSERT_NE(editor.TagText(tag::kPresetName), c.shown);
+        editor.Panel().fileDialogAnswers.push_back(p.rig.home.Folder() + "/" + c.file + ".z3p");
+        editor.OnExportPresetButton();
+        EXPECT_EQ(editor.TagText(tag::kPresetName), c.shown);
+
+        for (int i = 0; i < 4; ++i)
+            editor.OnFootswitch(tag::kSaveButton);
+        const int slot = editor.mPresetNumber;
+        const std::string kept = c.shown + std::string(32 - c.shown.size(), ' ');
+        const auto storedName = [&] {
+            const auto first =
+                p.rig.pedal.State().presets[std::size_t(slot)].begin() + devsim::kPresetNameOffset;
+            return std::string(first, first + 32);
+        };
+        EXPECT_TRUE(p.rig.RunUntil([&] { return storedName() == kept; }, 50))
+            << "the pedal stored \"" << storedName() << '"';
+        EXPECT_EQ(editor.TagText(tag::kPresetName), c.shown);
+    }
+}
+
 // SAVE, then a row of the list: the pedal stores its edit buffer in that
 // slot and answers with the slot's dump, which becomes the slot's library
 // file and names its row however late it comes: at any point of the blink,
