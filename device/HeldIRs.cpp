@@ -4,6 +4,7 @@
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
 #include "device/ParamValues.h"
+#include "device/SlotFileName.h"
 #include "platform/sys/Folders.h"
 
 #include <cstdio>
@@ -32,9 +33,8 @@ bool PlaysOn(const auto& values, const IRPosition& p, int n) {
 // The name under which the library's copy of a stored preset plays user IR
 // n; nothing when it plays it on neither position, or under a blank name.
 std::optional<std::string> NameStoredPresetPlays(int slot, int n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", slot + 1);
-    const auto bytes = ReadWholeFile((sys::PresetsFolder() + name).c_str(), omnar::kDumpDataSize);
+    const auto bytes = ReadWholeFile((sys::PresetsFolder() + omnar::SlotFileName(slot)).c_str(),
+                                     omnar::kDumpDataSize);
     if (!bytes || bytes->size() != std::size_t(omnar::kDumpDataSize))
         return std::nullopt;
     const std::span<const uint8_t> values(bytes->data() + kStoredValuesAt,

@@ -6,6 +6,7 @@
 #include "device/IRSlotImage.h"
 #include "device/OmnarControl.h"
 #include "device/Packing.h"
+#include "device/SlotFileName.h"
 #include "device/WavReader.h"
 #include "platform/sys/Folders.h"
 #include "toolkit/ICanvas.h"
@@ -40,9 +41,7 @@ constexpr std::array<const char*, kFactoryIRCount> kFactoryWavNames = {
     "05-Ovaten 2x15", "06-Brel 4x10", "07-Tirn 12L", "08-Isle V30"};
 
 std::string SlotFile(const std::string& folder, int fileIndex) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", fileIndex + 1);
-    return folder + name;
+    return folder + omnar::SlotFileName(fileIndex);
 }
 
 std::string UserIRPath(int n) {

@@ -4,6 +4,7 @@
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
 #include "device/ReplyRules.h"
+#include "device/SlotFileName.h"
 #include "platform/sys/Folders.h"
 #include "toolkit/ICanvas.h"
 
@@ -108,7 +109,7 @@ void OmnarControl::OnDumpReply(std::span<const uint8_t> m) {
 // The pedal's checksum is recorded, and the slot counted as held, only once
 // its file is written whole; a failed write is said once and stays flagged.
 OmnarControl::SlotWrite OmnarControl::StoreSlotFile(int slot, std::span<const uint8_t> m) {
-    const std::string path = sys::PresetsFolder() + Formatted("%03d.dat", slot + 1);
+    const std::string path = sys::PresetsFolder() + omnar::SlotFileName(slot);
     bool entryRefused = false;
     const int error = WriteLibraryFile(path, m.subspan(8, omnar::kDumpDataSize), &entryRefused);
     if (error != 0 && entryRefused) {

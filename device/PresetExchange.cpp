@@ -7,6 +7,7 @@
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
 #include "device/PresetExchangeFile.h"
+#include "device/SlotFileName.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/StagedFile.h"
 #include "toolkit/ICanvas.h"
@@ -27,9 +28,7 @@ namespace {
 constexpr int kSlotHighA = 53, kSlotLowA = 54, kSlotHighB = 55, kSlotLowB = 56;
 
 std::string UserSlotPath(int n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", n + 1);
-    return sys::UserIRFolder() + name;
+    return sys::UserIRFolder() + omnar::SlotFileName(n);
 }
 
 int SlotOf(const std::array<int, omnar::kExchangeValueCount>& v, int high, int low) {

@@ -3,6 +3,7 @@
 #include "device/FileWriter.h"
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
+#include "device/SlotFileName.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/StagedFile.h"
 
@@ -27,12 +28,6 @@ namespace {
 constexpr int kSlotFileBytes = 256;
 constexpr int kNameOffset = 2;
 constexpr int kNameBytes = 32;
-
-std::string SlotFileName(int slot) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", slot + 1);
-    return name;
-}
 
 // The first 256 bytes of a slot file, zero-filled; false when it does not open.
 bool ReadSlotFile(const char* path, std::array<uint8_t, kSlotFileBytes>& bytes) {
@@ -215,7 +210,7 @@ void OmnarControl::RefreshPresetList() {
     for (int slot = 0; slot < kSlotCount; ++slot) {
         std::array<uint8_t, kSlotFileBytes> bytes{};
         const bool opened = (!listed || listed->test(std::size_t(slot))) &&
-                            ReadSlotFile((folder + SlotFileName(slot)).c_str(), bytes);
+                            ReadSlotFile((folder + omnar::SlotFileName(slot)).c_str(), bytes);
         SetPresetRow(slot, opened ? SlotName(bytes).c_str() : "");
         int sum = 0;
         for (const uint8_t b : bytes)
