@@ -24,6 +24,7 @@ using Clock = std::chrono::steady_clock;
 // What the running program says to each call once it has come forward.
 constexpr char kAnswer[] = "forward\n";
 constexpr size_t kAnswerSize = sizeof kAnswer - 1;
+constexpr int kRetryAfterRefusalMs = 100;
 
 bool SocketAddress(const std::string& path, sockaddr_un& address) {
     std::memset(&address, 0, sizeof address);
@@ -65,11 +66,12 @@ bool PeerIsThisUser(int fd) {
 // nothing, its thread stopped with it.
 class SocketListener final : public CallListener {
 public:
-    SocketListener(int fd, std::string path, const struct stat& file, std::function<void()> onCall)
+    // Takes the socket and the stop pipe; a thread that cannot start throws
+    // and leaves both to the caller.
+    SocketListener(int fd, std::string path, const struct stat& file, const int (&stop)[2],
+                   std::function<void()> onCall)
         : mFd(fd), mPath(std::move(path)), mDevice(file.st_dev), mInode(file.st_ino),
-          mOnCall(std::move(onCall)) {
-        if (pipe2(mStop, O_CLOEXEC) != 0)
-            throw std::system_error(errno, std::generic_category(), "a listener's stop pipe");
+          mOnCall(std::move(onCall)), mStop{stop[0], stop[1]} {
         mTaker = std::thread([this] { TakeCalls(); });
     }
 
@@ -115,8 +117,17 @@ private:
                 }
                 close(caller);
             }
+            const int refused = errno;
             if (called && mOnCall)
                 AskToComeForward();
+            // Out of descriptors, say: the call stays queued and would wake
+            // the poll at once, so it is tried again a moment later, not spun on.
+            if (refused != EAGAIN && refused != EWOULDBLOCK && refused != EINTR &&
+                refused != ECONNABORTED) {
+                pollfd stop{mStop[0], POLLIN, 0};
+                if (poll(&stop, 1, kRetryAfterRefusalMs) > 0)
+                    return;
+            }
         }
     }
 
@@ -142,7 +153,7 @@ private:
     dev_t mDevice;
     ino_t mInode;
     std::function<void()> mOnCall;
-    int mStop[2] = {-1, -1};
+    int mStop[2];
     std::mutex mLock;
     guint mComeForward = 0; // the main loop's pending coming forward, under mLock
     std::thread mTaker;
@@ -179,7 +190,21 @@ std::unique_ptr<CallListener> ListenForCalls(const std::string& path,
         errno = error;
         return nullptr;
     }
-    return std::make_unique<SocketListener>(fd, path, made, std::move(onCall));
+    int stop[2];
+    if (pipe2(stop, O_CLOEXEC) == 0) {
+        try {
+            return std::make_unique<SocketListener>(fd, path, made, stop, std::move(onCall));
+        } catch (const std::system_error& failed) {
+            close(stop[0]);
+            close(stop[1]);
+            errno = failed.code().value();
+        }
+    }
+    const int error = errno;
+    close(fd);
+    unlink(path.c_str());
+    errno = error;
+    return nullptr;
 }
 
 CallAnswer CallRunningInstance(const std::string& path, std::chrono::milliseconds patience) {
