@@ -37,12 +37,19 @@ INT_PTR FilterKey(const MSG* msg, const void* platformEvent) {
     return 1;
 }
 
+// A signal that came while the start had no window yet: the window ends as
+// soon as it stands, rather than the signal being lost and the program left
+// running.
+bool gEndAskedBeforeTheWindow = false;
+
 // A signal asking the program to end is the window's close request: Quit,
-// over a box, a chooser or Preferences too. Before the window and after it
-// the start or the quit is under way.
+// over a box, a chooser or Preferences too. After the window the quit is
+// under way.
 void EndAsAsked() {
     if (HWND window = shell::MainWindow())
         SendMessage(window, WM_CLOSE, 0, 0);
+    else
+        gEndAskedBeforeTheWindow = true;
 }
 
 void Launch() {
@@ -55,6 +62,8 @@ void Launch() {
     WISP_SetDefaultModalWindowMenu(menu);
     // The bar makes the window taller.
     shell::FitOnScreen(window);
+    if (gEndAskedBeforeTheWindow)
+        PostMessage(window, WM_CLOSE, 0, 0);
 }
 
 } // namespace
