@@ -472,10 +472,11 @@ TEST(Firmware, ASendNothingLeavesForFiveSecondsEndsInAnError) {
         const char* what;
         int heldSteps;
         const char* box;
+        bool endedInTheHold;
     };
     const Case cases[] = {
-        {"held 4.5 s, then taken", 45, "Firmware update finished."},
-        {"held 5.5 s", 55, "Error in update!"},
+        {"held 4.5 s, then taken", 45, "Firmware update finished.", false},
+        {"held 5.5 s", 55, "Error in update!", true},
     };
     const Bytes image(20000, 0x3C);
     for (const Case& c : cases) {
@@ -487,14 +488,13 @@ TEST(Firmware, ASendNothingLeavesForFiveSecondsEndsInAnError) {
         const int taken = partsTaken();
         rig.host.outputStalled = true;
         rig.Steps(c.heldSteps);
-        const std::vector<std::string> held = rig.MessageBoxes();
+        EXPECT_EQ(!rig.MessageBoxes().empty(), c.endedInTheHold);
         rig.host.outputStalled = false;
         ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 400))
             << "the send never ended";
         EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{c.box});
-        if (!held.empty()) {
+        if (c.endedInTheHold)
             EXPECT_LE(partsTaken(), taken + 1) << "sent on after the stall";
-        }
         EXPECT_FALSE(rig.editor->mFirmwareSending);
     }
 }
