@@ -142,7 +142,8 @@ void OmnarControl::RunCompletions() {
     }
 }
 
-// Chunks leave one a tick without waiting; the loader's verdict ends it.
+// A part leaves a tick once the one before has left the output; the
+// loader's verdict ends it.
 bool OmnarControl::RunFirmwareStep() {
     if (!mFirmwareSending)
         return false;

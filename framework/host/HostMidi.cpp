@@ -305,16 +305,6 @@ bool StandaloneHost::ReopenDroppedClients(const DroppedClients& dropped) {
     if (!dropped.input && !dropped.output)
         return false;
     const bool lost = !mOpenedInputPort.empty() || !mOpenedOutputPort.empty();
-    // An abandoned input's callback is cancelled first, a call the library
-    // answers without its client: a thread of that client that runs again
-    // delivers nowhere, least of all into a host that has ended.
-    if (dropped.input && mMidiIn) {
-        try {
-            mMidiIn->CancelCallback();
-        } catch (const std::exception& e) {
-            PrintError(e);
-        }
-    }
     ReleaseMidiObjects(dropped.input, dropped.output);
     mMidiObjectsStale = false;
     mMidiWaitsForJack = true;
