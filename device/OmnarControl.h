@@ -360,6 +360,8 @@ private:
     void OnRefusedChange();
     // The status rows while the poll looks for the pedal.
     void ShowSearching();
+    void ShowAudioNotice(const std::string& notice);
+    void FollowAudioNotice();
     const char* SearchingText() const;
     void RequestNextBackupIR();
 
@@ -459,6 +461,7 @@ protected:
     bool mMessagePending = false;
     std::string mPendingMessage;
     std::string mStatusText;
+    std::string mShownNotice; // the status row's notice line while searching
     bool mPollEnabled = true;
     bool mPresetEdited = false;
     bool mLayoutBuilt = false;

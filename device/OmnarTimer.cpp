@@ -49,6 +49,7 @@ void OmnarControl::RunTransferTick() {
     mSuppressParamSend = false;
     SendHeldParams();
     RunPortWatch();
+    FollowAudioNotice();
     // Replies are read on the UI tick, which a box shown from it holds up
     // while this tick goes on: a reply waiting behind a box is not late, so
     // no deadline counts and the poll waits while the box stands.
