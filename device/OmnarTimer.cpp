@@ -383,6 +383,12 @@ void OmnarControl::RunPoll() {
         mPollTicks = 0;
         return;
     }
+    // A request with a port not yet joined (a server's return opens them one
+    // by one) is lost with its answer: the poll waits for both, then asks.
+    if (!MidiPortsJoined()) {
+        mPollTicks = kPollTicks;
+        return;
+    }
     if (mPollTicks++ >= kPollTicks) {
         mPollTicks = 0;
         // Nobody answered the last request: a device refused by the version
