@@ -3,8 +3,11 @@
 // pedal and started again, the pedal a moment after it. The editor runs on
 // its own timers, as in the program: its poll, its port watch, its replies.
 #include "tests/framework/host/HostJackFixture.h"
+#include "tests/support/StoppedProcess.h"
 #include "tests/support/Within.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -100,10 +103,14 @@ TEST_F(HostJackReturns, APedalOnAReturnedServerIsTakenAtItsFirstAnswer) {
         << "the returned server not joined";
     Editor().replies.clear();
     ASSERT_NO_FATAL_FAILURE(StartPedal());
+    const auto pedal = Clock::now();
 
     ASSERT_TRUE(RunUntil(60s, [&] { return Synced(); }))
         << "no sync within a minute of the pedal's return; "
         << TraceCount("SettingsRequest type 0F") << " identity requests reached it";
+    RecordProperty(
+        "found_ms",
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pedal).count()));
     const int asked = TraceCount("SettingsRequest type 0F");
     const int answered = TraceCount("SettingsDump type 0F");
     // Each answer before the one taken came before it, on the same ports.
@@ -162,3 +169,62 @@ INSTANTIATE_TEST_SUITE_P(, ServerLostOnASlowLoop,
                          ::testing::Values(LossCase{"WithThePedal", false},
                                            LossCase{"AfterThePedal", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Entries of a folder of /proc/self: its descriptors, its threads.
+int ProcEntries(const char* folder) {
+    const std::filesystem::path path = std::string("/proc/self/") + folder;
+    return int(std::distance(std::filesystem::directory_iterator(path),
+                             std::filesystem::directory_iterator()));
+}
+
+} // namespace
+
+// Restarts that meet a slow fresh server: stopped for 1 to 6 s just after its
+// start, while the editor's clients open on it. Each end and return is said,
+// the pedal found again, and the program's descriptors and threads come back
+// to their count. OMNAR_RETURN_CYCLES sets how many (3 by default).
+TEST_F(HostJackReturns, EachReturnOfASlowFreshServerIsFollowed) {
+    const char* wanted = std::getenv("OMNAR_RETURN_CYCLES");
+    const int cycles = wanted ? std::max(1, std::atoi(wanted)) : 3;
+    mClientWait = devsim::test::JackClientWait::Asynchronous;
+    ASSERT_NO_FATAL_FAILURE(StartHost({"slow returns", false, false, false}));
+    mHost->MainWindowShown();
+    ASSERT_TRUE(RunUntil(60s, [&] { return Synced(); })) << "not connected at the start";
+    const int fds = ProcEntries("fd");
+    const int threads = ProcEntries("task");
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        testing::internal::CaptureStderr();
+        mServer->Kill();
+        mSim->Kill();
+        const bool ended = RunUntil(60s, [&] {
+            return !Editor().mConnected && mHost->AudioNotice() == StandaloneHost::kNoJackMessage;
+        });
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        {
+            omnar::test::StoppedProcess stopped(mServer->Pid());
+            const auto held = std::chrono::seconds(1 + cycle % 6);
+            // The server's stall lasts this long whatever the editor does.
+            RunUntil(held, [] { return false; });
+        }
+        ASSERT_NO_FATAL_FAILURE(StartPedal());
+        const auto pedal = Clock::now();
+        const bool found = RunUntil(90s, [&] { return Synced(); });
+        RecordProperty(
+            "found_ms_" + std::to_string(cycle),
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pedal)
+                    .count()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ended) << "the server's end not acted on:\n" << said;
+        EXPECT_NE(said.find("the JACK server went away"), std::string::npos) << said;
+        EXPECT_NE(said.find("a JACK server answers again"), std::string::npos) << said;
+        ASSERT_TRUE(found) << "the pedal not found again:\n" << said;
+    }
+    EXPECT_TRUE(
+        RunUntil(30s, [&] { return ProcEntries("fd") <= fds && ProcEntries("task") <= threads; }))
+        << ProcEntries("fd") << " descriptors (" << fds << " before), " << ProcEntries("task")
+        << " threads (" << threads << " before)";
+    omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
+}
