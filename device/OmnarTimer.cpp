@@ -384,23 +384,24 @@ void OmnarControl::RunPoll() {
         return;
     }
     // A request with a port not yet joined (a server's return opens them one
-    // by one) is lost with its answer: the poll waits for both, then asks.
-    if (!MidiPortsJoined()) {
-        mPollTicks = kPollTicks;
+    // by one) is lost with its answer: the poll waits for both, and asks at
+    // once when it waited a period for them.
+    const bool joined = MidiPortsJoined();
+    if (mPollTicks++ < kPollTicks && !(joined && mPollWaitedForPorts))
         return;
+    mPollTicks = 0;
+    // Nobody answered the last request: a device refused by the version
+    // gate is gone, so its texts go too, and a pedal that comes back may
+    // have been switched off, losing the edits the panel kept for it.
+    if (!mIdentityAnswered) {
+        ShowSearching();
+        mKeepPanelEdits = false;
     }
-    if (mPollTicks++ >= kPollTicks) {
-        mPollTicks = 0;
-        // Nobody answered the last request: a device refused by the version
-        // gate is gone, so its texts go too, and a pedal that comes back may
-        // have been switched off, losing the edits the panel kept for it.
-        if (!mIdentityAnswered) {
-            ShowSearching();
-            mKeepPanelEdits = false;
-        }
-        mIdentityAnswered = false;
-        SendIdentityRequest();
-    }
+    mPollWaitedForPorts = !joined;
+    if (!joined)
+        return;
+    mIdentityAnswered = false;
+    SendIdentityRequest();
 }
 
 void OmnarControl::RunPortWatch() {
