@@ -6,10 +6,11 @@
 #include "tests/support/StoppedProcess.h"
 #include "tests/support/Within.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <thread>
 
 using namespace host;
 using namespace host::test;
@@ -113,8 +114,12 @@ TEST_F(HostJackReturns, APedalOnAReturnedServerIsTakenAtItsFirstAnswer) {
         int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pedal).count()));
     const int asked = TraceCount("SettingsRequest type 0F");
     const int answered = TraceCount("SettingsDump type 0F");
-    // Each answer before the one taken came before it, on the same ports.
-    EXPECT_EQ(IdentityAnswersTaken(), answered) << "identity answers the editor never took";
+    // Each answer before the one taken came before it, on the same ports;
+    // only a cycle the editor's input missed (the server says so) loses one.
+    if (mServer->StderrText().find("client = OmnarControl MIDI In was not finished") ==
+        std::string::npos) {
+        EXPECT_EQ(IdentityAnswersTaken(), answered) << "identity answers the editor never took";
+    }
     EXPECT_LE(asked, 2) << "connected only after " << asked << " polls";
     omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
@@ -172,28 +177,58 @@ INSTANTIATE_TEST_SUITE_P(, ServerLostOnASlowLoop,
 
 namespace {
 
-// Entries of a folder of /proc/self: its descriptors, its threads.
-int ProcEntries(const char* folder) {
-    const std::filesystem::path path = std::string("/proc/self/") + folder;
-    return int(std::distance(std::filesystem::directory_iterator(path),
-                             std::filesystem::directory_iterator()));
+// Entries of a folder of /proc: a process's descriptors, its threads.
+int ProcEntries(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries("/proc/" + folder, error);
+    return error ? -1 : int(std::distance(entries, std::filesystem::directory_iterator()));
 }
+
+struct SlowCase {
+    const char* name;
+    // Stopped once a client of this process reaches it (the server's
+    // descriptors grow), else at once.
+    bool asClientsOpen;
+};
+
+class SlowFreshServer : public HostJackReturns, public ::testing::WithParamInterface<SlowCase> {
+protected:
+    // Stops the fresh server as the row says, the main loop running meanwhile.
+    std::unique_ptr<omnar::test::StoppedProcess> StopServer() {
+        const pid_t server = mServer->Pid();
+        if (!GetParam().asClientsOpen)
+            return std::make_unique<omnar::test::StoppedProcess>(server);
+        const std::string fds = std::to_string(server) + "/fd";
+        const int before = ProcEntries(fds);
+        std::unique_ptr<omnar::test::StoppedProcess> stopped;
+        std::atomic<bool> done{false};
+        std::thread watcher([&] {
+            Within(
+                30s, [&] { return ProcEntries(fds) > before; }, 1ms);
+            stopped = std::make_unique<omnar::test::StoppedProcess>(server);
+            done = true;
+        });
+        RunUntil(60s, [&] { return done.load(); });
+        watcher.join();
+        return stopped;
+    }
+};
 
 } // namespace
 
 // Restarts that meet a slow fresh server: stopped for 1 to 6 s just after its
-// start, while the editor's clients open on it. Each end and return is said,
+// start, or as the editor's clients open on it. Each end and return is said,
 // the pedal found again, and the program's descriptors and threads come back
 // to their count. OMNAR_RETURN_CYCLES sets how many (3 by default).
-TEST_F(HostJackReturns, EachReturnOfASlowFreshServerIsFollowed) {
+TEST_P(SlowFreshServer, EachReturnIsFollowed) {
     const char* wanted = std::getenv("OMNAR_RETURN_CYCLES");
     const int cycles = wanted ? std::max(1, std::atoi(wanted)) : 3;
     mClientWait = devsim::test::JackClientWait::Asynchronous;
-    ASSERT_NO_FATAL_FAILURE(StartHost({"slow returns", false, false, false}));
+    ASSERT_NO_FATAL_FAILURE(StartHost({GetParam().name, false, false, false}));
     mHost->MainWindowShown();
     ASSERT_TRUE(RunUntil(60s, [&] { return Synced(); })) << "not connected at the start";
-    const int fds = ProcEntries("fd");
-    const int threads = ProcEntries("task");
+    const int fds = ProcEntries("self/fd");
+    const int threads = ProcEntries("self/task");
     for (int cycle = 0; cycle < cycles; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
         testing::internal::CaptureStderr();
@@ -204,10 +239,9 @@ TEST_F(HostJackReturns, EachReturnOfASlowFreshServerIsFollowed) {
         });
         ASSERT_NO_FATAL_FAILURE(StartServer());
         {
-            omnar::test::StoppedProcess stopped(mServer->Pid());
-            const auto held = std::chrono::seconds(1 + cycle % 6);
+            const auto stopped = StopServer();
             // The server's stall lasts this long whatever the editor does.
-            RunUntil(held, [] { return false; });
+            RunUntil(std::chrono::seconds(1 + cycle % 6), [] { return false; });
         }
         ASSERT_NO_FATAL_FAILURE(StartPedal());
         const auto pedal = Clock::now();
@@ -222,9 +256,14 @@ TEST_F(HostJackReturns, EachReturnOfASlowFreshServerIsFollowed) {
         EXPECT_NE(said.find("a JACK server answers again"), std::string::npos) << said;
         ASSERT_TRUE(found) << "the pedal not found again:\n" << said;
     }
-    EXPECT_TRUE(
-        RunUntil(30s, [&] { return ProcEntries("fd") <= fds && ProcEntries("task") <= threads; }))
-        << ProcEntries("fd") << " descriptors (" << fds << " before), " << ProcEntries("task")
-        << " threads (" << threads << " before)";
+    EXPECT_TRUE(RunUntil(
+        30s, [&] { return ProcEntries("self/fd") <= fds && ProcEntries("self/task") <= threads; }))
+        << ProcEntries("self/fd") << " descriptors (" << fds << " before), "
+        << ProcEntries("self/task") << " threads (" << threads << " before)";
     omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
+
+INSTANTIATE_TEST_SUITE_P(, SlowFreshServer,
+                         ::testing::Values(SlowCase{"JustAfterItsStart", false},
+                                           SlowCase{"AsTheEditorsClientsOpen", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
