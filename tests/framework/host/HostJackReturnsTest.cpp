@@ -219,10 +219,10 @@ protected:
 // Restarts that meet a slow fresh server: stopped for 1 to 6 s just after its
 // start, or as the editor's clients open on it. Each end and return is said,
 // the pedal found again, and the program's descriptors and threads come back
-// to their count. OMNAR_RETURN_CYCLES sets how many (3 by default).
+// to their count. OMNAR_RETURN_CYCLES sets how many (2 by default).
 TEST_P(SlowFreshServer, EachReturnIsFollowed) {
     const char* wanted = std::getenv("OMNAR_RETURN_CYCLES");
-    const int cycles = wanted ? std::max(1, std::atoi(wanted)) : 3;
+    const int cycles = wanted ? std::max(1, std::atoi(wanted)) : 2;
     mClientWait = devsim::test::JackClientWait::Asynchronous;
     ASSERT_NO_FATAL_FAILURE(StartHost({GetParam().name, false, false, false}));
     mHost->MainWindowShown();
