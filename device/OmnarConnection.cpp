@@ -116,7 +116,22 @@ void OmnarControl::ShowSearching() {
         return;
     SetControlText(151, mStatusText.c_str());
     SetControlText(152, SearchingText());
-    SetControlText(153, AudioNotice().c_str());
+    ShowAudioNotice(AudioNotice());
+}
+
+void OmnarControl::ShowAudioNotice(const std::string& notice) {
+    mShownNotice = notice;
+    SetControlText(153, notice.c_str());
+}
+
+// The host's notice changes with the JACK server (gone, stalled, back, a
+// device waited for), often after the pedal was found gone: the row says the
+// latest while it searches. A device's lines stay above it.
+void OmnarControl::FollowAudioNotice() {
+    if (mConnected || !mLayoutBuilt || !GetGraphics())
+        return;
+    if (std::string notice = AudioNotice(); notice != mShownNotice)
+        ShowAudioNotice(notice);
 }
 
 // With no MIDI port chosen there is nothing to search: say how to connect.

@@ -374,6 +374,8 @@ private:
     void OnAssignmentUnanswered();
     // The status rows while the poll looks for the pedal.
     void ShowSearching();
+    void ShowAudioNotice(const std::string& notice);
+    void FollowAudioNotice();
     const char* SearchingText() const;
     void RequestNextBackupIR();
 
@@ -481,6 +483,7 @@ protected:
     bool mMessagePending = false;
     std::string mPendingMessage;
     std::string mStatusText;
+    std::string mShownNotice; // the status row's notice line while searching
     bool mPollEnabled = true;
     bool mPresetEdited = false;
     bool mLayoutBuilt = false;
@@ -568,6 +571,7 @@ protected:
     int32_t mDumpWaitTicks = 0;
     bool mIRPreviewPending = false;
     int32_t mPollTicks = 0;
+    bool mPollWaitedForPorts = false; // a period passed with a MIDI port not joined
     // A device answered the identity request since the last poll.
     bool mIdentityAnswered = false;
     int32_t mPortWatchTicks = 0;

@@ -49,6 +49,7 @@ void OmnarControl::RunTransferTick() {
     mSuppressParamSend = false;
     SendHeldParams();
     RunPortWatch();
+    FollowAudioNotice();
     // Replies are read on the UI tick, which a box shown from it holds up
     // while this tick goes on: a reply waiting behind a box is not late, so
     // no deadline counts and the poll waits while the box stands.
@@ -148,7 +149,8 @@ void OmnarControl::RunCompletions() {
     }
 }
 
-// Chunks leave one a tick without waiting; the loader's verdict ends it.
+// A part leaves a tick once the one before has left the output; the
+// loader's verdict ends it.
 bool OmnarControl::RunFirmwareStep() {
     if (!mFirmwareSending)
         return false;
@@ -387,18 +389,25 @@ void OmnarControl::RunPoll() {
         mPollTicks = 0;
         return;
     }
-    if (mPollTicks++ >= kPollTicks) {
-        mPollTicks = 0;
-        // Nobody answered the last request: a device refused by the version
-        // gate is gone, so its texts go too, and a pedal that comes back may
-        // have been switched off, losing the edits the panel kept for it.
-        if (!mIdentityAnswered) {
-            ShowSearching();
-            mKeepPanelEdits = false;
-        }
-        mIdentityAnswered = false;
-        SendIdentityRequest();
+    // A request with a port not yet joined (a server's return opens them one
+    // by one) is lost with its answer: the poll waits for both, and asks at
+    // once when it waited a period for them.
+    const bool joined = MidiPortsJoined();
+    if (mPollTicks++ < kPollTicks && !(joined && mPollWaitedForPorts))
+        return;
+    mPollTicks = 0;
+    // Nobody answered the last request: a device refused by the version
+    // gate is gone, so its texts go too, and a pedal that comes back may
+    // have been switched off, losing the edits the panel kept for it.
+    if (!mIdentityAnswered) {
+        ShowSearching();
+        mKeepPanelEdits = false;
     }
+    mPollWaitedForPorts = !joined;
+    if (!joined)
+        return;
+    mIdentityAnswered = false;
+    SendIdentityRequest();
 }
 
 void OmnarControl::RunPortWatch() {

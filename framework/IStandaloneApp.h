@@ -47,6 +47,7 @@ protected:
     bool MidiOutputPassed(uint64_t mark) { return !mHost || mHost->MidiOutputPassed(mark); }
     // Without a host the ports are the host's business: taken as chosen.
     bool HasMidiPortsChosen() const { return !mHost || mHost->HasMidiPortsChosen(); }
+    bool MidiPortsJoined() const { return !mHost || mHost->MidiPortsJoined(); }
     // Every reader and writer of the settings file follows the host's verdict.
     SettingsFileUse SettingsFileVerdict() const {
         return mHost ? mHost->SettingsFileVerdict() : SettingsFileUse{};

@@ -50,6 +50,10 @@ public:
     virtual bool MidiOutputPassed(uint64_t /*mark*/) { return true; }
     // False while the user has not chosen both MIDI ports.
     virtual bool HasMidiPortsChosen() const { return true; }
+    // True while both MIDI directions have their chosen port open and joined
+    // to it (a virtual port counts once open: who joins it is the user's
+    // business); a message sent before is lost, and so is its answer.
+    virtual bool MidiPortsJoined() const { return true; }
     // How the settings file may be used; a host that judges none uses it as it is.
     virtual SettingsFileUse SettingsFileVerdict() const { return {}; }
     // What the status row says of the audio: empty while nothing is amiss.

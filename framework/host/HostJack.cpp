@@ -86,15 +86,19 @@ void StandaloneHost::LeaveGoneServer() {
 }
 
 // An abandoned object's client is never called again; the others are closed.
+// Either input's callback is cancelled first (no call to its client): a
+// thread of an abandoned client that runs again delivers nowhere, least of
+// all into a host that has ended.
 void StandaloneHost::ReleaseMidiObjects(bool abandonInput, bool abandonOutput) {
-    if (!abandonInput && mMidiIn) {
+    if (mMidiIn) {
         try {
             mMidiIn->CancelCallback();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
         }
-        ClosePort(MidiDirection::Input);
     }
+    if (!abandonInput)
+        ClosePort(MidiDirection::Input);
     if (!abandonOutput)
         ClosePort(MidiDirection::Output);
     mOpenedInputPort.clear();
@@ -180,18 +184,25 @@ bool StandaloneHost::KeepsStoredDevice(int input, int output, bool needsInput, b
 }
 
 // On JACK the output's ring is emptied by its client in each cycle: what was
-// sent before a mark has left once a whole cycle has begun and ended after it.
+// sent before a mark has left once a whole cycle has begun and ended after
+// it, on the server the mark was taken on. The mark holds that server above
+// its frame.
 uint64_t StandaloneHost::MidiOutputMark() {
-    const auto cycle = mMidiApi == MidiApi::Jack ? mOptions.jack->LastCycle() : std::nullopt;
-    return cycle ? uint64_t(cycle->frame) + 1 : 0;
+    const auto frames = mMidiApi == MidiApi::Jack ? mOptions.jack->ServerFrames() : std::nullopt;
+    return frames ? (frames->server + 1) << 32 | frames->now : 0;
 }
 
 bool StandaloneHost::MidiOutputPassed(uint64_t mark) {
-    const auto cycle = mMidiApi == MidiApi::Jack ? mOptions.jack->LastCycle() : std::nullopt;
-    // Without a server to ask, the port watch tells what became of the output.
-    if (mark == 0 || !cycle)
+    if (mark == 0)
         return true;
-    return uint32_t(cycle->frame - uint32_t(mark - 1)) >= 2 * cycle->period;
+    // A server gone since takes nothing more.
+    const auto frames = mMidiApi == MidiApi::Jack ? mOptions.jack->ServerFrames() : std::nullopt;
+    if (!frames || mark >> 32 != frames->server + 1)
+        return false;
+    // The cycle under way at the mark began at most a period before it, and
+    // the frame time now is an estimate: two periods leave room for both.
+    const auto since = static_cast<int32_t>(frames->lastCycle - static_cast<uint32_t>(mark));
+    return since >= 2 * static_cast<int32_t>(frames->period);
 }
 
 bool StandaloneHost::ListingDue() {

@@ -179,6 +179,15 @@ bool StandaloneHost::HasMidiPortsChosen() const {
     return !NamesNoPort(mSettings.midiInput) && !NamesNoPort(mSettings.midiOutput);
 }
 
+// A listed port is joined by its open; a virtual one is taken as joined
+// once open. The output's own record of its open serves for both kinds.
+bool StandaloneHost::MidiPortsJoined() const {
+    const bool virtualInput =
+        FindMidiPort(MidiDirection::Input, mSettings.midiInput, {}).index == 1;
+    const bool input = mMidiIn && (virtualInput || !mOpenedInputPort.empty());
+    return input && mMidiOut && mMidiOutPort.IsPortOpen();
+}
+
 // A port that left the list while open means the device is gone, and so
 // does the end of the JACK server it was on. Nothing is touched then (the
 // server may be going away with it, and a client of a dying server must not
@@ -305,16 +314,6 @@ bool StandaloneHost::ReopenDroppedClients(const DroppedClients& dropped) {
     if (!dropped.input && !dropped.output)
         return false;
     const bool lost = !mOpenedInputPort.empty() || !mOpenedOutputPort.empty();
-    // An abandoned input's callback is cancelled first, a call the library
-    // answers without its client: a thread of that client that runs again
-    // delivers nowhere, least of all into a host that has ended.
-    if (dropped.input && mMidiIn) {
-        try {
-            mMidiIn->CancelCallback();
-        } catch (const std::exception& e) {
-            PrintError(e);
-        }
-    }
     ReleaseMidiObjects(dropped.input, dropped.output);
     mMidiObjectsStale = false;
     mMidiWaitsForJack = true;

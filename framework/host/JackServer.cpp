@@ -29,6 +29,11 @@ struct WatchNews {
     std::atomic<bool> gone{false};
     std::atomic<uint64_t> news{0};
     std::atomic<uint64_t> departures{0};
+    // The frame the last cycle began at, saved by the client's own process
+    // callback: libjack answers it only there. `cycled` once one was saved.
+    std::atomic<jack_client_t*> client{nullptr};
+    std::atomic<uint32_t> cycleFrame{0};
+    std::atomic<bool> cycled{false};
 };
 
 // An open of the watch's client on the JACK worker, taken by a later look
@@ -51,17 +56,29 @@ void OnWatchPortRegistration(jack_port_id_t, int, void* told) {
     ++static_cast<WatchNews*>(told)->news;
 }
 
+int OnWatchCycle(jack_nframes_t, void* told) {
+    auto* news = static_cast<WatchNews*>(told);
+    if (jack_client_t* client = news->client.load()) {
+        news->cycleFrame = jack_last_frame_time(client);
+        news->cycled = true;
+    }
+    return 0;
+}
+
 void OpenWatchClient(WatchOpening& opening, WatchNews* told) {
     const JackQuiet quiet;
     jack_client_t* client = jack_client_open("OmnarControl Watch", JackNoStartServer, nullptr);
     if (client) {
         told->gone = false;
+        told->cycled = false;
+        told->client = client;
         jack_on_shutdown(client, &OnWatchShutdown, told);
         jack_set_port_registration_callback(client, &OnWatchPortRegistration, told);
-        // Only an active client is told; one without a process callback
-        // takes no part in the server's cycles. A stopping server still
-        // takes clients for a moment, and may end before the callback above
-        // was set: then nothing would tell of it, but the activation fails.
+        // It does nothing but save a frame, so it never holds a cycle.
+        jack_set_process_callback(client, &OnWatchCycle, told);
+        // Only an active client is told. A stopping server still takes
+        // clients for a moment, and may end before the callback above was
+        // set: then nothing would tell of it, but the activation fails.
         if (jack_activate(client) != 0) {
             AbandonUntilExit(std::shared_ptr<void>(client, [](void*) {}));
             client = nullptr;
@@ -121,10 +138,12 @@ public:
     uint64_t Departures() const override { return mTold->departures.load(); }
     void ActedOn(uint64_t departures) override { mActed = departures; }
     void KeepUntilExit() override { mKept = true; }
-    std::optional<Cycle> LastCycle() const override {
-        if (!mClient || mTold->gone.load() || mTold->departures.load() != mActed)
+    std::optional<Frames> ServerFrames() const override {
+        if (!mClient || mTold->gone.load() || mTold->departures.load() != mActed ||
+            !mTold->cycled.load())
             return std::nullopt;
-        return Cycle{jack_last_frame_time(mClient), jack_get_buffer_size(mClient)};
+        return Frames{jack_frame_time(mClient), mTold->cycleFrame.load(),
+                      jack_get_buffer_size(mClient), mActed};
     }
 
 private:

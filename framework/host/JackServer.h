@@ -30,14 +30,18 @@ public:
     // faults when the process's last client closes after that, so the
     // watch's is kept until the process ends too.
     virtual void KeepUntilExit() {}
-    // The frame the server's last cycle started at and its period in frames,
-    // read from the server's shared state (no request); nothing while the
-    // watch has no client of a live server.
-    struct Cycle {
-        uint32_t frame = 0;
+    // The server's frame time now, the frame its last cycle began at (as the
+    // watch's own client saw it), its period in frames, and which server it
+    // is (the departures acted on before it came), read from the server's
+    // shared state (no request); nothing while the watch has no client of a
+    // live server that has run a cycle.
+    struct Frames {
+        uint32_t now = 0;
+        uint32_t lastCycle = 0;
         uint32_t period = 0;
+        uint64_t server = 0;
     };
-    virtual std::optional<Cycle> LastCycle() const { return std::nullopt; }
+    virtual std::optional<Frames> ServerFrames() const { return std::nullopt; }
 };
 
 std::unique_ptr<IJackWatch> MakeJackWatch();

@@ -115,6 +115,7 @@ public:
     uint64_t MidiOutputMark() override;
     bool MidiOutputPassed(uint64_t mark) override;
     bool HasMidiPortsChosen() const override;
+    bool MidiPortsJoined() const override;
     vx::SettingsFileUse SettingsFileVerdict() const override { return mSettingsUse; }
     std::string AudioNotice() const override { return mAudioNotice; }
     bool ApplyAudioSettings();

@@ -339,6 +339,31 @@ TEST(DeviceLife, ATransferErrorBoxLeavesTheWatchAndThePollRunning) {
     EXPECT_TRUE(rig.AnswerBox()) << "the box was not left standing";
 }
 
+// A JACK server's return opens the pedal's ports one by one: a request sent
+// while one is still closed, or not yet joined to the pedal's, is lost and
+// costs a whole period. The poll asks only once both are joined, and then
+// at once; the pedal's answer is taken.
+TEST(DeviceLife, ThePollAsksOnlyOnceBothPortsAreJoinedAndThenAtOnce) {
+    DeviceRig rig;
+    ASSERT_TRUE(rig.Connect());
+    rig.host.portLost = true;
+    rig.host.portsJoined = false;
+    ASSERT_TRUE(rig.RunUntil([&] { return !rig.editor->mConnected; }, 20));
+    const std::size_t from = rig.sent.size();
+    const auto asked = [&] {
+        const auto requests = rig.SentWithCommand(0x0555, from);
+        return std::any_of(requests.begin(), requests.end(), IsIdentityRequest);
+    };
+    // Four looks of the port watch span more than a poll period.
+    const int refinds = rig.host.refinds;
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.host.refinds >= refinds + 4 || asked(); }, 100));
+    EXPECT_FALSE(asked()) << "asked with a port not joined";
+    rig.host.portsJoined = true;
+    EXPECT_TRUE(rig.RunUntil(asked, 2)) << "not asked at once when both ports were joined";
+    EXPECT_TRUE(rig.RunUntil([&] { return rig.editor->mConnected; }, 20))
+        << "the answer was not taken";
+}
+
 // A box shown while replies come in holds them until the user answers it;
 // what waits behind it is not late, and the pedal stays connected.
 TEST(DeviceLife, ABoxStandingCostsNoConnection) {

@@ -38,6 +38,7 @@ public:
         return std::exchange(portLost, false);
     }
     bool HasMidiPortsChosen() const override { return portsChosen; }
+    bool MidiPortsJoined() const override { return portsJoined; }
     // While the output is stalled, as a JACK server waiting on a client that
     // died, nothing sent passes a mark.
     uint64_t MidiOutputMark() override { return ++marks; }
@@ -50,6 +51,7 @@ public:
     bool outputStalled = false;
     uint64_t marks = 0;
     bool portsChosen = true;
+    bool portsJoined = true;
     std::unique_ptr<RecordingMidiOutput> output = std::make_unique<RecordingMidiOutput>();
     std::mutex mutex;
     HWND window = nullptr;

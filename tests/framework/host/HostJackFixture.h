@@ -2,12 +2,14 @@
 
 // The host end to end on a private JACK server: the real MIDI and audio
 // libraries, the editor, and the device simulator on that server.
+#include "controls/ITextControl.h"
 #include "device/OmnarControl.h"
 #include "framework/host/JackWorker.h"
 #include "framework/host/StandaloneHost.h"
 #include "platform/ak/RunLoop.h"
 #include "tests/devsim/GoldenVectors.h"
 #include "tests/devsim/JackServerFixture.h"
+#include "tests/framework/PluginFixtures.h"
 #include "tests/framework/host/FakeAudioSystem.h"
 #include "tests/support/Watchdog.h"
 #include "tests/support/Within.h"
@@ -45,8 +47,41 @@ public:
         threads.push_back(std::this_thread::get_id());
         OmnarControl::ProcessSysEx(sysex);
     }
+    void OnIdle() override {
+        ++uiTicks;
+        OmnarControl::OnIdle();
+    }
+    // The status row alone, on a recording canvas.
+    void OpenStatusRow() {
+        SetMakeGraphicsFunc([this] {
+            return std::make_unique<vx::test::AttachingCanvas>(*this, mRowEvents, 1920, 1200, 1.f);
+        });
+        SetLayoutFunc([this](vx::ui::ICanvas* canvas) {
+            for (const int tag : {151, 152, 153})
+                canvas->AddControl(new vx::ui::ITextControl(vx::ui::IRECT(0, 0, 400, 20)), tag,
+                                   "texts");
+            mLayoutBuilt = true;
+        });
+        OpenEditor(nullptr);
+    }
+    // Its three lines, one a line.
+    std::string Row() {
+        std::string row;
+        for (const int tag : {151, 152, 153}) {
+            const auto* line =
+                GetGraphics()
+                    ? dynamic_cast<vx::ui::ITextControl*>(GetGraphics()->FindControlByTag(tag))
+                    : nullptr;
+            row += (line ? line->GetString() : std::string("(none)")) + "\n";
+        }
+        return row;
+    }
     std::vector<std::vector<uint8_t>> replies;
     std::vector<std::thread::id> threads;
+    int uiTicks = 0;
+
+private:
+    std::vector<std::string> mRowEvents;
 };
 
 struct Row {

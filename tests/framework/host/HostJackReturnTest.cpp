@@ -219,7 +219,6 @@ TEST_F(HostJackReturnTest, AServersEndIsActedOnBeforeAnyCallOrClient) {
                 mMidi->calls.clear();
             };
             EXPECT_TRUE(mHost->RefindMidiPorts()) << "the open ports' loss untold";
-            EXPECT_EQ(mMidi->calls, std::vector<std::string>{}) << "a call to a gone MIDI object";
         } else {
             ServerEnds();
             mMidi->calls.clear();
@@ -228,11 +227,29 @@ TEST_F(HostJackReturnTest, AServersEndIsActedOnBeforeAnyCallOrClient) {
             ASSERT_NE(audio, nullptr);
             audio->DeviceInfo(0);
             EXPECT_FALSE(mHost->HasMidiObjects()) << "the gone server's MIDI objects kept";
-            EXPECT_EQ(mMidi->calls, std::vector<std::string>{});
         }
+        // The input's cancel reaches the library alone, never its client.
+        EXPECT_EQ(mMidi->calls, std::vector<std::string>{"in cancel"})
+            << "a call to a gone MIDI object, or the input's callback left live";
         EXPECT_FALSE(AnyGone(mAudio->Calls())) << "a call to a gone audio object";
         mHost.reset();
     }
+}
+
+// The input abandoned with its server is never called, but its callback is
+// cancelled: a thread of that client that runs again delivers nowhere.
+TEST_F(HostJackReturnTest, AnInputAbandonedWithItsServerDeliversNowhere) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected({Device("Stored Out", 0, 2, false, true)}));
+    FakeMidiInput* const abandoned = mMidiSystem->lastInput; // kept alive, abandoned
+    mMidi->calls.clear();
+    ServerEnds();
+    mJack->answers = false;
+    EXPECT_TRUE(mHost->RefindMidiPorts()) << "the open ports' loss untold";
+    EXPECT_TRUE(mMidi->Called("in cancel")) << "the abandoned input's callback left live";
+    EXPECT_FALSE(mMidi->Called("in close")) << "a call to the gone server's input";
+    abandoned->Deliver({0xF0, 0x00, 0x51, 0x21, 0x05, 0x50, 0xF7});
+    Product().Tick();
+    EXPECT_EQ(Product().sysex.size(), 0u) << "the abandoned input still delivers";
 }
 
 // A first start finds no sound card and no JACK server; a server started

@@ -87,6 +87,13 @@ TEST_F(HostJackTest, AMarkPassesOnlyOnceTheServerRanPastIt) {
         EXPECT_TRUE(omnar::test::Within(10s, [&] { return mHost->MidiOutputPassed(held); }))
             << "the server running again passed no mark";
     }
+    // A server gone takes nothing more: a mark taken on it never passes.
+    const uint64_t last = mHost->MidiOutputMark();
+    ASSERT_NE(last, 0u);
+    mServer->Kill();
+    ASSERT_TRUE(omnar::test::Within(30s, [&] { return mHost->RefindMidiPorts(); }))
+        << "the server's end went unnoticed";
+    EXPECT_FALSE(mHost->MidiOutputPassed(last)) << "a gone server passed a mark";
     omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
 

@@ -511,7 +511,8 @@ TEST_F(HostMidiTest, OnJackTheServersNewsDrivesTheLookAndItsEndDropsTheObjects) 
          true},
         // Reported, nothing touched: the server may be going away too.
         {"the pedal's ports went", {"Synth"}, 2, false, true, true, relisted, true},
-        {"the server went away", {}, 1, true, false, false, {}, false},
+        // The input's callback is cancelled, a call that reaches no client.
+        {"the server went away", {}, 1, true, false, false, {"in cancel"}, false},
         {"no server yet", {}, 0, false, false, false, {}, false},
         {"a server answers, the pedal not yet",
          {"Synth"},

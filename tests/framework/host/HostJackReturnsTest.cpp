@@ -1,0 +1,269 @@
+// A JACK server's return as a user's meets the editor: the server started as
+// the guide starts it (not synchronous, its own period), killed with the
+// pedal and started again, the pedal a moment after it. The editor runs on
+// its own timers, as in the program: its poll, its port watch, its replies.
+#include "tests/framework/host/HostJackFixture.h"
+#include "tests/support/StoppedProcess.h"
+#include "tests/support/Within.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace host;
+using namespace host::test;
+using omnar::test::Within;
+
+namespace {
+
+// The poll asks every 32 ticks of the 100 ms timer.
+constexpr auto kPollPeriod = 3200ms;
+
+bool IsIdentityAnswer(const std::vector<uint8_t>& m) {
+    return m.size() > 7 && m[5] == 0x52 && m[7] == 0x0F;
+}
+
+class HostJackReturns : public HostJackTest {
+protected:
+    // The main loop runs (the editor's timers) until the condition holds.
+    static bool RunUntil(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
+        return Within(limit, [&] {
+            while (ak::RunLoop::Iterate(false)) {
+            }
+            return condition();
+        });
+    }
+
+    // devsim as StartNamedDevsim starts it, its ready line awaited while the
+    // main loop runs.
+    void StartPedal() {
+        ASSERT_NO_FATAL_FAILURE(
+            StartDevsim({"--name", SimName(), "--state", (mDir / "state").string(), "--log",
+                         TracePath(), "--commands"}));
+        std::optional<std::string> ready;
+        ASSERT_TRUE(RunUntil(devsim::test::kDevsimReadyWait, [&] {
+            return (ready = mSim->ReadLine(20ms)).has_value();
+        })) << "no ready line";
+        ASSERT_EQ(*ready, "devsim ready: in " + SimInPort() + " out " + SimOutPort());
+    }
+
+    std::string TracePath() const { return (mDir / "devsim.log").string(); }
+    // The pedal's trace lines that hold the text.
+    int TraceCount(const std::string& text) const {
+        std::ifstream in(TracePath());
+        int count = 0;
+        for (std::string line; std::getline(in, line);)
+            count += line.find(text) != std::string::npos;
+        return count;
+    }
+    int IdentityAnswersTaken() {
+        const auto& replies = Editor().replies;
+        return int(std::count_if(replies.begin(), replies.end(), IsIdentityAnswer));
+    }
+
+    // A main loop held this long a turn, as a loaded machine holds it: each
+    // turn then runs each of the editor's timers once.
+    static constexpr auto kHeldTurn = 150ms;
+    static bool RunSlowlyUntil(std::chrono::milliseconds limit,
+                               const std::function<bool()>& condition) {
+        for (const auto deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            while (ak::RunLoop::Iterate(false)) {
+            }
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(kHeldTurn);
+        }
+        return condition();
+    }
+
+    // The editor connected to the pedal, its sync begun (the pedal was asked
+    // for its checksums).
+    bool Synced() { return Editor().mConnected && TraceCount("SettingsRequest type 03") > 0; }
+};
+
+} // namespace
+
+TEST_F(HostJackReturns, APedalOnAReturnedServerIsTakenAtItsFirstAnswer) {
+    mClientWait = devsim::test::JackClientWait::Asynchronous;
+    ASSERT_NO_FATAL_FAILURE(StartHost({"return", false, false, false}));
+    mHost->MainWindowShown();
+    ASSERT_TRUE(RunUntil(60s, [&] { return Synced(); })) << "not connected at the start";
+
+    mServer->Kill();
+    mSim->Kill();
+    ASSERT_TRUE(RunUntil(30s,
+                         [&] {
+                             return !Editor().mConnected &&
+                                    mHost->AudioNotice() == StandaloneHost::kNoJackMessage;
+                         }))
+        << "the server's end not acted on; the row says \"" << mHost->AudioNotice() << "\"";
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_TRUE(RunUntil(30s, [&] { return mHost->HasMidiObjects(); }))
+        << "the returned server not joined";
+    Editor().replies.clear();
+    ASSERT_NO_FATAL_FAILURE(StartPedal());
+    const auto pedal = Clock::now();
+
+    ASSERT_TRUE(RunUntil(60s, [&] { return Synced(); }))
+        << "no sync within a minute of the pedal's return; "
+        << TraceCount("SettingsRequest type 0F") << " identity requests reached it";
+    RecordProperty(
+        "found_ms",
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pedal).count()));
+    const int asked = TraceCount("SettingsRequest type 0F");
+    const int answered = TraceCount("SettingsDump type 0F");
+    // Each answer before the one taken came before it, on the same ports;
+    // only a cycle the editor's input missed (the server says so) loses one.
+    if (mServer->StderrText().find("client = OmnarControl MIDI In was not finished") ==
+        std::string::npos) {
+        EXPECT_EQ(IdentityAnswersTaken(), answered) << "identity answers the editor never took";
+    }
+    EXPECT_LE(asked, 2) << "connected only after " << asked << " polls";
+    omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
+}
+
+// A server killed under a connected pedal, the main loop slow: once the
+// host has acted on the end, the status row says so at the editor's next
+// turn, names no pedal, and stays so (past a whole poll period).
+struct LossCase {
+    const char* name;
+    bool pedalFirst; // the pedal's ports went first, and were found gone
+};
+
+class ServerLostOnASlowLoop : public HostJackReturns,
+                              public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(ServerLostOnASlowLoop, TheStatusRowFollowsTheServer) {
+    mClientWait = devsim::test::JackClientWait::Asynchronous;
+    ASSERT_NO_FATAL_FAILURE(StartHost({GetParam().name, false, false, false}));
+    auto& editor = Editor();
+    editor.OpenStatusRow();
+    mHost->MainWindowShown();
+    ASSERT_TRUE(RunUntil(60s, [&] { return Synced(); })) << "not connected at the start";
+    ASSERT_NE(editor.Row().find("DEVICE: "), std::string::npos) << editor.Row();
+
+    if (GetParam().pedalFirst) {
+        mSim->Kill();
+        ASSERT_TRUE(RunSlowlyUntil(60s, [&] { return !editor.mConnected; }))
+            << "the pedal's end went unnoticed";
+    }
+    mServer->Kill();
+    mSim->Kill();
+    ASSERT_TRUE(
+        RunSlowlyUntil(60s, [&] { return mHost->AudioNotice() == StandaloneHost::kNoJackMessage; }))
+        << "the server's end not acted on: \"" << mHost->AudioNotice() << "\"";
+    const std::string expected =
+        std::string("\nConnecting to the device...\n") + StandaloneHost::kNoJackMessage + "\n";
+    const int acted = editor.uiTicks;
+    ASSERT_TRUE(RunSlowlyUntil(60s, [&] { return editor.uiTicks >= acted + 2; }));
+    EXPECT_EQ(editor.Row(), expected) << "at the turn after the end was acted on";
+    int wrong = 0;
+    std::string first;
+    ASSERT_TRUE(RunSlowlyUntil(120s, [&] {
+        if (const std::string row = editor.Row(); row != expected && wrong++ == 0)
+            first = row;
+        return editor.uiTicks >= acted + 40;
+    }));
+    EXPECT_EQ(wrong, 0) << "turns whose row was not right, the first:\n" << first;
+    omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(, ServerLostOnASlowLoop,
+                         ::testing::Values(LossCase{"WithThePedal", false},
+                                           LossCase{"AfterThePedal", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Entries of a folder of /proc: a process's descriptors, its threads.
+int ProcEntries(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries("/proc/" + folder, error);
+    return error ? -1 : int(std::distance(entries, std::filesystem::directory_iterator()));
+}
+
+struct SlowCase {
+    const char* name;
+    // Stopped once a client of this process reaches it (the server's
+    // descriptors grow), else at once.
+    bool asClientsOpen;
+};
+
+class SlowFreshServer : public HostJackReturns, public ::testing::WithParamInterface<SlowCase> {
+protected:
+    // Stops the fresh server as the row says, the main loop running meanwhile.
+    std::unique_ptr<omnar::test::StoppedProcess> StopServer() {
+        const pid_t server = mServer->Pid();
+        if (!GetParam().asClientsOpen)
+            return std::make_unique<omnar::test::StoppedProcess>(server);
+        const std::string fds = std::to_string(server) + "/fd";
+        const int before = ProcEntries(fds);
+        std::unique_ptr<omnar::test::StoppedProcess> stopped;
+        std::atomic<bool> done{false};
+        std::thread watcher([&] {
+            Within(
+                30s, [&] { return ProcEntries(fds) > before; }, 1ms);
+            stopped = std::make_unique<omnar::test::StoppedProcess>(server);
+            done = true;
+        });
+        RunUntil(60s, [&] { return done.load(); });
+        watcher.join();
+        return stopped;
+    }
+};
+
+} // namespace
+
+// Restarts that meet a slow fresh server: stopped for 1 to 6 s just after its
+// start, or as the editor's clients open on it. Each end and return is said,
+// the pedal found again, and the program's descriptors and threads come back
+// to their count. OMNAR_RETURN_CYCLES sets how many (2 by default).
+TEST_P(SlowFreshServer, EachReturnIsFollowed) {
+    const char* wanted = std::getenv("OMNAR_RETURN_CYCLES");
+    const int cycles = wanted ? std::max(1, std::atoi(wanted)) : 2;
+    mClientWait = devsim::test::JackClientWait::Asynchronous;
+    ASSERT_NO_FATAL_FAILURE(StartHost({GetParam().name, false, false, false}));
+    mHost->MainWindowShown();
+    ASSERT_TRUE(RunUntil(60s, [&] { return Synced(); })) << "not connected at the start";
+    const int fds = ProcEntries("self/fd");
+    const int threads = ProcEntries("self/task");
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        testing::internal::CaptureStderr();
+        mServer->Kill();
+        mSim->Kill();
+        const bool ended = RunUntil(60s, [&] {
+            return !Editor().mConnected && mHost->AudioNotice() == StandaloneHost::kNoJackMessage;
+        });
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        {
+            const auto stopped = StopServer();
+            // The server's stall lasts this long whatever the editor does.
+            RunUntil(std::chrono::seconds(1 + cycle % 6), [] { return false; });
+        }
+        ASSERT_NO_FATAL_FAILURE(StartPedal());
+        const auto pedal = Clock::now();
+        const bool found = RunUntil(90s, [&] { return Synced(); });
+        RecordProperty(
+            "found_ms_" + std::to_string(cycle),
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pedal)
+                    .count()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ended) << "the server's end not acted on:\n" << said;
+        EXPECT_NE(said.find("the JACK server went away"), std::string::npos) << said;
+        EXPECT_NE(said.find("a JACK server answers again"), std::string::npos) << said;
+        ASSERT_TRUE(found) << "the pedal not found again:\n" << said;
+    }
+    EXPECT_TRUE(RunUntil(
+        30s, [&] { return ProcEntries("self/fd") <= fds && ProcEntries("self/task") <= threads; }))
+        << ProcEntries("self/fd") << " descriptors (" << fds << " before), "
+        << ProcEntries("self/task") << " threads (" << threads << " before)";
+    omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(, SlowFreshServer,
+                         ::testing::Values(SlowCase{"JustAfterItsStart", false},
+                                           SlowCase{"AsTheEditorsClientsOpen", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
