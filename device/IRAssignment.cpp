@@ -1,6 +1,8 @@
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
 
+#include <utility>
+
 using namespace omnar::panel_reach;
 
 namespace {
@@ -21,13 +23,26 @@ double HighDigitValue(int n) {
 void OmnarControl::AssignUserIR(bool slotA, int n) {
     const int high = slotA ? kHighDigitA : kHighDigitB;
     int& number = slotA ? mUserIRNumberA : mUserIRNumberB;
+    const bool awaited =
+        mAssignWindow.IsOpen() && (mIRAssignStep == kHighDigitA || mIRAssignStep == kHighDigitB);
+    if (awaited && mIRAssignStep != high) {
+        if (mIRAssignWaiting != high)
+            mIRAssignWaitingFrom = number;
+        mIRAssignWaiting = high;
+        number = n;
+        return;
+    }
     // Chosen again before the pedal answered: it still plays the first IR.
-    if (!mAssignWindow.IsOpen() || mIRAssignStep != high)
+    if (!awaited)
         mIRAssignFrom = number;
     number = n;
+    SendAssignedHighDigit(high);
+}
+
+void OmnarControl::SendAssignedHighDigit(int high) {
     mIRAssignStep = high;
     mAssignWindow.Open(omnar::kReplyWindowTicks);
-    SetParamAndQueue(high, HighDigitValue(n));
+    SetParamAndQueue(high, HighDigitValue(high == kHighDigitA ? mUserIRNumberA : mUserIRNumberB));
 }
 
 void OmnarControl::OnAssignmentStep() {
@@ -38,6 +53,10 @@ void OmnarControl::OnAssignmentStep() {
     mIRAssignStep += 1;
     SetParamFromNormalised(mIRAssignStep,
                            ((slotB ? mUserIRNumberB : mUserIRNumberA) & 0x7F) / 127.0);
+    if (const int waiting = std::exchange(mIRAssignWaiting, 0)) {
+        mIRAssignFrom = mIRAssignWaitingFrom;
+        SendAssignedHighDigit(waiting);
+    }
 }
 
 // No '_' came: the pedal kept its low digit, and so the IR it played unless it
@@ -59,6 +78,13 @@ void OmnarControl::OnAssignmentUnanswered() {
             ShowGroup("progresscontrols", false);
         }
         ShowMessage("Communication error!");
+    }
+    // A slot waiting for this one was never sent: it stays on the IR it played.
+    if (const int waiting = std::exchange(mIRAssignWaiting, 0)) {
+        const bool waitingA = waiting == kHighDigitA;
+        (waitingA ? mUserIRNumberA : mUserIRNumberB) = mIRAssignWaitingFrom;
+        if (ParamInt(waitingA ? kIROnA : kIROnB) > 0)
+            ShowUserIROfSlot(waitingA);
     }
     const bool slotA = high == kHighDigitA;
     const int from = mIRAssignFrom;

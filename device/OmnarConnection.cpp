@@ -51,7 +51,7 @@ void OmnarControl::LoseDevice() {
     // An import's chain ends with its device; a later 'a' must not go on with it.
     mImportIRAPending = mImportIRBPending = false;
     // The same for an IR assignment: a late '_' assigns nothing.
-    mIRAssignStep = 0;
+    mIRAssignStep = mIRAssignWaiting = 0;
     mAssignWindow.Close();
     // A store's reply can no longer come; the next connection's sync fetches
     // whatever slot changed.

@@ -372,6 +372,7 @@ private:
     void AssignUserIR(bool slotA, int n);
     void OnAssignmentStep();
     void OnAssignmentUnanswered();
+    void SendAssignedHighDigit(int high);
     // The status rows while the poll looks for the pedal.
     void ShowSearching();
     void ShowAudioNotice(const std::string& notice);
@@ -540,6 +541,10 @@ protected:
     // played before, which it goes back to when none comes.
     omnar::ReplyWindow mAssignWindow;
     int32_t mIRAssignFrom = -1;
+    // A '_' does not say which slot it answers: a slot chosen while the
+    // other's is awaited waits, with the IR it played, until that one settles.
+    int32_t mIRAssignWaiting = 0; // its high digit's value index; 0: none
+    int32_t mIRAssignWaitingFrom = -1;
     bool mUserIRFocusA = false;
     bool mUserIRFocusB = false;
     bool mKnobBankB = false;

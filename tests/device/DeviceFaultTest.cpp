@@ -366,4 +366,86 @@ TEST(DeviceFaults, AnAnsweredIRAssignmentSendsItsLowDigitOnce) {
         }
 }
 
+// Slot 8 chosen while slot 7's '_' is on its way: answered late but within
+// the deadline, each slot gets its own low digit once; lost, slot 7's box
+// stands and neither low digit goes. Either way the pedal plays the IRs the
+// rows name. A list click assigns the row's IR of bank 0, IMPORT uploads to
+// the current preset's own IR.
+TEST(DeviceFaults, ASlotChosenWhileTheOtherAwaitsItsAnswerWaitsForIt) {
+    struct Case {
+        const char* what;
+        bool importA;
+        bool importB;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"list, then list", false, false, true},
+        {"IMPORT, then list", true, false, true},
+        {"list, then IMPORT", false, true, true},
+        {"list, then list, unanswered", false, false, false},
+        {"IMPORT, then list, unanswered", true, false, false},
+        {"list, then IMPORT, unanswered", false, true, false},
+    };
+    constexpr int kRowA = 3;
+    constexpr int kRowB = 9;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        // Both IRs of the list, on the pedal and in the library, named apart.
+        for (const int n : {kRowA, kRowB}) {
+            const devsim::IRImage image = devsim::SyntheticFactoryIR(n == kRowA ? 1 : 5);
+            rig.pedal.MutableState().userIRs[std::size_t(n)] = image;
+            WriteFile(rig.home.UserIRFolder() + SlotFileName(n), Bytes(image.begin(), image.end()));
+            rig.editor->BuildIRNameList(n);
+        }
+        // The current preset plays them the other way round, as user IRs.
+        auto& state = rig.pedal.MutableState();
+        PlayIR(state, state.currentSlot, true, kRowB, "Own IRs");
+        PlayIR(state, state.currentSlot, false, kRowA, "Own IRs");
+        ASSERT_TRUE(rig.Connect());
+        const std::size_t from = rig.sent.size();
+        const auto nameOf = [&](int n) {
+            return std::string(rig.editor->mIRNames[std::size_t(n)].data());
+        };
+        // The IR number the gesture chose and the name its row is to show.
+        const auto choose = [&](bool slotA, bool import) -> std::pair<int, std::string> {
+            if (import) {
+                rig.OfferWav("Fault Cab");
+                rig.editor->OnIRImportButton(slotA ? 7 : 8);
+                return {rig.editor->mPresetNumber + (slotA ? 0 : 128), "Fault Cab"};
+            }
+            const int row = slotA ? kRowA : kRowB;
+            ListGesture(rig, row, false);
+            return {row, nameOf(row)};
+        };
+        // The list opens on the slot's IR bank, asking the pedal for its names.
+        const auto openList = [&](bool slotA) {
+            rig.editor->OnIRListButton(slotA ? 7 : 8);
+            rig.Steps(2);
+        };
+        if (!c.importA)
+            openList(true);
+        const std::size_t earlier = rig.SentWithCommand(0x0550).size();
+        rig.pedal.AddFault(
+            *devsim::ParseFaultRule((c.answered ? "delay=1000:50:" : "unanswered:50:") +
+                                    std::to_string(earlier + 1))
+                 .rule);
+        const auto [chosenA, nameA] = choose(true, c.importA);
+        if (!c.importB)
+            openList(false);
+        const auto [chosenB, nameB] = choose(false, c.importB);
+        ASSERT_NE(nameA, nameB);
+
+        rig.Steps(100); // past the deadline and any upload, on the rig's clock
+        const std::size_t lowDigits = c.answered ? 1 : 0;
+        EXPECT_EQ(LowDigitsSent(rig, true, from), lowDigits);
+        EXPECT_EQ(LowDigitsSent(rig, false, from), lowDigits);
+        EXPECT_EQ(PedalPlays(rig, true), c.answered ? chosenA : kRowB);
+        EXPECT_EQ(PedalPlays(rig, false), c.answered ? chosenB : kRowA);
+        EXPECT_EQ(rig.editor->TagText(74), c.answered ? nameA : nameOf(kRowB));
+        EXPECT_EQ(rig.editor->TagText(75), c.answered ? nameB : nameOf(kRowA));
+        EXPECT_EQ(rig.MessageBoxes(), c.answered ? kNone : kCommError);
+    }
+}
+
 } // namespace

@@ -76,6 +76,8 @@ namespace omnar::test {
     X(mIRAssignStep)                                                                               \
     X(mAssignWindow)                                                                               \
     X(mIRAssignFrom)                                                                               \
+    X(mIRAssignWaiting)                                                                            \
+    X(mIRAssignWaitingFrom)                                                                        \
     X(mUserIRFocusA)                                                                               \
     X(mUserIRFocusB)                                                                               \
     X(mKnobBankB)                                                                                  \
