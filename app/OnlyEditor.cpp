@@ -205,9 +205,10 @@ std::optional<int> TakeTheOnlyEditorsPlace(std::string& doubt) {
         SayAndEnd("Another OmnarControl is running with these settings but does not answer.");
         return 1;
     case Holder::Stays:
-        // It no longer listens: it is in its quit (or runs where no line could be made).
+        // It no longer listens: it is in its quit, or runs where no line
+        // could be made or its line was taken away; a start cannot tell which.
         SayAndEnd("Another OmnarControl with these settings is ending and has not let go of them "
-                  "yet (the settings in " +
+                  "yet, or runs without taking later starts' calls (the settings in " +
                   place.folder +
                   "). Only one program at a time should talk to the pedal: this one ends without "
                   "opening a port. Start OmnarControl again once the other has ended.");

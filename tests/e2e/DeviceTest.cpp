@@ -75,10 +75,11 @@ TEST_F(ProgramTest, RestartWithAWholeLibrarySyncsNoSlot) {
 }
 
 // Only one program at a time should talk to the pedal. A second editor on the
-// same settings folder calls the first one's window forward and ends; where
-// it cannot call it (its line gone), it says in a box that one runs and ends
-// at the box's OK. Either way it opens no JACK client, so the pedal hears
-// nothing from it, and the first runs on.
+// same settings folder calls the first one's window forward and ends with 0;
+// where it cannot call it (its line gone), it waits for the first to let go,
+// says in a box that the other holds the settings and ends with 1 at the
+// box's OK. Either way it opens no JACK client, so the pedal hears nothing
+// from it, and the first runs on.
 TEST_F(ProgramTest, ASecondEditorOnTheSameSettingsEndsWithoutOpeningAPort) {
     ASSERT_NO_FATAL_FAILURE(StartDevice());
     ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -93,7 +94,10 @@ TEST_F(ProgramTest, ASecondEditorOnTheSameSettingsEndsWithoutOpeningAPort) {
             fs::remove(fs::path(SettingsPath()).parent_path() / "editor.sock");
         const auto second = LaunchAnother(called ? "second-omnarcontrol" : "third-omnarcontrol");
         ASSERT_TRUE(second);
-        const auto said = [&] { return Contains(second->StderrText(), "already running"); };
+        const auto said = [&] {
+            return Contains(second->StderrText(),
+                            called ? "already running" : "has not let go of them yet, or runs");
+        };
         std::optional<int> ended;
         ASSERT_TRUE(WaitUntil(
             [&] {
@@ -118,7 +122,7 @@ TEST_F(ProgramTest, ASecondEditorOnTheSameSettingsEndsWithoutOpeningAPort) {
         }
         if (!ended)
             second->Stop(kExitWait);
-        EXPECT_EQ(ended, 0) << second->StderrText();
+        EXPECT_EQ(ended, called ? 0 : 1) << second->StderrText();
         EXPECT_EQ(arrivals.Arrived(), std::vector<std::string>{})
             << "JACK clients came while the second editor ran";
     }
