@@ -36,6 +36,7 @@ public:
     virtual AudioDeviceInfo DeviceInfo(unsigned id) = 0;
     // Every device of one listing in id order, by default through DeviceCount
     // and DeviceInfo; a driver may answer them all from one look at its server.
+    // A JACK server that gives no listing throws JackNoAnswer, never an empty one.
     using DeviceVisitor = std::function<void(unsigned id, const AudioDeviceInfo&)>;
     virtual void ListDevices(const DeviceVisitor& visit) {
         const unsigned count = DeviceCount();

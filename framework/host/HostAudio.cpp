@@ -83,6 +83,7 @@ void StandaloneHost::ListAudioDevices() {
     mAudioDeviceRates.clear();
     mSystemInputDevice = -1;
     mSystemOutputDevice = -1;
+    mAudioUnlisted = false;
     if (!mAudio)
         return;
     try {
@@ -105,6 +106,9 @@ void StandaloneHost::ListAudioDevices() {
             if (info.isDefaultOutput)
                 mSystemOutputDevice = static_cast<int32_t>(id);
         });
+    } catch (const JackNoAnswer&) {
+        // Said once the stream waits on it (ApplyAudioSettings).
+        mAudioUnlisted = true;
     } catch (const std::exception& e) {
         PrintError(e);
     }
@@ -127,6 +131,14 @@ bool StandaloneHost::ApplyAudioSettings() {
         // The stream opens once a server answers (RejoinJack).
         mAudioWaitsForJack = true;
         SetAudioNotice(JackWorker::Stalled() ? kJackStallMessage : kNoJackMessage);
+        return false;
+    }
+    if (mAudioUnlisted) {
+        // The server answers its watch but gave no listing (it is starting):
+        // no device is judged absent on that; the next look lists again.
+        SayJackStall();
+        mAudioWaitsForJack = true;
+        SetAudioNotice(kJackStallMessage);
         return false;
     }
     const bool needsInput = mPlugin->ChannelCount(vx::BusDirection::Input) > 0;

@@ -65,7 +65,7 @@ private:
 
 // A client of the JACK server, closed with the object; null when no server
 // answered in time. Its open and close run on the JACK worker: a server that
-// stalls holds that thread, and the listing finds no device meanwhile.
+// stalls holds that thread, and the listing gets no answer meanwhile.
 class JackClient {
 public:
     explicit JackClient(const char* name) {
@@ -178,11 +178,16 @@ public:
         if (!mListingClient || !mListingClient->Get())
             mListingClient = std::make_unique<JackClient>("RtApiJackInfo");
         mJackDevices.clear();
-        if (mListingClient->Get())
-            ListJackDevices(mListingClient->Get(), [&](unsigned id, const AudioDeviceInfo& info) {
-                mJackDevices.push_back(info.name);
-                visit(id, info);
-            });
+        if (!mListingClient->Get()) {
+            // No listing at all, which is not one without devices: a device
+            // stored is not judged gone on it.
+            mListingClient.reset();
+            throw JackNoAnswer();
+        }
+        ListJackDevices(mListingClient->Get(), [&](unsigned id, const AudioDeviceInfo& info) {
+            mJackDevices.push_back(info.name);
+            visit(id, info);
+        });
         if (!mKeepListing)
             mListingClient.reset();
     }

@@ -289,6 +289,9 @@ private:
     bool mAudioWaitsForJack = false;
     bool mRejoining = false;           // the running ApplyAudioSettings is a rejoin's
     bool mAudioWaitsForDevice = false; // the stored device, not listed at a rejoin or the start
+    // The last listing got no answer from the JACK server: it lists nothing
+    // about any device, and the stream waits as on a server that does not answer.
+    bool mAudioUnlisted = false;
     // The start's ApplyAudioSettings ran: later ones are the user's, from Preferences.
     bool mAudioApplied = false;
     std::string mAudioNotice;

@@ -1,5 +1,7 @@
 #include "tests/framework/host/FakeAudioSystem.h"
 
+#include "framework/host/JackWorker.h"
+
 #include <chrono>
 #include <stdexcept>
 
@@ -42,6 +44,12 @@ void FakeAudioInterface::Step(const std::string& call, const std::string& detail
 AudioDeviceInfo FakeAudioInterface::DeviceInfo(unsigned id) {
     Step("info");
     return Devices().at(id);
+}
+
+void FakeAudioInterface::ListDevices(const DeviceVisitor& visit) {
+    if (mState->listingUnanswered)
+        throw JackNoAnswer();
+    IAudioInterface::ListDevices(visit);
 }
 
 void FakeAudioInterface::KeepListingOpen(bool keep) {

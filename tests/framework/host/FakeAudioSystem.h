@@ -29,6 +29,9 @@ struct FakeAudioState {
     unsigned grantedFrames = 0;          // 0: the driver grants what was asked
     bool callbackThread = true;          // false: the stream runs but never calls back
     bool jackServer = false;             // the driver is a JACK server's client
+    // The server gives no listing (no client of it opens): ListDevices
+    // throws JackNoAnswer, as the JACK driver's does.
+    std::atomic<bool> listingUnanswered{false};
     // Interfaces made before the firstLive'th are a gone server's: a call to
     // one is recorded as "gone <call>", and their streams call back no more.
     int made = 0;
@@ -70,6 +73,7 @@ public:
     std::string Version() override { return "fake"; }
     unsigned DeviceCount() override { return static_cast<unsigned>(Devices().size()); }
     AudioDeviceInfo DeviceInfo(unsigned id) override;
+    void ListDevices(const DeviceVisitor& visit) override;
     void KeepListingOpen(bool keep) override;
     void OpenStream(const AudioStreamSide& output, const AudioStreamSide* input,
                     unsigned sampleRate, unsigned& frames, AudioCallback callback,

@@ -118,6 +118,70 @@ TEST_F(HostJackReturnTest, ARejoinWaitsForTheStoredOutputOnTheStatusRowWithoutAB
     }
 }
 
+// A server that answers its watch may still give no listing (no client of
+// it opens while it starts): that says nothing of the stored output, which
+// is not said missing. The row says the server does not answer, and the
+// next look lists again, news or not, and opens the stream on it.
+TEST_F(HostJackReturnTest, AListingTheServerDoesNotGiveIsNoMissingDevice) {
+    const struct {
+        const char* name;
+        bool atStart; // else at a rejoin after the server's end
+    } cases[] = {{"at the start", true}, {"at a rejoin", false}};
+    const std::string missing = "is not there";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mMessages.clear();
+        mAudio->listingUnanswered = false;
+        AudioDeviceInfo system = Device("system", 0, 2, false, true);
+        AudioDeviceInfo stored = Device("Stored Out", 0, 2);
+        system.sampleRates = stored.sampleRates = {48000};
+        mAudio->devices = {system, stored};
+        testing::internal::CaptureStderr();
+        if (c.atStart) {
+            mAudio->listingUnanswered = true;
+            WriteSettings("[audio]\ndriver=2\noutdev=Stored Out\nsr=48000\n"
+                          "[midi]\nindev=Pedal Out\noutdev=Pedal In\n");
+            EXPECT_TRUE(MakeHost().StartUp());
+            EXPECT_FALSE(mHost->ApplyAudioSettings());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(StartConnected({system, stored}));
+            ServerEnds();
+            mJack->answers = false;
+            mHost->RefindMidiPorts();
+            mJack->answers = true;
+            mAudio->listingUnanswered = true;
+            mHost->RefindMidiPorts();
+        }
+        const int opened = mAudio->streamsOpened;
+        mHost->RefindMidiPorts(); // another look: the server still gives nothing
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find(missing), std::string::npos) << said;
+        EXPECT_NE(said.find("OmnarControl: the JACK server does not answer"), std::string::npos)
+            << said;
+        EXPECT_EQ(mHost->AudioNotice(), StandaloneHost::kJackStallMessage);
+        EXPECT_EQ(mAudio->streamsOpened, opened);
+
+        // The server lists now, with no news of a port since.
+        mAudio->listingUnanswered = false;
+        testing::internal::CaptureStderr();
+        mHost->RefindMidiPorts();
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find(missing), std::string::npos) << said;
+        EXPECT_EQ(mAudio->streamsOpened, opened + 1) << "no stream opened";
+        const auto calls = mAudio->Calls();
+        const auto open = std::find_if(calls.rbegin(), calls.rend(), [](const std::string& call) {
+            return call.starts_with("open ");
+        });
+        const std::string last = open == calls.rend() ? "none" : *open;
+        EXPECT_TRUE(last.starts_with("open out 1x2")) << "the last open: " << last;
+        EXPECT_EQ(mHost->AudioNotice(), "");
+        EXPECT_EQ(mHost->Settings().audioOutput, "Stored Out");
+        mHost->SayLaterMessages();
+        EXPECT_EQ(mMessages, std::vector<std::string>{});
+        mHost.reset();
+    }
+}
+
 // A start on JACK meets the same fresh server (or a device's client started
 // later) and keeps a stored output not listed yet, as a rejoin does: said on
 // the status row, no box, no save. Preferences' Apply, whose list shows the

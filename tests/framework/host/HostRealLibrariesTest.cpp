@@ -1,5 +1,6 @@
 // The host on the real MIDI and audio libraries with no JACK server to reach:
 // every failure is caught, and the driver list is the one users are offered.
+#include "framework/host/JackWorker.h"
 #include "tests/framework/host/HostFixtures.h"
 
 #include <jack/jack.h>
@@ -84,6 +85,25 @@ TEST_F(HostRealLibrariesTest, LibjackSpeaksAfterEachMakingOfTheJackDriver) {
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(client, nullptr) << "a server answers where none runs";
         EXPECT_FALSE(said.empty()) << "libjack silent after making the driver " << made << " times";
+    }
+}
+
+// No server answers the JACK driver's listing: it says so, rather than
+// listing no device, which would tell the host a stored device is gone.
+TEST_F(HostRealLibrariesTest, TheJackListingWithoutAServerSaysItGotNoAnswer) {
+    const auto system = MakeRtAudioSystem();
+    const auto names = system->DriverNames();
+    const auto jack = std::find(names.begin(), names.end(), StandaloneHost::kJackDriverName);
+    ASSERT_NE(jack, names.end());
+    const auto audio = system->Create(int(jack - names.begin()));
+    ASSERT_NE(audio, nullptr);
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "the listing kept open" : "the listing closed");
+        audio->KeepListingOpen(kept);
+        unsigned listed = 0;
+        EXPECT_THROW(audio->ListDevices([&](unsigned, const AudioDeviceInfo&) { ++listed; }),
+                     JackNoAnswer);
+        EXPECT_EQ(listed, 0u);
     }
 }
 
