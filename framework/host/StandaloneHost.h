@@ -271,6 +271,7 @@ private:
     std::vector<unsigned> mAudioInputIds;
     std::vector<unsigned> mAudioOutputIds;
     std::vector<std::string> mAudioDeviceNames;
+    std::vector<std::string> mAudioListedNames; // by device id, whole, as the driver names them
     std::vector<std::vector<unsigned>> mAudioDeviceRates; // by device id, as listed
     std::vector<std::string> mMidiInputNames;
     std::vector<std::string> mMidiOutputNames;

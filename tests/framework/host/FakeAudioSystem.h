@@ -29,6 +29,10 @@ struct FakeAudioState {
     unsigned grantedFrames = 0;          // 0: the driver grants what was asked
     bool callbackThread = true;          // false: the stream runs but never calls back
     bool jackServer = false;             // the driver is a JACK server's client
+    // A JACK server that does not answer: a listing finds no device. As the
+    // program's JACK driver, each listing (and each device's details) looks
+    // afresh, and a stream side's id is read in the interface's last one.
+    std::atomic<bool> silent{false};
     // Interfaces made before the firstLive'th are a gone server's: a call to
     // one is recorded as "gone <call>", and their streams call back no more.
     int made = 0;
@@ -68,7 +72,7 @@ public:
         : mState(std::move(state)), mSerial(mState->made++), mDriver(driver) {}
     ~FakeAudioInterface() override { EndThread(); }
     std::string Version() override { return "fake"; }
-    unsigned DeviceCount() override { return static_cast<unsigned>(Devices().size()); }
+    unsigned DeviceCount() override;
     AudioDeviceInfo DeviceInfo(unsigned id) override;
     void KeepListingOpen(bool keep) override;
     void OpenStream(const AudioStreamSide& output, const AudioStreamSide* input,
@@ -93,6 +97,8 @@ public:
 
 private:
     void Step(const std::string& call, const std::string& detail = "");
+    // The device a stream side names, as the JACK driver finds it.
+    void FindSide(const AudioStreamSide& side) const;
     const std::vector<AudioDeviceInfo>& Devices() const {
         const auto own = mState->driverDevices.find(mDriver);
         return own == mState->driverDevices.end() ? mState->devices : own->second;
@@ -104,6 +110,7 @@ private:
     std::shared_ptr<FakeAudioState> mState;
     int mSerial;
     int mDriver;
+    std::vector<std::string> mListed; // the last JACK listing's names, by id
     bool mOpen = false;
     int mStream = -1; // the state's count of streams at this one's open
     bool mDroppedSeen = false;
