@@ -2,6 +2,7 @@
 // list offers, what each choice does to the settings, the stream and the
 // ports, and how OK, Apply and Cancel end it.
 #include "app/ShellIds.h"
+#include "platform/ak/Control.h"
 #include "platform/ak/test/AkTest.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/Within.h"
@@ -497,6 +498,41 @@ const Case kCases[] = {
          Press(dialog, kCancel);
      },
      nullptr},
+    // Opened while the JACK server does not answer: the dialog says so over
+    // its empty lists, fills them once the server answers, and OK keeps the
+    // stored names.
+    {"ASilentServerIsSaidAndTheListsFillOnceItAnswers",
+     [](PreferencesTest& t) {
+         OnJackServer(t, "[audio]\ndriver=2\nindev=system\noutdev=system\n");
+         t.mJack->answers = false;
+         t.mAudio->silent = true;
+     },
+     [](PreferencesTest& t, HWND dialog) {
+         HWND text = GetDlgItem(dialog, kServerSilentText);
+         EXPECT_TRUE(IsWindowVisible(text)) << "nothing says why the lists are empty";
+         const auto* label = dynamic_cast<const ak::Control*>(winlayer::FindObject(text));
+         ASSERT_NE(label, nullptr);
+         EXPECT_LE(label->FittingSize().width, label->Frame().size.width) << "the text is cut";
+         // The stored device stays the choice, shown as not found.
+         for (const int list : {kInputDeviceList, kOutputDeviceList})
+             EXPECT_EQ(Entries(dialog, list), Strings{"system (not found)"}) << "list " << list;
+         const int lists[] = {kSampleRateList, kInput1List, kInput2List, kOutput1List,
+                              kOutput2List};
+         for (const int list : lists)
+             EXPECT_EQ(Entries(dialog, list), Strings{}) << "list " << list;
+         t.mJack->answers = true;
+         t.mAudio->silent = false;
+         EXPECT_TRUE(ak::test::PumpUntil([&] { return !IsWindowVisible(text); }))
+             << "the text stays once the server answers";
+         EXPECT_EQ(Entries(dialog, kOutputDeviceList), Strings{"system"});
+         EXPECT_EQ(Entries(dialog, kInputDeviceList), Strings{"system"});
+         for (const int list : lists)
+             EXPECT_NE(Entries(dialog, list), Strings{}) << "list " << list;
+         Press(dialog, kOk);
+     },
+     [](PreferencesTest& t) {
+         EXPECT_TRUE(t.Has("indev=system") && t.Has("outdev=system")) << t.SettingsText();
+     }},
     {"ConfigStartsTheToolOnThePathOnce", [](PreferencesTest& t) { ToolFolder(t, true); },
      [](PreferencesTest& t, HWND dialog) {
          EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kConfigButton)));
