@@ -4,6 +4,7 @@
 #include "app/PreferencesSteps.h"
 #include "app/ShellIds.h"
 #include "winlayer/InputRecords.h"
+#include "winlayer/MessageQueue.h"
 
 #include <cstdlib>
 #include <utility>
@@ -13,8 +14,32 @@ namespace {
 using host::MidiDirection;
 using host::StandaloneHost;
 
+// While the JACK server does not answer the lists are empty: the dialog says
+// why, and looks again now and then; the modal loop holds the editor's own
+// port watch, which would otherwise look.
+constexpr UINT_PTR kServerTimer = 1;
+constexpr UINT kServerLookMs = 500;
+
+void ShowServerWait(StandaloneHost& host, HWND dialog) {
+    const bool waits = host.AwaitsJackServer();
+    ShowWindow(GetDlgItem(dialog, shell::kServerSilentText), waits ? SW_SHOW : SW_HIDE);
+    if (waits)
+        SetTimer(dialog, kServerTimer, kServerLookMs, nullptr);
+    else
+        KillTimer(dialog, kServerTimer);
+}
+
 void RefillDevices(StandaloneHost& host, HWND dialog) {
     shell::FillDeviceLists(host, dialog);
+    ShowServerWait(host, dialog);
+}
+
+// The lists as the server answers: what the player sees is what OK keeps.
+void LookForServer(StandaloneHost& host, HWND dialog) {
+    if (!host.TryJackAgain() || host.AwaitsJackServer())
+        return;
+    RefillDevices(host, dialog);
+    shell::FillMidiLists(host, dialog);
 }
 
 // The MIDI ports are opened again even when their names stayed: a pedal
@@ -45,12 +70,14 @@ void Ok(StandaloneHost& host, HWND dialog) {
     if (host.Settings() != host.OpenedSettings() && !keepsMissing)
         host.ApplyAudioSettings();
     ReopenMidi(host);
+    KillTimer(dialog, kServerTimer);
     EndDialog(dialog, shell::kOk);
 }
 
 // Back to the settings the dialog opened with. The MIDI ports chosen
 // meanwhile were opened at once, so they are reopened by the restored names.
 void Cancel(StandaloneHost& host, HWND dialog) {
+    KillTimer(dialog, kServerTimer);
     EndDialog(dialog, shell::kCancel);
     const bool audioSame = host.SettingsAudioEqual(host.SavedSettings());
     const bool midiSame = host.SettingsMidiEqual(host.SavedSettings());
@@ -186,7 +213,12 @@ INT_PTR PreferencesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
             host->ListMidiPorts();
             FillPreferencesDialog(*host, dialog);
             host->SavedSettings() = host->Settings();
+            ShowServerWait(*host, dialog);
         }
+        return 1;
+    case winlayer::WM_TIMER:
+        if (host && wParam == kServerTimer)
+            LookForServer(*host, dialog);
         return 1;
     case WM_COMMAND: {
         const int id = int(wParam & 0xFFFF);

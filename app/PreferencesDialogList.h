@@ -11,7 +11,7 @@
 // " (not found)" behind it, the channels moved right to make room.
 namespace shell {
 
-inline constexpr int kPreferencesControlCount = 32;
+inline constexpr int kPreferencesControlCount = 33;
 
 inline constexpr std::array<DialogControlListEntry, kPreferencesControlCount> kPreferencesControls{{
     {"__WISP_BUTTON", 1, "OK", 1, 110, 285, 50, 14, 0},
@@ -46,6 +46,8 @@ inline constexpr std::array<DialogControlListEntry, kPreferencesControlCount> kP
     {"__WISP_COMBO", 0, nullptr, 40020, 145, 220, 50, 200, 3},
     {"__WISP_LABEL", -1, "Output Channel", 0, 145, 240, 53, 8, 0},
     {"__WISP_COMBO", 0, nullptr, 40021, 145, 250, 50, 200, 3},
+    {"__WISP_LABEL", -1, "The JACK server does not answer: the lists fill once it does", 40037, 5,
+     181, 215, 8, 0},
 }};
 
 } // namespace shell

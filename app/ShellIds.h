@@ -40,5 +40,7 @@ inline constexpr int kMidiOutputList = 40019;
 inline constexpr int kMidiInputChannelList = 40020;
 inline constexpr int kMidiOutputChannelList = 40021;
 inline constexpr int kConfigButton = 40022;
+// Shown while the JACK server does not answer and the lists wait for it.
+inline constexpr int kServerSilentText = 40037;
 
 } // namespace shell

@@ -21,6 +21,9 @@ struct AudioStreamSide {
     unsigned deviceId = 0;
     unsigned channels = 0;
     unsigned firstChannel = 0;
+    // The device's name as the driver listed it; a JACK stream opens by it,
+    // as the id may be of a listing older than the driver's last.
+    std::string name;
 };
 
 // Runs on the audio thread with non-interleaved 64-bit float buffers; 0 continues.

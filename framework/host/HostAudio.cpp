@@ -80,6 +80,7 @@ void StandaloneHost::ListAudioDevices() {
     mAudioInputIds.clear();
     mAudioOutputIds.clear();
     mAudioDeviceNames.clear();
+    mAudioListedNames.clear();
     mAudioDeviceRates.clear();
     mSystemInputDevice = -1;
     mSystemOutputDevice = -1;
@@ -92,6 +93,7 @@ void StandaloneHost::ListAudioDevices() {
         mAudio->ListDevices([this](unsigned id, const AudioDeviceInfo& info) {
             const std::string name = ShortDeviceName(info.name);
             mAudioDeviceNames.push_back(name);
+            mAudioListedNames.push_back(info.name);
             mAudioDeviceRates.push_back(info.sampleRates);
             if (!info.probed || name == "Generic Low Latency ASIO Driver") {
                 std::printf("%s: Probe Status = Unsuccessful\n", name.c_str());
@@ -253,10 +255,18 @@ bool StandaloneHost::OpenAudioStream(int inputId, int outputId, int sampleRate, 
     if (!mAudio || outputId < 0 || sampleRate <= 0 || bufferFrames <= 0)
         return false;
     SizeStreamBuffers();
+    // The driver is told each device's name too: its own listing may have
+    // been made anew since this one (a probe in Preferences lists again),
+    // and an id read there could name another device, or none.
+    const auto listedName = [this](int id) {
+        return id >= 0 && static_cast<size_t>(id) < mAudioListedNames.size()
+                   ? mAudioListedNames[static_cast<size_t>(id)]
+                   : std::string();
+    };
     const AudioStreamSide output{static_cast<unsigned>(outputId),
-                                 static_cast<unsigned>(mOutputChannels), 0};
+                                 static_cast<unsigned>(mOutputChannels), 0, listedName(outputId)};
     const AudioStreamSide input{static_cast<unsigned>(std::max(inputId, 0)),
-                                static_cast<unsigned>(mInputChannels), 0};
+                                static_cast<unsigned>(mInputChannels), 0, listedName(inputId)};
     mGrantedFrames = static_cast<unsigned>(bufferFrames);
     mFirstCallbackDone = 0;
     mSubBlockPos = 0;

@@ -70,6 +70,7 @@ void StandaloneHost::LeaveGoneServer() {
     if (audioGone) {
         mGoneAudio.push_back(std::move(mAudio));
         mAudioDeviceNames.clear();
+        mAudioListedNames.clear();
         mAudioDeviceRates.clear();
         mAudioInputIds.clear();
         mAudioOutputIds.clear();

@@ -253,7 +253,11 @@ public:
     bool StreamDropped() override { return mJack && mStream.Dropped(); }
 
 private:
+    // By the name the host read in its listing, which a later one (a probe's)
+    // may have renumbered or, with the server silent a moment, emptied.
     JackStream::Side JackSide(const AudioStreamSide& side) const {
+        if (!side.name.empty())
+            return {side.name, side.channels, side.firstChannel};
         if (side.deviceId >= mJackDevices.size())
             throw std::runtime_error("the JACK device " + std::to_string(side.deviceId) +
                                      " is not listed");

@@ -141,6 +141,18 @@ public:
     // libjack frees a dead server's clients.
     void LeaveGoneServer();
     bool HasMidiObjects() const { return mMidiIn && mMidiOut; }
+    // Whether the audio waits for a JACK server that does not answer: the
+    // device lists stay empty until it does.
+    bool AwaitsJackServer() const {
+        return mAudioWaitsForJack && mAudio && mAudio->UsesJackServer();
+    }
+    // What the port watch does while the audio waits: once a server
+    // answers, the devices are listed and the stream opens. False while
+    // none answers.
+    bool TryJackAgain() {
+        LeaveGoneServer();
+        return !WaitingForJack() || RejoinJack();
+    }
     HostSettings& Settings() { return mSettings; }
     HostSettings& SavedSettings() { return mSavedSettings; }
     const HostSettings& OpenedSettings() const { return mOpenedSettings; }
@@ -271,6 +283,7 @@ private:
     std::vector<unsigned> mAudioInputIds;
     std::vector<unsigned> mAudioOutputIds;
     std::vector<std::string> mAudioDeviceNames;
+    std::vector<std::string> mAudioListedNames; // by device id, whole, as the driver names them
     std::vector<std::vector<unsigned>> mAudioDeviceRates; // by device id, as listed
     std::vector<std::string> mMidiInputNames;
     std::vector<std::string> mMidiOutputNames;

@@ -2,6 +2,7 @@
 // list offers, what each choice does to the settings, the stream and the
 // ports, and how OK, Apply and Cancel end it.
 #include "app/ShellIds.h"
+#include "platform/ak/Control.h"
 #include "platform/ak/test/AkTest.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/Within.h"
@@ -15,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
+#include <utility>
 
 namespace shell::test {
 namespace {
@@ -52,7 +55,9 @@ public:
     host::StandaloneHost& Host() { return *host::StandaloneHost::Current(); }
     bool Has(const std::string& text) { return SettingsText().find(text) != std::string::npos; }
     size_t mark = 0;
-    std::string path; // PATH while the test runs
+    std::string path;          // PATH while the test runs
+    std::string shown;         // settings.ini lines the lists showed, one a line
+    size_t messagesBefore = 0; // the log's length as the dialog opened
     fs::path tools;
 };
 
@@ -125,7 +130,79 @@ constexpr const char* kLongName =
     "Ausgabegerät für Überwachung — Studio-Monitore links und rechts, zweiter Raum, "
     "Schnittstelle Nr. 2 (Kanäle 3–4)";
 
+// A key pressed and released in the dialog, served with what it caused.
+void Type(HWND dialog, unsigned keysym) {
+    ak::Window& window = *winlayer::FindWindow(dialog);
+    const unsigned keycode = ak::test::KeycodeOf(keysym);
+    ak::test::Key(window, keycode, keysym, true);
+    ak::test::Key(window, keycode, keysym, false);
+    EXPECT_TRUE(ak::test::WaitUntilServed());
+}
+
+// The selected entry's text; empty with none.
+std::string Shown(HWND dialog, int id) {
+    const int index = Selected(dialog, id);
+    const Strings entries = Entries(dialog, id);
+    return index >= 0 && size_t(index) < entries.size() ? entries[size_t(index)] : "";
+}
+
+// The settings.ini lines the audio lists show now.
+std::string ShownLines(HWND dialog) {
+    std::string lines;
+    const std::pair<const char*, int> keys[] = {
+        {"indev=", kInputDeviceList}, {"outdev=", kOutputDeviceList}, {"in1=", kInput1List},
+        {"out1=", kOutput1List},      {"buffer=", kBufferSizeList},   {"sr=", kSampleRateList}};
+    for (const auto& [key, list] : keys)
+        if (!Shown(dialog, list).empty())
+            lines += key + Shown(dialog, list) + "\n";
+    return lines;
+}
+
+// Home, Down, Return, then OK on one audio list of a JACK server that is
+// silent for the Down's refill: settings.ini holds what the lists showed,
+// and the stream opens by the names shown, not by an index of a listing the
+// driver has since made anew.
+Case KeysOn(const char* name, int list) {
+    return {name,
+            [](PreferencesTest& t) {
+                t.mAudio->jackServer = true;
+                t.mAudio->devices = {Device("system", 4, 4, true, true), Device("USB Card", 4, 4)};
+                for (host::AudioDeviceInfo& device : t.mAudio->devices)
+                    device.sampleRates = {48000}; // a server runs at one rate
+                t.WriteSettings("[audio]\ndriver=2\nindev=system\noutdev=system\n");
+            },
+            [list](PreferencesTest& t, HWND dialog) {
+                t.messagesBefore = Log().size();
+                SetFocus(GetDlgItem(dialog, list));
+                Type(dialog, ak::test::keys::kHome);
+                t.mAudio->silent = true;
+                Type(dialog, ak::test::keys::kDown);
+                t.mAudio->silent = false;
+                t.shown = ShownLines(dialog);
+                Type(dialog, ak::test::keys::kReturn);
+                if (ak::test::IsMenuOpen())
+                    ak::test::CancelOpenMenu();
+                Press(dialog, kOk);
+            },
+            [](PreferencesTest& t) {
+                for (size_t i = t.messagesBefore; i < Log().size(); ++i)
+                    ADD_FAILURE() << "said: " << Log()[i];
+                std::istringstream lines(t.shown);
+                for (std::string line; std::getline(lines, line);)
+                    EXPECT_TRUE(t.Has(line)) << line << " in\n" << t.SettingsText();
+            }};
+}
+
 const Case kCases[] = {
+    KeysOn("KeysOnTheDriverListKeepNamesShown", kDriverList),
+    KeysOn("KeysOnTheInputListKeepNamesShown", kInputDeviceList),
+    KeysOn("KeysOnTheOutputListKeepNamesShown", kOutputDeviceList),
+    KeysOn("KeysOnTheRateListKeepNamesShown", kSampleRateList),
+    KeysOn("KeysOnTheBufferListKeepNamesShown", kBufferSizeList),
+    KeysOn("KeysOnTheInput1ListKeepNamesShown", kInput1List),
+    KeysOn("KeysOnTheInput2ListKeepNamesShown", kInput2List),
+    KeysOn("KeysOnTheOutput1ListKeepNamesShown", kOutput1List),
+    KeysOn("KeysOnTheOutput2ListKeepNamesShown", kOutput2List),
     {"TwoInputChannelsListOneThenOneAndTwo",
      [](PreferencesTest& t) {
          t.mAudio->devices = {Device("Card", 2, 2, true, true)};
@@ -421,6 +498,41 @@ const Case kCases[] = {
          Press(dialog, kCancel);
      },
      nullptr},
+    // Opened while the JACK server does not answer: the dialog says so over
+    // its empty lists, fills them once the server answers, and OK keeps the
+    // stored names.
+    {"ASilentServerIsSaidAndTheListsFillOnceItAnswers",
+     [](PreferencesTest& t) {
+         OnJackServer(t, "[audio]\ndriver=2\nindev=system\noutdev=system\n");
+         t.mJack->answers = false;
+         t.mAudio->silent = true;
+     },
+     [](PreferencesTest& t, HWND dialog) {
+         HWND text = GetDlgItem(dialog, kServerSilentText);
+         EXPECT_TRUE(IsWindowVisible(text)) << "nothing says why the lists are empty";
+         const auto* label = dynamic_cast<const ak::Control*>(winlayer::FindObject(text));
+         ASSERT_NE(label, nullptr);
+         EXPECT_LE(label->FittingSize().width, label->Frame().size.width) << "the text is cut";
+         // The stored device stays the choice, shown as not found.
+         for (const int list : {kInputDeviceList, kOutputDeviceList})
+             EXPECT_EQ(Entries(dialog, list), Strings{"system (not found)"}) << "list " << list;
+         const int lists[] = {kSampleRateList, kInput1List, kInput2List, kOutput1List,
+                              kOutput2List};
+         for (const int list : lists)
+             EXPECT_EQ(Entries(dialog, list), Strings{}) << "list " << list;
+         t.mJack->answers = true;
+         t.mAudio->silent = false;
+         EXPECT_TRUE(ak::test::PumpUntil([&] { return !IsWindowVisible(text); }))
+             << "the text stays once the server answers";
+         EXPECT_EQ(Entries(dialog, kOutputDeviceList), Strings{"system"});
+         EXPECT_EQ(Entries(dialog, kInputDeviceList), Strings{"system"});
+         for (const int list : lists)
+             EXPECT_NE(Entries(dialog, list), Strings{}) << "list " << list;
+         Press(dialog, kOk);
+     },
+     [](PreferencesTest& t) {
+         EXPECT_TRUE(t.Has("indev=system") && t.Has("outdev=system")) << t.SettingsText();
+     }},
     {"ConfigStartsTheToolOnThePathOnce", [](PreferencesTest& t) { ToolFolder(t, true); },
      [](PreferencesTest& t, HWND dialog) {
          EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kConfigButton)));

@@ -59,6 +59,7 @@ inline constexpr unsigned kReturn = 0xff0d;
 inline constexpr unsigned kEscape = 0xff1b;
 inline constexpr unsigned kUp = 0xff52;
 inline constexpr unsigned kDown = 0xff54;
+inline constexpr unsigned kHome = 0xff50;
 inline constexpr unsigned kEnd = 0xff57;
 inline constexpr unsigned kKeypadEnter = 0xff8d;
 inline constexpr unsigned kKeypadDown = 0xff99;

@@ -2,6 +2,7 @@
 
 #include "framework/host/JackWorker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -41,8 +42,20 @@ void FakeAudioInterface::Step(const std::string& call, const std::string& detail
         throw std::runtime_error("fake audio: " + call + " failed");
 }
 
+unsigned FakeAudioInterface::DeviceCount() {
+    if (!mState->jackServer)
+        return static_cast<unsigned>(Devices().size());
+    mListed.clear();
+    if (!mState->silent)
+        for (const AudioDeviceInfo& device : Devices())
+            mListed.push_back(device.name);
+    return static_cast<unsigned>(mListed.size());
+}
+
 AudioDeviceInfo FakeAudioInterface::DeviceInfo(unsigned id) {
     Step("info");
+    if (mState->jackServer && (DeviceCount(), id >= mListed.size()))
+        throw std::runtime_error("no JACK device " + std::to_string(id));
     return Devices().at(id);
 }
 
@@ -50,6 +63,20 @@ void FakeAudioInterface::ListDevices(const DeviceVisitor& visit) {
     if (mState->listingUnanswered)
         throw JackNoAnswer();
     IAudioInterface::ListDevices(visit);
+}
+
+void FakeAudioInterface::FindSide(const AudioStreamSide& side) const {
+    if (!mState->jackServer)
+        return;
+    // A name is looked for on the server now; an id only in the last listing.
+    const auto named = [&](const AudioDeviceInfo& device) { return device.name == side.name; };
+    const bool listed = side.name.empty() ? side.deviceId < mListed.size()
+                                          : !mState->silent && std::any_of(Devices().begin(),
+                                                                           Devices().end(), named);
+    if (!listed)
+        throw std::runtime_error("the JACK device " +
+                                 (side.name.empty() ? std::to_string(side.deviceId) : side.name) +
+                                 " is not listed");
 }
 
 void FakeAudioInterface::KeepListingOpen(bool keep) {
@@ -65,6 +92,9 @@ void FakeAudioInterface::OpenStream(const AudioStreamSide& output, const AudioSt
              (input ? std::to_string(input->deviceId) + "x" + std::to_string(input->channels)
                     : std::string("none")) +
              " " + std::to_string(sampleRate) + " " + std::to_string(frames));
+    FindSide(output);
+    if (input)
+        FindSide(*input);
     {
         std::lock_guard lock(mState->mutex);
         mState->openedWithListingKept = mState->listingKept;

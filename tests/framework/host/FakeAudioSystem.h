@@ -32,6 +32,10 @@ struct FakeAudioState {
     // The server gives no listing (no client of it opens): ListDevices
     // throws JackNoAnswer, as the JACK driver's does.
     std::atomic<bool> listingUnanswered{false};
+    // A JACK server that does not answer: a listing finds no device. As the
+    // program's JACK driver, each listing (and each device's details) looks
+    // afresh, and a stream side's id is read in the interface's last one.
+    std::atomic<bool> silent{false};
     // Interfaces made before the firstLive'th are a gone server's: a call to
     // one is recorded as "gone <call>", and their streams call back no more.
     int made = 0;
@@ -71,7 +75,7 @@ public:
         : mState(std::move(state)), mSerial(mState->made++), mDriver(driver) {}
     ~FakeAudioInterface() override { EndThread(); }
     std::string Version() override { return "fake"; }
-    unsigned DeviceCount() override { return static_cast<unsigned>(Devices().size()); }
+    unsigned DeviceCount() override;
     AudioDeviceInfo DeviceInfo(unsigned id) override;
     void ListDevices(const DeviceVisitor& visit) override;
     void KeepListingOpen(bool keep) override;
@@ -97,6 +101,8 @@ public:
 
 private:
     void Step(const std::string& call, const std::string& detail = "");
+    // The device a stream side names, as the JACK driver finds it.
+    void FindSide(const AudioStreamSide& side) const;
     const std::vector<AudioDeviceInfo>& Devices() const {
         const auto own = mState->driverDevices.find(mDriver);
         return own == mState->driverDevices.end() ? mState->devices : own->second;
@@ -108,6 +114,7 @@ private:
     std::shared_ptr<FakeAudioState> mState;
     int mSerial;
     int mDriver;
+    std::vector<std::string> mListed; // the last JACK listing's names, by id
     bool mOpen = false;
     int mStream = -1; // the state's count of streams at this one's open
     bool mDroppedSeen = false;
