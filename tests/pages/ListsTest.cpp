@@ -281,6 +281,11 @@ TEST_F(ListsTest, TheListButtonOpensTheCustomListForItsSlot) {
         EXPECT_EQ(s.mode == 40 ? editor->mUserIRNumberA : editor->mUserIRNumberB, 131);
         EXPECT_EQ(TakeSent(), std::vector<std::string>{s.msbChange});
         EXPECT_EQ(TagText(s.name), "Deep Cab");
+        // The pedal's '_' lets the low digit follow; the other slot's
+        // assignment waits until then.
+        const uint8_t stepped[] = {0xF0, 0x00, 0x51, 0x21, 0x05, '_', 0xF7};
+        editor->ProcessSysEx({0, int32_t(sizeof stepped), stepped});
+        TakeSent();
         editor->OnCloseCustomIRList();
     }
 }
