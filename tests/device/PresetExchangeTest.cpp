@@ -18,7 +18,7 @@ constexpr int kIROnA = 40, kIROnB = 41;
 const char* const kUnsupported =
     "Unsupported file version. \nPlease update the Omnar Editor \nto the latest version.";
 
-struct ExchangeSpec {
+struct ExchangeFileParts {
     std::string name = "Imported";
     std::map<int, int> values; // the rest 0
     std::vector<devsim::IRImage> images;
@@ -28,22 +28,22 @@ struct ExchangeSpec {
     std::string irNameA = {}, irNameB = {};
 };
 
-Bytes ExchangeBytes(const ExchangeSpec& spec) {
+Bytes ExchangeBytes(const ExchangeFileParts& parts) {
     omnar::ExchangeHeaderFields fields;
-    for (const auto& [index, value] : spec.values)
+    for (const auto& [index, value] : parts.values)
         fields.values[std::size_t(index)] = value;
-    fields.name = spec.name;
-    fields.irNameA = spec.irNameA;
-    fields.irNameB = spec.irNameB;
+    fields.name = parts.name;
+    fields.irNameA = parts.irNameA;
+    fields.irNameB = parts.irNameB;
     const auto header = omnar::BuildExchangeHeader(fields);
     Bytes file(header.begin(), header.end());
     const auto copyName = [&](int from, std::size_t at) {
         if (from >= 0)
-            std::copy_n(spec.images[std::size_t(from)].begin() + 4, 32, file.begin() + long(at));
+            std::copy_n(parts.images[std::size_t(from)].begin() + 4, 32, file.begin() + long(at));
     };
-    copyName(spec.nameAFrom, omnar::kExchangeIRNameAAt);
-    copyName(spec.nameBFrom, omnar::kExchangeIRNameBAt);
-    for (const devsim::IRImage& image : spec.images)
+    copyName(parts.nameAFrom, omnar::kExchangeIRNameAAt);
+    copyName(parts.nameBFrom, omnar::kExchangeIRNameBAt);
+    for (const devsim::IRImage& image : parts.images)
         file.insert(file.end(), image.begin(), image.end());
     return file;
 }
@@ -233,7 +233,7 @@ TEST(PresetExchange, WhatTheImporterAccepts) {
 TEST(PresetExchange, NamesValuesAndSlotsAsImported) {
     struct Case {
         const char* name;
-        ExchangeSpec spec;
+        ExchangeFileParts parts;
         int index;
         int expected; // -1: the file is refused
         std::string shownName;
@@ -258,7 +258,7 @@ TEST(PresetExchange, NamesValuesAndSlotsAsImported) {
         SCOPED_TRACE(c.name);
         DeviceRig rig;
         rig.editor->mPresetNumber = 5;
-        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(c.spec)).c_str()));
+        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(c.parts)).c_str()));
         rig.editor->OnIdle();
         const vx::IParam* param = rig.editor->GetParam(c.index);
         const int value = rig.editor->mDeviceValues[std::size_t(c.index)];
@@ -285,7 +285,7 @@ TEST(PresetExchange, ImagesGoUpOnceEachThenThePreset) {
     const devsim::IRImage second = devsim::SyntheticFactoryIR(2);
     struct Case {
         const char* name;
-        ExchangeSpec spec;
+        ExchangeFileParts parts;
         std::vector<int> slots; // where images arrive, in order
     };
     const std::map<int, int> both{{kIROnA, 1}, {kIROnB, 1}};
@@ -301,7 +301,7 @@ TEST(PresetExchange, ImagesGoUpOnceEachThenThePreset) {
         ASSERT_TRUE(rig.Connect());
         rig.editor->mPresetNumber = 5;
         const std::size_t from = rig.sent.size();
-        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(c.spec)).c_str()));
+        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(c.parts)).c_str()));
         ASSERT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200));
         rig.Steps(3);
         std::vector<int> slots;
@@ -314,7 +314,7 @@ TEST(PresetExchange, ImagesGoUpOnceEachThenThePreset) {
             const auto& kept = *rig.pedal.State().userIRs[std::size_t(slot)];
             EXPECT_EQ(Bytes(kept.begin(), kept.end()), ReadFile(UserSlotFile(rig, slot)));
         }
-        EXPECT_EQ(rig.pedal.State().editBuffer[2], c.spec.name[0]);
+        EXPECT_EQ(rig.pedal.State().editBuffer[2], c.parts.name[0]);
         EXPECT_FALSE(rig.editor->mImportIRAPending || rig.editor->mImportIRBPending);
         EXPECT_TRUE(rig.MessageBoxes().empty() ||
                     rig.MessageBoxes() == std::vector<std::string>{"Finished successfully!"});
@@ -323,14 +323,14 @@ TEST(PresetExchange, ImagesGoUpOnceEachThenThePreset) {
 
 TEST(PresetExchange, AChainThatBreaksOrHasNoDeviceLeavesNoFlag) {
     const std::map<int, int> both{{kIROnA, 1}, {kIROnB, 1}};
-    const ExchangeSpec spec{
+    const ExchangeFileParts parts{
         "Two", both, {devsim::SyntheticFactoryIR(1), devsim::SyntheticFactoryIR(2)}, 0, 1};
     {
         DeviceRig rig;
         ASSERT_TRUE(rig.Connect());
         rig.pedal.AddFault(*devsim::ParseFaultRule("drop:66").rule);
         const std::size_t from = rig.sent.size();
-        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(spec)).c_str()));
+        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
         ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 100));
         EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{"Communication error!"});
         EXPECT_FALSE(rig.editor->mImportIRAPending || rig.editor->mImportIRBPending);
@@ -342,7 +342,7 @@ TEST(PresetExchange, AChainThatBreaksOrHasNoDeviceLeavesNoFlag) {
     }
     {
         DeviceRig rig;
-        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(spec)).c_str()));
+        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
         EXPECT_FALSE(rig.editor->mImportIRAPending || rig.editor->mImportIRBPending);
         EXPECT_FALSE(FileExists(UserSlotFile(rig, 0))) << "no pedal took it";
     }
@@ -372,8 +372,8 @@ TEST(PresetExchange, TheTwoQuestionsCanStopAnImport) {
         rig.editor->mPresetEdited = c.edited;
         rig.editor->mDeviceValues[kIROnA] = c.currentUsesA ? 1 : 0;
         rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
-        const ExchangeSpec spec{"Asked", {{kIROnA, 1}, {54, 9}}, {}};
-        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(spec)).c_str()));
+        const ExchangeFileParts parts{"Asked", {{kIROnA, 1}, {54, 9}}, {}};
+        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
         EXPECT_EQ(rig.MessageBoxes(), c.boxes);
         EXPECT_EQ(rig.editor->TagText(148), "") << "nothing applied";
         EXPECT_EQ(rig.editor->mPresetEdited, c.edited);
@@ -436,16 +436,16 @@ TEST(PresetExchange, AnImportAsksBeforeReplacingAUserIRThatHoldsAnImage) {
                         << "the IR the current preset plays never reached the library";
                 rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
                 const int stored = number != kOwnSlot ? number : 128 * (a ? 0 : 1) + 5;
-                const ExchangeSpec spec{"Friend's",
-                                        {{a ? kIROnA : kIROnB, 1},
-                                         {a ? 53 : 55, stored / 128},
-                                         {a ? 54 : 56, stored % 128}},
-                                        {friends},
-                                        a ? 0 : -1,
-                                        a ? -1 : 0};
+                const ExchangeFileParts parts{"Friend's",
+                                              {{a ? kIROnA : kIROnB, 1},
+                                               {a ? 53 : 55, stored / 128},
+                                               {a ? 54 : 56, stored % 128}},
+                                              {friends},
+                                              a ? 0 : -1,
+                                              a ? -1 : 0};
                 const std::size_t from = rig.sent.size();
                 const std::string shownName = rig.editor->TagText(148);
-                rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(spec)).c_str()));
+                rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
                 if (held == Held::Empty) {
                     EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
                     ASSERT_TRUE(rig.RunUntil(
@@ -487,14 +487,14 @@ TEST(PresetExchange, TheOverwriteQuestionLeavesTheOtherIRThePresetPlaysToItsOwn)
     ASSERT_TRUE(rig.Connect());
     rig.editor->Panel().messageBoxAnswers = {vx::ui::EMsgBoxResult::OK,
                                              vx::ui::EMsgBoxResult::Cancel};
-    const ExchangeSpec spec{
+    const ExchangeFileParts parts{
         "Friend's",
         {{kIROnA, 1}, {54, 5}, {kIROnB, 1}, {55, kOther / 128}, {56, kOther % 128}},
         {NamedImage(3, "Friend A"), NamedImage(4, "Friend B")},
         0,
         1};
     const std::size_t from = rig.sent.size();
-    rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(spec)).c_str()));
+    rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
     EXPECT_EQ(rig.MessageBoxes(),
               (std::vector<std::string>{kOverwriteQuestion,
                                         "This file's impulse response goes to User IR 301, which "
@@ -532,13 +532,13 @@ TEST(PresetExchange, AFileWithoutTheImageKeepsThePedalsIRName) {
                        FileExists(UserSlotFile(rig, 128 + kCurrent));
             },
             100));
-        ExchangeSpec spec;
-        spec.name = "Borrowed";
-        spec.values = {{kIROnA, c.a}, {kIROnB, c.b}, {54, 7}, {55, 1}, {56, 7}};
-        spec.irNameA = c.a ? "NotCarriedCab" : "";
-        spec.irNameB = c.b ? "NotCarriedCab" : "";
+        ExchangeFileParts parts;
+        parts.name = "Borrowed";
+        parts.values = {{kIROnA, c.a}, {kIROnB, c.b}, {54, 7}, {55, 1}, {56, 7}};
+        parts.irNameA = c.a ? "NotCarriedCab" : "";
+        parts.irNameB = c.b ? "NotCarriedCab" : "";
         const std::size_t from = rig.sent.size();
-        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(spec)).c_str()));
+        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
         ASSERT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200));
         rig.Steps(3);
         // What the current preset played on A is replaced: that question stays.
