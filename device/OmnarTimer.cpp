@@ -35,7 +35,8 @@ std::span<const uint8_t> Slice(const std::vector<uint8_t>& buffer, int at, int c
 
 } // namespace
 
-void OmnarControl::OnZMK3Timer(vx::Timer&) {
+void OmnarControl::OnZMK3Timer(vx::Timer& timer) {
+    mTickIntervals = int(std::min<uint32_t>(timer.IntervalsElapsed(), kPollTicks + 1));
     mInTransferTick = true;
     RunTransferTick();
     mInTransferTick = false;
@@ -392,8 +393,11 @@ void OmnarControl::RunPoll() {
     // A request with a port not yet joined (a server's return opens them one
     // by one) is lost with its answer: the poll waits for both, and asks at
     // once when it waited a period for them.
+    // The period is kept in time: ticks a held-up main loop never ran count
+    // too (the port watch can wait a second on a JACK server).
     const bool joined = MidiPortsJoined();
-    if (mPollTicks++ < kPollTicks && !(joined && mPollWaitedForPorts))
+    mPollTicks += mTickIntervals;
+    if (mPollTicks <= kPollTicks && !(joined && mPollWaitedForPorts))
         return;
     mPollTicks = 0;
     // Nobody answered the last request: a device refused by the version

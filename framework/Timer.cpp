@@ -1,6 +1,9 @@
 #include "framework/Timer.h"
 
 #include "platform/ak/TimeoutSource.h"
+#include "platform/sys/MonotonicTime.h"
+
+#include <algorithm>
 
 namespace vx {
 
@@ -12,11 +15,24 @@ Timer_impl::Timer_impl(Callback callback, uint32_t intervalMs)
     : m_callback(std::move(callback)), m_intervalMs(intervalMs) {
     if (!m_callback)
         throw std::bad_function_call();
-    m_source = std::make_unique<ak::TimeoutSource>(intervalMs, [this] { m_callback(*this); });
+    m_source = std::make_unique<ak::TimeoutSource>(intervalMs, [this] { Tick(); });
 }
 
 Timer_impl::~Timer_impl() {
     Stop();
+}
+
+// Rounded to the nearest interval, so a tick a little late or early counts
+// as one.
+void Timer_impl::Tick() {
+    const int64_t now = sys::MonotonicNanoseconds();
+    if (m_lastTickNs >= 0 && m_intervalMs > 0) {
+        const int64_t intervalNs = int64_t(m_intervalMs) * 1000000;
+        const int64_t intervals = (now - m_lastTickNs + intervalNs / 2) / intervalNs;
+        m_intervalsElapsed = uint32_t(std::clamp<int64_t>(intervals, 1, UINT32_MAX));
+    }
+    m_lastTickNs = now;
+    m_callback(*this);
 }
 
 void Timer_impl::Stop() {

@@ -364,6 +364,31 @@ TEST(DeviceLife, ThePollAsksOnlyOnceBothPortsAreJoinedAndThenAtOnce) {
         << "the answer was not taken";
 }
 
+// The port watch may wait a second on a JACK server in a tick, and a loaded
+// machine holds the main loop up: the ticks come far apart. The poll keeps
+// its 3.3 s period in time, not in ticks; the pedal's answer is taken.
+TEST(DeviceLife, ThePollKeepsItsPeriodWhenTheTicksComeLate) {
+    DeviceRig rig;
+    // The pedal answers from the sixth request on.
+    for (int nth = 1; nth <= 5; ++nth)
+        rig.pedal.AddFault(*devsim::ParseFaultRule("drop:55:" + std::to_string(nth)).rule);
+    rig.transferTickMs = 1000;
+    std::vector<std::int64_t> askedAt;
+    while (rig.ticks < 20) {
+        const std::size_t before = rig.sent.size();
+        rig.Step();
+        for (std::size_t i = before; i < rig.sent.size(); ++i)
+            if (IsIdentityRequest(rig.sent[i]))
+                askedAt.push_back(rig.nowMs);
+    }
+    ASSERT_GE(askedAt.size(), 4u) << "the poll counted ticks, not time";
+    for (std::size_t i = 1; i < askedAt.size(); ++i) {
+        EXPECT_GE(askedAt[i] - askedAt[i - 1], 3300);
+        EXPECT_LT(askedAt[i] - askedAt[i - 1], 3300 + rig.transferTickMs);
+    }
+    EXPECT_TRUE(rig.RunUntil([&] { return rig.editor->mConnected; }, 8))
+        << "the answer was not taken";
+}
 // A box shown while replies come in holds them until the user answers it;
 // what waits behind it is not late, and the pedal stays connected.
 TEST(DeviceLife, ABoxStandingCostsNoConnection) {

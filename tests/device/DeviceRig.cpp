@@ -14,7 +14,12 @@ namespace {
 
 class StubTimer : public vx::Timer {
 public:
+    explicit StubTimer(uint32_t intervals = 1) : mIntervals(intervals) {}
     void Stop() override {}
+    uint32_t IntervalsElapsed() const override { return mIntervals; }
+
+private:
+    uint32_t mIntervals;
 };
 
 } // namespace
@@ -43,7 +48,7 @@ void DeviceRig::RunTimer(bool& heldByBox, const std::function<void(vx::Timer&)>&
     if (heldByBox)
         return;
     const std::size_t before = BoxesStanding();
-    StubTimer timer;
+    StubTimer timer(uint32_t(std::max(transferTickMs / 100, 1)));
     callback(timer);
     heldByBox = mModalBoxes && BoxesStanding() > before;
     RunPosted();
@@ -89,6 +94,7 @@ void DeviceRig::DeliverOutgoing() {
 void DeviceRig::Step() {
     RunTimer(mTransferHeldByBox, [&](vx::Timer& timer) { editor->OnZMK3Timer(timer); });
     ++ticks;
+    nowMs += std::max(transferTickMs - 100, 0);
     for (int i = 0; i < 5; ++i) {
         UITick();
         nowMs += 20;

@@ -118,6 +118,9 @@ public:
     std::vector<int> sentTicks; // the transfer tick each sent message belongs to
     std::int64_t nowMs = 0;
     int ticks = 0;
+    // The time from one transfer tick to the next; a main loop held up (the
+    // port watch waiting on a JACK server) makes it longer than 100 ms.
+    int transferTickMs = 100;
 
 private:
     bool mModalBoxes = false;

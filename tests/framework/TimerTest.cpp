@@ -103,6 +103,25 @@ TEST(Timer, LateTicksAreSkippedNotBunched) {
     EXPECT_LE(ticks, 2);
 }
 
+TEST(Timer, ATickAfterAHeldUpLoopCountsTheIntervalsItMissed) {
+    ak::RunLoop loop;
+    std::vector<uint32_t> counts;
+    auto timer = vx::Timer::Make(
+        [&](vx::Timer& self) {
+            counts.push_back(self.IntervalsElapsed());
+            // The loop is held for six intervals, as a call that waits would.
+            if (counts.size() == 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            if (counts.size() == 2)
+                loop.Quit();
+        },
+        10);
+    loop.Run();
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0], 1u) << "the first tick missed nothing";
+    EXPECT_GE(counts[1], 6u);
+}
+
 TEST(Timer, EmptyCallbackIsRefused) {
     EXPECT_THROW(vx::Timer::Make({}, 20), std::bad_function_call);
 }
