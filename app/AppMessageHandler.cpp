@@ -62,6 +62,7 @@ void Launch() {
     WISP_SetDefaultModalWindowMenu(menu);
     // The bar makes the window taller.
     shell::FitOnScreen(window);
+    shell::AnswerCallsOnceForward();
     if (gEndAskedBeforeTheWindow)
         PostMessage(window, WM_CLOSE, 0, 0);
 }

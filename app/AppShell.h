@@ -42,6 +42,9 @@ host::HostOptions ProductHostOptions();
 // waited for, a bounded time. `doubt` is what to tell the user once the
 // window shows: how the place was, or could not be, made sure.
 std::optional<int> TakeTheOnlyEditorsPlace(std::string& doubt);
+// Once the main window stands a later start's call is answered only when the
+// window came forward: an editor whose main loop hangs does not answer.
+void AnswerCallsOnceForward();
 // From the main window's end on a later start's call is no longer taken: it
 // waits for this editor's end instead.
 void StopTakingCalls();

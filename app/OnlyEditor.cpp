@@ -227,6 +227,11 @@ std::optional<int> TakeTheOnlyEditorsPlace(std::string& doubt) {
     return std::nullopt;
 }
 
+void AnswerCallsOnceForward() {
+    if (g_listener)
+        g_listener->AnswerOnceForward();
+}
+
 void StopTakingCalls() {
     g_listener.reset();
 }

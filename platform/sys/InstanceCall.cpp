@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace sys {
 
@@ -60,18 +62,20 @@ bool PeerIsThisUser(int fd) {
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
 }
 
-// Calls are taken and answered on a thread of the listener's own, so a
-// program whose main loop is held (its start opening the audio, say) answers
-// at once; its coming forward waits for the loop. A stopped program answers
-// nothing, its thread stopped with it.
+// Calls are taken on a thread of the listener's own. During the program's
+// start each is answered at once, as its main loop may be held a while (the
+// audio opening, say) and its coming forward waits for the loop; once the
+// program has started, a call is answered only when the main loop has brought
+// it forward, so a program whose loop hangs answers nothing. A stopped
+// program answers nothing, its thread stopped with it.
 class SocketListener final : public CallListener {
 public:
-    // Takes the socket and the stop pipe; a thread that cannot start throws
-    // and leaves both to the caller.
+    // Takes the socket and the two pipes; a thread that cannot start throws
+    // and leaves them to the caller.
     SocketListener(int fd, std::string path, const struct stat& file, const int (&stop)[2],
-                   std::function<void()> onCall)
+                   const int (&came)[2], std::function<void()> onCall)
         : mFd(fd), mPath(std::move(path)), mDevice(file.st_dev), mInode(file.st_ino),
-          mOnCall(std::move(onCall)), mStop{stop[0], stop[1]} {
+          mOnCall(std::move(onCall)), mStop{stop[0], stop[1]}, mCame{came[0], came[1]} {
         mTaker = std::thread([this] { TakeCalls(); });
     }
 
@@ -83,6 +87,10 @@ public:
         // thing left to take back.
         if (mComeForward)
             g_source_remove(mComeForward);
+        for (const int caller : mWaiting)
+            close(caller);
+        close(mCame[0]);
+        close(mCame[1]);
         close(mFd);
         // Another file put at the path since is not ours to remove.
         struct stat file {};
@@ -93,42 +101,69 @@ public:
     SocketListener(const SocketListener&) = delete;
     SocketListener& operator=(const SocketListener&) = delete;
 
+    void AnswerOnceForward() override { mStarted = mOnCall != nullptr; }
+
 private:
     void TakeCalls() {
         for (;;) {
-            pollfd waits[2] = {{mFd, POLLIN, 0}, {mStop[0], POLLIN, 0}};
-            if (poll(waits, 2, -1) < 0) {
+            pollfd waits[3] = {{mFd, POLLIN, 0}, {mStop[0], POLLIN, 0}, {mCame[0], POLLIN, 0}};
+            if (poll(waits, 3, -1) < 0) {
                 if (errno == EINTR)
                     continue;
                 return;
             }
             if (waits[1].revents != 0)
                 return;
-            // Every call waiting is taken; they all ask the same, so one
-            // coming forward answers them all.
-            bool called = false;
-            for (int caller;
-                 (caller = accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
-                if (PeerIsThisUser(caller)) {
-                    called = true;
-                    // A caller that gave up has closed its end: no signal for that.
-                    if (send(caller, kAnswer, kAnswerSize, MSG_NOSIGNAL) < 0) {
-                    }
-                }
-                close(caller);
-            }
-            const int refused = errno;
-            if (called && mOnCall)
-                AskToComeForward();
-            // Out of descriptors, say: the call stays queued and would wake
-            // the poll at once, so it is tried again a moment later, not spun on.
-            if (refused != EAGAIN && refused != EWOULDBLOCK && refused != EINTR &&
-                refused != ECONNABORTED) {
-                pollfd stop{mStop[0], POLLIN, 0};
-                if (poll(&stop, 1, kRetryAfterRefusalMs) > 0)
-                    return;
-            }
+            if (waits[2].revents != 0)
+                AnswerTheWaiting();
+            if (waits[0].revents != 0 && !TakeWaitingCalls())
+                return;
         }
+    }
+
+    // Every call waiting is taken; they all ask the same, so one coming
+    // forward answers them all. False when the listener is to end.
+    bool TakeWaitingCalls() {
+        bool called = false;
+        for (int caller;
+             (caller = accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
+            if (!PeerIsThisUser(caller)) {
+                close(caller);
+                continue;
+            }
+            called = true;
+            if (mStarted && mWaiting.size() < kMostWaiting)
+                mWaiting.push_back(caller);
+            else
+                Answer(caller);
+        }
+        const int refused = errno;
+        if (called && mOnCall)
+            AskToComeForward();
+        // Out of descriptors, say: the call stays queued and would wake the
+        // poll at once, so it is tried again a moment later, not spun on.
+        if (refused != EAGAIN && refused != EWOULDBLOCK && refused != EINTR &&
+            refused != ECONNABORTED) {
+            pollfd stop{mStop[0], POLLIN, 0};
+            if (poll(&stop, 1, kRetryAfterRefusalMs) > 0)
+                return false;
+        }
+        return true;
+    }
+
+    void AnswerTheWaiting() {
+        char drained[64];
+        while (read(mCame[0], drained, sizeof drained) > 0) {
+        }
+        for (const int caller : std::exchange(mWaiting, {}))
+            Answer(caller);
+    }
+
+    static void Answer(int caller) {
+        // A caller that gave up has closed its end: no signal for that.
+        if (send(caller, kAnswer, kAnswerSize, MSG_NOSIGNAL) < 0) {
+        }
+        close(caller);
     }
 
     void AskToComeForward() {
@@ -145,8 +180,13 @@ private:
             listener->mComeForward = 0;
         }
         listener->mOnCall();
+        // The pipe is non-blocking: a full one already wakes the thread.
+        if (write(listener->mCame[1], "c", 1) < 0) {
+        }
         return G_SOURCE_REMOVE;
     }
+
+    static constexpr size_t kMostWaiting = 16;
 
     int mFd;
     std::string mPath;
@@ -154,6 +194,9 @@ private:
     ino_t mInode;
     std::function<void()> mOnCall;
     int mStop[2];
+    int mCame[2]; // the main loop tells the thread it brought the program forward
+    std::atomic<bool> mStarted{false};
+    std::vector<int> mWaiting; // calls to answer once forward; the thread's own
     std::mutex mLock;
     guint mComeForward = 0; // the main loop's pending coming forward, under mLock
     std::thread mTaker;
@@ -191,14 +234,22 @@ std::unique_ptr<CallListener> ListenForCalls(const std::string& path,
         return nullptr;
     }
     int stop[2];
+    int came[2];
     if (pipe2(stop, O_CLOEXEC) == 0) {
-        try {
-            return std::make_unique<SocketListener>(fd, path, made, stop, std::move(onCall));
-        } catch (const std::system_error& failed) {
-            close(stop[0]);
-            close(stop[1]);
-            errno = failed.code().value();
+        if (pipe2(came, O_CLOEXEC | O_NONBLOCK) == 0) {
+            try {
+                return std::make_unique<SocketListener>(fd, path, made, stop, came,
+                                                        std::move(onCall));
+            } catch (const std::system_error& failed) {
+                close(came[0]);
+                close(came[1]);
+                errno = failed.code().value();
+            }
         }
+        const int error = errno;
+        close(stop[0]);
+        close(stop[1]);
+        errno = error;
     }
     const int error = errno;
     close(fd);

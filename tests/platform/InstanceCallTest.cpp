@@ -203,6 +203,34 @@ TEST_F(InstanceCall, AProgramWhoseLoopIsHeldAnswersAtOnceAndComesForwardLater) {
     EXPECT_EQ(calls, 1);
 }
 
+// Once started, a program answers a call only when its loop brought it
+// forward: one whose loop hangs answers nothing, so the caller can say so
+// rather than end as if it had come forward. Several callers waiting are
+// answered by one coming forward.
+TEST_F(InstanceCall, AStartedProgramAnswersOnlyOnceItCameForward) {
+    int calls = 0;
+    const auto listener = sys::ListenForCalls(line, [&] { ++calls; });
+    ASSERT_TRUE(listener);
+    listener->AnswerOnceForward();
+    EXPECT_EQ(sys::CallRunningInstance(line, 300ms), CallAnswer::NoAnswer)
+        << "answered with its loop held";
+    EXPECT_EQ(calls, 0);
+
+    auto first =
+        std::async(std::launch::async, [&] { return sys::CallRunningInstance(line, 30s); });
+    auto second =
+        std::async(std::launch::async, [&] { return sys::CallRunningInstance(line, 30s); });
+    omnar::test::Within(40s, [&] {
+        while (ak::RunLoop::Iterate(false)) {
+        }
+        return first.wait_for(0s) == std::future_status::ready &&
+               second.wait_for(0s) == std::future_status::ready;
+    });
+    EXPECT_EQ(first.get(), CallAnswer::Answered);
+    EXPECT_EQ(second.get(), CallAnswer::Answered);
+    EXPECT_GE(calls, 1);
+}
+
 // A call counts only from a socket of this user's standing at the path
 // itself, and a listener takes calls only from this user: a link to
 // another program's socket, or another user at either end, is nobody.
