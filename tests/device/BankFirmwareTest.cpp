@@ -421,7 +421,9 @@ TEST(Firmware, ASendCutByThePedalsLossEndsInAnError) {
         if (c.cutAfter > 0) {
             EXPECT_EQ(std::count(shown.begin(), shown.end(), "100 %"), 0)
                 << "100 % shown with " << partsSent() << " of " << parts << " parts sent";
-            EXPECT_LE(partsSent(), cutAfter + 10) << "sent on into the closed port";
+            // The port watch looks each tick while the parts go: the tick
+            // after the loss sends nothing.
+            EXPECT_EQ(partsSent(), cutAfter) << "sent on past the pedal's loss";
         }
         EXPECT_FALSE(rig.editor->mFirmwareSending);
         EXPECT_FALSE(rig.editor->mConnected);
