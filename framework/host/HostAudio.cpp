@@ -206,7 +206,9 @@ bool StandaloneHost::TakeJack() {
     mSettings.driver = static_cast<int32_t>(jack - drivers.begin());
     CreateAudioInterface();
     ListAudioDevices();
-    if (mAudioOutputIds.empty()) {
+    // A server that answers but gives no listing yet is starting: it is
+    // kept and waited for, not judged to have no device.
+    if (mAudioOutputIds.empty() && !mAudioUnlisted) {
         mSettings.driver = before;
         CreateAudioInterface();
         ListAudioDevices();

@@ -60,7 +60,7 @@ AudioDeviceInfo FakeAudioInterface::DeviceInfo(unsigned id) {
 }
 
 void FakeAudioInterface::ListDevices(const DeviceVisitor& visit) {
-    if (mState->listingUnanswered)
+    if (mState->listingUnanswered && UsesJackServer())
         throw JackNoAnswer();
     IAudioInterface::ListDevices(visit);
 }

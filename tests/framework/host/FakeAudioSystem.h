@@ -28,7 +28,7 @@ struct FakeAudioState {
     std::set<std::string> throwingCalls; // "open", "start", "stop", "close", "info"
     unsigned grantedFrames = 0;          // 0: the driver grants what was asked
     bool callbackThread = true;          // false: the stream runs but never calls back
-    bool jackServer = false;             // the driver is a JACK server's client
+    bool jackServer = false;             // every driver is a JACK server's client
     // The server gives no listing (no client of it opens): ListDevices
     // throws JackNoAnswer, as the JACK driver's does.
     std::atomic<bool> listingUnanswered{false};
@@ -88,7 +88,10 @@ public:
     void CloseStream() override;
     bool IsStreamOpen() override { return mOpen; }
     bool IsStreamRunning() override { return mRunning; }
-    bool UsesJackServer() const override { return mState->jackServer; }
+    // The driver named "Jack" is a server's client whatever jackServer says.
+    bool UsesJackServer() const override {
+        return mState->jackServer || mState->drivers.at(size_t(mDriver)) == "Jack";
+    }
     bool ServerGone() const override {
         return (mSerial < mState->firstLive && mState->endHeard) || mDroppedSeen;
     }

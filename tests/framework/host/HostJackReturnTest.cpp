@@ -344,6 +344,32 @@ TEST_F(HostJackReturnTest, AFirstStartWithoutADeviceTakesAServerThatComesLater) 
     EXPECT_NE(SettingsText().find("driver=2"), std::string::npos) << SettingsText();
 }
 
+// A first start finds no sound card while a JACK server starts: it answers
+// its watch but gives no listing yet. The server is taken and waited for,
+// not given up for the driver that has nothing, and its stream opens once
+// it lists.
+TEST_F(HostJackReturnTest, AFirstStartWaitsForAStartingServersListing) {
+    mAudio->jackServer = false;
+    mAudio->devices = {};
+    mAudio->listingUnanswered = true;
+    ASSERT_TRUE(MakeHost().StartUp());
+    EXPECT_FALSE(mHost->ApplyAudioSettings());
+    mHost->RefindMidiPorts();
+    EXPECT_EQ(mHost->Settings().driver, 2) << "the starting server was given up";
+    EXPECT_EQ(mHost->AudioNotice(), StandaloneHost::kJackStallMessage);
+
+    mAudio->driverDevices[2] = {Device("system", 0, 2, false, true)};
+    mAudio->listingUnanswered = false;
+    mHost->RefindMidiPorts();
+    const auto calls = mAudio->Calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
+        return c.starts_with("open out 0x2");
+    })) << "no stream opened";
+    EXPECT_EQ(mHost->AudioNotice(), "");
+    EXPECT_NE(SettingsText().find("driver=2"), std::string::npos) << SettingsText();
+    EXPECT_EQ(mMessages, std::vector<std::string>{});
+}
+
 // A gone server's stream keeps its buffers only until its own client has
 // heard of the end (no callback of it runs after that): then they go, once,
 // and the rest of it is never called.
