@@ -316,59 +316,56 @@ TEST_F(HostJackReturnTest, AnInputAbandonedWithItsServerDeliversNowhere) {
     EXPECT_EQ(Product().sysex.size(), 0u) << "the abandoned input still delivers";
 }
 
-// A first start finds no sound card and no JACK server; a server started
-// later is taken with no user action, as one there at the start would have
-// been, and the choice kept.
-TEST_F(HostJackReturnTest, AFirstStartWithoutADeviceTakesAServerThatComesLater) {
+// A first start finds no sound card, and no JACK server or one that is
+// starting (it answers its watch but gives no listing yet). The server is
+// taken with no user action once it lists, as one there at the start would
+// have been, and the choice kept; a starting one is not given up meanwhile
+// for the driver that has nothing.
+struct FirstStartCase {
+    const char* name;
+    bool serverStarting; // else no server answers at the start
+    const char* notice;  // the status row's line until the server lists
+};
+
+class FirstStartWithoutADevice : public HostJackReturnTest,
+                                 public ::testing::WithParamInterface<FirstStartCase> {};
+
+TEST_P(FirstStartWithoutADevice, TakesTheServerOnceItLists) {
+    const FirstStartCase& c = GetParam();
     mAudio->jackServer = false;
     mAudio->devices = {};
-    mJack->answers = false;
+    mJack->answers = c.serverStarting;
+    mAudio->listingUnanswered = c.serverStarting;
     ASSERT_TRUE(MakeHost().StartUp());
     EXPECT_FALSE(mHost->ApplyAudioSettings());
     mHost->RefindMidiPorts();
     // The editor's job is MIDI: a line in the status row, no box.
     EXPECT_EQ(mMessages, std::vector<std::string>{});
-    EXPECT_EQ(mHost->AudioNotice(), StandaloneHost::kNoAudioNotice);
+    EXPECT_EQ(mHost->AudioNotice(), c.notice);
+    if (c.serverStarting)
+        EXPECT_EQ(mHost->Settings().driver, 2) << "the starting server was given up";
 
     mJack->answers = true;
+    mAudio->listingUnanswered = false;
     mAudio->driverDevices[2] = {Device("system", 0, 2, false, true)};
     mHost->RefindMidiPorts();
     const auto calls = mAudio->Calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "create 2"), calls.end())
         << "the JACK driver was not taken";
-    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
-        return c.starts_with("open out 0x2");
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.starts_with("open out 0x2");
     })) << "no stream opened";
     EXPECT_EQ(mHost->Settings().driver, 2);
     EXPECT_EQ(mHost->AudioNotice(), "");
     EXPECT_NE(SettingsText().find("driver=2"), std::string::npos) << SettingsText();
-}
-
-// A first start finds no sound card while a JACK server starts: it answers
-// its watch but gives no listing yet. The server is taken and waited for,
-// not given up for the driver that has nothing, and its stream opens once
-// it lists.
-TEST_F(HostJackReturnTest, AFirstStartWaitsForAStartingServersListing) {
-    mAudio->jackServer = false;
-    mAudio->devices = {};
-    mAudio->listingUnanswered = true;
-    ASSERT_TRUE(MakeHost().StartUp());
-    EXPECT_FALSE(mHost->ApplyAudioSettings());
-    mHost->RefindMidiPorts();
-    EXPECT_EQ(mHost->Settings().driver, 2) << "the starting server was given up";
-    EXPECT_EQ(mHost->AudioNotice(), StandaloneHost::kJackStallMessage);
-
-    mAudio->driverDevices[2] = {Device("system", 0, 2, false, true)};
-    mAudio->listingUnanswered = false;
-    mHost->RefindMidiPorts();
-    const auto calls = mAudio->Calls();
-    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
-        return c.starts_with("open out 0x2");
-    })) << "no stream opened";
-    EXPECT_EQ(mHost->AudioNotice(), "");
-    EXPECT_NE(SettingsText().find("driver=2"), std::string::npos) << SettingsText();
     EXPECT_EQ(mMessages, std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , FirstStartWithoutADevice,
+    ::testing::Values(FirstStartCase{"NoServer", false, StandaloneHost::kNoAudioNotice},
+                      FirstStartCase{"AServerStarting", true, StandaloneHost::kJackStallMessage}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A gone server's stream keeps its buffers only until its own client has
 // heard of the end (no callback of it runs after that): then they go, once,
