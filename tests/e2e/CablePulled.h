@@ -22,9 +22,10 @@ struct PulledCase {
     int stepsBeforePull;
     // The box that tells the user, or nothing: the status row tells it.
     const char* message;
-    // How long the message may take after the pull: the deadline, or for
-    // firmware the rest of the image, which leaves one chunk a tick whatever
-    // answers, then the loader's.
+    // How long the message may take after the pull, a bound of the harness's:
+    // a step's for a deadline, a transfer's for firmware (the rest of the
+    // image leaves one chunk a tick whatever answers, then the loader's
+    // deadline). A loaded machine runs the program's ticks late.
     std::chrono::seconds messageWithin;
     // A pedal fault that keeps the transfer from ending before the pull (its
     // end of the cable going dead), or nothing.

@@ -8,12 +8,13 @@ namespace {
 // transfer from ending before a late pull: the pedal's end of the cable goes
 // dead after the first part, or at the sixth chunk, so the pull always meets
 // the transfer in its middle.
-INSTANTIATE_TEST_SUITE_P(Mid, CablePulled,
-                         ::testing::Values(PulledCase{"IRUpload", Transfer::IRUpload, 1,
-                                                      "Communication error!", 10s, "disconnect:60"},
-                                           PulledCase{"Firmware", Transfer::Firmware, 6,
-                                                      "Error in update!", 30s, "disconnect:L20:6"}),
-                         PulledCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Mid, CablePulled,
+    ::testing::Values(PulledCase{"IRUpload", Transfer::IRUpload, 1, "Communication error!",
+                                 kStepWait, "disconnect:60"},
+                      PulledCase{"Firmware", Transfer::Firmware, 6, "Error in update!",
+                                 kTransferWait, "disconnect:L20:6"}),
+    PulledCaseName);
 
 } // namespace
 } // namespace e2e

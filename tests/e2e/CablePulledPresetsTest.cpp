@@ -5,9 +5,10 @@ namespace {
 
 INSTANTIATE_TEST_SUITE_P(
     Mid, CablePulled,
-    ::testing::Values(PulledCase{"Sync", Transfer::Sync, 8, nullptr, 10s},
-                      PulledCase{"Backup", Transfer::Backup, 10, "Communication error!", 10s},
-                      PulledCase{"Restore", Transfer::Restore, 10, "Communication error!", 10s}),
+    ::testing::Values(PulledCase{"Sync", Transfer::Sync, 8, nullptr, kStepWait},
+                      PulledCase{"Backup", Transfer::Backup, 10, "Communication error!", kStepWait},
+                      PulledCase{"Restore", Transfer::Restore, 10, "Communication error!",
+                                 kStepWait}),
     PulledCaseName);
 
 } // namespace
