@@ -22,13 +22,14 @@ Timer_impl::~Timer_impl() {
     Stop();
 }
 
-// Rounded to the nearest interval, so a tick a little late or early counts
-// as one.
+// Counted in the points of the clock's grid the ticks fall on (see
+// TimeoutSource): a late tick and the on-time one after it count the
+// intervals that passed, never more.
 void Timer_impl::Tick() {
     const int64_t now = sys::MonotonicNanoseconds();
     if (m_lastTickNs >= 0 && m_intervalMs > 0) {
         const int64_t intervalNs = int64_t(m_intervalMs) * 1000000;
-        const int64_t intervals = (now - m_lastTickNs + intervalNs / 2) / intervalNs;
+        const int64_t intervals = now / intervalNs - m_lastTickNs / intervalNs;
         m_intervalsElapsed = uint32_t(std::clamp<int64_t>(intervals, 1, UINT32_MAX));
     }
     m_lastTickNs = now;

@@ -207,14 +207,16 @@ bool StandaloneHost::TakeJack() {
     CreateAudioInterface();
     ListAudioDevices();
     // A server that answers but gives no listing yet is starting: it is
-    // kept and waited for, not judged to have no device.
+    // kept and waited for, not judged to have no device. It is stored once
+    // it lists: one that never does leaves the file a first start's.
     if (mAudioOutputIds.empty() && !mAudioUnlisted) {
         mSettings.driver = before;
         CreateAudioInterface();
         ListAudioDevices();
         return false;
     }
-    SaveSettings();
+    if (!mAudioUnlisted)
+        SaveSettings();
     return true;
 }
 

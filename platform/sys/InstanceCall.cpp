@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -105,20 +106,40 @@ public:
 
 private:
     void TakeCalls() {
+        std::vector<pollfd> waits;
         for (;;) {
-            pollfd waits[3] = {{mFd, POLLIN, 0}, {mStop[0], POLLIN, 0}, {mCame[0], POLLIN, 0}};
-            if (poll(waits, 3, -1) < 0) {
+            // A full list of callers takes no more until one gives up (its
+            // end closes) or all are answered: a later call waits unanswered.
+            const bool taking = mWaiting.size() < kMostWaiting;
+            waits = {{mStop[0], POLLIN, 0}, {mCame[0], POLLIN, 0}, {taking ? mFd : -1, POLLIN, 0}};
+            for (const int caller : mWaiting)
+                waits.push_back({caller, POLLRDHUP, 0});
+            if (poll(waits.data(), nfds_t(waits.size()), -1) < 0) {
                 if (errno == EINTR)
                     continue;
                 return;
             }
-            if (waits[1].revents != 0)
+            if (waits[0].revents != 0)
                 return;
-            if (waits[2].revents != 0)
+            if (waits[1].revents != 0)
                 AnswerTheWaiting();
-            if (waits[0].revents != 0 && !TakeWaitingCalls())
+            else
+                DropTheGivenUp(waits);
+            if (waits[2].revents != 0 && !TakeWaitingCalls())
                 return;
         }
+    }
+
+    // Callers that gave up have closed their ends: they wait no longer.
+    void DropTheGivenUp(const std::vector<pollfd>& waits) {
+        std::erase_if(mWaiting, [&](int caller) {
+            const auto wait = std::find_if(waits.begin() + 3, waits.end(),
+                                           [&](const pollfd& p) { return p.fd == caller; });
+            if (wait == waits.end() || wait->revents == 0)
+                return false;
+            close(caller);
+            return true;
+        });
     }
 
     // Every call waiting is taken; they all ask the same, so one coming
@@ -126,18 +147,19 @@ private:
     bool TakeWaitingCalls() {
         bool called = false;
         for (int caller;
+             mWaiting.size() < kMostWaiting &&
              (caller = accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
             if (!PeerIsThisUser(caller)) {
                 close(caller);
                 continue;
             }
             called = true;
-            if (mStarted && mWaiting.size() < kMostWaiting)
+            if (mStarted)
                 mWaiting.push_back(caller);
             else
                 Answer(caller);
         }
-        const int refused = errno;
+        const int refused = mWaiting.size() < kMostWaiting ? errno : EAGAIN;
         if (called && mOnCall)
             AskToComeForward();
         // Out of descriptors, say: the call stays queued and would wake the
@@ -179,10 +201,11 @@ private:
             const std::lock_guard hold(listener->mLock);
             listener->mComeForward = 0;
         }
-        listener->mOnCall();
-        // The pipe is non-blocking: a full one already wakes the thread.
+        // Told before the coming forward, which may end the listener. The
+        // pipe is non-blocking: a full one already wakes the thread.
         if (write(listener->mCame[1], "c", 1) < 0) {
         }
+        listener->mOnCall();
         return G_SOURCE_REMOVE;
     }
 

@@ -39,16 +39,17 @@ std::size_t DeviceRig::BoxesStanding() const {
 
 void DeviceRig::UITick() {
     DeliverOutgoing();
-    RunTimer(mUIHeldByBox, [&](vx::Timer& timer) { editor->OnUITimer(timer); });
+    RunTimer(mUIHeldByBox, 1, [&](vx::Timer& timer) { editor->OnUITimer(timer); });
 }
 
 // A box the callback showed holds its timer until answered; what the
 // callback posted runs once it returned.
-void DeviceRig::RunTimer(bool& heldByBox, const std::function<void(vx::Timer&)>& callback) {
+void DeviceRig::RunTimer(bool& heldByBox, uint32_t intervals,
+                         const std::function<void(vx::Timer&)>& callback) {
     if (heldByBox)
         return;
     const std::size_t before = BoxesStanding();
-    StubTimer timer(uint32_t(std::max(transferTickMs / 100, 1)));
+    StubTimer timer(intervals);
     callback(timer);
     heldByBox = mModalBoxes && BoxesStanding() > before;
     RunPosted();
@@ -92,7 +93,9 @@ void DeviceRig::DeliverOutgoing() {
 }
 
 void DeviceRig::Step() {
-    RunTimer(mTransferHeldByBox, [&](vx::Timer& timer) { editor->OnZMK3Timer(timer); });
+    // A tick that comes late counts the whole intervals it missed.
+    RunTimer(mTransferHeldByBox, uint32_t(std::max(transferTickMs / 100, 1)),
+             [&](vx::Timer& timer) { editor->OnZMK3Timer(timer); });
     ++ticks;
     nowMs += std::max(transferTickMs - 100, 0);
     for (int i = 0; i < 5; ++i) {

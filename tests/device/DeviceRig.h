@@ -129,7 +129,8 @@ private:
     std::vector<std::function<void()>> mPosted;
     std::size_t BoxesStanding() const;
     void UITick();
-    void RunTimer(bool& heldByBox, const std::function<void(vx::Timer&)>& callback);
+    void RunTimer(bool& heldByBox, uint32_t intervals,
+                  const std::function<void(vx::Timer&)>& callback);
     void RunPosted();
     void DeliverOutgoing();
 };

@@ -1,5 +1,6 @@
 #include "framework/Timer.h"
 #include "platform/ak/RunLoop.h"
+#include "platform/sys/MonotonicTime.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,37 @@ TEST(Timer, ATickAfterAHeldUpLoopCountsTheIntervalsItMissed) {
     ASSERT_EQ(counts.size(), 2u);
     EXPECT_EQ(counts[0], 1u) << "the first tick missed nothing";
     EXPECT_GE(counts[1], 6u);
+}
+
+// Another source holds the loop again and again, so most ticks come late:
+// the counts add up to the intervals that passed, not more (rounding each
+// late tick up would count one interval twice).
+TEST(Timer, LateTicksCountNoMoreIntervalsThanPassed) {
+    constexpr int64_t kIntervalNs = 50'000'000;
+    ak::RunLoop loop;
+    int64_t firstNs = 0;
+    int64_t lastNs = 0;
+    uint32_t counted = 0;
+    int ticks = 0;
+    auto timer = vx::Timer::Make(
+        [&](vx::Timer& self) {
+            lastNs = sys::MonotonicNanoseconds();
+            if (ticks++ == 0)
+                firstNs = lastNs;
+            else
+                counted += self.IntervalsElapsed();
+            if (ticks == 30)
+                loop.Quit();
+        },
+        50);
+    auto holder = vx::Timer::Make(
+        [](vx::Timer&) { std::this_thread::sleep_for(std::chrono::milliseconds(80)); }, 185);
+    loop.Run();
+    // The grid points between the first tick and the last, give or take
+    // the one each end may sit in.
+    const int64_t passed = lastNs / kIntervalNs - firstNs / kIntervalNs;
+    EXPECT_LE(counted, passed + 1);
+    EXPECT_GE(counted, uint32_t(ticks - 1));
 }
 
 TEST(Timer, EmptyCallbackIsRefused) {

@@ -205,15 +205,17 @@ TEST_F(InstanceCall, AProgramWhoseLoopIsHeldAnswersAtOnceAndComesForwardLater) {
 
 // Once started, a program answers a call only when its loop brought it
 // forward: one whose loop hangs answers nothing, so the caller can say so
-// rather than end as if it had come forward. Several callers waiting are
-// answered by one coming forward.
+// rather than end as if it had come forward, however many call and give up.
+// Several callers waiting are answered by one coming forward.
 TEST_F(InstanceCall, AStartedProgramAnswersOnlyOnceItCameForward) {
     int calls = 0;
     const auto listener = sys::ListenForCalls(line, [&] { ++calls; });
     ASSERT_TRUE(listener);
     listener->AnswerOnceForward();
-    EXPECT_EQ(sys::CallRunningInstance(line, 300ms), CallAnswer::NoAnswer)
-        << "answered with its loop held";
+    // More callers than it keeps waiting, each giving up: none is answered.
+    for (int call = 1; call <= 20; ++call)
+        EXPECT_EQ(sys::CallRunningInstance(line, 100ms), CallAnswer::NoAnswer)
+            << "call " << call << " answered with the loop held";
     EXPECT_EQ(calls, 0);
 
     auto first =

@@ -342,8 +342,11 @@ TEST_P(FirstStartWithoutADevice, TakesTheServerOnceItLists) {
     // The editor's job is MIDI: a line in the status row, no box.
     EXPECT_EQ(mMessages, std::vector<std::string>{});
     EXPECT_EQ(mHost->AudioNotice(), c.notice);
-    if (c.serverStarting)
+    if (c.serverStarting) {
         EXPECT_EQ(mHost->Settings().driver, 2) << "the starting server was given up";
+        EXPECT_EQ(SettingsText().find("driver=2"), std::string::npos)
+            << "stored before it listed: " << SettingsText();
+    }
 
     mJack->answers = true;
     mAudio->listingUnanswered = false;
