@@ -576,7 +576,7 @@ protected:
     int32_t mDumpWaitTicks = 0;
     bool mIRPreviewPending = false;
     int32_t mPollTicks = 0;
-    int mTickIntervals = 1; // the timer's intervals since the last transfer tick
+    int mTickIntervals = 1;           // the timer's intervals since the last transfer tick
     bool mPollWaitedForPorts = false; // a period passed with a MIDI port not joined
     // A device answered the identity request since the last poll.
     bool mIdentityAnswered = false;
