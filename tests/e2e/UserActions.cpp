@@ -170,23 +170,51 @@ bool UserTest::IsGone(unsigned long window) {
     const auto chooser = WaitForDialog(kStepWait);
     if (!chooser)
         return ::testing::AssertionFailure() << "no file chooser for " << path;
+    // The whole choice is one step of the user's.
+    const auto deadline = std::chrono::steady_clock::now() + kStepWait;
+    const auto left = [&] {
+        return std::max(0ms, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 deadline - std::chrono::steady_clock::now()));
+    };
     const std::vector<unsigned long> earlier = ShownWindows();
     // A typed path that crosses folders trips the chooser's completion (a GTK
     // critical, fatal in tests): files in the home folder are typed by name.
     const std::string typing =
         path.parent_path() == mHome->Home() ? path.filename().string() : path.string();
-    // Open or save, Ctrl+L gives the entry that takes a whole path; Ctrl+A
-    // replaces whatever name the chooser offered.
-    Keys(*chooser, "ctrl+l");
-    const auto typed = RunTool({"xdotool", "windowfocus", "--sync", std::to_string(*chooser), "key",
-                                "ctrl+a", "type", "--delay", "25", typing},
-                               kToolWait);
-    if (typed.status != 0)
-        return ::testing::AssertionFailure() << "xdotool type " << typing << ": " << typed.out;
-    // The entry's completion list, when it shows, takes a Return: one more
-    // goes once a list seen since the last one has gone with the chooser
-    // still there, and only to the chooser, never to a box that follows it.
-    // The whole choice is one step of the user's.
+    // The chooser empties its entry once it has found its folder, which a
+    // loaded machine does late: it is typed into once it has drawn, and again
+    // when it stands still after a Return, neither closed nor completing.
+    WaitUntilSteady(*chooser, left());
+    bool closed = false;
+    while (!closed && left() > 0ms) {
+        // Open or save, Ctrl+L gives the entry that takes a whole path;
+        // Ctrl+A replaces whatever name the chooser offered.
+        const auto typed = RunTool({"xdotool", "windowfocus", "--sync", std::to_string(*chooser),
+                                    "key", "ctrl+l", "ctrl+a", "type", "--delay", "25", typing},
+                                   kToolWait);
+        if (IsGone(*chooser))
+            break;
+        if (typed.status != 0)
+            return ::testing::AssertionFailure() << "xdotool type " << typing << ": " << typed.out;
+        closed = ReturnUntilTaken(*chooser, earlier, left());
+    }
+    if (!closed && !IsGone(*chooser)) {
+        Shot(*chooser, "chooser-left-open");
+        return ::testing::AssertionFailure()
+               << "the file chooser stayed open after " << path << " within "
+               << std::chrono::duration_cast<std::chrono::seconds>(kStepWait).count() << " s";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The entry's completion list, when it shows, takes a Return: one more goes
+// once a list seen since the last one has gone with the chooser still there,
+// and only to the chooser, never to a box that follows it. False when the
+// chooser stood still for a while, open with no list: the name did not take.
+bool UserTest::ReturnUntilTaken(unsigned long chooser, const std::vector<unsigned long>& earlier,
+                                std::chrono::milliseconds within) {
+    constexpr auto kStillBeforeRetyping = 5s;
+    const auto deadline = std::chrono::steady_clock::now() + within;
     const auto lists = [&] {
         std::vector<unsigned long> shown = ShownWindows();
         std::erase_if(shown, [&](unsigned long window) {
@@ -194,21 +222,19 @@ bool UserTest::IsGone(unsigned long window) {
         });
         return shown;
     };
-    const auto deadline = std::chrono::steady_clock::now() + kStepWait;
-    const auto left = [&] {
-        return std::max(0ms, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 deadline - std::chrono::steady_clock::now()));
-    };
-    bool closed = false;
-    while (!closed && left() > 0ms) {
+    for (;;) {
         std::vector<unsigned long> seen = lists();
-        if (!IsGone(*chooser))
-            RunTool({"xdotool", "windowfocus", "--sync", std::to_string(*chooser), "key", "Return"},
+        if (!IsGone(chooser))
+            RunTool({"xdotool", "windowfocus", "--sync", std::to_string(chooser), "key", "Return"},
                     kToolWait);
+        bool closed = false;
         bool listTookIt = false;
+        auto stillSince = std::chrono::steady_clock::now();
+        std::optional<std::vector<unsigned long>> lastLook;
+        const auto size = mX.Size(chooser);
         WaitUntil(
             [&] {
-                closed = IsGone(*chooser);
+                closed = IsGone(chooser);
                 if (closed)
                     return true;
                 const std::vector<unsigned long> now = lists();
@@ -216,19 +242,19 @@ bool UserTest::IsGone(unsigned long window) {
                     return std::find(now.begin(), now.end(), list) == now.end();
                 });
                 seen.insert(seen.end(), now.begin(), now.end());
-                return listTookIt;
+                auto look =
+                    size ? mX.Pixels(chooser, 0, 0, size->width, size->height) : std::nullopt;
+                if (!now.empty() || !look || look != lastLook)
+                    stillSince = std::chrono::steady_clock::now();
+                lastLook = std::move(look);
+                return listTookIt ||
+                       std::chrono::steady_clock::now() - stillSince >= kStillBeforeRetyping;
             },
-            left());
-        if (!listTookIt)
-            break;
+            std::max(0ms, std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())));
+        if (closed || !listTookIt)
+            return closed;
     }
-    if (!closed) {
-        Shot(*chooser, "chooser-left-open");
-        return ::testing::AssertionFailure()
-               << "the file chooser stayed open after " << path << " within "
-               << std::chrono::duration_cast<std::chrono::seconds>(kStepWait).count() << " s";
-    }
-    return ::testing::AssertionSuccess();
 }
 
 std::string UserTest::AlertsSince(std::size_t mark, std::size_t end) const {

@@ -63,8 +63,9 @@ protected:
     std::optional<unsigned long> WaitForDialog(std::chrono::milliseconds timeout);
     // In the file chooser a command opened (awaited within kStepWait): Ctrl+L,
     // the path (only the name when it lies in the home folder, where choosers
-    // open), Return, again when the entry's completion list took it; the
-    // chooser gone within kStepWait.
+    // open), Return, again when the entry's completion list took it, all
+    // typed again when the chooser lost the name; the chooser gone within
+    // kStepWait.
     ::testing::AssertionResult ChooseFile(const std::filesystem::path& path);
 
     // Where the program's stderr ends now: alerts after this mark are new.
@@ -95,6 +96,10 @@ private:
     std::optional<unsigned long> WaitForNewWindow(const std::vector<unsigned long>& earlier,
                                                   std::chrono::milliseconds timeout);
     bool IsGone(unsigned long window);
+    // Return in the chooser until it closes (true) or stands still a while,
+    // open with no completion list (false: the name did not take).
+    bool ReturnUntilTaken(unsigned long chooser, const std::vector<unsigned long>& earlier,
+                          std::chrono::milliseconds within);
 };
 
 } // namespace e2e
