@@ -1,16 +1,12 @@
 #pragma once
 
-// The name of a library or pedal slot file: "001.dat" holds slot (or IR) 0.
+// The name of a library or pedal slot file: "001.dat" holds slot (or IR) 0,
+// as the editor's library names it.
 
-#include <cstdio>
-#include <string>
+#include "device/SlotFileName.h"
 
 namespace omnar::test {
 
-inline std::string SlotFileName(int index) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.dat", index + 1);
-    return name;
-}
+using omnar::SlotFileName;
 
 } // namespace omnar::test
