@@ -5,6 +5,7 @@
 #include "tests/support/Within.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -89,6 +90,10 @@ bool WaitWhileMoving(const std::function<bool()>& condition, const std::function
 }
 
 void ProgramTest::SetUp() {
+    // A display or a tool gone under the harness must fail the step that
+    // wrote to it, in words (Xlib's I/O error), not end the program at once
+    // with its output cut short.
+    std::signal(SIGPIPE, SIG_IGN);
     ASSERT_NO_FATAL_FAILURE(JackServerTest::SetUp());
     ASSERT_TRUE(mX.Open(5s)) << "no X display within 5 s (run under xvfb-run)";
     // A key whose release a loaded machine delays would be typed again.
