@@ -97,6 +97,9 @@ std::string RunInChildWithDeadline(const std::function<bool()>& body, int deadli
     const pid_t child = fork();
     if (child == 0)
         _exit(body() ? 0 : 1);
+    // Its -1 would have the kill below end every process.
+    if (child < 0)
+        return "not started";
     const int pidfd = int(syscall(SYS_pidfd_open, child, 0));
     pollfd ended{pidfd, POLLIN, 0};
     const bool done = pidfd >= 0 && poll(&ended, 1, deadlineMs) == 1;

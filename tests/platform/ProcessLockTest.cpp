@@ -42,6 +42,9 @@ Holder StartHolder(const std::string& path) {
 }
 
 void Kill(const Holder& holder) {
+    // A holder never started has pid -1, which kill takes for every process.
+    if (holder.pid <= 0)
+        return;
     kill(holder.pid, SIGKILL);
     int status = 0;
     waitpid(holder.pid, &status, 0);

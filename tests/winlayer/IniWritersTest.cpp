@@ -84,6 +84,8 @@ TEST_F(IniWritersTest, KilledWritersNeverHarmTheFileAndTheirLeftoversGo) {
             for (int i = 0;; ++i)
                 WritePrivateProfileString("busy", "n", std::to_string(i).c_str(), file.c_str());
         });
+        // A failed fork's -1 would have kill end every process.
+        ASSERT_GT(child, 0) << "no writer started";
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
         ::kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
