@@ -450,11 +450,18 @@ void OmnarControl::ShowAcceptedIRName(int n) {
         mUserIRNameB = name;
 }
 
+bool OmnarControl::IRUploadUnderWay() const {
+    return mIRUploadSending || mAwaited == Awaited::UploadReady ||
+           mAwaited == Awaited::UploadResult;
+}
+
 bool OmnarControl::PedalTakesImport(const char* what) {
-    if (mConnected)
+    const char* why = !mConnected          ? "the pedal is not connected"
+                      : IRUploadUnderWay() ? "the pedal is still receiving an impulse response"
+                                           : nullptr;
+    if (!why)
         return true;
-    ShowMessage(
-        ("The " + std::string(what) + " was not imported: the pedal is not connected.").c_str());
+    ShowMessage(("The " + std::string(what) + " was not imported: " + why + ".").c_str());
     return false;
 }
 

@@ -302,6 +302,8 @@ private:
     void OnIRPart(std::span<const uint8_t> m);
     // IR n's upload is staged and not yet answered.
     bool UploadingIR(int n) const;
+    // An IR upload's parts are going or its readiness or verdict is awaited.
+    bool IRUploadUnderWay() const;
     // The staged upload is dropped; it showed no name yet.
     void DropStagedIR();
     // The upload under way got no verdict: its IR's library file is removed.
@@ -323,7 +325,8 @@ private:
     // The pedal answered who it is after an IR dump it did not send.
     void AskAgainForUnsentIR();
     // False, after a box that says so, while no pedal is there to take what
-    // an import sends ("impulse response", "preset").
+    // an import sends ("impulse response", "preset") or while it still takes
+    // an IR: the upload has one transfer, which a second would cut short.
     bool PedalTakesImport(const char* what);
     void OnBackupIRPart(std::span<const uint8_t> m);
     void OnShortReply(std::span<const uint8_t> m);

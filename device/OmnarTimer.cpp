@@ -424,8 +424,7 @@ void OmnarControl::RunPortWatch() {
         return;
     // An upload or restore cut short is told as its deadline would tell it;
     // a backup tells it itself.
-    if (mIRUploadSending || mRestoreActive || mStreamActive || mAwaited == Awaited::UploadReady ||
-        mAwaited == Awaited::UploadResult)
+    if (IRUploadUnderWay() || mRestoreActive || mStreamActive)
         ShowMessage("Communication error!");
     LoseDevice();
 }

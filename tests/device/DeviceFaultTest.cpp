@@ -448,4 +448,103 @@ TEST(DeviceFaults, ASlotChosenWhileTheOtherAwaitsItsAnswerWaitsForIt) {
     }
 }
 
+// A second import while the pedal still takes the first IR would share its
+// one transfer: the first IR would be cut short, or taken by the pedal but
+// never written to the library nor named on its slot. The second is refused
+// with a box, before any file is asked for, at each stage of the first
+// upload; the first ends as it would alone, on the pedal and in the library.
+// Preset 15 plays user IR 12 in slot 7, whose IMPORT uploads to IR 15.
+TEST(DeviceFaults, AnImportWhileAnIRUploadIsUnderWayIsRefused) {
+    const char* const kImportWhileUploading =
+        "The impulse response was not imported: the pedal is still receiving an impulse response.";
+    const char* const kPresetImportWhileUploading =
+        "The preset was not imported: the pedal is still receiving an impulse response.";
+    enum class Stage { AwaitingReadiness, Midway, AwaitingVerdict };
+    enum class Second { SlotImport, ListImport, PresetImport };
+    struct Case {
+        const char* what;
+        Stage stage;
+        Second second;
+    };
+    const Case cases[] = {
+        {"slot 8 IMPORT, before the pedal is ready", Stage::AwaitingReadiness, Second::SlotImport},
+        {"slot 8 IMPORT, midway", Stage::Midway, Second::SlotImport},
+        {"slot 8 IMPORT, before the verdict", Stage::AwaitingVerdict, Second::SlotImport},
+        {"list import, midway", Stage::Midway, Second::ListImport},
+        {"preset import, before the verdict", Stage::AwaitingVerdict, Second::PresetImport},
+    };
+    constexpr int kFirst = kPresetOfOwnIRs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        ASSERT_NE(SelectPresetPlaying(rig, true, 12), "") << "preset 15 and its IR did not come";
+        // The preset as a file carrying IR 12's image, which it would upload to IR 15.
+        const std::string preset = rig.home.Folder() + "/own.z3p";
+        VxString exported(preset.c_str());
+        rig.editor->ExportPreset(exported);
+        ASSERT_EQ(ReadFile(preset).size(), 262u + 2436u);
+        rig.Steps(5);
+        const Library before = Snapshot(rig.home.Folder() + "/OmnarControl");
+        rig.editor->Panel().ClearCalls();
+
+        const std::size_t from = rig.sent.size();
+        const char* held = c.stage == Stage::AwaitingReadiness ? "hold:60"
+                           : c.stage == Stage::AwaitingVerdict ? "hold:66"
+                                                               : nullptr;
+        if (held)
+            rig.pedal.AddFault(*devsim::ParseFaultRule(held).rule);
+        rig.OfferWav("First Cab");
+        rig.editor->OnIRImportButton(7);
+        const Bytes first = rig.editor->mStagedIRImage;
+        ASSERT_EQ(first.size(), 2436u);
+        const auto sent = [&](int command) { return rig.SentWithCommand(command, from).size(); };
+        const bool reached = rig.RunUntil(
+            [&] {
+                switch (c.stage) {
+                case Stage::AwaitingReadiness:
+                    return sent(0x0560) > 0;
+                case Stage::Midway:
+                    return sent(0x0565) >= 2;
+                case Stage::AwaitingVerdict:
+                    return sent(0x0566) > 0;
+                }
+                return false;
+            },
+            50);
+        ASSERT_TRUE(reached) << "the first upload did not get there";
+        const std::size_t dialogs = rig.editor->Panel().fileDialogStartNames.size();
+
+        switch (c.second) {
+        case Second::SlotImport:
+            ChooseNewIR(rig, false, false);
+            break;
+        case Second::ListImport:
+            ChooseNewIR(rig, false, true);
+            break;
+        case Second::PresetImport:
+            rig.editor->Panel().fileDialogAnswers.push_back(preset);
+            rig.editor->OnImportPresetButton();
+            break;
+        }
+        rig.pedal.Release();
+        rig.Steps(100); // past every deadline
+
+        const auto& stored = rig.pedal.State().userIRs[kFirst];
+        EXPECT_TRUE(stored && Bytes(stored->begin(), stored->end()) == first)
+            << "the pedal does not hold the first IR";
+        EXPECT_TRUE(ReadFile(rig.home.UserIRFolder() + SlotFileName(kFirst)) == first)
+            << "the library does not hold the first IR";
+        for (const std::string& wrong : UnverifiedWrites(rig, before))
+            ADD_FAILURE() << wrong;
+        EXPECT_EQ(sent(0x0560), 1u) << "a second upload started";
+        EXPECT_EQ(rig.editor->Panel().fileDialogStartNames.size(), dialogs)
+            << "a file was asked for";
+        EXPECT_EQ(rig.MessageBoxes(),
+                  Boxes{c.second == Second::PresetImport ? kPresetImportWhileUploading
+                                                         : kImportWhileUploading});
+        EXPECT_TRUE(rig.editor->mConnected);
+        EXPECT_EQ(rig.editor->TagText(74), "First Cab");
+    }
+}
+
 } // namespace
