@@ -455,10 +455,17 @@ bool OmnarControl::IRUploadUnderWay() const {
            mAwaited == Awaited::UploadResult;
 }
 
+// A restore's end loses the pedal until the poll finds it again, and the
+// checksum report starts the sync: an upload armed before either would take
+// its awaited reply.
 bool OmnarControl::PedalTakesImport(const char* what) {
+    const bool restoring = mRestoreActive || mRestoreDone;
+    const bool syncing = mSlotSyncActive || mAwaited == Awaited::Checksums;
     const char* why = !mConnected          ? "the pedal is not connected"
                       : IRUploadUnderWay() ? "the pedal is still receiving an impulse response"
-                                           : nullptr;
+                      : restoring          ? "the pedal is busy with a bank restore"
+                      : syncing ? "the pedal is busy loading presets into the local library"
+                                : nullptr;
     if (!why)
         return true;
     ShowMessage(("The " + std::string(what) + " was not imported: " + why + ".").c_str());

@@ -325,8 +325,10 @@ private:
     // The pedal answered who it is after an IR dump it did not send.
     void AskAgainForUnsentIR();
     // False, after a box that says so, while no pedal is there to take what
-    // an import sends ("impulse response", "preset") or while it still takes
-    // an IR: the upload has one transfer, which a second would cut short.
+    // an import sends ("impulse response", "preset"), while it still takes
+    // an IR (the upload has one transfer, which a second would cut short), or
+    // while a bank restore or the library's preset sync runs: the upload
+    // would share their one awaited reply.
     bool PedalTakesImport(const char* what);
     void OnBackupIRPart(std::span<const uint8_t> m);
     void OnShortReply(std::span<const uint8_t> m);

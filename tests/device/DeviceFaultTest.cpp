@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -448,6 +450,41 @@ TEST(DeviceFaults, ASlotChosenWhileTheOtherAwaitsItsAnswerWaitsForIt) {
     }
 }
 
+// The imports a busy pedal refuses, and what each is.
+enum class RefusedImport { Slot8Import, ListImport, PresetImport };
+
+// Preset 15, playing user IR 12 in slot 7, as a file that carries IR 12's
+// image, which an import of it would upload to IR 15.
+std::string ExportOwnPreset(DeviceRig& rig) {
+    const std::string preset = rig.home.Folder() + "/own.z3p";
+    VxString exported(preset.c_str());
+    rig.editor->ExportPreset(exported);
+    EXPECT_EQ(ReadFile(preset).size(), 262u + 2436u);
+    rig.Steps(5);
+    return preset;
+}
+
+void ImportRefused(DeviceRig& rig, RefusedImport kind, const std::string& preset) {
+    switch (kind) {
+    case RefusedImport::Slot8Import:
+        ChooseNewIR(rig, false, false);
+        break;
+    case RefusedImport::ListImport:
+        ChooseNewIR(rig, false, true);
+        break;
+    case RefusedImport::PresetImport:
+        rig.editor->Panel().fileDialogAnswers.push_back(preset);
+        rig.editor->OnImportPresetButton();
+        break;
+    }
+}
+
+std::string Refusal(RefusedImport kind, const std::string& why) {
+    return std::string(kind == RefusedImport::PresetImport ? "The preset"
+                                                           : "The impulse response") +
+           " was not imported: " + why + ".";
+}
+
 // A second import while the pedal still takes the first IR would share its
 // one transfer: the first IR would be cut short, or taken by the pedal but
 // never written to the library nor named on its slot. The second is refused
@@ -455,21 +492,17 @@ TEST(DeviceFaults, ASlotChosenWhileTheOtherAwaitsItsAnswerWaitsForIt) {
 // upload; the first ends as it would alone, on the pedal and in the library.
 // Preset 15 plays user IR 12 in slot 7, whose IMPORT uploads to IR 15.
 TEST(DeviceFaults, AnImportWhileAnIRUploadIsUnderWayIsRefused) {
-    const char* const kImportWhileUploading =
-        "The impulse response was not imported: the pedal is still receiving an impulse response.";
-    const char* const kPresetImportWhileUploading =
-        "The preset was not imported: the pedal is still receiving an impulse response.";
     enum class Stage { AwaitingReadiness, Midway, AwaitingVerdict };
-    enum class Second { SlotImport, ListImport, PresetImport };
+    using Second = RefusedImport;
     struct Case {
         const char* what;
         Stage stage;
         Second second;
     };
     const Case cases[] = {
-        {"slot 8 IMPORT, before the pedal is ready", Stage::AwaitingReadiness, Second::SlotImport},
-        {"slot 8 IMPORT, midway", Stage::Midway, Second::SlotImport},
-        {"slot 8 IMPORT, before the verdict", Stage::AwaitingVerdict, Second::SlotImport},
+        {"slot 8 IMPORT, before the pedal is ready", Stage::AwaitingReadiness, Second::Slot8Import},
+        {"slot 8 IMPORT, midway", Stage::Midway, Second::Slot8Import},
+        {"slot 8 IMPORT, before the verdict", Stage::AwaitingVerdict, Second::Slot8Import},
         {"list import, midway", Stage::Midway, Second::ListImport},
         {"preset import, before the verdict", Stage::AwaitingVerdict, Second::PresetImport},
     };
@@ -478,12 +511,7 @@ TEST(DeviceFaults, AnImportWhileAnIRUploadIsUnderWayIsRefused) {
         SCOPED_TRACE(c.what);
         DeviceRig rig;
         ASSERT_NE(SelectPresetPlaying(rig, true, 12), "") << "preset 15 and its IR did not come";
-        // The preset as a file carrying IR 12's image, which it would upload to IR 15.
-        const std::string preset = rig.home.Folder() + "/own.z3p";
-        VxString exported(preset.c_str());
-        rig.editor->ExportPreset(exported);
-        ASSERT_EQ(ReadFile(preset).size(), 262u + 2436u);
-        rig.Steps(5);
+        const std::string preset = ExportOwnPreset(rig);
         const Library before = Snapshot(rig.home.Folder() + "/OmnarControl");
         rig.editor->Panel().ClearCalls();
 
@@ -514,18 +542,7 @@ TEST(DeviceFaults, AnImportWhileAnIRUploadIsUnderWayIsRefused) {
         ASSERT_TRUE(reached) << "the first upload did not get there";
         const std::size_t dialogs = rig.editor->Panel().fileDialogStartNames.size();
 
-        switch (c.second) {
-        case Second::SlotImport:
-            ChooseNewIR(rig, false, false);
-            break;
-        case Second::ListImport:
-            ChooseNewIR(rig, false, true);
-            break;
-        case Second::PresetImport:
-            rig.editor->Panel().fileDialogAnswers.push_back(preset);
-            rig.editor->OnImportPresetButton();
-            break;
-        }
+        ImportRefused(rig, c.second, preset);
         rig.pedal.Release();
         rig.Steps(100); // past every deadline
 
@@ -540,10 +557,147 @@ TEST(DeviceFaults, AnImportWhileAnIRUploadIsUnderWayIsRefused) {
         EXPECT_EQ(rig.editor->Panel().fileDialogStartNames.size(), dialogs)
             << "a file was asked for";
         EXPECT_EQ(rig.MessageBoxes(),
-                  Boxes{c.second == Second::PresetImport ? kPresetImportWhileUploading
-                                                         : kImportWhileUploading});
+                  Boxes{Refusal(c.second, "the pedal is still receiving an impulse response")});
         EXPECT_TRUE(rig.editor->mConnected);
         EXPECT_EQ(rig.editor->TagText(74), "First Cab");
+    }
+}
+
+// An import while the pedal is busy with a bank restore or with loading the
+// library's presets would share the one awaited reply with it: held back past
+// a restore, its upload took the place of the reconnection's checksum report
+// and the library the restore cleared was never refilled; sent during a sync,
+// it lost its 'c' to the sync's end and never finished. The import is refused
+// with a box naming the transfer, before any file is asked for; the transfer
+// ends as it would alone, the library holding the pedal's presets and the
+// pedal its IRs. Each transfer is held at a reply until past the tick that
+// would send an upload's first part. Preset 15 plays user IR 12 in slot 7.
+TEST(DeviceFaults, AnImportWhileARestoreOrSyncIsUnderWayIsRefused) {
+    enum class Transfer { Restore, Rebuild, Reconnection };
+    using Second = RefusedImport;
+    struct Case {
+        const char* what;
+        Transfer transfer;
+        Second second;
+    };
+    const Case cases[] = {
+        {"restore, slot 8 IMPORT", Transfer::Restore, Second::Slot8Import},
+        {"restore, list import", Transfer::Restore, Second::ListImport},
+        {"restore, preset import", Transfer::Restore, Second::PresetImport},
+        {"rebuild, slot 8 IMPORT", Transfer::Rebuild, Second::Slot8Import},
+        {"rebuild, preset import", Transfer::Rebuild, Second::PresetImport},
+        {"reconnection, slot 8 IMPORT", Transfer::Reconnection, Second::Slot8Import},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        ASSERT_NE(SelectPresetPlaying(rig, true, 12), "") << "preset 15 and its IR did not come";
+        const std::string preset = ExportOwnPreset(rig);
+        const auto pedalIRs = rig.pedal.State().userIRs;
+        const int playedB = PedalPlays(rig, false);
+
+        const std::size_t from = rig.sent.size();
+        const auto sent = [&](int command) { return rig.SentWithCommand(command, from).size(); };
+        const auto checksumsAsked = [&] {
+            const auto asked = rig.SentWithCommand(0x0555, from);
+            return std::count_if(asked.begin(), asked.end(),
+                                 [](const Bytes& m) { return m[7] == 3; });
+        };
+        // Holds the replies to the nth message with the command from now on.
+        const auto hold = [&](int command, std::size_t nth) {
+            char rule[32];
+            std::snprintf(rule, sizeof rule, "hold:%02X:%zu", command & 0x7F,
+                          rig.SentWithCommand(command).size() + nth);
+            rig.pedal.AddFault(*devsim::ParseFaultRule(rule).rule);
+        };
+        switch (c.transfer) {
+        case Transfer::Restore: {
+            hold(0x057F, 1);
+            hold(0x0555, 2); // the reconnection's identity request, then its checksums
+            Bytes bank;
+            for (int slot = 0; slot < 3; ++slot) {
+                devsim::PresetImage image = devsim::DefaultPreset(slot);
+                image[2] = 'R';
+                const Bytes dump = devsim::BuildDump(0x41, 0x0C, std::uint8_t(slot), image);
+                bank.insert(bank.end(), dump.begin(), dump.end());
+            }
+            const std::string path = rig.home.Folder() + "/bank.z3b";
+            WriteFile(path, bank);
+            rig.editor->Panel().fileDialogAnswers.push_back(path);
+            rig.editor->OnHostRequestingMessage(5);
+            break;
+        }
+        case Transfer::Rebuild:
+            hold(0x0540, 128);
+            rig.editor->OnHostRequestingMessage(3);
+            break;
+        case Transfer::Reconnection:
+            rig.pedal.MutableState().presets[3][2] = 'X';
+            hold(0x0555, 2);
+            rig.editor->OnReconnectButton();
+            break;
+        }
+        const std::size_t boxesAtStart = rig.MessageBoxes().size();
+        const bool reached = rig.RunUntil(
+            [&] {
+                switch (c.transfer) {
+                case Transfer::Restore:
+                    return sent(0x057F) > 0;
+                case Transfer::Rebuild:
+                    return sent(0x0540) >= 128;
+                case Transfer::Reconnection:
+                    return checksumsAsked() > 0;
+                }
+                return false;
+            },
+            100);
+        ASSERT_TRUE(reached) << "the transfer did not get there";
+        const std::size_t dialogs = rig.editor->Panel().fileDialogStartNames.size();
+
+        ImportRefused(rig, c.second, preset);
+        rig.Steps(2);
+        rig.pedal.Release();
+        if (c.transfer == Transfer::Restore) {
+            ASSERT_TRUE(rig.RunUntil([&] { return checksumsAsked() > 0; }, 200))
+                << "the pedal was not found again";
+            rig.Steps(2);
+            rig.pedal.Release();
+        }
+        const auto libraryIsThePedals = [&] {
+            for (int slot = 0; slot < 128; ++slot) {
+                const auto& image = rig.pedal.State().presets[std::size_t(slot)];
+                if (ReadFile(rig.PresetFile(slot)) != Bytes(image.begin(), image.end()))
+                    return false;
+            }
+            return true;
+        };
+        rig.RunUntil([&] { return rig.editor->mConnected && libraryIsThePedals(); }, 200);
+        rig.Steps(100); // past every deadline
+
+        EXPECT_TRUE(rig.editor->mConnected);
+        EXPECT_TRUE(libraryIsThePedals()) << "the library does not hold the pedal's presets";
+        if (c.transfer == Transfer::Restore)
+            for (int slot = 0; slot < 3; ++slot)
+                EXPECT_EQ(rig.pedal.State().presets[std::size_t(slot)][2], 'R')
+                    << "preset " << slot << " was not restored";
+        EXPECT_TRUE(rig.pedal.State().userIRs == pedalIRs) << "an IR of the pedal was replaced";
+        // A list import's first click assigns its row's IR, as it does alone.
+        EXPECT_EQ(PedalPlays(rig, false), c.second == Second::ListImport ? 5 : playedB)
+            << "slot 8 plays another IR";
+        EXPECT_TRUE(rig.editor->mStagedIRImage.empty() && !rig.editor->mIRUploadSending &&
+                    rig.editor->mAwaited == decltype(rig.editor->mAwaited)::None)
+            << "an upload was left under way";
+        EXPECT_EQ(sent(0x0560), 0u) << "an upload started";
+        EXPECT_EQ(rig.editor->Panel().fileDialogStartNames.size(), dialogs)
+            << "a file was asked for";
+        const std::vector<std::string> boxes = rig.MessageBoxes();
+        Boxes expected{Refusal(c.second, c.transfer == Transfer::Restore
+                                             ? "the pedal is busy with a bank restore"
+                                             : "the pedal is busy loading presets into the local "
+                                               "library")};
+        if (c.transfer == Transfer::Restore)
+            expected.push_back("Finished successfully!");
+        EXPECT_EQ(Boxes(boxes.begin() + std::ptrdiff_t(boxesAtStart), boxes.end()), expected);
     }
 }
 
