@@ -121,8 +121,15 @@ void TextView::ReplaceSelection(const std::string& text) {
 // a mark waits for the lines it needs and replaces any scroll still pending, so
 // the last request is where the view ends (a start asked for while an end's
 // lines were still being measured once stayed at the end on a loaded machine).
+//
+// A request first stops any glide GTK is still animating: a start asked for a
+// frame into a glide to the end counts as met (the view is still at its first
+// pixel), and the glide would then carry the view to the end regardless.
 void TextView::ScrollToBufferEdge(bool end) {
     GtkTextView* view = GTK_TEXT_VIEW(m_text);
+    if (GtkAdjustment* vertical = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(m_text)))
+        gtk_adjustment_set_value(vertical, end ? gtk_adjustment_get_value(vertical)
+                                               : gtk_adjustment_get_lower(vertical));
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
     GtkTextIter at;
     if (end)

@@ -318,6 +318,11 @@ TEST_F(DialogControlsTest, MultiLineEditsSelectScrollAndReplace) {
     EXPECT_TRUE(ak::test::PumpUntil([&] { return ak::test::NativeVerticalScroll(*text) > 0; }));
     SendMessage(edit, EM_SCROLL, 6, 0);
     EXPECT_TRUE(ak::test::PumpUntil([&] { return ak::test::NativeVerticalScroll(*text) == 0; }));
+    // The top asked for just as the glide to the bottom begins: GTK deems it
+    // met, and the glide went on to the bottom.
+    SendMessage(edit, EM_SCROLL, 7, 0);
+    SendMessage(edit, EM_SCROLL, 6, 0);
+    EXPECT_EQ(ak::test::MostVerticalScrollOver(*text, 1000), 0);
     EXPECT_TRUE(commands.empty()) << "the program's changes report nothing";
 
     ak::test::TypeIntoNativeWidget(*text, "!");

@@ -626,6 +626,35 @@ double NativeVerticalScroll(NativeView& view) {
                     : 0;
 }
 
+double MostVerticalScrollOver(NativeView& view, int frameTimeMs) {
+    GtkWidget* scroller = ScrollerOf(view);
+    GdkFrameClock* clock = scroller ? gtk_widget_get_frame_clock(scroller) : nullptr;
+    if (!clock)
+        return -1;
+    struct Watch {
+        GtkAdjustment* adjustment;
+        gint64 until;
+        double most = 0;
+        bool done = false;
+    } watch{gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller)),
+            gdk_frame_clock_get_frame_time(clock) + gint64{frameTimeMs} * 1000};
+    // A tick callback of our own keeps frames coming when nothing else asks.
+    const guint tick = gtk_widget_add_tick_callback(
+        scroller,
+        [](GtkWidget*, GdkFrameClock* frames, gpointer data) -> gboolean {
+            auto& w = *static_cast<Watch*>(data);
+            w.most = std::max(w.most, gtk_adjustment_get_value(w.adjustment));
+            w.done = gdk_frame_clock_get_frame_time(frames) >= w.until;
+            return w.done ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+        },
+        &watch, nullptr);
+    if (!PumpUntil([&] { return watch.done; })) {
+        gtk_widget_remove_tick_callback(scroller, tick);
+        return -1;
+    }
+    return watch.most;
+}
+
 void PressReturnInNativeWidget(NativeView& view) {
     if (GtkWidget* entry = EntryOf(view)) {
         gtk_widget_activate(entry);

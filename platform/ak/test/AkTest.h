@@ -140,6 +140,11 @@ void PressReturnInNativeWidget(NativeView& view);
 int NativeDisplayLines(NativeView& view);
 // How far a native view's scrolled widget stands from its top, in pixels.
 double NativeVerticalScroll(NativeView& view);
+// How far from its top a native view's scrolled widget stood at most, frame
+// by frame, until its frame clock had moved on by frameTimeMs: long enough for
+// any scroll animation begun before the call to have ended. Below zero when
+// the clock never got that far within the wait bound.
+double MostVerticalScrollOver(NativeView& view, int frameTimeMs);
 
 // Changes the desktop theme as the user's settings would.
 void SetTheme(const char* name, bool preferDark);
