@@ -65,6 +65,9 @@ public:
     // of its stream went away: then nothing of it may be called again.
     virtual bool UsesJackServer() const { return false; }
     virtual bool ServerGone() const { return false; }
+    // Whether the stream's client heard its server end (not a drop by a
+    // server that runs on): the program's other clients of it are gone too.
+    virtual bool ServerEnded() const { return false; }
     // Once ServerGone: frees what the stream holds (its buffers) without a
     // call to the server's client, which is kept; nothing is called after.
     virtual void ReleaseGoneStream() {}

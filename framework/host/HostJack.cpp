@@ -45,6 +45,11 @@ void StandaloneHost::JackAnsweredAgain() {
 
 void StandaloneHost::LeaveGoneServer() {
     ReleaseGoneStreams();
+    // The stream's client may hear of the server's end before the watch's
+    // does, and the MIDI clients on that server are gone with it: kept, they
+    // would take a firmware update's parts for a pedal no longer there.
+    if (mAudio && mAudio->UsesJackServer() && mAudio->ServerEnded())
+        mOptions.jack->Departed();
     const uint64_t departures = mOptions.jack->Departures();
     const bool midiGone =
         mMidiApi == MidiApi::Jack && HasMidiObjects() && departures != mJackDepartures;

@@ -137,6 +137,21 @@ public:
     uint64_t News() const override { return mTold->news.load(); }
     uint64_t Departures() const override { return mTold->departures.load(); }
     void ActedOn(uint64_t departures) override { mActed = departures; }
+    void Departed() override {
+        // Heard by the watch already: that end is counted.
+        if (mTold->gone.load() || mTold->departures.load() != mActed)
+            return;
+        auto told = std::make_shared<WatchNews>();
+        told->news = mTold->news.load() + 1;
+        told->departures = mTold->departures.load() + 1;
+        // The old client, and the news it may still hear, stay until the
+        // end uncalled; an open under way is left to it too.
+        AbandonUntilExit(std::exchange(mTold, std::move(told)));
+        if (mClient)
+            AbandonUntilExit(std::shared_ptr<void>(std::exchange(mClient, nullptr), [](void*) {}));
+        if (mOpening)
+            AbandonUntilExit(std::exchange(mOpening, nullptr));
+    }
     void KeepUntilExit() override { mKept = true; }
     std::optional<Frames> ServerFrames() const override {
         if (!mClient || mTold->gone.load() || mTold->departures.load() != mActed ||
@@ -148,7 +163,7 @@ public:
 
 private:
     jack_client_t* mClient = nullptr;
-    const std::shared_ptr<WatchNews> mTold = std::make_shared<WatchNews>();
+    std::shared_ptr<WatchNews> mTold = std::make_shared<WatchNews>();
     std::shared_ptr<WatchOpening> mOpening; // an open not yet taken
     uint64_t mActed = 0;                    // main thread only
     bool mKept = false;

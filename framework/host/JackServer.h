@@ -26,6 +26,10 @@ public:
     virtual uint64_t Departures() const = 0;
     // The program holds nothing of the servers gone up to this count.
     virtual void ActedOn(uint64_t departures) = 0;
+    // Another client of the program heard the server end before the watch's
+    // own did: the departure is counted now, and the watch's client, left
+    // unused, is not counted again when it hears.
+    virtual void Departed() = 0;
     // The program abandoned clients that a server running on dropped: libjack
     // faults when the process's last client closes after that, so the
     // watch's is kept until the process ends too.

@@ -67,6 +67,7 @@ struct JackStream::Core {
     std::vector<double> out;
     std::vector<double> in;
     std::atomic<bool> serverGone{false};
+    std::atomic<bool> serverEnded{false}; // told by the server, not found dropped
     // The server refused the activation; read once a start given up on ends.
     std::atomic<bool> refused{false};
     // The callback's side of Release: it runs only while not released, and
@@ -198,6 +199,10 @@ bool JackStream::ServerGone() const {
     return mCore && mCore->serverGone.load();
 }
 
+bool JackStream::ServerEnded() const {
+    return mCore && mCore->serverEnded.load();
+}
+
 void JackStream::ReleaseGone() {
     if (!ServerGone())
         return;
@@ -247,7 +252,10 @@ bool JackStream::Dropped() {
 
 // libjack's thread: a flag only; the main thread abandons the stream.
 void JackStream::Core::OnShutdown(void* self) {
-    static_cast<Core*>(self)->serverGone = true;
+    auto* core = static_cast<Core*>(self);
+    // Ended first: whoever sees the stream gone sees why.
+    core->serverEnded = true;
+    core->serverGone = true;
 }
 
 } // namespace host

@@ -44,6 +44,8 @@ public:
     bool IsOpen() const { return mCore != nullptr; }
     bool IsRunning() const { return mRunning; }
     bool ServerGone() const;
+    // Gone because the server told the client it ends.
+    bool ServerEnded() const;
     // Open, its server running, but its first port no longer on the server:
     // the server dropped the client without telling it. From then on the
     // stream counts as its server's gone (its client is never called again).

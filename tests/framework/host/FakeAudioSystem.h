@@ -95,6 +95,7 @@ public:
     bool ServerGone() const override {
         return (mSerial < mState->firstLive && mState->endHeard) || mDroppedSeen;
     }
+    bool ServerEnded() const override { return mSerial < mState->firstLive && mState->endHeard; }
     void ReleaseGoneStream() override;
     // As the program's own stream does: once found dropped it counts as gone.
     bool StreamDropped() override {

@@ -32,6 +32,11 @@ public:
     uint64_t News() const override { return mState->news.load(); }
     uint64_t Departures() const override { return mState->departures.load(); }
     void ActedOn(uint64_t departures) override { mState->acted = departures; }
+    // As the real watch: an end it heard itself is not counted twice.
+    void Departed() override {
+        if (mState->departures.load() == mState->acted.load())
+            ++mState->departures;
+    }
 
 private:
     std::shared_ptr<FakeJackState> mState;

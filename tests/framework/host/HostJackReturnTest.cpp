@@ -300,6 +300,33 @@ TEST_F(HostJackReturnTest, AServersEndIsActedOnBeforeAnyCallOrClient) {
     }
 }
 
+// The stream's client may hear of a server's end before the watch's own does,
+// and the server come back, the pedal's ports with it, before the watch
+// hears: the MIDI objects of the server that ended go at once, the pedal's
+// ports count as lost (a firmware update then ends in its error instead of
+// sending its parts into a dead client), nothing of them is called, and the
+// pedal is reached again through objects made anew.
+TEST_F(HostJackReturnTest, AnEndHeardFirstByTheStreamTakesTheMidiObjectsWithIt) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected({Device("Stored Out", 0, 2, false, true)}));
+    const uint64_t departures = mJack->departures.load();
+    mAudio->firstLive = mAudio->made; // the stream's server ended; the watch heard nothing
+    mMidi->calls.clear();
+    EXPECT_TRUE(mHost->RefindMidiPorts()) << "the open ports' loss untold";
+    EXPECT_EQ(mJack->departures.load(), departures + 1) << "the end was not counted once";
+    EXPECT_FALSE(AnyGone(mAudio->Calls())) << "a call to a gone audio object";
+    // The watch answers for the new server in the same look: what came before
+    // the new objects were made went to the old ones.
+    const auto& calls = mMidi->calls;
+    const auto made =
+        std::find(calls.begin(), calls.end(), "in create jack OmnarControl MIDI In 100");
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), made), std::vector<std::string>{"in cancel"})
+        << "a call to the ended server's MIDI objects";
+    EXPECT_NE(made, calls.end()) << "no MIDI objects made anew";
+    ASSERT_TRUE(mHost->MidiOutput());
+    EXPECT_TRUE(mHost->MidiOutput()->IsPortOpen()) << "the pedal was not reached again";
+    EXPECT_EQ(mMidi->reachedByOutput, "Pedal In");
+}
+
 // The input abandoned with its server is never called, but its callback is
 // cancelled: a thread of that client that runs again delivers nowhere.
 TEST_F(HostJackReturnTest, AnInputAbandonedWithItsServerDeliversNowhere) {

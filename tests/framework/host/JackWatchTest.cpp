@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdarg>
 #include <functional>
+#include <list>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -25,6 +27,14 @@ namespace {
 // the real one runs.
 std::function<void()> gBeforeActivate;
 std::atomic<int> gWatchOpens{0};
+// Every shutdown callback set, and how many of them libjack has called.
+std::atomic<int> gShutdownsHeard{0};
+struct ShutdownCallback {
+    JackShutdownCallback callback;
+    void* argument;
+};
+std::mutex gShutdownsMutex;
+std::list<ShutdownCallback> gShutdowns; // stable addresses, kept to the end
 
 } // namespace
 
@@ -42,6 +52,24 @@ extern "C" jack_client_t* __wrap_jack_client_open(const char* name, jack_options
     const char* server = va_arg(rest, const char*);
     va_end(rest);
     return __real_jack_client_open(name, options, status, server);
+}
+
+extern "C" void __real_jack_on_shutdown(jack_client_t* client, JackShutdownCallback callback,
+                                        void* argument);
+// Counts each call, then makes it as set.
+extern "C" void __wrap_jack_on_shutdown(jack_client_t* client, JackShutdownCallback callback,
+                                        void* argument) {
+    __real_jack_on_shutdown(
+        client,
+        [](void* set) {
+            ++gShutdownsHeard;
+            const auto* told = static_cast<ShutdownCallback*>(set);
+            told->callback(told->argument);
+        },
+        [&] {
+            const std::lock_guard lock(gShutdownsMutex);
+            return &gShutdowns.emplace_back(ShutdownCallback{callback, argument});
+        }());
 }
 
 extern "C" int __real_jack_activate(jack_client_t* client);
@@ -106,6 +134,36 @@ TEST_F(JackWatchTest, NothingIsOpenedBeforeAServersEndIsActedOn) {
     watch->ActedOn(watch->Departures());
     EXPECT_TRUE(Within(10s, [&] { return watch->Answers(); })) << "the new server went unseen";
     EXPECT_GT(gWatchOpens.load(), opened);
+}
+
+// Another of the program's clients may hear of a server's end before the
+// watch's own does: told so, the watch counts the end then, never uses its
+// client of that server again, and that client's own word of the same end,
+// when it comes, is no second departure.
+TEST_F(JackWatchTest, AnEndHeardFirstByAnotherClientIsCountedOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    const auto watch = host::MakeJackWatch();
+    ASSERT_TRUE(Within(10s, [&] { return watch->Answers(); }));
+    const uint64_t departures = watch->Departures();
+    watch->Departed();
+    watch->Departed();
+    EXPECT_EQ(watch->Departures(), departures + 1);
+    EXPECT_FALSE(watch->Answers()) << "answered before the end was acted on";
+    EXPECT_FALSE(watch->ServerFrames()) << "frames read through the left client";
+
+    const int heard = gShutdownsHeard.load();
+    mServer->Stop(10s);
+    ASSERT_TRUE(Within(10s, [&] { return gShutdownsHeard.load() > heard; }))
+        << "the left client never heard the end";
+    EXPECT_EQ(watch->Departures(), departures + 1) << "one end counted twice";
+
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    watch->ActedOn(watch->Departures());
+    EXPECT_TRUE(Within(10s, [&] { return watch->Answers(); })) << "the new server went unseen";
+    const uint64_t joined = watch->Departures();
+    mServer->Stop(10s);
+    EXPECT_TRUE(Within(10s, [&] { return watch->Departures() > joined; }))
+        << "the new server's end went untold";
 }
 
 } // namespace
