@@ -77,8 +77,13 @@ protected:
     void HoldTheFirstInItsQuit(std::optional<omnar::test::StoppedProcess>& first) {
         ASSERT_NO_FATAL_FAILURE(StartDevice());
         ASSERT_NO_FATAL_FAILURE(StartProgram());
-        ASSERT_TRUE(WaitUntil([&] { return Contains(Trace(), "SettingsDump"); }, kStepWait))
-            << "the editor did not reach the pedal";
+        // The checksums are asked for once the editor took the pedal's answer:
+        // only from then on does its quit tell the pedal. Its answer alone may
+        // wait unread while a loaded machine holds the editor.
+        ASSERT_TRUE(
+            WaitUntil([&] { return Contains(Trace(), "SettingsRequest type 03"); }, kStepWait))
+            << "the editor did not reach the pedal:\n"
+            << Trace();
         const std::size_t mark = Trace().size();
         Keys("ctrl+q");
         // The quit under way: the pedal told the editor closes.
