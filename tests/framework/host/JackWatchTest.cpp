@@ -59,17 +59,19 @@ extern "C" void __real_jack_on_shutdown(jack_client_t* client, JackShutdownCallb
 // Counts each call, then makes it as set.
 extern "C" void __wrap_jack_on_shutdown(jack_client_t* client, JackShutdownCallback callback,
                                         void* argument) {
+    ShutdownCallback* set = nullptr;
+    {
+        const std::lock_guard lock(gShutdownsMutex);
+        set = &gShutdowns.emplace_back(ShutdownCallback{callback, argument});
+    }
     __real_jack_on_shutdown(
         client,
-        [](void* set) {
+        [](void* told) {
             ++gShutdownsHeard;
-            const auto* told = static_cast<ShutdownCallback*>(set);
-            told->callback(told->argument);
+            const auto* as = static_cast<const ShutdownCallback*>(told);
+            as->callback(as->argument);
         },
-        [&] {
-            const std::lock_guard lock(gShutdownsMutex);
-            return &gShutdowns.emplace_back(ShutdownCallback{callback, argument});
-        }());
+        set);
 }
 
 extern "C" int __real_jack_activate(jack_client_t* client);
