@@ -659,8 +659,8 @@ protected:
     // sent stays asked, and so is not asked for again, until a reconnect.
     std::array<bool, kIRNumberCount> mIRDumpAsked{};
     // The settings dumps (types 0, 1, 2) asked for and not yet answered: one
-    // the pedal sends unasked would end a bulk transfer under way or
-    // overwrite what the panel shows.
+    // the pedal sends unasked must not end a bulk transfer under way or fetch
+    // the stored preset over the panel's edits.
     std::array<bool, 3> mSettingsAsked{};
     // A refusal ('b') answers an ordinary message only this long after it
     // went; a confirmation ('W') a settings write or factory reset.

@@ -327,21 +327,27 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
         OnIdentityReply(m);
         return;
     }
-    if (!omnar::DumpChecksumOk(m) || !TakeAskedSettings(m[7]))
+    if (!omnar::DumpChecksumOk(m))
         return;
+    // The pedal sends its settings unasked after a change on its own
+    // controls: the values are taken, so that the next write carries them, but
+    // only an answer goes on with the exchange that asked for it.
+    const bool asked = TakeAskedSettings(m[7]);
     switch (m[7]) {
     case 0: {
-        const bool connecting = mAwaited == Awaited::Connect;
-        if (connecting)
-            Await(Awaited::None);
-        mApplyingValues = true;
+        const bool applying = std::exchange(mApplyingValues, true);
         for (int i = 0; i < 10; ++i)
             ApplyByte(89 + i, i == 5 ? (m[14] != 0 ? 1 : 0) : m[std::size_t(9 + i)], true);
         for (int i = 0; i < 3; ++i)
             ApplyByte(33 + i, m[std::size_t(19 + i)], true);
         ApplyByte(99, m[24], true);
         ApplyByte(100, m[25], true);
-        mApplyingValues = false;
+        mApplyingValues = applying;
+        if (!asked)
+            break;
+        const bool connecting = mAwaited == Awaited::Connect;
+        if (connecting)
+            Await(Awaited::None);
         SendBulkMode(0);
         // The reply carries the stored slot, not the edit buffer: asked for
         // after every report, it would take back the panel's unsaved edits,
@@ -409,8 +415,8 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
     }
 }
 
-// Settings dumps are taken as the answer to the editor's request only; the
-// checksums (type 3) go by what the connection awaits.
+// Each request is answered once; the checksums (type 3) go by what the
+// connection awaits instead.
 bool OmnarControl::TakeAskedSettings(int type) {
     if (type < 0 || type >= int(mSettingsAsked.size()))
         return true;

@@ -565,7 +565,14 @@ Bytes OtherSettings(DeviceRig& rig, int type) {
     return devsim::BuildDump(0x52, rig.pedal.State().versionByte, std::uint8_t(type), data);
 }
 
-// The settings the editor holds: the global settings, the CC table and the program map.
+// The settings the editor holds: the global settings, the CC table and the
+// program map, at the places below.
+constexpr std::size_t HeldParam(int index) {
+    return index < 89 ? std::size_t(index - 33) : std::size_t(3 + index - 89);
+}
+constexpr std::size_t HeldMapEntry(int entry) {
+    return HeldParam(117) + std::size_t(entry);
+}
 std::vector<int> HeldSettings(RigEditor& editor) {
     std::vector<int> held;
     for (int index = 33; index <= 35; ++index)
@@ -584,11 +591,19 @@ bool IsChecksumsRequest(const Bytes& m) {
 
 // A reply is acted on only as the answer to the editor's own request: one
 // nobody asked for sends nothing, changes neither the panel nor the library,
-// and disturbs no sync or upload under way.
+// and disturbs no sync or upload under way. The pedal's settings, which it
+// sends unasked after a change on its own controls, are the exception: they
+// are taken, and the rest holds for them too.
 TEST(DeviceLife, AReplyNobodyAskedForChangesNothing) {
     struct Reply {
         const char* what;
         std::function<std::vector<Bytes>(DeviceRig&)> build;
+        // The change on the pedal's controls the reply reports, and what the
+        // editor then holds.
+        std::function<void(devsim::SimState&, std::vector<int>& held)> pedalChange = {};
+    };
+    const auto pedalsSettings = [](std::uint8_t type) {
+        return [type](DeviceRig& r) { return std::vector<Bytes>{*r.pedal.SettingsReply(type)}; };
     };
     const Reply replies[] = {
         {"checksums the pedal holds",
@@ -602,12 +617,30 @@ TEST(DeviceLife, AReplyNobodyAskedForChangesNothing) {
          [](DeviceRig&) { return devsim::BuildIRDump(7, devsim::SyntheticFactoryIR(2)); }},
         {"IR names block 2",
          [](DeviceRig& r) { return PedalsAnswer(r, omnar::BuildIRNamesRequest(2)); }},
-        {"global settings", [](DeviceRig& r) { return std::vector<Bytes>{OtherSettings(r, 0)}; }},
-        {"CC table", [](DeviceRig& r) { return std::vector<Bytes>{OtherSettings(r, 1)}; }},
-        {"program map", [](DeviceRig& r) { return std::vector<Bytes>{OtherSettings(r, 2)}; }},
+        {"global settings", pedalsSettings(0),
+         [](devsim::SimState& s, std::vector<int>& held) {
+             // The played preset's values 33..35 travel along, unchanged.
+             for (std::size_t i = 0; i < 3; ++i)
+                 s.globals[11 + i] = s.editBuffer[devsim::kPresetValuesOffset + 33 + i];
+             s.globals[5] = 16; // MIDI channel 16
+             s.globals[16] = 1; // cabinet bypass
+             held[HeldParam(93)] = 16;
+             held[HeldParam(99)] = 1;
+         }},
+        {"CC table", pedalsSettings(1),
+         [](devsim::SimState& s, std::vector<int>& held) {
+             s.ccTable[0] = 20;
+             held[HeldParam(101)] = 20;
+         }},
+        {"program map", pedalsSettings(2),
+         [](devsim::SimState& s, std::vector<int>& held) {
+             s.programMap[5] = 77;
+             for (int i = 0; i < 128; ++i)
+                 held[HeldMapEntry(i)] = s.programMap[std::size_t(i)];
+         }},
     };
     // The settings of a connected editor nothing else reached.
-    const std::vector<int> pedalsSettings = [] {
+    const std::vector<int> connectedSettings = [] {
         DeviceRig plain;
         EXPECT_TRUE(plain.Connect());
         return HeldSettings(*plain.editor);
@@ -662,6 +695,9 @@ TEST(DeviceLife, AReplyNobodyAskedForChangesNothing) {
             const Library before = Snapshot(rig.home.Folder() + "/OmnarControl");
             const std::size_t from = rig.sent.size();
             const bool bulkOpen = rig.pedal.State().bulkOpen;
+            std::vector<int> held = connectedSettings;
+            if (reply.pedalChange)
+                reply.pedalChange(rig.pedal.MutableState(), held);
             for (const Bytes& m : reply.build(rig))
                 rig.FeedNow(m);
             EXPECT_EQ(rig.pedal.State().bulkOpen, bulkOpen) << "the bulk mode was left";
@@ -689,7 +725,7 @@ TEST(DeviceLife, AReplyNobodyAskedForChangesNothing) {
                 EXPECT_EQ(rig.editor->GetParam(0)->CurrentValue(), edited)
                     << "the edit was taken back";
             }
-            EXPECT_EQ(HeldSettings(*rig.editor), pedalsSettings) << "settings were taken";
+            EXPECT_EQ(HeldSettings(*rig.editor), held) << "settings are not the pedal's";
             EXPECT_TRUE(rig.MessageBoxes().empty());
             EXPECT_TRUE(rig.editor->mConnected);
         }
@@ -697,7 +733,8 @@ TEST(DeviceLife, AReplyNobodyAskedForChangesNothing) {
 }
 
 // A settings request the port did not take asked for nothing: the next dump
-// of its type, which the pedal sends unasked, is dropped as any other.
+// of its type is one the pedal sent unasked, taken without going on with any
+// exchange.
 TEST(DeviceLife, ASettingsRequestThePortRefusedAsksForNothing) {
     DeviceRig plain;
     ASSERT_TRUE(plain.Connect());
@@ -710,9 +747,12 @@ TEST(DeviceLife, ASettingsRequestThePortRefusedAsksForNothing) {
         rig.editor->SendSettingsRequest(type);
         rig.host.output->answer = true;
         rig.host.output->messages.clear(); // the port took nothing
+        const std::size_t from = rig.sent.size();
         rig.FeedNow(OtherSettings(rig, type));
         rig.Steps(10);
-        EXPECT_EQ(HeldSettings(*rig.editor), pedalsSettings) << "an unasked dump was taken";
+        for (std::size_t i = from; i < rig.sent.size(); ++i)
+            ADD_FAILURE() << "sent " << Hex(rig.sent[i], 9);
+        EXPECT_NE(HeldSettings(*rig.editor), pedalsSettings) << "the pedal's settings were dropped";
         EXPECT_TRUE(rig.editor->mConnected);
     }
 }

@@ -222,6 +222,11 @@ void DeviceSim::InjectPresetChange(int slot, std::int64_t nowMs) {
     Enqueue(PresetReply(mState.currentSlot), nowMs);
 }
 
+void DeviceSim::InjectSettings(std::uint8_t type, std::int64_t nowMs) {
+    if (auto dump = SettingsReply(type))
+        Enqueue(std::move(*dump), nowMs);
+}
+
 void DeviceSim::InjectRaw(Bytes message, std::int64_t nowMs) {
     Enqueue(std::move(message), nowMs);
 }

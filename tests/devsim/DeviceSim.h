@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,13 @@ public:
     // come out of the next Poll or Receive.
     void InjectParamValue(std::uint8_t index, std::uint8_t value, std::int64_t nowMs);
     void InjectPresetChange(int slot, std::int64_t nowMs);
+    // The settings dump of the type (0, 1, 2) as the pedal now holds it, as
+    // it sends after a change on its own controls.
+    void InjectSettings(std::uint8_t type, std::int64_t nowMs);
     void InjectRaw(Bytes message, std::int64_t nowMs);
 
+    // The settings dump of the type as the pedal holds it, or none for an unknown type.
+    std::optional<Bytes> SettingsReply(std::uint8_t type) const;
     const SimState& State() const { return mState; }
     SimState& MutableState() { return mState; }
     bool Rebooting(std::int64_t nowMs) const { return nowMs < mRebootUntilMs; }
@@ -102,7 +108,6 @@ private:
     Outcome OnIRNamesRequest(ByteView m);
     Outcome OnIRDumpRequest(ByteView m);
     Bytes PresetReply(int slot) const;
-    Bytes SettingsReply(std::uint8_t type, const PresetImage& data) const;
 
     // IR transfers into the pedal.
     Outcome OnIRFirst(ByteView m, bool restore);

@@ -38,10 +38,6 @@ Bytes DeviceSim::PresetReply(int slot) const {
     return BuildDump(0x41, kProtocolVersion, static_cast<std::uint8_t>(slot), mState.presets[slot]);
 }
 
-Bytes DeviceSim::SettingsReply(std::uint8_t type, const PresetImage& data) const {
-    return BuildDump(0x52, mState.versionByte, type, data);
-}
-
 DeviceSim::Outcome DeviceSim::OnEditBufferDump(ByteView m) {
     if (!DumpCheckOk(m)) {
         return {{}, "ignored: bad checksum"};
@@ -115,8 +111,7 @@ DeviceSim::Outcome DeviceSim::OnSettingsDump(ByteView m) {
     return {{BuildShortReply('W')}, {}};
 }
 
-DeviceSim::Outcome DeviceSim::OnSettingsRequest(ByteView m) {
-    const std::uint8_t type = m[7];
+std::optional<Bytes> DeviceSim::SettingsReply(std::uint8_t type) const {
     PresetImage data{};
     switch (type) {
     case 0:
@@ -142,9 +137,15 @@ DeviceSim::Outcome DeviceSim::OnSettingsRequest(ByteView m) {
         break;
     }
     default:
-        return {{}, "ignored: unknown settings type"};
+        return std::nullopt;
     }
-    return {{SettingsReply(type, data)}, {}};
+    return BuildDump(0x52, mState.versionByte, type, data);
+}
+
+DeviceSim::Outcome DeviceSim::OnSettingsRequest(ByteView m) {
+    if (auto reply = SettingsReply(m[7]))
+        return {{std::move(*reply)}, {}};
+    return {{}, "ignored: unknown settings type"};
 }
 
 DeviceSim::Outcome DeviceSim::OnFactoryReset(ByteView m) {

@@ -229,6 +229,111 @@ TEST(DevicePanel, OverlaysKeepThePanelsUnsavedEdits) {
         }
 }
 
+// The pedal sends its settings unasked after a change on its own controls:
+// the open page shows them and nothing goes back, and the player's next change
+// (or BACK) writes the pedal's values with that change, not the ones the page
+// held before. A copy with a bad checksum changes nothing.
+TEST(DevicePanel, AnOpenSettingsPageTakesThePedalsUnaskedSettings) {
+    using Editor = RigEditor;
+    using State = devsim::SimState;
+    const auto set = [](Editor& e, int index, int value) {
+        e.SetParamFromNormalised(index, e.GetParam(index)->ToNormalised(value));
+    };
+    struct Case {
+        const char* what;
+        std::uint8_t type;
+        const char* page;
+        std::function<void(Editor&)> open; // from the global settings page
+        std::function<void(State&)> pedalChange;
+        int shownParam, shownValue; // a field of the page and its value on the pedal now
+        std::function<void(Editor&)> playerChange;
+        std::function<void(State&)> written; // the player's change as the pedal keeps it
+    };
+    const Case cases[] = {
+        {"global settings", 0, group::kGlobalSettings, [](Editor&) {},
+         [](State& s) {
+             s.globals[5] = 16; // MIDI channel 16
+             s.globals[8] = 24; // tuner 452 Hz
+             s.globals[10] = 2; // detune bb
+             s.globals[16] = 1; // cabinet bypass
+             s.globals[17] = 1; // safe level
+         },
+         93, 16, [&](Editor& e) { set(e, 91, 1); }, // PATCH OFFSET 1-128
+         [](State& s) { s.globals[3] = 1; }},
+        {"MIDI CC map", 1, group::kMidiCC, [](Editor& e) { e.OnOpenMidiCCMap(); },
+         [](State& s) {
+             s.ccTable[0] = 20;
+             s.ccTable[4] = 91;
+         },
+         101, 20,
+         [&](Editor& e) {
+             set(e, 103, 50); // MID
+             e.OnMidiCCBack();
+         },
+         [](State& s) { s.ccTable[2] = 50; }},
+        {"MIDI program map", 2, group::kMidiProgramOffset0,
+         [](Editor& e) { e.OnOpenMidiProgramMap(); },
+         [](State& s) {
+             s.programMap[0] = 77;
+             s.programMap[100] = 3;
+         },
+         110, 77, // the box shows the entry of program 0
+         [&](Editor& e) {
+             set(e, 109, 100);
+             set(e, 110, 4);
+             e.OnMidiProgramBack();
+         },
+         [](State& s) { s.programMap[100] = 4; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        State state = devsim::FactoryState();
+        // The globals carry the played preset's values 33..35, which a write
+        // of the panel's values sends back.
+        for (std::size_t i = 0; i < 3; ++i)
+            state.globals[11 + i] = state.editBuffer[devsim::kPresetValuesOffset + 33 + i];
+        PanelRig p(state);
+        DeviceRig& rig = p.rig;
+        ASSERT_TRUE(rig.Connect());
+        rig.editor->OnHostRequestingMessage(2); // Device > Global Settings...
+        c.open(*rig.editor);
+        rig.Steps(5);
+        const double before = rig.editor->GetParam(c.shownParam)->CurrentValue();
+
+        c.pedalChange(rig.pedal.MutableState());
+        State expected = rig.pedal.State();
+        c.written(expected);
+        const std::size_t from = rig.sent.size();
+        Bytes corrupted = *rig.pedal.SettingsReply(c.type);
+        corrupted[265] ^= 0x01;
+        rig.pedal.InjectRaw(corrupted, rig.nowMs);
+        rig.Steps(5);
+        EXPECT_EQ(rig.editor->GetParam(c.shownParam)->CurrentValue(), before)
+            << "a dump with a bad checksum was taken";
+        rig.pedal.InjectSettings(c.type, rig.nowMs);
+        rig.Steps(5);
+        EXPECT_EQ(rig.sent.size(), from) << "an unasked dump was answered";
+        EXPECT_EQ(int(rig.editor->GetParam(c.shownParam)->CurrentValue()), c.shownValue);
+        const vx::IParam& param = *rig.editor->GetParam(c.shownParam);
+        const double shown = param.ToNormalised(param.CurrentValue());
+        int fields = 0;
+        p.Panel().ForEachControlInGroup(c.page, [&](vx::ui::IControl* control) {
+            if (control->GetParamIdx() != c.shownParam)
+                return;
+            ++fields;
+            EXPECT_FALSE(control->IsHidden());
+            EXPECT_EQ(control->GetValue(), shown) << "the page shows an old value";
+        });
+        EXPECT_EQ(fields, 1);
+
+        c.playerChange(*rig.editor);
+        rig.Steps(10);
+        EXPECT_EQ(rig.pedal.State().globals, expected.globals);
+        EXPECT_EQ(rig.pedal.State().ccTable, expected.ccTable);
+        EXPECT_EQ(rig.pedal.State().programMap, expected.programMap);
+    }
+}
+
 // IR 12 lives on the pedal only: chosen for slot 7 from the list the LIST
 // button opens, it is fetched, and the slot's row takes its name, also when
 // the list was closed before the IR arrived.
