@@ -734,8 +734,11 @@ void OmnarControl::OnLoaderReply(uint8_t reply) {
         break;
     case 0x14:
     case 0x15:
-        // A verdict with no image on its way to the loader answers nothing.
-        if (!FirmwareUnderWay())
+        // A verdict with no image on its way to the loader answers nothing,
+        // and only the done that follows the last part is the loader's: one
+        // before it (a late or doubled reply, a MIDI merge) would call an
+        // image cut short a success.
+        if (!FirmwareUnderWay() || (reply == 0x14 && mAwaited != Awaited::Loader))
             break;
         mFirmwareSending = false;
         mConnected = false;

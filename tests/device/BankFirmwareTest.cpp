@@ -501,4 +501,42 @@ TEST(Firmware, ASendNothingLeavesForFiveSecondsEndsInAnError) {
     }
 }
 
+// A loader "done" that comes before the last part went (a late or doubled
+// reply, a MIDI merge) is no verdict: the send goes on, and only the done
+// that follows the last part ends the update as a success.
+TEST(Firmware, AStrayLoaderDoneBeforeTheLastPartIsNoVerdict) {
+    const Bytes done = {0xF0, 0x00, 0x51, 0x21, 0x04, 0x14, 0xF7};
+    const Bytes image(20000, 0x3C);
+    const int parts = int((omnar::PackFirmwareFile(image)->size() + omnar::kFirmwarePartBytes - 1) /
+                          omnar::kFirmwarePartBytes);
+    struct Case {
+        const char* what;
+        int after; // parts sent when the done comes
+    };
+    const Case cases[] = {
+        {"after the enter", 0},
+        {"after the start", 1},
+        {"after chunk 10", 11},
+        {"after the last chunk", parts},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        // After the last part the pedal's own verdict is lost: the done
+        // given here is the one that follows it.
+        if (c.after == parts)
+            rig.pedal.AddFault(
+                *devsim::ParseFaultRule("unanswered:L20:" + std::to_string(parts - 1)).rule);
+        std::size_t from = 0;
+        ASSERT_NO_FATAL_FAILURE(SendFirmwareParts(rig, image, c.after, from));
+        ASSERT_EQ(FirmwarePartsSent(rig, from), c.after);
+        rig.FeedNow(done);
+        ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 400));
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{"Firmware update finished."});
+        EXPECT_EQ(FirmwarePartsSent(rig, from), parts);
+        EXPECT_EQ(rig.SentWithCommand(0x0410, from).size(), 1u);
+        EXPECT_EQ(rig.pedal.State().firmware, image);
+    }
+}
+
 } // namespace
