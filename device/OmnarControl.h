@@ -296,6 +296,9 @@ private:
     void ReportRefusedEntry(const std::string& path, int error);
     void OnSettingsReply(std::span<const uint8_t> m);
     void OnIdentityReply(std::span<const uint8_t> m);
+    // Whether the pedal of an identity reply may be talked to: false, after
+    // a box said so once, while another pedal answers the same requests.
+    bool PedalAnswersAlone(std::span<const uint8_t> m);
     void OnIRNamesReply(std::span<const uint8_t> m);
     // Whether a settings dump of the type answers a request; it does so once.
     bool TakeAskedSettings(int type);
@@ -585,6 +588,14 @@ protected:
     bool mPollWaitedForPorts = false; // a period passed with a MIDI port not joined
     // A device answered the identity request since the last poll.
     bool mIdentityAnswered = false;
+    // The serial that first answered the latest identity request, and
+    // whether another answered it too: two pedals on one pair of ports both
+    // answer every request, and the library would be filled from both.
+    std::optional<std::string> mIdentitySerial;
+    bool mOtherSerialAnswered = false;
+    // Two pedals answered the last request: none is talked to until one
+    // answers a request alone.
+    bool mTwoPedals = false;
     int32_t mPortWatchTicks = 0;
     std::vector<uint8_t> mTransferBuffer = std::vector<uint8_t>(kTransferBufferCapacity);
     int32_t mTransferPos = 0;

@@ -405,7 +405,7 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
         break;
     }
     case omnar::kSettingsIdentity:
-        if (mAwaited == Awaited::Identity) {
+        if (PedalAnswersAlone(m) && mAwaited == Awaited::Identity) {
             Await(Awaited::None);
             AskAgainForUnsentIR();
         }
@@ -442,6 +442,8 @@ void OmnarControl::OnIdentityReply(std::span<const uint8_t> m) {
     if (!omnar::DumpChecksumOk(m))
         return;
     if (m[7] == omnar::kSettingsIdentity) {
+        if (!PedalAnswersAlone(m))
+            return;
         mConnected = true;
         mGateMessageShown = false;
         EnableDeviceGroups(true);

@@ -4,6 +4,8 @@
 #include "device/PanelReach.h"
 #include "device/ParamTable.h"
 
+#include <utility>
+
 using namespace omnar::panel_reach;
 
 void OmnarControl::SendSettingsRequest(int type) {
@@ -15,6 +17,10 @@ void OmnarControl::SendSettingsRequest(int type) {
 }
 
 void OmnarControl::SendIdentityRequest() {
+    // A new round of answers: two pedals are taken as there while the last
+    // round had two serials.
+    mTwoPedals = std::exchange(mOtherSerialAnswered, false);
+    mIdentitySerial.reset();
     Send(omnar::BuildIdentityRequest());
 }
 

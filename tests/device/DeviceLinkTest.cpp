@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -160,6 +161,62 @@ TEST(DeviceLink, ALibraryInStepIsNotFetchedAgain) {
     ASSERT_TRUE(rig.Connect());
     EXPECT_EQ(RequestTrace(rig.sent),
               (std::vector<std::string>{"55 0F", "55 03", "55 00", "5B", "40 00"}));
+}
+
+// Two pedals joined to one pair of ports both answer every request: the
+// library would be filled from both. It is said once, and nothing more is
+// fetched or stored until one pedal answers alone; a second answer that
+// comes late stops what the first began.
+TEST(DeviceLink, TwoPedalsOnOnePairOfPortsAreSaidAndFillNothing) {
+    struct Case {
+        const char* what;
+        int lateMs; // the second pedal's first answer comes this much later
+    };
+    const Case cases[] = {
+        {"both answer at once", 0},
+        {"the second answers 300 ms later", 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        devsim::SimState other = devsim::FactoryState();
+        other.serial = "OMN-SIM-000002";
+        for (auto& preset : other.presets)
+            preset[devsim::kPresetNameOffset] = 'X';
+        rig.otherPedals.emplace_back(other);
+        if (c.lateMs > 0)
+            rig.otherPedals[0].AddFault(
+                *devsim::ParseFaultRule("delay=" + std::to_string(c.lateMs) + ":55:1").rule);
+        const auto identityRequests = [&] {
+            const auto asked = rig.SentWithCommand(0x0555);
+            return std::count_if(asked.begin(), asked.end(),
+                                 [](const Bytes& m) { return m[7] == 0x0F; });
+        };
+        EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 100));
+        const std::size_t said = rig.sent.size();
+        // Three more rounds of the poll answered by both.
+        EXPECT_TRUE(rig.RunUntil([&] { return identityRequests() >= 4; }, 400))
+            << "the poll stopped: connected";
+        EXPECT_EQ(rig.MessageBoxes(),
+                  std::vector<std::string>{
+                      "Two pedals answer on these MIDI ports: OMN-SIM-000001 and OMN-SIM-000002.\n"
+                      "Connect only one of them: the editor reads and writes nothing until one "
+                      "pedal answers alone."});
+        EXPECT_FALSE(rig.editor->mConnected);
+        EXPECT_FALSE(rig.editor->mSlotSyncActive);
+        EXPECT_TRUE(rig.SentWithCommand(0x0540, said).empty()) << "a preset was fetched";
+        EXPECT_TRUE(UnverifiedWrites(rig, {}).empty());
+        if (c.lateMs == 0)
+            EXPECT_EQ(Snapshot(rig.home.Folder() + "/OmnarControl").size(), 0u)
+                << "library files were written";
+
+        // The second pedal leaves: the one left is found, and its library fetched.
+        rig.otherPedals.clear();
+        ASSERT_TRUE(rig.Connect());
+        EXPECT_TRUE(UnverifiedWrites(rig, {}).empty());
+        EXPECT_EQ(ReadFile(rig.PresetFile(5)), Image(rig.pedal.State().presets[5]));
+        EXPECT_EQ(rig.MessageBoxes().size(), 1u);
+    }
 }
 
 class ConnectedRig : public ::testing::Test {

@@ -87,9 +87,15 @@ void DeviceRig::DeliverOutgoing() {
         sentTicks.push_back(ticks);
         for (const Bytes& reply : pedal.Receive(message, nowMs))
             Feed(reply);
+        for (devsim::DeviceSim& other : otherPedals)
+            for (const Bytes& reply : other.Receive(message, nowMs))
+                Feed(reply);
     }
     for (const Bytes& reply : pedal.Poll(nowMs))
         Feed(reply);
+    for (devsim::DeviceSim& other : otherPedals)
+        for (const Bytes& reply : other.Poll(nowMs))
+            Feed(reply);
 }
 
 void DeviceRig::Step() {

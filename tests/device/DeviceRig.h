@@ -114,6 +114,9 @@ public:
     vx::test::FakeHost host;
     std::unique_ptr<RigEditor> editor;
     devsim::DeviceSim pedal;
+    // Pedals joined to the same pair of ports: each takes every message the
+    // editor sends, and their replies follow the first pedal's.
+    std::vector<devsim::DeviceSim> otherPedals;
     std::vector<Bytes> sent;
     std::vector<int> sentTicks; // the transfer tick each sent message belongs to
     std::int64_t nowMs = 0;
