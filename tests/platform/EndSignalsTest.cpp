@@ -32,6 +32,8 @@ TEST(EndSignals, EachRunsOnTheMainLoopButOneIgnoredFromTheStart) {
         SCOPED_TRACE(std::string("signal ") + std::to_string(signal));
         const int before = asked;
         ASSERT_EQ(raise(signal), 0);
+        // raise() returns after the handler ran: the callback waits for the loop.
+        EXPECT_EQ(asked, before) << "the callback ran inside the signal handler";
         EXPECT_TRUE(pumped(before + 1));
         EXPECT_EQ(asked, before + 1);
     }
@@ -39,6 +41,7 @@ TEST(EndSignals, EachRunsOnTheMainLoopButOneIgnoredFromTheStart) {
     const int before = asked;
     ASSERT_EQ(raise(SIGHUP), 0);
     ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_EQ(asked, before) << "the callback ran inside the signal handler";
     EXPECT_TRUE(pumped(before + 1));
     EXPECT_EQ(asked, before + 1) << "the ignored SIGHUP was taken";
 }
