@@ -144,7 +144,7 @@ std::string ListenForLaterStarts(const Place& place) {
         if (error == EEXIST) {
             std::fprintf(stderr, "OmnarControl: %s is no socket of this program's: left as it is\n",
                          line->c_str());
-            cause = "a file of another kind stands there";
+            cause = "a file of another kind, or of another user's, stands there";
         } else if (error == EADDRINUSE) {
             std::fprintf(stderr, "OmnarControl: %s is another program's socket: left as it is\n",
                          line->c_str());

@@ -55,6 +55,12 @@ bool Served(const sockaddr_un& address) {
     return served;
 }
 
+// Another user's socket file is theirs, served or not: even a look at
+// whether it is served would be a call to their program.
+bool IsThisUsersSocket(const struct stat& file) {
+    return S_ISSOCK(file.st_mode) && file.st_uid == geteuid();
+}
+
 // The other end of a connected socket is a process of this user's: a socket
 // of another's, or its call, is nobody's to take.
 bool PeerIsThisUser(int fd) {
@@ -234,7 +240,7 @@ std::unique_ptr<CallListener> ListenForCalls(const std::string& path,
         return nullptr;
     struct stat standing {};
     if (lstat(path.c_str(), &standing) == 0) {
-        if (!S_ISSOCK(standing.st_mode)) {
+        if (!IsThisUsersSocket(standing)) {
             errno = EEXIST;
             return nullptr;
         }
@@ -285,9 +291,10 @@ CallAnswer CallRunningInstance(const std::string& path, std::chrono::millisecond
     sockaddr_un address;
     if (!SocketAddress(path, address))
         return CallAnswer::NobodyListens;
-    // Only a socket standing at the path itself: a link may lead anywhere.
+    // Only this user's socket standing at the path itself: a link may lead
+    // anywhere.
     struct stat standing {};
-    if (lstat(path.c_str(), &standing) != 0 || !S_ISSOCK(standing.st_mode))
+    if (lstat(path.c_str(), &standing) != 0 || !IsThisUsersSocket(standing))
         return CallAnswer::NobodyListens;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)

@@ -16,7 +16,8 @@ namespace sys {
 // folder's process lock listens (ProcessLock.h), so a socket nobody answers
 // on is a crash's leftover and is taken over; anything else at the path is
 // left alone. Either end takes only a peer of this user's, and a call goes
-// only to a socket standing at the path itself, never through a link.
+// only to a socket of this user's standing at the path itself, never through
+// a link.
 
 class CallListener {
 public:
@@ -31,9 +32,9 @@ public:
 // answered as said above, and onCall (when given) runs on the main loop, once
 // for the calls that came before it could run. Null,
 // errno set, when it cannot listen: EEXIST when something other than a
-// socket stands at the path, or a socket another program serves (both kept),
-// ENAMETOOLONG for a path too long for a socket's name, or why the socket
-// could not be made there.
+// socket of this user's stands at the path, EADDRINUSE for a socket another
+// program serves (all kept), ENAMETOOLONG for a path too long for a socket's
+// name, or why the socket could not be made there.
 std::unique_ptr<CallListener> ListenForCalls(const std::string& path, std::function<void()> onCall);
 
 enum class CallAnswer {

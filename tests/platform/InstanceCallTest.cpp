@@ -308,6 +308,47 @@ TEST_F(InstanceCall, OnlyThisUsersSocketAtThePathItselfIsCalledOrAnswered) {
     EXPECT_EQ(calls, 1) << "another user's call brought the program forward";
 }
 
+// A socket file another user owns is theirs, served or left dead: the owner
+// alone tells it, so a start neither calls it nor looks whether it is served,
+// and a listener keeps it.
+TEST_F(InstanceCall, AnotherUsersSocketFileIsNeitherConnectedToNorTakenOver) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's socket file needs root";
+    for (const bool served : {true, false}) {
+        SCOPED_TRACE(served ? "served" : "dead");
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        line.copy(address.sun_path, sizeof address.sun_path - 1);
+        ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(served ? listen(fd, 4) : close(fd), 0);
+        ASSERT_EQ(chown(line.c_str(), kNobody, kNobody), 0);
+        // A connect waits in the served socket's queue, taken or not.
+        const auto connected = [&] {
+            const int caller = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (caller >= 0)
+                close(caller);
+            return caller >= 0;
+        };
+
+        EXPECT_EQ(sys::CallRunningInstance(line, 2s), CallAnswer::NobodyListens);
+        if (served)
+            EXPECT_FALSE(connected()) << "the call connected to it";
+        errno = 0;
+        EXPECT_FALSE(sys::ListenForCalls(line, [] {})) << "it was taken over";
+        EXPECT_EQ(errno, EEXIST) << std::strerror(errno);
+        if (served)
+            EXPECT_FALSE(connected()) << "the listener connected to it";
+        struct stat kept {};
+        EXPECT_TRUE(lstat(line.c_str(), &kept) == 0 && S_ISSOCK(kept.st_mode) &&
+                    kept.st_uid == kNobody)
+            << "it was replaced";
+        if (served)
+            close(fd);
+        fs::remove(line);
+    }
+}
+
 // Whatever else stands at the socket's path is the user's or another
 // program's: it is left as it is and the listener refuses.
 TEST_F(InstanceCall, OnlyADeadSocketIsReplaced) {
