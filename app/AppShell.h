@@ -36,7 +36,8 @@ host::HostOptions ProductHostOptions();
 // Takes the editor's place for its settings folder, for the process's life,
 // and brings the main window forward at each later start's call. Empty when
 // this start runs; else the exit status it ends with when another editor
-// holds the place: 0 when that one was called forward, 1 when a box said why
+// holds the place, or answers at its line where no lock could be taken at
+// all: 0 when that one was called forward, 1 when a box said why
 // none comes (it does not answer, or it is ending and has not let go); on
 // stderr either way, before any port is opened. An editor in its quit is
 // waited for, a bounded time. `doubt` is what to tell the user once the

@@ -96,6 +96,19 @@ sys::CallAnswer CallTheRunningEditor(const Place& place) {
 
 enum class Holder { Answered, Silent, Stays, Left };
 
+// What the running editor's answer settles: nothing when nobody listens.
+std::optional<Holder> Heard(const Place& place) {
+    switch (CallTheRunningEditor(place)) {
+    case sys::CallAnswer::Answered:
+        return Holder::Answered;
+    case sys::CallAnswer::NoAnswer:
+        return Holder::Silent;
+    case sys::CallAnswer::NobodyListens:
+        break;
+    }
+    return std::nullopt;
+}
+
 // Another editor holds the lock: it is called until it answers or lets the
 // lock go, within the bounds, the lock then taken into `taken`. An editor in
 // its quit no longer listens.
@@ -103,14 +116,8 @@ Holder AwaitTheHolder(const Place& place, const std::string& lock, sys::ProcessL
     const auto deadline = Clock::now() + kEndingEditorWait;
     bool said = false;
     for (;;) {
-        switch (CallTheRunningEditor(place)) {
-        case sys::CallAnswer::Answered:
-            return Holder::Answered;
-        case sys::CallAnswer::NoAnswer:
-            return Holder::Silent;
-        case sys::CallAnswer::NobodyListens:
-            break;
-        }
+        if (const std::optional<Holder> heard = Heard(place))
+            return *heard;
         taken = sys::LockForProcessLife(lock);
         if (taken.result != sys::ProcessLockResult::HeldElsewhere)
             return Holder::Left;
@@ -189,11 +196,14 @@ std::optional<int> TakeTheOnlyEditorsPlace(std::string& doubt) {
             waitedFor = &g_spareLock;
         }
     }
-    // Only a start that finds a lock held calls: one holding the place calls
-    // nobody, whatever stands at the lines.
-    const Holder holder = waitedFor->result == sys::ProcessLockResult::HeldElsewhere
-                              ? AwaitTheHolder(place, held, *waitedFor)
-                              : Holder::Left;
+    // A start holding the place calls nobody, whatever stands at the lines.
+    // With no lock taken in either place nothing tells whether an editor
+    // runs: its line is called, and one of this user's answering is it.
+    Holder holder = Holder::Left;
+    if (waitedFor->result == sys::ProcessLockResult::HeldElsewhere)
+        holder = AwaitTheHolder(place, held, *waitedFor);
+    else if (g_lock.result == sys::ProcessLockResult::Failed)
+        holder = Heard(place).value_or(Holder::Left);
     switch (holder) {
     case Holder::Answered:
         std::fprintf(stderr,

@@ -36,6 +36,7 @@ constexpr const char* kSilentBox =
     "alert: OmnarControl: Another OmnarControl is running with these settings but does not answer.";
 constexpr const char* kLockKept =
     "so it makes sure it is the only editor with these settings through";
+constexpr const char* kNoLock = "so it cannot make sure it is the only editor with these settings.";
 constexpr const char* kEndingBox =
     "alert: OmnarControl: Another OmnarControl with these settings is ending and has not let go "
     "of them yet";
@@ -235,14 +236,26 @@ enum class Blocked { LockIsAFolder, FolderImmutable };
 struct BlockedCase {
     const char* name;
     Blocked blocked;
+    // The runtime folder open to others: no spare lock either.
+    bool runtimeRefused = false;
 };
 
 class LockNotTaken : public OnlyEditor, public ::testing::WithParamInterface<BlockedCase> {};
 
 // The first editor runs and says once, in one box with the settings' own
-// trouble, where it makes sure it is the only one instead; a later start
-// still calls it forward and opens no JACK client of its own.
+// trouble, where it makes sure it is the only one instead, or that it cannot;
+// a later start still calls it forward, once, and opens no JACK client of
+// its own.
 TEST_P(LockNotTaken, ALaterStartStillCallsTheFirstForward) {
+    const bool spare = !GetParam().runtimeRefused;
+    if (!spare) {
+        const fs::path runtime = mDir / "run" / "OmnarControl";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    }
+    const char* place = spare ? kLockKept : kNoLock;
     std::optional<omnar::test::ImmutableFile> frozen;
     if (GetParam().blocked == Blocked::LockIsAFolder) {
         fs::create_directories(Config() / "editor.lock");
@@ -259,7 +272,8 @@ TEST_P(LockNotTaken, ALaterStartStillCallsTheFirstForward) {
         << ProgramStderr();
     const std::string said = ProgramStderr();
     const std::string box = said.substr(said.find("alert: "));
-    EXPECT_TRUE(Contains(box, kLockKept) && Contains(box, "/run/OmnarControl/editor-")) << said;
+    EXPECT_TRUE(Contains(box, place) && Contains(box, "/run/OmnarControl/editor-") == spare)
+        << said;
     if (frozen)
         EXPECT_TRUE(Contains(box, "settings.ini cannot be written")) << said;
     ASSERT_TRUE(AnswerBox());
@@ -273,15 +287,17 @@ TEST_P(LockNotTaken, ALaterStartStillCallsTheFirstForward) {
         << "JACK clients came while the later start ran";
     // Called forward, it had run on past its box: any other would have come.
     EXPECT_EQ(Count(ProgramStderr(), "alert: "), 1) << ProgramStderr();
-    EXPECT_EQ(Count(ProgramStderr() + second->StderrText(), kLockKept), 1);
+    EXPECT_EQ(Count(ProgramStderr() + second->StderrText(), place), 1);
+    EXPECT_EQ(Count(ProgramStderr(), "raised: main window"), 1) << ProgramStderr();
     Keys("ctrl+q");
     EXPECT_EQ(WaitForExit(kExitWait), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(, LockNotTaken,
                          ::testing::Values(BlockedCase{"LockIsAFolder", Blocked::LockIsAFolder},
-                                           BlockedCase{"FolderImmutable",
-                                                       Blocked::FolderImmutable}),
+                                           BlockedCase{"FolderImmutable", Blocked::FolderImmutable},
+                                           BlockedCase{"LockIsAFolderRuntimeRefused",
+                                                       Blocked::LockIsAFolder, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A user's file named editor.sock ----
