@@ -71,6 +71,10 @@ void Launch() {
 
 namespace shell {
 
+void HearEndSignals() {
+    sys::OnEndSignals(&EndAsAsked);
+}
+
 host::HostOptions ProductHostOptions() {
     host::HostOptions options;
     options.makeProduct = [](const vx::InstanceInfo& info) -> std::unique_ptr<vx::IStandaloneApp> {
@@ -103,7 +107,6 @@ INT_PTR AppMessageHandler(int message, INT_PTR param1, INT_PTR param2) {
         std::string doubt;
         if (const std::optional<int> end = shell::TakeTheOnlyEditorsPlace(doubt))
             std::exit(*end);
-        sys::OnEndSignals(&EndAsAsked);
         // The panel's background is by far the largest image of the first
         // frame: it decodes while the audio and MIDI devices are opened.
         if (VxString background; vx::FindResourcePath("background.png", "png", background))

@@ -26,6 +26,9 @@ bool IsSandboxed();
 
 namespace shell {
 
+// From now on SIGTERM, SIGINT and SIGHUP ask the main window to close, on
+// the main loop; one that comes before the window closes it once it stands.
+void HearEndSignals();
 // The main window while it lives, else null.
 HWND MainWindow();
 // Shrinks the panel to the largest scale at which the window fits its

@@ -7,6 +7,9 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    // First of all: the start may wait for an ending editor's place, or be
+    // slow to open the toolkit, and a signal then must not kill it outright.
+    shell::HearEndSignals();
     IsSandboxed();
     shell::RegisterResources();
     // Lists and trees live in a library above the window core, so the program plugs them in.
