@@ -20,8 +20,14 @@ using host::StandaloneHost;
 constexpr UINT_PTR kServerTimer = 1;
 constexpr UINT kServerLookMs = 500;
 
+// A stalled server is waited for as an absent one: its devices' details
+// would hold the dialog, and come once it answers.
+bool WaitsForServer(const StandaloneHost& host) {
+    return host.AwaitsJackServer() || host.JackStalls();
+}
+
 void ShowServerWait(StandaloneHost& host, HWND dialog) {
-    const bool waits = host.AwaitsJackServer();
+    const bool waits = WaitsForServer(host);
     ShowWindow(GetDlgItem(dialog, shell::kServerSilentText), waits ? SW_SHOW : SW_HIDE);
     if (waits)
         SetTimer(dialog, kServerTimer, kServerLookMs, nullptr);
@@ -36,7 +42,7 @@ void RefillDevices(StandaloneHost& host, HWND dialog) {
 
 // The lists as the server answers: what the player sees is what OK keeps.
 void LookForServer(StandaloneHost& host, HWND dialog) {
-    if (!host.TryJackAgain() || host.AwaitsJackServer())
+    if (!host.TryJackAgain() || WaitsForServer(host))
         return;
     RefillDevices(host, dialog);
     shell::FillMidiLists(host, dialog);

@@ -3,10 +3,11 @@
 #include "app/ConfigTool.h"
 #include "app/PreferencesSteps.h"
 #include "app/ShellIds.h"
+#include "framework/host/JackWorker.h"
+#include "platform/sys/Log.h"
 #include "winlayer/window/WindowCalls.h"
 
 #include <array>
-#include <cstdio>
 #include <optional>
 
 namespace shell {
@@ -58,15 +59,18 @@ std::optional<unsigned> ChosenId(const std::vector<unsigned>& ids, int chosen) {
     return ids[size_t(chosen)];
 }
 
+// Nothing while the server stalls: the dialog fills once it answers.
 std::optional<host::AudioDeviceInfo> Probe(host::StandaloneHost& host, std::optional<unsigned> id) {
-    if (!id || !host.Audio())
+    if (!id || !host.Audio() || host.JackStalls())
         return std::nullopt;
     try {
         host::AudioDeviceInfo info = host.Audio()->DeviceInfo(*id);
         if (info.probed)
             return info;
+    } catch (const host::JackNoAnswer&) {
+        // Said by the host, once, as the stall it is.
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        sys::LogError(e.what());
     }
     return std::nullopt;
 }

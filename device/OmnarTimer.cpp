@@ -420,7 +420,16 @@ void OmnarControl::RunPortWatch() {
     if (++mPortWatchTicks < kPortWatchTicks && !mFirmwareSending)
         return;
     mPortWatchTicks = 0;
-    if (!RefindMidiPorts() || !mConnected)
+    if (!RefindMidiPorts()) {
+        // The pedal may have missed what was sent while the server stood
+        // still, or been switched off: asked who it is, only no answer loses it.
+        if (MidiResumed() && mConnected && mAwaited == Awaited::None) {
+            SendIdentityRequest();
+            Await(Awaited::Identity);
+        }
+        return;
+    }
+    if (!mConnected)
         return;
     // An upload or restore cut short is told as its deadline would tell it;
     // a backup tells it itself.

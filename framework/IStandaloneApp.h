@@ -43,6 +43,7 @@ protected:
     void DrainCallbackQueues() override;
     // The host's MIDI port look-up (main thread); without a host nothing is lost.
     bool RefindMidiPorts() { return mHost && mHost->RefindMidiPorts(); }
+    bool MidiResumed() { return mHost && mHost->MidiResumed(); }
     uint64_t MidiOutputMark() { return mHost ? mHost->MidiOutputMark() : 0; }
     bool MidiOutputPassed(uint64_t mark) { return !mHost || mHost->MidiOutputPassed(mark); }
     // Without a host the ports are the host's business: taken as chosen.

@@ -41,6 +41,9 @@ public:
     // has left the system's list and reopens one whose port is listed again.
     // True when a port that was open has gone.
     virtual bool RefindMidiPorts() { return false; }
+    // True once after the MIDI server stood still and runs again: what was
+    // sent either way meanwhile may be lost, so a device is asked again.
+    virtual bool MidiResumed() { return false; }
     // A mark of the MIDI output's progress, taken after a send, and whether
     // what was sent before it has left for the other end since: a JACK server
     // whose cycles stand still (one waiting for a client that died) takes

@@ -1,5 +1,6 @@
 #include "framework/host/JackWorker.h"
 #include "framework/host/StandaloneHost.h"
+#include "platform/sys/Log.h"
 
 #include "winlayer/WinBasics.h"
 
@@ -13,7 +14,7 @@ namespace host {
 namespace {
 
 void PrintError(const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    sys::LogError(e.what());
 }
 
 // "Card: Device" lists as "Device": the part after the last ": ".
@@ -222,7 +223,7 @@ bool StandaloneHost::TakeJack() {
 
 void StandaloneHost::SetAudioNotice(const std::string& text) {
     if (std::exchange(mAudioNotice, text) != text)
-        std::fprintf(stderr, "OmnarControl: %s\n", text.c_str());
+        sys::LogError(text);
 }
 
 void StandaloneHost::AudioMessage(const std::string& text) {

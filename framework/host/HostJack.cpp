@@ -2,8 +2,8 @@
 // control panel), absent at the start, answering again.
 #include "framework/host/JackWorker.h"
 #include "framework/host/StandaloneHost.h"
+#include "platform/sys/Log.h"
 
-#include <cstdio>
 #include <utility>
 
 namespace host {
@@ -11,7 +11,7 @@ namespace host {
 namespace {
 
 void Say(const char* line) {
-    std::fprintf(stderr, "OmnarControl: %s\n", line);
+    sys::LogError(line);
 }
 
 } // namespace
@@ -30,20 +30,45 @@ bool StandaloneHost::JackAnswers() {
     return false;
 }
 
-// Every look and every choice in Preferences meets a stall anew, for its
-// length. A worker with no call waiting says only that, not that the server
-// answers: the end is said once the server has done what was waited for.
-void StandaloneHost::SayJackStall() {
-    if (!std::exchange(mJackStallSaid, true))
-        Say("the JACK server does not answer");
+bool StandaloneHost::JackStoodStill() {
+    // Asked each time, so the watch counts the stillness from its first look.
+    const auto cycles = mOptions.jack->CyclesStillFor();
+    return cycles >= kJackStallBound || JackWorker::RunningFor() >= kJackStallBound;
 }
 
+// Every look and every choice in Preferences meets a stall anew, for its
+// length; a loaded machine's slow answer is no stall. Said once, on the
+// status row too (the line is its word: not said twice).
+void StandaloneHost::SayJackStall() {
+    if (!JackStoodStill() || std::exchange(mJackStallSaid, true))
+        return;
+    Say("the JACK server does not answer");
+    if (mAudioNotice.empty())
+        mAudioNotice = kJackStallMessage;
+}
+
+// Said once the server has done what was waited for, or its cycles move.
 void StandaloneHost::JackAnsweredAgain() {
-    if (std::exchange(mJackStallSaid, false))
-        Say("the JACK server answers again");
+    if (!std::exchange(mJackStallSaid, false))
+        return;
+    Say("the JACK server answers again");
+    // What either side sent meanwhile may be lost.
+    mMidiResumed = true;
+    if (mAudioNotice == kJackStallMessage && !WaitingForJack())
+        mAudioNotice.clear();
+}
+
+// A stall with nothing waiting on the worker (the stream and ports open, the
+// editor idle) shows only in the watch's cycles.
+void StandaloneHost::FollowJackStall() {
+    if (JackStoodStill())
+        SayJackStall();
+    else if (mJackStallSaid && !JackWorker::Stalled())
+        JackAnsweredAgain();
 }
 
 void StandaloneHost::LeaveGoneServer() {
+    FollowJackStall();
     ReleaseGoneStreams();
     // The stream's client may hear of the server's end before the watch's
     // does, and the MIDI clients on that server are gone with it: kept, they
@@ -100,7 +125,7 @@ void StandaloneHost::ReleaseMidiObjects(bool abandonInput, bool abandonOutput) {
         try {
             mMidiIn->CancelCallback();
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
+            sys::LogError(e.what());
         }
     }
     if (!abandonInput)

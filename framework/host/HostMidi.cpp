@@ -1,8 +1,8 @@
 #include "framework/host/JackWorker.h"
 #include "framework/host/StandaloneHost.h"
+#include "platform/sys/Log.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -15,7 +15,7 @@ constexpr uint8_t kSysExStart = 0xF0;
 constexpr uint8_t kSysExEnd = 0xF7;
 
 void PrintError(const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    sys::LogError(e.what());
 }
 
 MidiDirection Other(MidiDirection direction) {
@@ -306,8 +306,7 @@ void StandaloneHost::NoteOwnPortListed(MidiDirection direction) {
 // ports and device are kept and waited for, never replaced. True when an
 // open port was lost.
 bool StandaloneHost::ReopenDroppedClients(const DroppedClients& dropped) {
-    std::fprintf(stderr, "OmnarControl: the JACK server dropped the program's clients; "
-                         "opening them again\n");
+    sys::LogError("the JACK server dropped the program's clients; opening them again");
     mOptions.jack->KeepUntilExit();
     // The stream, once dropped, counts as its server's: abandoned and made anew.
     LeaveGoneServer();
@@ -373,8 +372,7 @@ bool StandaloneHost::OpenMidiPortByName(MidiDirection direction, const std::stri
             NoteOwnPortListed(direction);
             return true;
         }
-        std::fprintf(stderr, "OmnarControl: the MIDI ports changed while %s opened; again\n",
-                     target.c_str());
+        sys::LogError("the MIDI ports changed while " + target + " opened; again");
     }
     ClosePort(direction);
     return false;

@@ -1,6 +1,7 @@
 #include "framework/host/HostMidiOutput.h"
 
-#include <cstdio>
+#include "platform/sys/Log.h"
+
 #include <exception>
 
 namespace host {
@@ -12,7 +13,7 @@ bool HostMidiOutput::SendBytes(std::span<const uint8_t> bytes) {
         mOutput->Send(bytes);
         return true;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        sys::LogError(e.what());
         return false;
     }
 }

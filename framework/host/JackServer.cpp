@@ -2,10 +2,13 @@
 #include "framework/host/JackServer.h"
 
 #include "framework/host/JackWorker.h"
+#include "platform/sys/Log.h"
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -18,9 +21,16 @@ namespace {
 
 thread_local int tQuietDepth = 0;
 
-void PrintUnlessQuiet(const char* message) {
-    if (tQuietDepth == 0)
-        std::fprintf(stderr, "%s\n", message);
+// One line of the program's log a message, whichever of libjack's threads
+// says it (a server's end is told on each client's own).
+void LogUnlessQuiet(const char* message) {
+    if (tQuietDepth != 0)
+        return;
+    std::string line = std::string("JACK: ") + message;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    sys::LogError(line);
 }
 
 // What the watch's client is told on libjack's threads. Shared: a client
@@ -34,6 +44,7 @@ struct WatchNews {
     std::atomic<jack_client_t*> client{nullptr};
     std::atomic<uint32_t> cycleFrame{0};
     std::atomic<bool> cycled{false};
+    std::atomic<uint64_t> cycles{0};
 };
 
 // An open of the watch's client on the JACK worker, taken by a later look
@@ -61,6 +72,7 @@ int OnWatchCycle(jack_nframes_t, void* told) {
     if (jack_client_t* client = news->client.load()) {
         news->cycleFrame = jack_last_frame_time(client);
         news->cycled = true;
+        ++news->cycles;
     }
     return 0;
 }
@@ -160,6 +172,17 @@ public:
         return Frames{jack_frame_time(mClient), mTold->cycleFrame.load(),
                       jack_get_buffer_size(mClient), mActed};
     }
+    std::chrono::milliseconds CyclesStillFor() override {
+        const auto now = std::chrono::steady_clock::now();
+        const uint64_t cycles = mTold->cycles.load();
+        const bool live = mClient && !mTold->gone.load() && mTold->departures.load() == mActed &&
+                          mTold->cycled.load();
+        if (!live || cycles != std::exchange(mSeenCycles, cycles)) {
+            mSeenAt = now;
+            return {};
+        }
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now - mSeenAt);
+    }
 
 private:
     jack_client_t* mClient = nullptr;
@@ -167,6 +190,9 @@ private:
     std::shared_ptr<WatchOpening> mOpening; // an open not yet taken
     uint64_t mActed = 0;                    // main thread only
     bool mKept = false;
+    // The cycle count last read, and when it was first read so (main thread).
+    uint64_t mSeenCycles = 0;
+    std::chrono::steady_clock::time_point mSeenAt = std::chrono::steady_clock::now();
 };
 
 } // namespace
@@ -176,8 +202,8 @@ std::unique_ptr<IJackWatch> MakeJackWatch() {
 }
 
 void RouteJackMessages() {
-    jack_set_error_function(&PrintUnlessQuiet);
-    jack_set_info_function(&PrintUnlessQuiet);
+    jack_set_error_function(&LogUnlessQuiet);
+    jack_set_info_function(&LogUnlessQuiet);
 }
 
 std::string JackOpenFailure(unsigned status) {

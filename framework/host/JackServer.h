@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,13 +47,18 @@ public:
         uint64_t server = 0;
     };
     virtual std::optional<Frames> ServerFrames() const { return std::nullopt; }
+    // How long the server's cycles have stood still as the watch's own
+    // client sees them, counted from the call that first found them so;
+    // zero while they move, and while the watch has no client of a live
+    // server that has run a cycle.
+    virtual std::chrono::milliseconds CyclesStillFor() { return {}; }
 };
 
 std::unique_ptr<IJackWatch> MakeJackWatch();
 
 // Sends libjack's messages through the program's own filter: what it says
 // while a JackQuiet lives on the same thread (a server looked for, which may
-// not be there) is dropped; the rest reaches stderr as before. The audio
+// not be there) is dropped; the rest goes to the program's log, one line each. The audio
 // library's JACK driver puts in a silent filter of its own whenever it is
 // made, so this is called again after each.
 void RouteJackMessages();

@@ -45,6 +45,13 @@ public:
         return StalledLocked();
     }
 
+    std::chrono::milliseconds RunningFor() {
+        const std::lock_guard lock(mMutex);
+        if (!mRunningSince)
+            return {};
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *mRunningSince);
+    }
+
     bool Idle() {
         const std::lock_guard lock(mMutex);
         return mCalls.empty() && !mRunningSince;
@@ -114,6 +121,10 @@ void JackWorker::SetPatience(std::chrono::milliseconds patience) {
 
 bool JackWorker::Stalled() {
     return TheWorker().Stalled();
+}
+
+std::chrono::milliseconds JackWorker::RunningFor() {
+    return TheWorker().RunningFor();
 }
 
 void JackWorker::Settle(std::chrono::milliseconds limit) {

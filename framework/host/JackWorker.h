@@ -27,6 +27,8 @@ public:
     static void SetPatience(std::chrono::milliseconds patience);
     // A call has outrun the patience and still runs: the server stalls.
     static bool Stalled();
+    // How long the call under way has run; zero while none runs.
+    static std::chrono::milliseconds RunningFor();
     // Waits until every queued call has ended, or the running one has run
     // for `limit`: at the program's end the clients handed over leave the
     // server before the process does, unless it stalls.
@@ -94,8 +96,11 @@ std::shared_ptr<T> JackWorker::Make(std::function<std::shared_ptr<T>()> make) {
 }
 
 inline constexpr std::chrono::milliseconds kJackPatienceAtStart{5000};
-// Long enough for a live server's open on a loaded machine (a slower answer
-// would read as no devices), short enough that a stall shows as a hitch.
-inline constexpr std::chrono::milliseconds kJackPatienceWithWindow{1000};
+// A frame or two of the window: a stall never holds it longer. A slower
+// open is taken, or made again, at a later look.
+inline constexpr std::chrono::milliseconds kJackPatienceWithWindow{300};
+// A server whose calls or cycles stood still this long stalls: said then,
+// not at every slow answer of a loaded machine.
+inline constexpr std::chrono::milliseconds kJackStallBound{2000};
 
 } // namespace host

@@ -48,7 +48,7 @@ public:
         }
         mLibrary.setErrorCallback(nullptr, nullptr);
         if (failed)
-            throw std::runtime_error("OmnarControl: cannot open the MIDI client \"" + client +
+            throw std::runtime_error("cannot open the MIDI client \"" + client +
                                      "\" on the JACK server");
     }
 

@@ -4,6 +4,7 @@
 #include "framework/host/JackWorker.h"
 #include "framework/host/SettingsFileCheck.h"
 #include "platform/sys/Folders.h"
+#include "platform/sys/Log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -69,7 +70,7 @@ StandaloneHost::~StandaloneHost() {
         try {
             mMidiIn->CancelCallback();
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
+            sys::LogError(e.what());
         }
     }
     ClosePort(MidiDirection::Output);
@@ -112,7 +113,7 @@ bool StandaloneHost::LoadSettings() {
             ? CheckSettingsFile(path)
             : SettingsFileCheck{false, false, SettingsFolderFailure(error.path, error.code)};
     if (!check.problem.empty()) {
-        std::fprintf(stderr, "OmnarControl: %s\n", check.problem.c_str());
+        sys::LogError(check.problem);
         Message(check.problem);
     }
     mSettingsUse = {check.read, check.writable};
@@ -136,8 +137,7 @@ void StandaloneHost::SaveSettings() {
     if (WriteHostSettings(mSettingsPath, mSettings))
         return;
     const int error = errno;
-    std::fprintf(stderr, "OmnarControl: cannot write %s: %s\n", mSettingsPath.c_str(),
-                 std::strerror(error));
+    sys::LogError("cannot write " + mSettingsPath + ": " + std::strerror(error));
     // Said once: every later change would fail the same way.
     if (!std::exchange(mSaveFailureSaid, true))
         Message(SettingsSaveFailure(mSettingsPath, error));

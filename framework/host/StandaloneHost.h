@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -112,6 +113,7 @@ public:
     void ListMidiPorts();
     bool OpenMidiPortByName(MidiDirection direction, const std::string& name);
     bool RefindMidiPorts() override;
+    bool MidiResumed() override { return std::exchange(mMidiResumed, false); }
     uint64_t MidiOutputMark() override;
     bool MidiOutputPassed(uint64_t mark) override;
     bool HasMidiPortsChosen() const override;
@@ -146,6 +148,9 @@ public:
     bool AwaitsJackServer() const {
         return mAudioWaitsForJack && mAudio && mAudio->UsesJackServer();
     }
+    // The JACK server stalls: said, and its end not yet. Nothing that waits
+    // on it is asked meanwhile.
+    bool JackStalls() const { return mJackStallSaid; }
     // What the port watch does while the audio waits: once a server
     // answers, the devices are listed and the stream opens. False while
     // none answers.
@@ -187,10 +192,14 @@ private:
     }
     bool RejoinJack();
     bool JackAnswers();
-    // A stall is said once, and its end once a call that waits on the
-    // server (a client made, a port or the stream opened) goes through.
+    // A stall is said once, when a call or the server's cycles have stood
+    // still past kJackStallBound, and its end once a call that waits on the
+    // server (a client made, a port or the stream opened) goes through or
+    // the cycles move again.
+    bool JackStoodStill();
     void SayJackStall();
     void JackAnsweredAgain();
+    void FollowJackStall();
     // One look's listing of a direction's object, taken at most once.
     using PortListing =
         std::function<const std::optional<std::vector<std::string>>&(MidiDirection)>;
@@ -313,6 +322,7 @@ private:
     bool mPortsLostUntold = false; // a server's end took an open port; RefindMidiPorts tells it
     bool mJackAbsenceSaid = false;
     bool mJackStallSaid = false;
+    bool mMidiResumed = false; // a stall ended since MidiResumed() was last asked
     uint64_t mJackDepartures = 0;
     uint64_t mListedNews = ~uint64_t{0};
     // Looks without news since the last listing. The watch's own client may

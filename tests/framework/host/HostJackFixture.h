@@ -51,6 +51,11 @@ public:
         ++uiTicks;
         OmnarControl::OnIdle();
     }
+    // Connected, its exchanges with the pedal over: nothing awaited.
+    bool Settled() const {
+        return mConnected && mAwaited == decltype(mAwaited){} && !mSlotSyncActive &&
+               !mBulkBeginPending;
+    }
     // The status row alone, on a recording canvas.
     void OpenStatusRow() {
         SetMakeGraphicsFunc([this] {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 using namespace host;
@@ -266,4 +267,91 @@ TEST_P(SlowFreshServer, EachReturnIsFollowed) {
 INSTANTIATE_TEST_SUITE_P(, SlowFreshServer,
                          ::testing::Values(SlowCase{"JustAfterItsStart", false},
                                            SlowCase{"AsTheEditorsClientsOpen", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Lines of `said` that are exactly `line`.
+int LinesSaid(const std::string& said, const std::string& line) {
+    std::istringstream in(said);
+    int count = 0;
+    for (std::string each; std::getline(in, each);)
+        count += each == line;
+    return count;
+}
+
+struct StopCase {
+    const char* name;
+    std::chrono::seconds length;
+};
+
+// The main loop's turns, timed each: a turn is one pass of the loop's
+// pending work, the editor's timers included.
+class ServerStopped : public HostJackReturns, public ::testing::WithParamInterface<StopCase> {
+protected:
+    bool RunTimedUntil(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
+        return Within(limit, [&] {
+            for (bool more = true; more;) {
+                const auto start = Clock::now();
+                more = ak::RunLoop::Iterate(false);
+                mLongestTurn = std::max(mLongestTurn, Clock::now() - start);
+            }
+            return condition();
+        });
+    }
+    Clock::duration mLongestTurn{};
+};
+
+} // namespace
+
+// A server stopped under a connected pedal, the editor on its own timers:
+// the stall is said once, on stderr and on the status row, once the
+// server's cycles have stood still a moment; its end once they move; the
+// main loop is never held for it; and the pedal, which may have missed what
+// was sent meanwhile, is asked again within a poll period of the end.
+TEST_P(ServerStopped, TheStallAndItsEndAreSaidOnceAndThePedalIsAskedAgain) {
+    mClientWait = devsim::test::JackClientWait::Asynchronous;
+    ASSERT_NO_FATAL_FAILURE(StartHost({GetParam().name, false, false, false}));
+    mHost->MainWindowShown();
+    ASSERT_TRUE(RunUntil(120s, [&] { return Editor().Settled(); }))
+        << "not connected and synced at the start";
+    // What the pedal was asked before the stall's end.
+    const int askedBefore = TraceCount("SettingsRequest type 0F");
+    testing::internal::CaptureStderr();
+    bool stallShown = false;
+    {
+        omnar::test::StoppedProcess stopped(mServer->Pid());
+        const auto until = Clock::now() + GetParam().length;
+        RunTimedUntil(GetParam().length + 5s, [&] {
+            stallShown |= mHost->AudioNotice() == StandaloneHost::kJackStallMessage;
+            return Clock::now() >= until;
+        });
+    }
+    const auto resumed = Clock::now();
+    const bool asked =
+        RunTimedUntil(30s, [&] { return TraceCount("SettingsRequest type 0F") > askedBefore; });
+    const auto askedAfter = Clock::now() - resumed;
+    // Past the end, for a second line of either kind to show.
+    RunTimedUntil(3s, [] { return false; });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LinesSaid(said, "OmnarControl: the JACK server does not answer"), 1) << said;
+    EXPECT_EQ(LinesSaid(said, "OmnarControl: the JACK server answers again"), 1) << said;
+    EXPECT_TRUE(stallShown) << "the status row did not say the server does not answer";
+    EXPECT_EQ(mHost->AudioNotice(), "") << "the status row after the stall";
+    EXPECT_LT(mLongestTurn, 500ms)
+        << "the main loop was held "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(mLongestTurn).count() << " ms";
+    ASSERT_TRUE(asked) << "the pedal was not asked again within 30 s of the end";
+    // One poll period: 33 ticks of 100 ms.
+    EXPECT_LE(askedAfter, 3300ms)
+        << "asked " << std::chrono::duration_cast<std::chrono::milliseconds>(askedAfter).count()
+        << " ms after the end";
+    EXPECT_TRUE(RunUntil(30s, [&] { return Editor().mConnected; }))
+        << "the pedal was not taken again after the stall";
+    omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(, ServerStopped,
+                         ::testing::Values(StopCase{"TenSeconds", 10s},
+                                           StopCase{"ThirtySeconds", 30s}),
                          [](const auto& info) { return std::string(info.param.name); });

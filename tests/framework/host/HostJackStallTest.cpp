@@ -232,8 +232,8 @@ int LinesEndingIn(const std::string& said, const std::string& line) {
 
 // Preferences' OK (its settings unchanged: the MIDI ports opened again)
 // while the server is stopped, then the port watch's looks for the stall's
-// length: stderr says the stall once, however many looks meet it, and once
-// that the server answers again.
+// length, which lasts until the host takes it for one: stderr says the stall
+// once, however many looks meet it, and once that the server answers again.
 TEST_F(HostJackTest, AStallAfterPreferencesOkIsSaidOnceAndItsEndOnce) {
     mClientWait = devsim::test::JackClientWait::Asynchronous;
     ASSERT_NO_FATAL_FAILURE(StartHost({"stall said", false, false, false}));
@@ -246,8 +246,11 @@ TEST_F(HostJackTest, AStallAfterPreferencesOkIsSaidOnceAndItsEndOnce) {
     EXPECT_TRUE(EndsWhileStopped(mServer->Pid(), [&] {
         mHost->OpenMidiPortByName(MidiDirection::Input, mHost->Settings().midiInput);
         mHost->OpenMidiPortByName(MidiDirection::Output, mHost->Settings().midiOutput);
-        for (int look = 0; look < kLooks; ++look)
+        int looks = 0;
+        EXPECT_TRUE(Within(20s, [&] {
             mHost->RefindMidiPorts();
+            return ++looks >= kLooks && mHost->JackStalls();
+        })) << "the stall was not taken for one in 20 s of looks";
     })) << "the looks waited for the stopped server";
     const bool found = Within(30s, [&] {
         mHost->RefindMidiPorts();
