@@ -2,6 +2,7 @@
 // list offers, what each choice does to the settings, the stream and the
 // ports, and how OK, Apply and Cancel end it.
 #include "app/ShellIds.h"
+#include "framework/host/JackWorker.h"
 #include "platform/ak/Control.h"
 #include "platform/ak/test/AkTest.h"
 #include "tests/app/ShellFixture.h"
@@ -532,6 +533,38 @@ const Case kCases[] = {
      },
      [](PreferencesTest& t) {
          EXPECT_TRUE(t.Has("indev=system") && t.Has("outdev=system")) << t.SettingsText();
+     }},
+    // Opened while the JACK server stalls under a running stream: the dialog
+    // says so, asks the stalled server for no device's details, and fills
+    // once it answers again.
+    {"AStalledServerIsSaidAndTheListsFillOnceItAnswers",
+     [](PreferencesTest& t) {
+         OnJackServer(t, "[audio]\ndriver=2\nindev=system\noutdev=system\n");
+     },
+     [](PreferencesTest& t, HWND dialog) {
+         HWND text = GetDlgItem(dialog, kServerSilentText);
+         EXPECT_TRUE(IsWindowVisible(text)) << "nothing says the server does not answer";
+         for (const std::string& call : CallsSince(*t.mAudio, t.mark))
+             EXPECT_EQ(call.find("info"), std::string::npos) << "asked the stalled server";
+         const int lists[] = {kSampleRateList, kInput1List, kInput2List, kOutput1List,
+                              kOutput2List};
+         t.mJack->still = std::chrono::milliseconds{};
+         t.mAudio->detailsUnanswered = false;
+         EXPECT_TRUE(ak::test::PumpUntil([&] {
+             return !IsWindowVisible(text) &&
+                    std::none_of(std::begin(lists), std::end(lists),
+                                 [&](int list) { return Entries(dialog, list).empty(); });
+         })) << "the dialog did not fill once the server answered";
+         for (const int list : lists)
+             EXPECT_NE(Entries(dialog, list), Strings{}) << "list " << list;
+         Press(dialog, kOk);
+     },
+     [](PreferencesTest& t) {
+         EXPECT_TRUE(t.Has("indev=system") && t.Has("outdev=system")) << t.SettingsText();
+     },
+     [](PreferencesTest& t) {
+         t.mJack->still = host::kJackStallBound + std::chrono::seconds(1);
+         t.mAudio->detailsUnanswered = true;
      }},
     {"ConfigStartsTheToolOnThePathOnce", [](PreferencesTest& t) { ToolFolder(t, true); },
      [](PreferencesTest& t, HWND dialog) {

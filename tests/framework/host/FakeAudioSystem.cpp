@@ -54,6 +54,8 @@ unsigned FakeAudioInterface::DeviceCount() {
 
 AudioDeviceInfo FakeAudioInterface::DeviceInfo(unsigned id) {
     Step("info");
+    if (mState->detailsUnanswered && UsesJackServer())
+        throw JackNoAnswer();
     if (mState->jackServer && (DeviceCount(), id >= mListed.size()))
         throw std::runtime_error("no JACK device " + std::to_string(id));
     return Devices().at(id);

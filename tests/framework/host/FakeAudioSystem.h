@@ -32,6 +32,8 @@ struct FakeAudioState {
     // The server gives no listing (no client of it opens): ListDevices
     // throws JackNoAnswer, as the JACK driver's does.
     std::atomic<bool> listingUnanswered{false};
+    // A stalled server: a device's details get no answer (JackNoAnswer).
+    std::atomic<bool> detailsUnanswered{false};
     // A JACK server that does not answer: a listing finds no device. As the
     // program's JACK driver, each listing (and each device's details) looks
     // afresh, and a stream side's id is read in the interface's last one.

@@ -3,6 +3,7 @@
 #include "framework/host/JackServer.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -15,6 +16,8 @@ struct FakeJackState {
     std::atomic<uint64_t> departures{0};
     std::atomic<int> tries{0};
     std::atomic<uint64_t> acted{0};
+    // How long the server's cycles have stood still (a server stopped).
+    std::atomic<std::chrono::milliseconds> still{};
     // Runs at each look, before the answer: a server's end may land there.
     std::function<void()> onLook;
 };
@@ -37,6 +40,7 @@ public:
         if (mState->departures.load() == mState->acted.load())
             ++mState->departures;
     }
+    std::chrono::milliseconds CyclesStillFor() override { return mState->still.load(); }
 
 private:
     std::shared_ptr<FakeJackState> mState;

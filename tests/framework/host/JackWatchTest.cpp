@@ -4,19 +4,23 @@
 // asked to hear of it. And no client opened while a server's end is not
 // acted on.
 #include "framework/host/JackServer.h"
+#include "platform/sys/Log.h"
 #include "tests/devsim/JackServerFixture.h"
 #include "tests/support/Within.h"
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <functional>
 #include <list>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 using namespace std::chrono_literals;
 using omnar::test::Within;
@@ -169,3 +173,33 @@ TEST_F(JackWatchTest, AnEndHeardFirstByAnotherClientIsCountedOnce) {
 }
 
 } // namespace
+
+// libjack tells a server's end on each client's own thread, in lines of its
+// own: they go through the program's log, one prefixed line each, and none
+// reaches stderr raw.
+TEST_F(JackWatchTest, LibjacksLinesGoThroughTheProgramsLog) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    const auto watch = host::MakeJackWatch();
+    ASSERT_TRUE(Within(10s, [&] { return watch->Answers(); })) << "the server went unseen";
+    std::mutex mutex;
+    std::vector<std::string> logged;
+    sys::SetLogSink([&](const std::string& line) {
+        const std::lock_guard lock(mutex);
+        logged.push_back(line);
+    });
+    testing::internal::CaptureStderr();
+    const uint64_t departures = watch->Departures();
+    mServer->Kill();
+    const bool told = Within(10s, [&] {
+        const std::lock_guard lock(mutex);
+        return watch->Departures() > departures &&
+               std::any_of(logged.begin(), logged.end(),
+                           [](const std::string& line) { return line.starts_with("JACK: "); });
+    });
+    const std::string raw = testing::internal::GetCapturedStderr();
+    sys::SetLogSink(nullptr);
+    EXPECT_TRUE(told) << "no line of libjack's reached the log; stderr had:\n" << raw;
+    EXPECT_EQ(raw, "") << "lines reached stderr raw";
+    for (const std::string& line : logged)
+        EXPECT_EQ(line.find('\n'), std::string::npos) << "one line holds several: " << line;
+}
