@@ -455,17 +455,8 @@ bool OmnarControl::IRUploadUnderWay() const {
            mAwaited == Awaited::UploadResult;
 }
 
-// A restore's end loses the pedal until the poll finds it again, and the
-// checksum report starts the sync: an upload armed before either would take
-// its awaited reply.
 bool OmnarControl::PedalTakesImport(const char* what) {
-    const bool restoring = mRestoreActive || mRestoreDone;
-    const bool syncing = mSlotSyncActive || mAwaited == Awaited::Checksums;
-    const char* why = !mConnected          ? "the pedal is not connected"
-                      : IRUploadUnderWay() ? "the pedal is still receiving an impulse response"
-                      : restoring          ? "the pedal is busy with a bank restore"
-                      : syncing ? "the pedal is busy loading presets into the local library"
-                                : nullptr;
+    const char* why = !mConnected ? "the pedal is not connected" : PedalBusyWith();
     if (!why)
         return true;
     ShowMessage(("The " + std::string(what) + " was not imported: " + why + ".").c_str());

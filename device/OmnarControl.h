@@ -327,11 +327,13 @@ private:
     bool FetchMissingIR(int n);
     // The pedal answered who it is after an IR dump it did not send.
     void AskAgainForUnsentIR();
+    // Why the pedal cannot start another exchange now, in words for a box
+    // ("the pedal is busy with a bank backup"); null when it can. An upload,
+    // restore, factory preset stream, backup, preset sync or firmware update
+    // keeps it busy: anything started meanwhile would share its awaited reply.
+    const char* PedalBusyWith() const;
     // False, after a box that says so, while no pedal is there to take what
-    // an import sends ("impulse response", "preset"), while it still takes
-    // an IR (the upload has one transfer, which a second would cut short), or
-    // while a bank restore or the library's preset sync runs: the upload
-    // would share their one awaited reply.
+    // an import sends ("impulse response", "preset") or while it is busy.
     bool PedalTakesImport(const char* what);
     void OnBackupIRPart(std::span<const uint8_t> m);
     void OnShortReply(std::span<const uint8_t> m);

@@ -84,10 +84,9 @@ const char* OmnarControl::RebuildOutcome() {
 }
 
 bool OmnarControl::RefillLibrary() {
-    const bool busy = mSlotSyncActive || mBackupActive || mRestoreActive || mStreamActive ||
-                      mIRUploadSending || mFirmwarePrepared || mFirmwareSending ||
-                      !mStagedIRImage.empty() || mAwaited != Awaited::None;
-    if (!mConnected || busy)
+    // A reply awaited outside a transfer (an IR fetched, the connection's
+    // settings) comes within ticks: the refill waits for it too.
+    if (!mConnected || PedalBusyWith() || mAwaited != Awaited::None)
         return false;
     // Only files are refilled: the pedal still plays the panel's unsaved edits.
     mKeepPanelEdits = true;

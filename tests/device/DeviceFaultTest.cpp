@@ -485,6 +485,50 @@ std::string Refusal(RefusedImport kind, const std::string& why) {
            " was not imported: " + why + ".";
 }
 
+// A transfer under way and an import tried while it holds the pedal: preset
+// 15 plays user IR 12 in slot 7 and is exported, then a transfer starts, is
+// held at a reply of the pedal, and the import is tried. What is sent counts
+// from the transfer's start, the boxes from the import's.
+struct BusyPedal {
+    DeviceRig rig;
+    std::string preset;
+    std::size_t from = 0;
+    std::size_t boxes = 0;
+    std::size_t dialogs = 0;
+
+    void Prepare() {
+        ASSERT_NE(SelectPresetPlaying(rig, true, 12), "") << "preset 15 and its IR did not come";
+        preset = ExportOwnPreset(rig);
+        from = rig.sent.size();
+    }
+    std::size_t Sent(int command) const { return rig.SentWithCommand(command, from).size(); }
+    // Holds the replies to the nth message with the command (group and
+    // command, 0x04.. for the loader) from now on, until released.
+    void Hold(int command, std::size_t nth) {
+        char rule[32];
+        std::snprintf(rule, sizeof rule, "hold:%s%02X:%zu", command >> 8 == 0x04 ? "L" : "",
+                      command & 0x7F, rig.SentWithCommand(command).size() + nth);
+        rig.pedal.AddFault(*devsim::ParseFaultRule(rule).rule);
+    }
+    // Once the transfer got to `reached`, the import is tried.
+    void ImportWhen(const std::function<bool()>& reached, RefusedImport kind) {
+        ASSERT_TRUE(rig.RunUntil(reached, 100)) << "the transfer did not get there";
+        dialogs = rig.editor->Panel().fileDialogStartNames.size();
+        boxes = rig.MessageBoxes().size();
+        ImportRefused(rig, kind, preset);
+    }
+    // The import's box said why, no file was asked for, and the transfer
+    // ended with its own boxes only.
+    void ExpectRefused(RefusedImport kind, const std::string& why, const Boxes& transferBoxes) {
+        EXPECT_EQ(rig.editor->Panel().fileDialogStartNames.size(), dialogs)
+            << "a file was asked for";
+        Boxes expected{Refusal(kind, why)};
+        expected.insert(expected.end(), transferBoxes.begin(), transferBoxes.end());
+        const Boxes shown = rig.MessageBoxes();
+        EXPECT_EQ(Boxes(shown.begin() + std::ptrdiff_t(boxes), shown.end()), expected);
+    }
+};
+
 // A second import while the pedal still takes the first IR would share its
 // one transfer: the first IR would be cut short, or taken by the pedal but
 // never written to the library nor named on its slot. The second is refused
@@ -509,40 +553,32 @@ TEST(DeviceFaults, AnImportWhileAnIRUploadIsUnderWayIsRefused) {
     constexpr int kFirst = kPresetOfOwnIRs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DeviceRig rig;
-        ASSERT_NE(SelectPresetPlaying(rig, true, 12), "") << "preset 15 and its IR did not come";
-        const std::string preset = ExportOwnPreset(rig);
+        BusyPedal busy;
+        ASSERT_NO_FATAL_FAILURE(busy.Prepare());
+        DeviceRig& rig = busy.rig;
         const Library before = Snapshot(rig.home.Folder() + "/OmnarControl");
-        rig.editor->Panel().ClearCalls();
 
-        const std::size_t from = rig.sent.size();
-        const char* held = c.stage == Stage::AwaitingReadiness ? "hold:60"
-                           : c.stage == Stage::AwaitingVerdict ? "hold:66"
-                                                               : nullptr;
-        if (held)
-            rig.pedal.AddFault(*devsim::ParseFaultRule(held).rule);
+        if (c.stage == Stage::AwaitingReadiness)
+            busy.Hold(0x0560, 1);
+        if (c.stage == Stage::AwaitingVerdict)
+            busy.Hold(0x0566, 1);
         rig.OfferWav("First Cab");
         rig.editor->OnIRImportButton(7);
         const Bytes first = rig.editor->mStagedIRImage;
         ASSERT_EQ(first.size(), 2436u);
-        const auto sent = [&](int command) { return rig.SentWithCommand(command, from).size(); };
-        const bool reached = rig.RunUntil(
+        ASSERT_NO_FATAL_FAILURE(busy.ImportWhen(
             [&] {
                 switch (c.stage) {
                 case Stage::AwaitingReadiness:
-                    return sent(0x0560) > 0;
+                    return busy.Sent(0x0560) > 0;
                 case Stage::Midway:
-                    return sent(0x0565) >= 2;
+                    return busy.Sent(0x0565) >= 2;
                 case Stage::AwaitingVerdict:
-                    return sent(0x0566) > 0;
+                    return busy.Sent(0x0566) > 0;
                 }
                 return false;
             },
-            50);
-        ASSERT_TRUE(reached) << "the first upload did not get there";
-        const std::size_t dialogs = rig.editor->Panel().fileDialogStartNames.size();
-
-        ImportRefused(rig, c.second, preset);
+            c.second));
         rig.pedal.Release();
         rig.Steps(100); // past every deadline
 
@@ -553,27 +589,27 @@ TEST(DeviceFaults, AnImportWhileAnIRUploadIsUnderWayIsRefused) {
             << "the library does not hold the first IR";
         for (const std::string& wrong : UnverifiedWrites(rig, before))
             ADD_FAILURE() << wrong;
-        EXPECT_EQ(sent(0x0560), 1u) << "a second upload started";
-        EXPECT_EQ(rig.editor->Panel().fileDialogStartNames.size(), dialogs)
-            << "a file was asked for";
-        EXPECT_EQ(rig.MessageBoxes(),
-                  Boxes{Refusal(c.second, "the pedal is still receiving an impulse response")});
+        EXPECT_EQ(busy.Sent(0x0560), 1u) << "a second upload started";
+        busy.ExpectRefused(c.second, "the pedal is still receiving an impulse response", {});
         EXPECT_TRUE(rig.editor->mConnected);
         EXPECT_EQ(rig.editor->TagText(74), "First Cab");
     }
 }
 
-// An import while the pedal is busy with a bank restore or with loading the
-// library's presets would share the one awaited reply with it: held back past
-// a restore, its upload took the place of the reconnection's checksum report
-// and the library the restore cleared was never refilled; sent during a sync,
-// it lost its 'c' to the sync's end and never finished. The import is refused
-// with a box naming the transfer, before any file is asked for; the transfer
-// ends as it would alone, the library holding the pedal's presets and the
-// pedal its IRs. Each transfer is held at a reply until past the tick that
-// would send an upload's first part. Preset 15 plays user IR 12 in slot 7.
+// An import while the pedal is busy with a bank restore or backup, with
+// loading the library's presets or with a firmware update would share the one
+// awaited reply with it: held back past a restore, its upload took the place
+// of the reconnection's checksum report and the library the restore cleared
+// was never refilled; sent during a sync, it lost its 'c' to the sync's end
+// and never finished; during a backup, its parts went out between the
+// backup's requests. The import is refused with a box naming the transfer,
+// before any file is asked for; the transfer ends as it would alone, the
+// library holding the pedal's presets and the pedal its IRs. Each transfer
+// is held at a reply until past the tick that would send an upload's first
+// part, or caught between two of its parts. Preset 15 plays user IR 12 in
+// slot 7.
 TEST(DeviceFaults, AnImportWhileARestoreOrSyncIsUnderWayIsRefused) {
-    enum class Transfer { Restore, Rebuild, Reconnection };
+    enum class Transfer { Restore, Rebuild, Reconnection, Backup, FirmwareReady, FirmwareSending };
     using Second = RefusedImport;
     struct Case {
         const char* what;
@@ -587,33 +623,42 @@ TEST(DeviceFaults, AnImportWhileARestoreOrSyncIsUnderWayIsRefused) {
         {"rebuild, slot 8 IMPORT", Transfer::Rebuild, Second::Slot8Import},
         {"rebuild, preset import", Transfer::Rebuild, Second::PresetImport},
         {"reconnection, slot 8 IMPORT", Transfer::Reconnection, Second::Slot8Import},
+        {"backup, slot 8 IMPORT", Transfer::Backup, Second::Slot8Import},
+        {"backup, preset import", Transfer::Backup, Second::PresetImport},
+        {"firmware before the loader is ready, slot 8 IMPORT", Transfer::FirmwareReady,
+         Second::Slot8Import},
+        {"firmware midway, preset import", Transfer::FirmwareSending, Second::PresetImport},
     };
+    const char* const kLoadingPresets = "the pedal is busy loading presets into the local library";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DeviceRig rig;
-        ASSERT_NE(SelectPresetPlaying(rig, true, 12), "") << "preset 15 and its IR did not come";
-        const std::string preset = ExportOwnPreset(rig);
+        BusyPedal busy;
+        ASSERT_NO_FATAL_FAILURE(busy.Prepare());
+        DeviceRig& rig = busy.rig;
         const auto pedalIRs = rig.pedal.State().userIRs;
         const int playedB = PedalPlays(rig, false);
 
-        const std::size_t from = rig.sent.size();
-        const auto sent = [&](int command) { return rig.SentWithCommand(command, from).size(); };
         const auto checksumsAsked = [&] {
-            const auto asked = rig.SentWithCommand(0x0555, from);
+            const auto asked = rig.SentWithCommand(0x0555, busy.from);
             return std::count_if(asked.begin(), asked.end(),
                                  [](const Bytes& m) { return m[7] == 3; });
         };
-        // Holds the replies to the nth message with the command from now on.
-        const auto hold = [&](int command, std::size_t nth) {
-            char rule[32];
-            std::snprintf(rule, sizeof rule, "hold:%02X:%zu", command & 0x7F,
-                          rig.SentWithCommand(command).size() + nth);
-            rig.pedal.AddFault(*devsim::ParseFaultRule(rule).rule);
+        const auto firmwareParts = [&] { return busy.Sent(0x0413) + busy.Sent(0x0420); };
+        const auto startFirmware = [&] {
+            const std::string path = rig.home.Folder() + "/fw.bin";
+            WriteFile(path, Bytes(5000, 0x5A));
+            rig.editor->OnHostRequestingMessage(1);
+            rig.editor->Panel().fileDialogAnswers.push_back(path);
+            rig.editor->OnUpdateFirmwareButton();
         };
+        // What the import is refused with, and the boxes the transfer ends with.
+        std::string why = kLoadingPresets;
+        Boxes transferBoxes;
+        std::function<bool()> reached;
         switch (c.transfer) {
         case Transfer::Restore: {
-            hold(0x057F, 1);
-            hold(0x0555, 2); // the reconnection's identity request, then its checksums
+            busy.Hold(0x057F, 1);
+            busy.Hold(0x0555, 2); // the reconnection's identity request, then its checksums
             Bytes bank;
             for (int slot = 0; slot < 3; ++slot) {
                 devsim::PresetImage image = devsim::DefaultPreset(slot);
@@ -625,36 +670,44 @@ TEST(DeviceFaults, AnImportWhileARestoreOrSyncIsUnderWayIsRefused) {
             WriteFile(path, bank);
             rig.editor->Panel().fileDialogAnswers.push_back(path);
             rig.editor->OnHostRequestingMessage(5);
+            why = "the pedal is busy with a bank restore";
+            transferBoxes = kDone;
+            reached = [&] { return busy.Sent(0x057F) > 0; };
             break;
         }
         case Transfer::Rebuild:
-            hold(0x0540, 128);
+            busy.Hold(0x0540, 128);
             rig.editor->OnHostRequestingMessage(3);
+            reached = [&] { return busy.Sent(0x0540) >= 128; };
             break;
         case Transfer::Reconnection:
             rig.pedal.MutableState().presets[3][2] = 'X';
-            hold(0x0555, 2);
+            busy.Hold(0x0555, 2);
             rig.editor->OnReconnectButton();
+            reached = [&] { return checksumsAsked() > 0; };
+            break;
+        case Transfer::Backup:
+            busy.Hold(0x0540, 5);
+            rig.editor->Panel().fileDialogAnswers.push_back(BackupPath(rig));
+            rig.editor->OnHostRequestingMessage(6);
+            why = "the pedal is busy with a bank backup";
+            transferBoxes = kDone;
+            reached = [&] { return busy.Sent(0x0540) >= 5; };
+            break;
+        case Transfer::FirmwareReady:
+        case Transfer::FirmwareSending:
+            if (c.transfer == Transfer::FirmwareReady)
+                busy.Hold(0x0410, 1);
+            startFirmware();
+            why = "the pedal is busy with a firmware update";
+            transferBoxes = kFirmwareDone;
+            reached = [&] {
+                return c.transfer == Transfer::FirmwareReady ? busy.Sent(0x0410) > 0
+                                                             : firmwareParts() >= 3;
+            };
             break;
         }
-        const std::size_t boxesAtStart = rig.MessageBoxes().size();
-        const bool reached = rig.RunUntil(
-            [&] {
-                switch (c.transfer) {
-                case Transfer::Restore:
-                    return sent(0x057F) > 0;
-                case Transfer::Rebuild:
-                    return sent(0x0540) >= 128;
-                case Transfer::Reconnection:
-                    return checksumsAsked() > 0;
-                }
-                return false;
-            },
-            100);
-        ASSERT_TRUE(reached) << "the transfer did not get there";
-        const std::size_t dialogs = rig.editor->Panel().fileDialogStartNames.size();
-
-        ImportRefused(rig, c.second, preset);
+        ASSERT_NO_FATAL_FAILURE(busy.ImportWhen(reached, c.second));
         rig.Steps(2);
         rig.pedal.Release();
         if (c.transfer == Transfer::Restore) {
@@ -671,7 +724,11 @@ TEST(DeviceFaults, AnImportWhileARestoreOrSyncIsUnderWayIsRefused) {
             }
             return true;
         };
-        rig.RunUntil([&] { return rig.editor->mConnected && libraryIsThePedals(); }, 200);
+        rig.RunUntil(
+            [&] {
+                return !rig.editor->mBackupActive && rig.editor->mConnected && libraryIsThePedals();
+            },
+            400);
         rig.Steps(100); // past every deadline
 
         EXPECT_TRUE(rig.editor->mConnected);
@@ -680,6 +737,11 @@ TEST(DeviceFaults, AnImportWhileARestoreOrSyncIsUnderWayIsRefused) {
             for (int slot = 0; slot < 3; ++slot)
                 EXPECT_EQ(rig.pedal.State().presets[std::size_t(slot)][2], 'R')
                     << "preset " << slot << " was not restored";
+        if (c.transfer == Transfer::Backup)
+            EXPECT_GT(ReadFile(BackupPath(rig)).size(), 128u * 267u)
+                << "the backup does not hold the pedal's presets and IR";
+        if (c.transfer == Transfer::FirmwareReady || c.transfer == Transfer::FirmwareSending)
+            EXPECT_EQ(rig.pedal.State().firmware, Bytes(5000, 0x5A));
         EXPECT_TRUE(rig.pedal.State().userIRs == pedalIRs) << "an IR of the pedal was replaced";
         // A list import's first click assigns its row's IR, as it does alone.
         EXPECT_EQ(PedalPlays(rig, false), c.second == Second::ListImport ? 5 : playedB)
@@ -687,17 +749,8 @@ TEST(DeviceFaults, AnImportWhileARestoreOrSyncIsUnderWayIsRefused) {
         EXPECT_TRUE(rig.editor->mStagedIRImage.empty() && !rig.editor->mIRUploadSending &&
                     rig.editor->mAwaited == decltype(rig.editor->mAwaited)::None)
             << "an upload was left under way";
-        EXPECT_EQ(sent(0x0560), 0u) << "an upload started";
-        EXPECT_EQ(rig.editor->Panel().fileDialogStartNames.size(), dialogs)
-            << "a file was asked for";
-        const std::vector<std::string> boxes = rig.MessageBoxes();
-        Boxes expected{Refusal(c.second, c.transfer == Transfer::Restore
-                                             ? "the pedal is busy with a bank restore"
-                                             : "the pedal is busy loading presets into the local "
-                                               "library")};
-        if (c.transfer == Transfer::Restore)
-            expected.push_back("Finished successfully!");
-        EXPECT_EQ(Boxes(boxes.begin() + std::ptrdiff_t(boxesAtStart), boxes.end()), expected);
+        EXPECT_EQ(busy.Sent(0x0560), 0u) << "an upload started";
+        busy.ExpectRefused(c.second, why, transferBoxes);
     }
 }
 

@@ -1,0 +1,21 @@
+#include "device/OmnarControl.h"
+
+// Each of these holds the pedal's one awaited reply, or the transfer buffer,
+// until it ends: a second exchange started meanwhile would take its replies.
+// A restore's end loses the pedal until the poll finds it again, and the
+// checksum report starts the sync, so both count until then.
+const char* OmnarControl::PedalBusyWith() const {
+    if (FirmwareUnderWay())
+        return "the pedal is busy with a firmware update";
+    if (IRUploadUnderWay() || !mStagedIRImage.empty())
+        return "the pedal is still receiving an impulse response";
+    if (mRestoreActive || mRestoreDone)
+        return "the pedal is busy with a bank restore";
+    if (mStreamActive || mStreamSending)
+        return "the pedal is busy with a factory preset upgrade";
+    if (mBackupActive)
+        return "the pedal is busy with a bank backup";
+    if (mSlotSyncActive || mAwaited == Awaited::Checksums)
+        return "the pedal is busy loading presets into the local library";
+    return nullptr;
+}
