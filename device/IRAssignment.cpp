@@ -73,7 +73,7 @@ void OmnarControl::OnAssignmentUnanswered() {
     } else {
         if (mIRUploadSending) {
             mIRUploadSending = false;
-            mImportIRAPending = mImportIRBPending = false;
+            EndImportChain(false);
             DropStagedIR();
             ShowGroup("progresscontrols", false);
         }

@@ -49,7 +49,7 @@ void OmnarControl::LoseDevice() {
     mIRNamesAskedBlock = -1;
     mBulkBeginPending = false;
     // An import's chain ends with its device; a later 'a' must not go on with it.
-    mImportIRAPending = mImportIRBPending = false;
+    EndImportChain(false);
     // The same for an IR assignment: a late '_' assigns nothing.
     mIRAssignStep = mIRAssignWaiting = 0;
     mAssignWindow.Close();

@@ -392,6 +392,21 @@ private:
 
     // Preset exchange and idle helpers.
     void ApplyImportedValues(const std::array<int, 74>& values);
+    // The panel as it showed the pedal's edit buffer before an import changed
+    // it; an import whose upload fails leaves that buffer, so the panel goes
+    // back to it.
+    struct PanelBeforeImport {
+        std::array<int, 74> values{};
+        std::string name, rowA, rowB;
+        Name irNameA{}, irNameB{};
+        int irNumberA = 0, irNumberB = 0;
+        bool edited = false;
+        int takenIR = -1; // the import's image the pedal took before the chain broke
+    };
+    PanelBeforeImport PanelNow() const;
+    // The import's chain ends; unless the pedal took it all, the panel shows
+    // the edit buffer again.
+    void EndImportChain(bool taken);
     bool UploadImportedImage(std::span<const uint8_t> image, int slot);
     // The name of what user IR n holds on the pedal, as far as the editor
     // knows; nothing when none says it holds an image.
@@ -708,6 +723,7 @@ protected:
     std::string mImportPath;
     bool mImportIRAPending = false;
     bool mImportIRBPending = false;
+    std::optional<PanelBeforeImport> mPanelBeforeImport;
     // Opens a document with its default application; tests replace it.
     std::function<bool(const std::string&)> mOpenDocument;
     // Runs a task on the main loop after the current one; tests replace it.

@@ -600,7 +600,8 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
     case '_':
         OnAssignmentStep();
         break;
-    case 'a':
+    case 'a': {
+        const int taken = mStagedIRNumber;
         if (mAwaited == Awaited::UploadResult) {
             Await(Awaited::None);
             CommitStagedIR();
@@ -610,6 +611,8 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
         if (mImportIRAPending) {
             mImportIRAPending = false;
             if (mImportIRBPending) {
+                if (mPanelBeforeImport)
+                    mPanelBeforeImport->takenIR = taken;
                 ReadPresetFileIR(VxString(mImportPath.c_str()));
                 break;
             }
@@ -620,15 +623,17 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
             break;
         }
         SelectIRSlot(ParamInt(kIRParam));
+        EndImportChain(true);
         SendCurrentPreset();
         break;
+    }
     case 'b':
         // The middle parts go unanswered; a refusal among them ends the upload too.
         if (mAwaited == Awaited::UploadReady || mAwaited == Awaited::UploadResult ||
             (mIRUploadSending && mTransferPos > 0)) {
             Await(Awaited::None);
             mIRUploadSending = false;
-            mImportIRAPending = mImportIRBPending = false;
+            EndImportChain(false);
             DropStagedIR(); // refused: the library keeps what it had
             ShowGroup("progresscontrols", false);
             ShowMessage("ERROR!");
@@ -649,7 +654,7 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
 }
 
 void OmnarControl::OnRefusedChange() {
-    mImportIRAPending = mImportIRBPending = false;
+    EndImportChain(false);
     const SentParam sent = std::exchange(mLastParamSent, SentParam{});
     std::string what = "its last message";
     if (sent.id == kKnobBankDeviceId) {

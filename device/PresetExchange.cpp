@@ -197,6 +197,7 @@ void OmnarControl::ImportPreset(VxString path) {
     };
     const auto keptNameA = pedalName(imageA, uploads.a.has_value(), slotA);
     const auto keptNameB = pedalName(imageB, uploads.b.has_value(), slotB);
+    PanelBeforeImport before = PanelNow();
     ApplyImportedValues(v);
     mPresetEdited = true;
     if (vx::ui::ICanvas* canvas = GetGraphics())
@@ -225,6 +226,11 @@ void OmnarControl::ImportPreset(VxString path) {
     } else if (mConnected) {
         SendCurrentPreset();
     }
+    // The values reach the pedal only once it took every image.
+    if (mImportIRAPending || mImportIRBPending)
+        mPanelBeforeImport = std::move(before);
+    else
+        mPanelBeforeImport.reset();
     mUserEditing = true;
 }
 

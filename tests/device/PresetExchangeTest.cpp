@@ -559,4 +559,112 @@ TEST(PresetExchange, AFileWithoutTheImageKeepsThePedalsIRName) {
     }
 }
 
+// The pedal refusing a part of an import's upload keeps its edit buffer as it
+// was, and the IRs it did not take: the panel goes back to that buffer (its
+// unsaved edit, name, values and IR rows), and SAVE then stores what the
+// panel shows. The current preset plays its own IR on A, "Own Cab", and
+// carries an unsaved edit; the file's images go to its own IRs A and B.
+TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
+    struct Case {
+        const char* what;
+        bool twoImages;
+        int refused;    // the IR part's command
+        int occurrence; // of that command in the import
+        bool aReplaced; // the pedal took image A before it refused
+    };
+    const Case cases[] = {
+        {"the first part of image A refused", true, 0x60, 1, false},
+        {"the last part of the only image refused", false, 0x66, 1, false},
+        {"the last part of image B refused, A taken", true, 0x66, 2, true},
+    };
+    constexpr int kCurrent = 20;
+    constexpr int kEdited = 19;
+    const devsim::IRImage newA = NamedImage(2, "New Cab A");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        devsim::SimState state = devsim::FactoryState();
+        state.currentSlot = kCurrent;
+        state.userIRs[kCurrent] = NamedImage(1, "Own Cab");
+        PlayIR(state, kCurrent, true, kCurrent, "Own Cab");
+        DeviceRig rig(true, state);
+        ASSERT_TRUE(rig.Connect());
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->TagText(74) == "Own Cab"; }, 100));
+        rig.EditParam(kEdited);
+        const std::string rowB = rig.editor->TagText(75);
+        const auto& pedal = rig.pedal.State();
+        // The preset values and the name the panel shows, as a stored preset holds them.
+        const auto shown = [&] {
+            devsim::PresetImage preset{};
+            for (int i = 0; i < 74; ++i)
+                preset[devsim::kPresetValuesOffset + std::size_t(i)] =
+                    std::uint8_t(rig.editor->GetParam(i)->CurrentValue());
+            const auto name = devsim::TextField(rig.editor->TagText(148));
+            std::copy(name.begin(), name.end(), preset.begin() + devsim::kPresetNameOffset);
+            return preset;
+        };
+        // Where a preset differs from what the panel showed: value numbers, "name".
+        const auto differences = [&](const devsim::PresetImage& panel,
+                                     const devsim::PresetImage& preset) {
+            std::vector<std::string> found;
+            for (int i = 0; i < 74; ++i) {
+                const std::size_t at = devsim::kPresetValuesOffset + std::size_t(i);
+                if (panel[at] != preset[at])
+                    found.push_back(std::to_string(i));
+            }
+            if (!std::equal(panel.begin() + devsim::kPresetNameOffset,
+                            panel.begin() + devsim::kPresetNameOffset + 32,
+                            preset.begin() + devsim::kPresetNameOffset))
+                found.push_back("name");
+            return found;
+        };
+        const auto panelDiffers = [&](const devsim::PresetImage& preset) {
+            return differences(shown(), preset);
+        };
+        ASSERT_EQ(panelDiffers(pedal.editBuffer), std::vector<std::string>{});
+        ASSERT_NE(pedal.editBuffer, pedal.presets[kCurrent]) << "no unsaved edit";
+
+        ExchangeFileParts parts{"Imported", {{kIROnA, 1}, {kEdited, 5}}, {newA}, 0, -1};
+        if (c.twoImages) {
+            parts.values[kIROnB] = 1;
+            parts.images.push_back(NamedImage(3, "New Cab B"));
+            parts.nameBFrom = 1;
+        }
+        const std::size_t earlier = rig.SentWithCommand(0x0500 | c.refused).size();
+        char rule[32];
+        std::snprintf(rule, sizeof rule, "nak:%02X:%zu", c.refused, earlier + c.occurrence);
+        rig.pedal.AddFault(*devsim::ParseFaultRule(rule).rule);
+        const std::size_t from = rig.sent.size();
+        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
+        ASSERT_TRUE(rig.RunUntil(
+            [&] {
+                const auto boxes = rig.MessageBoxes();
+                return std::find(boxes.begin(), boxes.end(), "ERROR!") != boxes.end();
+            },
+            200))
+            << "the refusal was never said";
+        rig.Steps(5);
+
+        EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
+        // The gain is the editor's own; the name and samples tell the image.
+        const devsim::IRImage heldA = c.aReplaced ? newA : NamedImage(1, "Own Cab");
+        EXPECT_TRUE(
+            std::equal(heldA.begin() + 4, heldA.end(), pedal.userIRs[kCurrent]->begin() + 4))
+            << "IR " << kCurrent << " holds another image";
+        EXPECT_EQ(panelDiffers(pedal.editBuffer), std::vector<std::string>{})
+            << "the panel shows what the pedal's edit buffer does not hold";
+        EXPECT_EQ(rig.editor->TagText(74), c.aReplaced ? "New Cab A" : "Own Cab")
+            << "the row names another IR than the pedal's";
+        EXPECT_EQ(rig.editor->TagText(75), rowB);
+
+        const devsim::PresetImage beforeSave = shown();
+        rig.editor->mStorePending = true;
+        rig.editor->mBlinkStopArmed = true;
+        rig.editor->SendParamMessage(18, kCurrent); // the second SAVE's request
+        ASSERT_TRUE(rig.RunUntil([&] { return pedal.presets[kCurrent] == pedal.editBuffer; }, 50))
+            << "SAVE stored nothing";
+        EXPECT_EQ(differences(beforeSave, pedal.presets[kCurrent]), std::vector<std::string>{})
+            << "SAVE stored another preset than the panel showed";
+    }
+}
+
 } // namespace
