@@ -80,8 +80,9 @@ void Ok(StandaloneHost& host, HWND dialog) {
     EndDialog(dialog, shell::kOk);
 }
 
-// Back to the settings the dialog opened with. The MIDI ports chosen
-// meanwhile were opened at once, so they are reopened by the restored names.
+// Back to the settings the dialog opened with, settings.ini untouched. The
+// MIDI ports chosen meanwhile were opened at once, so they are reopened by
+// the restored names.
 void Cancel(StandaloneHost& host, HWND dialog) {
     KillTimer(dialog, kServerTimer);
     EndDialog(dialog, shell::kCancel);
@@ -89,10 +90,7 @@ void Cancel(StandaloneHost& host, HWND dialog) {
     const bool midiSame = host.SettingsMidiEqual(host.SavedSettings());
     if (audioSame && midiSame)
         return;
-    host.Settings() = host.SavedSettings();
-    host.CreateAudioInterface();
-    host.ListAudioDevices();
-    host.ApplyAudioSettings();
+    host.RestoreSavedSettings();
     if (!midiSame)
         ReopenMidi(host);
 }

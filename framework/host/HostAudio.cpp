@@ -233,6 +233,16 @@ void StandaloneHost::AudioMessage(const std::string& text) {
         Message(text);
 }
 
+bool StandaloneHost::RestoreSavedSettings() {
+    const bool outer = std::exchange(mRestoring, true);
+    mSettings = mSavedSettings;
+    CreateAudioInterface();
+    ListAudioDevices();
+    const bool opened = ApplyAudioSettings();
+    mRestoring = outer;
+    return opened;
+}
+
 // A first start that finds no sound card and no JACK server takes a server
 // that answers later, as it would have taken one there at the start.
 bool StandaloneHost::AwaitJackAtAFirstStart() {

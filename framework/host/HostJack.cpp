@@ -197,8 +197,9 @@ bool StandaloneHost::RejoinJack() {
 
 bool StandaloneHost::KeepsStoredDevice(int input, int output, bool needsInput, bool atStart) {
     // A start on JACK meets the same fresh server, or a device's client not
-    // started yet; only the user's choice in Preferences replaces the name.
-    const bool kept = mRejoining || (atStart && mAudio && mAudio->UsesJackServer());
+    // started yet, and Cancel goes back to what the user kept; only the
+    // user's choice in Preferences replaces the name.
+    const bool kept = mRejoining || ((atStart || mRestoring) && mAudio && mAudio->UsesJackServer());
     // A fresh file's names were never chosen: there is nothing to wait for.
     const HostSettings fresh;
     const bool outputAwaited = output < 0 && mSettings.audioOutput != fresh.audioOutput;

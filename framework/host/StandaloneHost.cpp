@@ -128,7 +128,7 @@ bool StandaloneHost::LoadSettings() {
 }
 
 void StandaloneHost::SaveSettings() {
-    if (mSettingsPath.empty())
+    if (mSettingsPath.empty() || mRestoring)
         return;
     if (mStartBatches > 0) {
         mSettingsWriteDue = true;

@@ -165,6 +165,10 @@ public:
         return AudioEqual(mSettings, other);
     }
     bool SettingsMidiEqual(const HostSettings& other) const { return MidiEqual(mSettings, other); }
+    // Cancel's way back to savedSettings: the audio as they say and
+    // settings.ini left as it is. A stored device not there now stays the
+    // choice, as at the start; the system's would take its place for good.
+    bool RestoreSavedSettings();
     const std::string& SettingsPath() const { return mSettingsPath; }
 
     vx::IStandaloneApp& Plugin() { return *mPlugin; }
@@ -230,9 +234,9 @@ private:
     // What the audio waits for (a server, a device), on the status row and
     // once on stderr, never in a box; the stream's opening clears it.
     void SetAudioNotice(const std::string& text);
-    // An automatic rejoin, and a start on JACK, keep the stored devices: one
-    // not listed yet is waited for (a fresh server answers before it lists
-    // its own ports).
+    // An automatic rejoin, and a start or Cancel on JACK, keep the stored
+    // devices: one not listed yet is waited for (a fresh server answers
+    // before it lists its own ports).
     bool KeepsStoredDevice(int input, int output, bool needsInput, bool atStart);
     // A first start without a device waits for a JACK server (RejoinJack);
     // true when it does.
@@ -310,6 +314,7 @@ private:
     bool mMidiWaitsForJack = false;
     bool mAudioWaitsForJack = false;
     bool mRejoining = false;           // the running ApplyAudioSettings is a rejoin's
+    bool mRestoring = false;           // ... or Cancel's, which writes nothing
     bool mAudioWaitsForDevice = false; // the stored device, not listed at a rejoin or the start
     // The last listing got no answer from the JACK server: it lists nothing
     // about any device, and the stream waits as on a server that does not answer.

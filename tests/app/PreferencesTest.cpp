@@ -7,6 +7,7 @@
 #include "platform/ak/test/AkTest.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/Within.h"
+#include "winlayer/window/AppController.h"
 #include "winlayer/window/WindowCalls.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,8 @@ public:
     size_t mark = 0;
     std::string path;          // PATH while the test runs
     std::string shown;         // settings.ini lines the lists showed, one a line
+    std::string fileBefore;    // settings.ini as the dialog was about to open
+    std::string noticeBefore;  // the status row's audio notice then
     size_t messagesBefore = 0; // the log's length as the dialog opened
     fs::path tools;
 };
@@ -194,6 +197,59 @@ Case KeysOn(const char* name, int list) {
             }};
 }
 
+// How the user leaves the dialog without OK; Escape on the list last used.
+enum class Leaving { CancelButton, Escape, CloseBox };
+
+void Leave(HWND dialog, Leaving way, int list) {
+    switch (way) {
+    case Leaving::CancelButton:
+        Press(dialog, kCancel);
+        return;
+    case Leaving::Escape: {
+        // The program's key routing, which makes Escape in a dialog its Cancel;
+        // the modal dialog offers no key to the handler.
+        WISPAppController controller([](int, INT_PTR, INT_PTR) { return INT_PTR{0}; });
+        WISPApplication routing(*ak::Application::Shared(), controller);
+        SetFocus(GetDlgItem(dialog, list));
+        Type(dialog, ak::test::keys::kEscape);
+        break;
+    }
+    case Leaving::CloseBox:
+        ak::test::CloseBox(*winlayer::FindWindow(dialog));
+        break;
+    }
+    EXPECT_TRUE(ak::test::PumpUntil([&] { return !IsWindowVisible(dialog); }))
+        << "the dialog stayed open";
+}
+
+// A stored input and output that are not on the JACK server, one of their
+// lists set to the server's device, then the dialog left without OK:
+// settings.ini stays byte for byte, and the audio still waits for the stored
+// devices rather than opening on the server's.
+Case LeavingKeepsAbsentDevices(const char* name, int list, Leaving way) {
+    return {name,
+            [](PreferencesTest& t) {
+                OnJackServer(t, "[audio]\ndriver=2\nindev=Ghost In\noutdev=Ghost Out\nsr=44100\n");
+                t.mAudio->devices.front().sampleRates = {48000};
+            },
+            [list, way](PreferencesTest&, HWND dialog) {
+                ASSERT_EQ(Shown(dialog, list), Entries(dialog, list).back());
+                Choose(dialog, list, 0);
+                ASSERT_EQ(Shown(dialog, list), "system");
+                Leave(dialog, way, list);
+            },
+            [](PreferencesTest& t) {
+                EXPECT_EQ(t.SettingsText(), t.fileBefore);
+                EXPECT_FALSE(Reopened(t)) << "a stream opened on the server's device";
+                EXPECT_EQ(t.Host().AudioNotice(), t.noticeBefore);
+            },
+            [](PreferencesTest& t) {
+                t.fileBefore = t.SettingsText();
+                t.noticeBefore = t.Host().AudioNotice();
+                EXPECT_NE(t.noticeBefore.find("Ghost Out"), std::string::npos) << t.noticeBefore;
+            }};
+}
+
 const Case kCases[] = {
     KeysOn("KeysOnTheDriverListKeepNamesShown", kDriverList),
     KeysOn("KeysOnTheInputListKeepNamesShown", kInputDeviceList),
@@ -204,6 +260,18 @@ const Case kCases[] = {
     KeysOn("KeysOnTheInput2ListKeepNamesShown", kInput2List),
     KeysOn("KeysOnTheOutput1ListKeepNamesShown", kOutput1List),
     KeysOn("KeysOnTheOutput2ListKeepNamesShown", kOutput2List),
+    LeavingKeepsAbsentDevices("CancelAfterTheOutputListKeepsAbsentDevices", kOutputDeviceList,
+                              Leaving::CancelButton),
+    LeavingKeepsAbsentDevices("EscapeAfterTheOutputListKeepsAbsentDevices", kOutputDeviceList,
+                              Leaving::Escape),
+    LeavingKeepsAbsentDevices("TheCloseBoxAfterTheOutputListKeepsAbsentDevices", kOutputDeviceList,
+                              Leaving::CloseBox),
+    LeavingKeepsAbsentDevices("CancelAfterTheInputListKeepsAbsentDevices", kInputDeviceList,
+                              Leaving::CancelButton),
+    LeavingKeepsAbsentDevices("EscapeAfterTheInputListKeepsAbsentDevices", kInputDeviceList,
+                              Leaving::Escape),
+    LeavingKeepsAbsentDevices("TheCloseBoxAfterTheInputListKeepsAbsentDevices", kInputDeviceList,
+                              Leaving::CloseBox),
     {"TwoInputChannelsListOneThenOneAndTwo",
      [](PreferencesTest& t) {
          t.mAudio->devices = {Device("Card", 2, 2, true, true)};
@@ -565,6 +633,46 @@ const Case kCases[] = {
      [](PreferencesTest& t) {
          t.mJack->still = host::kJackStallBound + std::chrono::seconds(1);
          t.mAudio->detailsUnanswered = true;
+     }},
+    // The MIDI lists of a JACK server that does not answer keep the stored
+    // ports, shown as not found as the audio lists show theirs, and the
+    // stored channels; once it answers they list its ports, and OK keeps all.
+    {"ASilentServersMidiListsShowTheStoredPortsAsNotFound",
+     [](PreferencesTest& t) {
+         OnJackServer(t, "[audio]\ndriver=2\nindev=system\noutdev=system\n"
+                         "[midi]\nindev=Pedal\noutdev=Pedal\ninchan=3\noutchan=16\n");
+         t.mMidi->inputPorts = {"Pedal"};
+         t.mMidi->outputPorts = {"Pedal"};
+         t.mJack->answers = false;
+         t.mAudio->silent = true;
+     },
+     [](PreferencesTest& t, HWND dialog) {
+         Strings channels = {"all"};
+         for (int channel = 1; channel <= 16; ++channel)
+             channels.push_back(std::to_string(channel));
+         const struct {
+             int list;
+             Strings entries;
+             std::string shown;
+         } silent[] = {{kMidiInputList, {"Pedal (not found)"}, "Pedal (not found)"},
+                       {kMidiOutputList, {"Pedal (not found)"}, "Pedal (not found)"},
+                       {kMidiInputChannelList, channels, "3"},
+                       {kMidiOutputChannelList, channels, "16"}};
+         for (const auto& row : silent) {
+             EXPECT_EQ(Entries(dialog, row.list), row.entries) << "list " << row.list;
+             EXPECT_EQ(Shown(dialog, row.list), row.shown) << "list " << row.list;
+         }
+         t.mJack->answers = true;
+         t.mAudio->silent = false;
+         EXPECT_TRUE(ak::test::PumpUntil(
+             [&] { return !IsWindowVisible(GetDlgItem(dialog, kServerSilentText)); }));
+         EXPECT_EQ(Entries(dialog, kMidiInputList), (Strings{"off", "virtual input", "Pedal"}));
+         EXPECT_EQ(Shown(dialog, kMidiOutputList), "Pedal");
+         Press(dialog, kOk);
+     },
+     [](PreferencesTest& t) {
+         for (const char* kept : {"indev=Pedal", "outdev=Pedal", "inchan=3", "outchan=16"})
+             EXPECT_TRUE(t.Has(kept)) << kept << " in\n" << t.SettingsText();
      }},
     {"ConfigStartsTheToolOnThePathOnce", [](PreferencesTest& t) { ToolFolder(t, true); },
      [](PreferencesTest& t, HWND dialog) {
