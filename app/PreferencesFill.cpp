@@ -151,6 +151,15 @@ void FillMidiPorts(HWND dialog, int id, host::MidiDirection direction,
     SelectInList(dialog, id, AddToList(dialog, id, MissingEntry(stored)));
 }
 
+// Without the MIDI objects (their JACK server does not answer) nothing is
+// listed: the stored port stays the choice, shown as the audio lists show a
+// device not there.
+void FillStoredPort(HWND dialog, int id, const std::string& stored) {
+    ResetList(dialog, id);
+    SelectInList(dialog, id,
+                 AddToList(dialog, id, host::NamesNoPort(stored) ? "off" : MissingEntry(stored)));
+}
+
 void FillMidiChannels(HWND dialog, int id, int stored) {
     ResetList(dialog, id);
     AddToList(dialog, id, "all");
@@ -214,13 +223,16 @@ void FillBufferSizes(host::StandaloneHost& host, HWND dialog) {
 }
 
 void FillMidiLists(host::StandaloneHost& host, HWND dialog) {
-    if (!host.HasMidiObjects())
-        return;
     const host::HostSettings& settings = host.Settings();
-    FillMidiPorts(dialog, kMidiInputList, host::MidiDirection::Input, host.MidiInputNames(),
-                  settings.midiInput);
-    FillMidiPorts(dialog, kMidiOutputList, host::MidiDirection::Output, host.MidiOutputNames(),
-                  settings.midiOutput);
+    if (host.HasMidiObjects()) {
+        FillMidiPorts(dialog, kMidiInputList, host::MidiDirection::Input, host.MidiInputNames(),
+                      settings.midiInput);
+        FillMidiPorts(dialog, kMidiOutputList, host::MidiDirection::Output, host.MidiOutputNames(),
+                      settings.midiOutput);
+    } else {
+        FillStoredPort(dialog, kMidiInputList, settings.midiInput);
+        FillStoredPort(dialog, kMidiOutputList, settings.midiOutput);
+    }
     FillMidiChannels(dialog, kMidiInputChannelList, settings.midiInputChannel);
     FillMidiChannels(dialog, kMidiOutputChannelList, settings.midiOutputChannel);
 }
