@@ -47,16 +47,29 @@ PanelPlace PlaceOf(const Frame& window, double scale) {
     return Run(argv);
 }
 
-::testing::AssertionResult DragVertically(ScreenPoint from, int dy, int steps) {
+::testing::AssertionResult DragVertically(ScreenPoint from, int dy, int steps,
+                                          const std::function<bool(int step)>& taken) {
     auto argv = MoveTo(from);
     Append(argv, {"mousedown", "1"});
-    // At a hand's pace: the toolkit folds motion events that queue up into one.
-    for (int i = 1; i <= steps; ++i) {
-        Append(argv, {"sleep", "0.1"});
-        Append(argv, MoveTo({from.first, from.second + dy * i / steps}));
+    if (!taken) {
+        // At a hand's pace: the toolkit folds motion events that queue up into one.
+        for (int i = 1; i <= steps; ++i) {
+            Append(argv, {"sleep", "0.1"});
+            Append(argv, MoveTo({from.first, from.second + dy * i / steps}));
+        }
+        Append(argv, {"mouseup", "1"});
+        return Run(argv);
     }
-    Append(argv, {"mouseup", "1"});
-    return Run(argv);
+    ::testing::AssertionResult result = Run(argv);
+    for (int i = 1; result && i <= steps; ++i) {
+        const int step = dy * i / steps - dy * (i - 1) / steps;
+        result = Run({"mousemove_relative", "--", "0", std::to_string(step)});
+        if (result && !WaitUntil([&] { return taken(i); }, kStepWait))
+            result = ::testing::AssertionFailure() << "step " << i << " of the drag was not taken";
+    }
+    // Let go whatever failed: a button left down would drag on.
+    ::testing::AssertionResult released = Run({"mouseup", "1"});
+    return result ? released : result;
 }
 
 ::testing::AssertionResult Wheel(ScreenPoint at, int clicks) {

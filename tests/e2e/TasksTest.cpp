@@ -360,10 +360,13 @@ TEST_F(TasksTest, FrontPanelKnobsAndAmpModel) {
     const PanelControl& drive = Knob(5);
 
     std::size_t mark = Trace().size();
-    ASSERT_TRUE(DragVertically(At(drive), -60, 6));
-    // A loaded editor takes the steps late: the knob may show the first
-    // step's value while the rest are still queued, so the wait asks for the
-    // steps the drag must send, and for every step drawn.
+    // Each step once the last was sent: steps queued up in a loaded editor
+    // would be taken as one motion.
+    ASSERT_TRUE(DragVertically(At(drive), -60, 6, [&](int step) {
+        return ParamChanges(TraceSince(mark)).size() >= std::size_t(step);
+    }));
+    // The knob may show a step's value before the step is drawn, so the wait
+    // asks for the steps the drag must send, and for every step drawn.
     ASSERT_TRUE(WaitUntilSteady(mWindow, kStepWait)) << "the panel kept changing";
     std::vector<ParamChange> sent;
     ASSERT_TRUE(WaitUntil(
