@@ -2,6 +2,7 @@
 // nothing of a gone server is called, and an automatic rejoin keeps the
 // user's stored devices and never stops the watch with a box. A server that
 // runs on but dropped the program's own clients is met the same way.
+#include "framework/host/JackWorker.h"
 #include "tests/framework/host/HostFixtures.h"
 
 #include <algorithm>
@@ -152,6 +153,8 @@ TEST_F(HostJackReturnTest, AListingTheServerDoesNotGiveIsNoMissingDevice) {
             mAudio->listingUnanswered = true;
             mHost->RefindMidiPorts();
         }
+        // A server whose calls have stood still past the bound: said then.
+        mJack->still = host::kJackStallBound + std::chrono::seconds(1);
         const int opened = mAudio->streamsOpened;
         mHost->RefindMidiPorts(); // another look: the server still gives nothing
         std::string said = testing::internal::GetCapturedStderr();
@@ -163,6 +166,7 @@ TEST_F(HostJackReturnTest, AListingTheServerDoesNotGiveIsNoMissingDevice) {
 
         // The server lists now, with no news of a port since.
         mAudio->listingUnanswered = false;
+        mJack->still = std::chrono::milliseconds{};
         testing::internal::CaptureStderr();
         mHost->RefindMidiPorts();
         said = testing::internal::GetCapturedStderr();
