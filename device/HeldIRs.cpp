@@ -7,9 +7,12 @@
 #include "device/SlotFileName.h"
 #include "platform/sys/Folders.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace omnar::panel_reach;
 
@@ -17,6 +20,11 @@ namespace {
 
 // Where a stored preset keeps its values and the names of the IRs it plays.
 constexpr std::size_t kStoredValuesAt = 34;
+// The pedal's names blocks of eight cover user IRs 0..255.
+constexpr int kNamesPerBlock = 8;
+constexpr int kNamedUserIRs = 256;
+// The pedal's reply deadline, in transfer ticks.
+constexpr int kIRLookupTicks = 30;
 
 struct IRPosition {
     int on, high, low;
@@ -57,12 +65,15 @@ bool OmnarControl::CurrentPresetPlays(int n) const {
 }
 
 // The pedal's words for what user IR n holds, as far as the editor has them:
-// the image the library keeps, the name the pedal gave the current preset's
-// IR, or the one a stored preset plays it under. Nothing: none says it holds
-// an image.
-std::optional<std::string> OmnarControl::HeldIRName(int n) {
+// what the pedal said or took in this connection, the image the library
+// keeps, the name the pedal gave the current preset's IR, or the one a stored
+// preset plays it under. Blank: the pedal said it is empty.
+std::optional<std::string> OmnarControl::KnownIRName(int n) {
     if (n < 0 || n >= kUserIRCount)
-        return std::nullopt;
+        return std::string();
+    // Newer than any stored preset's field, which may name an image replaced since.
+    if (const auto& told = mPedalIRNames[std::size_t(n)])
+        return told;
     if (auto kept = LibraryIRName(n))
         return kept;
     // The pedal names an empty IR with blanks.
@@ -78,12 +89,22 @@ std::optional<std::string> OmnarControl::HeldIRName(int n) {
     return std::nullopt;
 }
 
+std::optional<std::string> OmnarControl::HeldIRName(int n) {
+    auto known = KnownIRName(n);
+    return known && !known->empty() ? known : std::nullopt;
+}
+
+void OmnarControl::LearnPedalIRName(int n, std::string name) {
+    if (n >= 0 && n < kUserIRCount)
+        mPedalIRNames[std::size_t(n)] = std::move(name);
+}
+
 // An image an import uploads replaces what the user IR holds: asked about
 // unless the overwrite question already was, for the IR it meant, which the
 // current preset plays. False on Cancel.
 bool OmnarControl::ConfirmReplacedIRs(int a, int b, int askedFor) {
     for (const int n : {a, b == a ? -1 : b}) {
-        if (n < 0 || (n == askedFor && CurrentPresetPlays(n)))
+        if (n < 0 || n == askedFor)
             continue;
         const auto held = HeldIRName(n);
         if (!held)
@@ -96,4 +117,48 @@ bool OmnarControl::ConfirmReplacedIRs(int a, int b, int askedFor) {
             return false;
     }
     return true;
+}
+
+// Without a pedal nothing is uploaded, so nothing is replaced.
+void OmnarControl::WhenIRsKnown(std::vector<int> irs, const char* what,
+                                std::function<void()> then) {
+    const auto unknown = std::find_if(irs.begin(), irs.end(), [this](int n) {
+        return n >= 0 && n < kUserIRCount && mConnected && !KnownIRName(n);
+    });
+    if (unknown == irs.end()) {
+        then();
+        return;
+    }
+    if (mIRLookup.number >= 0) {
+        ShowMessage((std::string("The ") + what +
+                     " was not imported: the pedal is still asked what an impulse response holds.")
+                        .c_str());
+        return;
+    }
+    const int n = *unknown;
+    mIRLookup = {n, 0, what, [this, irs = std::move(irs), what, then = std::move(then)]() mutable {
+                     WhenIRsKnown(std::move(irs), what, std::move(then));
+                 }};
+    // The names blocks cover the list's IRs; past them only a dump tells.
+    if (n < kNamedUserIRs)
+        SendIRNamesRequest(n / kNamesPerBlock);
+    else
+        SendIRDumpRequest(n);
+}
+
+void OmnarControl::OnIRLookupAnswer() {
+    const int n = mIRLookup.number;
+    if (n < 0 || !mPedalIRNames[std::size_t(n)])
+        return;
+    const std::function<void()> then = std::exchange(mIRLookup, {}).then;
+    then();
+}
+
+void OmnarControl::RunIRLookupDeadline() {
+    if (mIRLookup.number < 0 || ++mIRLookup.ticks < kIRLookupTicks)
+        return;
+    const IRLookup missed = std::exchange(mIRLookup, {});
+    ShowMessage(("The " + missed.what + " was not imported: the pedal did not say what User IR " +
+                 std::to_string(missed.number + 1) + " holds.")
+                    .c_str());
 }

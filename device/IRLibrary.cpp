@@ -79,14 +79,20 @@ std::string EmptySlotName(int n) {
     return text;
 }
 
+std::string ImageName(std::span<const uint8_t> image) {
+    if (image.size() < omnar::kIRNameOffset + omnar::kIRNameBytes)
+        return {};
+    return omnar::TrimmedName(std::span(
+        reinterpret_cast<const char*>(image.data()) + omnar::kIRNameOffset, omnar::kIRNameBytes));
+}
+
 // The name of user IR n's image in the library; nothing for a slot not in
 // the library and for the blank name the pedal gives an empty one.
 std::optional<std::string> KeptUserIRName(int n) {
     const auto image = ReadIRImage(UserIRPath(n));
     if (!image)
         return std::nullopt;
-    std::string name = omnar::TrimmedName(std::span(
-        reinterpret_cast<const char*>(image->data()) + omnar::kIRNameOffset, omnar::kIRNameBytes));
+    std::string name = ImageName(*image);
     return name.empty() ? std::nullopt : std::optional(std::move(name));
 }
 
@@ -162,8 +168,13 @@ std::string OmnarControl::IRNumberName(int n) {
 }
 
 // A preset's IR name field is often left blank by the pedal; the editor
-// still knows the name of every factory IR and of a user IR it holds.
+// still knows the name of every factory IR and of a user IR it holds. The
+// field may name an image replaced since: what the pedal said or took in
+// this connection names the IR.
 std::string OmnarControl::SlotIRName(int n, const std::string& stored) {
+    if (n >= 0 && n < kUserIRCount && mPedalIRNames[std::size_t(n)] &&
+        !mPedalIRNames[std::size_t(n)]->empty())
+        return *mPedalIRNames[std::size_t(n)];
     if (stored.find_first_not_of(' ') != std::string::npos || n < 0 || n >= kIRNumberCount)
         return stored;
     if (n >= kFirstFactoryIR)
@@ -341,10 +352,29 @@ void OmnarControl::LoadWavIR() {
         if (fileName.GetLength() > 0) {
             mLastWavPath = fileName.Get();
             if (ReadChosenWav(fileName))
-                StoreWavIR(mIRUploadSlot);
+                UploadWavWhenAgreed(mIRUploadSlot, true, nullptr);
         }
     }
     mIRImportBusy = false;
+}
+
+// The WAV's samples and name are kept for the answer: a dump that tells what
+// the IR holds loads its own samples into the display's.
+void OmnarControl::UploadWavWhenAgreed(int n, bool ask, std::function<void()> assign) {
+    WhenIRsKnown(
+        {ask ? n : -1}, "impulse response",
+        [this, n, ask, samples = mIRSamples, wav = mLastWavPath, assign = std::move(assign)] {
+            if (ask && !ConfirmReplacedIRs(n, -1, -1))
+                return;
+            mIRSamples = samples;
+            mLastWavPath = wav;
+            mIRImportBusy = true;
+            mIRUploadSlot = n;
+            if (assign)
+                assign();
+            StoreWavIR(n);
+            mIRImportBusy = false;
+        });
 }
 
 void OmnarControl::StoreWavIR(int irNumber) {
@@ -424,6 +454,8 @@ void OmnarControl::ForgetUnconfirmedIR() {
     const int n = mStagedIRNumber;
     if (mStagedIRImage.empty() || n < 0)
         return;
+    if (n < kUserIRCount)
+        mPedalIRNames[std::size_t(n)].reset();
     const std::string path = IRNumberPath(n);
     if (std::remove(path.c_str()) == 0 || errno == ENOENT)
         return;
@@ -481,6 +513,8 @@ bool OmnarControl::SaveReceivedIR(int irNumber) {
     }
     if (irNumber >= kFirstFactoryIR)
         LoadFactoryIRName(irNumber & 0x7F);
+    else
+        LearnPedalIRName(irNumber, ImageName(received));
     return true;
 }
 
@@ -490,6 +524,7 @@ void OmnarControl::CommitStagedIR() {
     const int number = mStagedIRNumber;
     const std::string path = IRNumberPath(number);
     const int error = WriteLibraryFile(path, mStagedIRImage);
+    LearnPedalIRName(number, ImageName(mStagedIRImage));
     mStagedIRImage.clear();
     mStagedIRNumber = -1;
     if (error != 0)

@@ -47,6 +47,7 @@ void OmnarControl::LoseDevice() {
     mIRDumpRetriedSlot = mIRDumpAwaited = -1;
     mSettingsAsked.fill(false);
     mIRNamesAskedBlock = -1;
+    mIRLookup = {}; // the import waiting for it ends with the pedal
     mBulkBeginPending = false;
     // An import's chain ends with its device; a later 'a' must not go on with it.
     EndImportChain(false);

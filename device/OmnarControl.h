@@ -33,6 +33,7 @@ class ITextControl;
 
 namespace omnar {
 class DeviceMessage;
+struct ParsedExchange;
 namespace pages {
 class PageBuilder;
 }
@@ -407,6 +408,9 @@ private:
     // The import's chain ends; unless the pedal took it all, the panel shows
     // the edit buffer again.
     void EndImportChain(bool taken);
+    // An import's file once every question was answered: the panel takes it
+    // and the pedal its images, then the preset.
+    void ApplyImport(const omnar::ParsedExchange& parsed);
     bool UploadImportedImage(std::span<const uint8_t> image, int slot);
     // The name of what user IR n holds on the pedal, as far as the editor
     // knows; nothing when none says it holds an image.
@@ -416,6 +420,21 @@ private:
     // it holds one, but for askedFor, which the overwrite question named
     // already; false on Cancel.
     bool ConfirmReplacedIRs(int a, int b, int askedFor);
+    // The name of what user IR n holds as far as the editor knows it, blank
+    // for an empty IR; nothing when only the pedal can say.
+    std::optional<std::string> KnownIRName(int n);
+    // The pedal said (a names block, a dump) or took (an upload) what user IR
+    // n holds under this name, blank for an empty IR.
+    void LearnPedalIRName(int n, std::string name);
+    // Runs `then` once the editor knows what each user IR of `irs` (-1: none)
+    // holds, asking the pedal first where nothing else says; with no answer
+    // in time the import (`what`) ends in a box and `then` never runs.
+    void WhenIRsKnown(std::vector<int> irs, const char* what, std::function<void()> then);
+    void OnIRLookupAnswer();
+    void RunIRLookupDeadline();
+    // A WAV just read goes to user IR n, after the player agreed to replace
+    // what n holds when `ask`; `assign` then points a slot at n.
+    void UploadWavWhenAgreed(int n, bool ask, std::function<void()> assign);
     void StepPresetNumber(int delta);
     void ShowPresetNumber();
     void RunBlink(bool& pending, int period, int hideAt);
@@ -715,6 +734,17 @@ protected:
     std::string mLastWavPath;
     bool mIRImportBusy = false;
     int32_t mIRListPage = 0;
+    // What the pedal holds in each user IR as this connection learnt it: a
+    // name, blank for an empty IR; nothing where it has not said.
+    std::array<std::optional<std::string>, kUserIRCount> mPedalIRNames{};
+    // An upload waiting for the pedal to say what user IR `number` holds.
+    struct IRLookup {
+        int number = -1;
+        int ticks = 0;
+        std::string what;
+        std::function<void()> then;
+    };
+    IRLookup mIRLookup;
     // The panel's response display, owned by it; null until a layout sets it.
     vx::ui::IFreqResponseGraph* mIRDisplay = nullptr;
 

@@ -34,6 +34,7 @@ constexpr int kNameAt = 10;
 constexpr int kPageDrive = 13;
 constexpr int kPageMidFilter = 11;
 constexpr int kPagePunchFilter = 8;
+constexpr int kFactoryNamesBlock = 32;
 const vx::ui::IColor kRowSelected(255, 100, 255, 255);
 const vx::ui::IColor kRowNormal(150, 100, 255, 255);
 
@@ -445,6 +446,8 @@ void OmnarControl::OnIdentityReply(std::span<const uint8_t> m) {
         if (!PedalAnswersAlone(m))
             return;
         mConnected = true;
+        // Another pedal, or this one changed while away.
+        mPedalIRNames.fill(std::nullopt);
         mGateMessageShown = false;
         EnableDeviceGroups(true);
         SetControlText(kSerialTag, ("SERIAL: " + Chars(m, 232, omnar::kTextFieldSize)).c_str());
@@ -466,13 +469,20 @@ void OmnarControl::OnIRNamesReply(std::span<const uint8_t> m) {
     for (int k = 0; k < 8; ++k) {
         std::string name =
             omnar::TrimReceivedName(m.subspan(std::size_t(8 + 32 * k), omnar::kTextFieldSize));
-        if (name == std::string(omnar::kTextFieldSize, ' '))
+        const bool blank = name == std::string(omnar::kTextFieldSize, ' ');
+        // Blocks past the user IRs name the factory ones.
+        if (block < kFactoryNamesBlock)
+            LearnPedalIRName(block * 8 + k, blank ? std::string() : name);
+        if (blank)
             name = Formatted("Empty Slot %d", (block & 3) * 8 + k + 1);
-        if (vx::ui::ITextControl* row = mIRListRows[std::size_t((block & 3) * 8 + k)])
+        // A block asked for an import's question is of another page than the list's.
+        if (vx::ui::ITextControl* row = mIRListRows[std::size_t((block & 3) * 8 + k)];
+            row && block / 4 == mIRListPage)
             row->SetString(name.c_str());
     }
     if (((block + 1) & 3) != 0)
         SendIRNamesRequest(block + 1);
+    OnIRLookupAnswer();
 }
 
 // An IR dump from the device. Only a first part announcing a whole image
@@ -537,6 +547,7 @@ void OmnarControl::OnIRPart(std::span<const uint8_t> m) {
     SelectIRSlot(ParamInt(kIRParam));
     if (slot != mUserIRNumberB && ParamInt(kIROnB) > 0)
         FetchMissingIR(mUserIRNumberB);
+    OnIRLookupAnswer();
     if (uploadShown)
         return;
     SetProgress(kProgressKnob, kProgressText, 1.0);

@@ -58,6 +58,7 @@ void OmnarControl::RunTransferTick() {
     if (repliesRead) {
         RunDumpWatchdog();
         RunDeadline();
+        RunIRLookupDeadline();
         if (mAssignWindow.Tick())
             OnAssignmentUnanswered();
         mRefusalWindow.Tick();

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -126,7 +127,7 @@ void OmnarControl::ExportPreset(VxString& path) {
 void OmnarControl::ImportPreset(VxString path) {
     mImportPath = path.Get();
     FileFault fault;
-    const auto bytes = ReadWholeFile(path.Get(), omnar::kExchangeFileMax, &fault);
+    auto bytes = ReadWholeFile(path.Get(), omnar::kExchangeFileMax, &fault);
     if (!bytes) {
         const std::string text =
             omnar::RefusalText(fault, path.Get(), "preset file", omnar::kExchangeFileMax);
@@ -137,7 +138,9 @@ void OmnarControl::ImportPreset(VxString path) {
         return;
     }
     mUserEditing = false;
-    omnar::ParsedExchange parsed = omnar::ParsePresetExchange(*bytes);
+    // The parsed file points into its bytes, which outlive a wait for the pedal.
+    const auto file = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
+    omnar::ParsedExchange parsed = omnar::ParsePresetExchange(*file);
     auto& v = parsed.contents.values;
     if (parsed.verdict == omnar::ExchangeVerdict::Ok) {
         // The user slots follow the current preset: A in slot n, B in 128 + n.
@@ -174,26 +177,51 @@ void OmnarControl::ImportPreset(VxString path) {
     // Only a user IR in use goes up as an image; a factory IR overwrites nothing.
     const bool imageA = useA && SlotOf(v, kSlotHighA, kSlotLowA) < omnar::kUserIRCount;
     const bool imageB = useB && SlotOf(v, kSlotHighB, kSlotLowB) < omnar::kUserIRCount;
-    const bool overwrites =
-        mDeviceValues[kIROnA] >= 1 ? imageA : mDeviceValues[kIROnB] >= 1 && imageB;
+    const omnar::ExchangeUploads uploads = omnar::ImportUploads(parsed.contents, imageA, imageB);
+    const int uploadA = uploads.a ? SlotOf(v, kSlotHighA, kSlotLowA) : -1;
+    const int uploadB = uploads.b ? SlotOf(v, kSlotHighB, kSlotLowB) : -1;
+    mUserEditing = true;
+    if (mPresetEdited && !AskOkCancel("Current Preset not saved. \nContinue without saving?"))
+        return;
+    WhenIRsKnown({uploadA, uploadB}, "preset", [this, file, parsed, uploadA, uploadB] {
+        // The overwrite question is about an IR the current preset plays
+        // that the file's image replaces, unless the pedal said it is empty.
+        const auto replacesPlayed = [this](int n) {
+            const auto known = KnownIRName(n);
+            return n >= 0 && CurrentPresetPlays(n) && !(known && known->empty());
+        };
+        const int askedFor = replacesPlayed(uploadA)   ? uploadA
+                             : replacesPlayed(uploadB) ? uploadB
+                                                       : -1;
+        mUserEditing = false;
+        if ((askedFor < 0 || AskOkCancel("This operation will overwrite the currently selected "
+                                         "User IR. \nContinue without saving?")) &&
+            ConfirmReplacedIRs(uploadA, uploadB, askedFor))
+            ApplyImport(parsed);
+        mUserEditing = true;
+    });
+}
+
+void OmnarControl::ApplyImport(const omnar::ParsedExchange& parsed) {
     const omnar::ExchangeContents& c = parsed.contents;
+    const auto& v = c.values;
+    const bool useA = v[kIROnA] >= 1;
+    const bool useB = v[kIROnB] >= 1;
+    const bool imageA = useA && SlotOf(v, kSlotHighA, kSlotLowA) < omnar::kUserIRCount;
+    const bool imageB = useB && SlotOf(v, kSlotHighB, kSlotLowB) < omnar::kUserIRCount;
     const omnar::ExchangeUploads uploads = omnar::ImportUploads(c, imageA, imageB);
     const int slotA = SlotOf(v, kSlotHighA, kSlotLowA);
     const int slotB = SlotOf(v, kSlotHighB, kSlotLowB);
-    // The overwrite question is about the IR the current preset's first slot in use gets.
-    const int askedFor = !overwrites ? -1 : mDeviceValues[kIROnA] >= 1 ? slotA : slotB;
-    if ((mPresetEdited && !AskOkCancel("Current Preset not saved. \nContinue without saving?")) ||
-        (overwrites && !AskOkCancel("This operation will overwrite the currently selected User "
-                                    "IR. \nContinue without saving?")) ||
-        !ConfirmReplacedIRs(uploads.a ? slotA : -1, uploads.b ? slotB : -1, askedFor)) {
-        mUserEditing = true;
-        return;
-    }
     // A user IR the file does not carry plays what the pedal holds under its
     // number: the preset keeps that IR's name, never the file's.
     const auto pedalName = [this](bool user, bool carried, int slot) {
         return user && !carried ? std::optional(HeldIRName(slot).value_or(IRNumberName(slot)))
                                 : std::nullopt;
+    };
+    // One the file carries is named as the file names it, not as what it replaces.
+    const auto fileName = [this](bool carried, int slot, std::string_view field) {
+        const std::string name = PlainName(field);
+        return carried && !name.empty() ? name : SlotIRName(slot, name);
     };
     const auto keptNameA = pedalName(imageA, uploads.a.has_value(), slotA);
     const auto keptNameB = pedalName(imageB, uploads.b.has_value(), slotB);
@@ -211,10 +239,12 @@ void OmnarControl::ImportPreset(VxString path) {
         SetControlText(tag, target.data());
     };
     if (useA)
-        takeName(mUserIRNameA, keptNameA.value_or(SlotIRName(slotA, PlainName(c.irNameA))),
+        takeName(mUserIRNameA,
+                 keptNameA.value_or(fileName(uploads.a.has_value(), slotA, c.irNameA)),
                  kIRNameATag);
     if (useB)
-        takeName(mUserIRNameB, keptNameB.value_or(SlotIRName(slotB, PlainName(c.irNameB))),
+        takeName(mUserIRNameB,
+                 keptNameB.value_or(fileName(uploads.b.has_value(), slotB, c.irNameB)),
                  kIRNameBTag);
 
     // A's image goes first; B's follows from the file once the pedal took A's.
@@ -231,7 +261,6 @@ void OmnarControl::ImportPreset(VxString path) {
         mPanelBeforeImport = std::move(before);
     else
         mPanelBeforeImport.reset();
-    mUserEditing = true;
 }
 
 void OmnarControl::ApplyImportedValues(const std::array<int, 74>& values) {

@@ -23,6 +23,8 @@ constexpr int kPresetCount = 128;
 constexpr int kCustomIRBankParam = 86;
 constexpr int kCustomIRBanks = 8; // "Factory Bank" is the ninth value
 constexpr int kIRsPerBank = 32;
+constexpr int kIRModeSlot7Param = 40;
+constexpr int kIRModeSlot8Param = 41;
 const vx::ui::IColor kPresetNumberColour(255, 0, 255, 255);
 
 // The folder of the last preset file and the preset's name: a "/" in the name
@@ -84,14 +86,15 @@ void OmnarControl::OnIRImportButton(int slot) {
     if (!ReadChosenWav(fileName))
         return;
     const bool slot7 = slot == 7;
-    mIRImportBusy = true;
-    mUserIRFocusA = slot7;
-    mUserIRFocusB = !slot7;
     const int n = mPresetNumber + (slot7 ? 0 : 128);
-    mIRUploadSlot = n;
-    AssignUserIR(slot7, n);
-    StoreWavIR(n);
-    mIRImportBusy = false;
+    // The IR the slot plays and shows is the one the player means to replace.
+    const bool shown = ParamInt(slot7 ? kIRModeSlot7Param : kIRModeSlot8Param) > 0 &&
+                       (slot7 ? mUserIRNumberA : mUserIRNumberB) == n;
+    UploadWavWhenAgreed(n, !shown, [this, slot7, n] {
+        mUserIRFocusA = slot7;
+        mUserIRFocusB = !slot7;
+        AssignUserIR(slot7, n);
+    });
 }
 
 // The list opens on the bank of the IR the slot plays, that IR highlighted;

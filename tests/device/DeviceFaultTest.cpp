@@ -413,7 +413,11 @@ TEST(DeviceFaults, ASlotChosenWhileTheOtherAwaitsItsAnswerWaitsForIt) {
         const auto choose = [&](bool slotA, bool import) -> std::pair<int, std::string> {
             if (import) {
                 rig.OfferWav("Fault Cab");
+                const std::size_t before = rig.SentWithCommand(0x0550).size();
                 rig.editor->OnIRImportButton(slotA ? 7 : 8);
+                // The pedal first says what the IR holds; then the slot is chosen.
+                EXPECT_TRUE(
+                    rig.RunUntil([&] { return rig.SentWithCommand(0x0550).size() > before; }, 20));
                 return {rig.editor->mPresetNumber + (slotA ? 0 : 128), "Fault Cab"};
             }
             const int row = slotA ? kRowA : kRowB;
@@ -564,6 +568,8 @@ TEST(DeviceFaults, AnImportWhileAnIRUploadIsUnderWayIsRefused) {
             busy.Hold(0x0566, 1);
         rig.OfferWav("First Cab");
         rig.editor->OnIRImportButton(7);
+        // Once the pedal said what IR 15 holds.
+        rig.RunUntil([&] { return !rig.editor->mStagedIRImage.empty(); }, 20);
         const Bytes first = rig.editor->mStagedIRImage;
         ASSERT_EQ(first.size(), 2436u);
         ASSERT_NO_FATAL_FAILURE(busy.ImportWhen(

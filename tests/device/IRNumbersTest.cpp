@@ -170,9 +170,11 @@ void PlayThrough(int n, const Slot& slot) {
     EXPECT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200))
         << "the preset never went to the pedal";
     rig.Steps(5);
-    // Only an upload overwrites the user IR the current preset plays.
-    EXPECT_EQ(rig.MessageBoxes(),
-              factory ? std::vector<std::string>{} : std::vector<std::string>{kOverwriteQuestion});
+    // Only an upload into the user IR the current preset plays overwrites it;
+    // the own slot, empty, takes the image without a word.
+    EXPECT_EQ(rig.MessageBoxes(), factory || target != n
+                                      ? std::vector<std::string>{}
+                                      : std::vector<std::string>{kOverwriteQuestion});
     const auto& played = rig.pedal.State().editBuffer;
     EXPECT_EQ(played[devsim::kPresetValuesOffset + std::size_t(slot.on)], 1);
     EXPECT_EQ(played[devsim::kPresetValuesOffset + std::size_t(slot.high)] * 128 +

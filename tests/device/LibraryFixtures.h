@@ -105,6 +105,7 @@ public:
     using OmnarControl::mIRUploadSlot;
     using OmnarControl::mLastWavPath;
     using OmnarControl::mLayoutBuilt;
+    using OmnarControl::mPedalIRNames;
     using OmnarControl::mPresetChecksums;
     using OmnarControl::mPresetRows;
     using OmnarControl::mSlotSyncActive;

@@ -372,7 +372,9 @@ TEST(PresetExchange, TheTwoQuestionsCanStopAnImport) {
         rig.editor->mPresetEdited = c.edited;
         rig.editor->mDeviceValues[kIROnA] = c.currentUsesA ? 1 : 0;
         rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
-        const ExchangeFileParts parts{"Asked", {{kIROnA, 1}, {54, 9}}, {}};
+        // The file's image would replace the IR the current preset plays.
+        const ExchangeFileParts parts{
+            "Asked", {{kIROnA, 1}, {54, 9}}, {devsim::SyntheticFactoryIR(1)}};
         rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
         EXPECT_EQ(rig.MessageBoxes(), c.boxes);
         EXPECT_EQ(rig.editor->TagText(148), "") << "nothing applied";
@@ -394,6 +396,15 @@ devsim::IRImage NamedImage(int index, const std::string& name) {
     return image;
 }
 
+// The pedal on preset `current`, holding `image` as user IR n when given.
+devsim::SimState PedalOn(int current, int n, const std::optional<devsim::IRImage>& image) {
+    devsim::SimState state = devsim::FactoryState();
+    state.currentSlot = current;
+    state.editBuffer = state.presets[std::size_t(current)];
+    state.userIRs[std::size_t(n)] = image;
+    return state;
+}
+
 // An import uploads into a user IR (one of 256..383 by its number, or below
 // 256 the current preset's own slot) only after asking, when that IR holds
 // an image: a stored preset plays it, or the library keeps it. Cancel sends
@@ -412,11 +423,8 @@ TEST(PresetExchange, AnImportAsksBeforeReplacingAUserIRThatHoldsAnImage) {
                 const int target = number != kOwnSlot ? number : a ? kCurrent : 128 + kCurrent;
                 SCOPED_TRACE(std::string(a ? "IR A " : "IR B ") + std::to_string(target) + ", " +
                              heldName);
-                devsim::SimState state = devsim::FactoryState();
-                state.currentSlot = kCurrent;
-                state.editBuffer = state.presets[kCurrent];
-                if (held != Held::Empty)
-                    state.userIRs[std::size_t(target)] = own;
+                devsim::SimState state = PedalOn(
+                    kCurrent, target, held != Held::Empty ? std::optional(own) : std::nullopt);
                 if (held == Held::PlayedByPreset11)
                     PlayIR(state, 10, a, target, "Own Cab");
                 // The current preset points its other position at the empty
@@ -541,9 +549,8 @@ TEST(PresetExchange, AFileWithoutTheImageKeepsThePedalsIRName) {
         rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
         ASSERT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200));
         rig.Steps(3);
-        // What the current preset played on A is replaced: that question stays.
-        EXPECT_EQ(rig.MessageBoxes(),
-                  c.a ? std::vector<std::string>{kOverwriteQuestion} : std::vector<std::string>{});
+        // No image replaces what the current preset plays: nothing to ask.
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
         EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty());
         EXPECT_EQ(rig.pedal.State().userIRs, pedalIRs);
         const auto& played = rig.pedal.State().editBuffer;
@@ -665,6 +672,184 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
         EXPECT_EQ(differences(beforeSave, pedal.presets[kCurrent]), std::vector<std::string>{})
             << "SAVE stored another preset than the panel showed";
     }
+}
+
+// Before any upload into a user IR the editor learns whether it holds an
+// image: from the names the pedal reported, from a stored preset that plays
+// it (its name field blank, as the pedal's own often are), or by asking the
+// pedal. Every import path asks by name then, and Cancel sends nothing; an
+// empty IR takes the image without a word. The current preset 40 plays no
+// user IR; its own IR 40 is in a names block the connection does not ask for.
+TEST(PresetExchange, EveryImportAsksBeforeReplacingAnIROnlyThePedalKnows) {
+    enum class Held { Reported, PlayedUnnamed, Unreported, Empty };
+    enum class Path { PresetFile, SlotImport, ListImport };
+    constexpr int kCurrent = 40;
+    const std::pair<Held, const char*> helds[] = {{Held::Reported, "reported in a names block"},
+                                                  {Held::PlayedUnnamed, "played unnamed"},
+                                                  {Held::Unreported, "never reported"},
+                                                  {Held::Empty, "empty"}};
+    const std::pair<Path, const char*> paths[] = {{Path::PresetFile, "preset file"},
+                                                  {Path::SlotImport, "slot 7 IMPORT"},
+                                                  {Path::ListImport, "list import"}};
+    const devsim::IRImage own = NamedImage(4, "Own Cab");
+    for (const auto& [path, pathName] : paths) {
+        for (const int n : {kCurrent, 300, 301}) {
+            for (const auto& [held, heldName] : helds) {
+                // The list and the slots reach user IRs below 256 only, and
+                // the pedal's names blocks too.
+                if (n >= 256 && (path != Path::PresetFile || held == Held::Reported))
+                    continue;
+                SCOPED_TRACE(std::string(pathName) + ", IR " + std::to_string(n) + ", " + heldName);
+                devsim::SimState state =
+                    PedalOn(kCurrent, n, held != Held::Empty ? std::optional(own) : std::nullopt);
+                if (held == Held::PlayedUnnamed)
+                    PlayIR(state, 10, true, n, "");
+                DeviceRig rig(true, state);
+                ASSERT_TRUE(rig.Connect());
+                // The list shows the bank of IR 40, whose names the pedal reports.
+                if (held == Held::Reported || path == Path::ListImport) {
+                    rig.editor->SetParamFromNormalised(86, 1.0 / 8);
+                    rig.Steps(5);
+                }
+                rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
+                const std::size_t from = rig.sent.size();
+                switch (path) {
+                case Path::PresetFile: {
+                    const int stored = n == kCurrent ? 5 : n;
+                    const ExchangeFileParts parts{
+                        "Friend's",
+                        {{kIROnA, 1}, {53, stored / 128}, {54, stored % 128}},
+                        {NamedImage(3, "Friend Cab")},
+                        0};
+                    rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
+                    break;
+                }
+                case Path::SlotImport:
+                    rig.OfferWav("Friend Cab");
+                    rig.editor->OnIRImportButton(7);
+                    break;
+                case Path::ListImport: {
+                    rig.OfferWav("Friend Cab");
+                    // Row 8 of the left column of bank 1: IR 40.
+                    vx::ui::IInvisibleSelectControl3& area = *rig.editor->mCustomIRSelectLeft;
+                    const vx::ui::IRECT& r = area.GetRECT();
+                    area.OnMouseDoubleClick(r.MW(), r.T + 8.5f * r.H() / 16.f, {});
+                    break;
+                }
+                }
+                const auto pedalTook = [&] {
+                    const auto& kept = rig.pedal.State().userIRs[std::size_t(n)];
+                    return kept && kept != own;
+                };
+                if (held == Held::Empty) {
+                    EXPECT_TRUE(rig.RunUntil(pedalTook, 200)) << "the pedal never took the IR";
+                    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
+                    continue;
+                }
+                EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60))
+                    << "no question within 6 s";
+                rig.Steps(50); // past the reply deadline
+                EXPECT_EQ(rig.MessageBoxes(),
+                          std::vector<std::string>{"This file's impulse response goes to User IR " +
+                                                   std::to_string(n + 1) +
+                                                   ", which holds \"Own Cab\". \nReplace it?"});
+                EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
+                EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
+                EXPECT_EQ(rig.pedal.State().userIRs[std::size_t(n)], own);
+            }
+        }
+    }
+}
+
+// The overwrite question is about the IR the current preset plays: an image
+// going to another one, empty, replaces nothing the player hears and is sent
+// without a word. A pedal that does not say what an IR holds gets nothing.
+TEST(PresetExchange, AnImportAsksOnlyAboutWhatItReplaces) {
+    struct Case {
+        const char* what;
+        int fileIR;        // where the file's image goes; below 2 the own IR 0
+        const char* fault; // the pedal's, or null
+        std::string box;   // empty: none, and the image is sent
+    };
+    const Case cases[] = {
+        {"the own IR, the preset playing IR 266", 0, nullptr, ""},
+        {"IR 300, its dump lost", 300, "drop:69:always",
+         "The preset was not imported: the pedal did not say what User IR 301 holds."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        devsim::SimState state = devsim::FactoryState();
+        state.currentSlot = 0;
+        state.userIRs[266] = NamedImage(2, "Played Cab");
+        PlayIR(state, 0, true, 266, "Played Cab");
+        DeviceRig rig(true, state);
+        ASSERT_TRUE(rig.Connect());
+        if (c.fault)
+            rig.pedal.AddFault(*devsim::ParseFaultRule(c.fault).rule);
+        rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
+        const std::size_t from = rig.sent.size();
+        const ExchangeFileParts parts{"Friend's",
+                                      {{kIROnA, 1}, {53, c.fileIR / 128}, {54, c.fileIR % 128}},
+                                      {NamedImage(3, "Friend Cab")},
+                                      0};
+        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
+        const int target = c.fileIR < 2 ? 0 : c.fileIR;
+        if (c.box.empty()) {
+            ASSERT_TRUE(
+                rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200))
+                << "the preset was never sent";
+            EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
+            ASSERT_TRUE(rig.pedal.State().userIRs[std::size_t(target)].has_value());
+            EXPECT_EQ(rig.pedal.State().userIRs[266], NamedImage(2, "Played Cab"));
+            continue;
+        }
+        ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60));
+        rig.Steps(50);
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{c.box});
+        EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
+        EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
+    }
+}
+
+// An IR the editor replaced is named by its new image from then on: on the
+// slot of a stored preset whose field names the old one, and in the next
+// question, after a rebuild emptied the library too.
+TEST(PresetExchange, AnIRTheEditorReplacedIsNamedByItsNewImage) {
+    constexpr int kIR = 383, kPlaying = 15;
+    devsim::SimState state = devsim::FactoryState();
+    state.currentSlot = 5;
+    state.userIRs[kIR] = NamedImage(2, "Peer IR 383");
+    PlayIR(state, kPlaying, false, kIR, "Peer IR 383");
+    DeviceRig rig(true, state);
+    ASSERT_TRUE(rig.Connect());
+    const auto importInto = [&](const std::string& name) {
+        const std::size_t from = rig.sent.size();
+        const ExchangeFileParts parts{
+            name, {{kIROnB, 1}, {55, kIR / 128}, {56, kIR % 128}}, {NamedImage(3, name)}, -1, 0};
+        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
+        return rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200);
+    };
+    const auto question = [](const std::string& held) {
+        return "This file's impulse response goes to User IR 384, which holds \"" + held +
+               "\". \nReplace it?";
+    };
+    ASSERT_TRUE(importInto("HO Import Cab B"));
+    ASSERT_EQ(rig.MessageBoxes(), std::vector<std::string>{question("Peer IR 383")});
+
+    rig.editor->SendPresetSelect(kPlaying);
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->mPresetNumber == kPlaying; }, 50));
+    rig.Steps(5);
+    EXPECT_EQ(rig.editor->TagText(75), "HO Import Cab B");
+
+    rig.editor->SendPresetSelect(5);
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->mPresetNumber == 5; }, 50));
+    rig.editor->OnHostRequestingMessage(3); // Rebuild Local Library
+    ASSERT_TRUE(rig.RunUntil(
+        [&] { return FileExists(rig.PresetFile(kPlaying)) && !rig.editor->mSlotSyncActive; }, 400));
+    rig.Steps(5);
+    rig.editor->Panel().ClearCalls();
+    ASSERT_TRUE(importInto("Another Cab"));
+    EXPECT_EQ(rig.MessageBoxes().front(), question("HO Import Cab B"));
 }
 
 } // namespace
