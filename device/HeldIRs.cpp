@@ -136,12 +136,14 @@ void OmnarControl::WhenIRsKnown(std::vector<int> irs, const char* what,
         return;
     }
     const int n = *unknown;
-    mIRLookup = {n, 0, what, [this, irs = std::move(irs), what, then = std::move(then)]() mutable {
+    // The names blocks cover the list's IRs; past them only a dump tells.
+    const int block = n < kNamedUserIRs ? n / kNamesPerBlock : -1;
+    mIRLookup = {n, block, 0, what,
+                 [this, irs = std::move(irs), what, then = std::move(then)]() mutable {
                      WhenIRsKnown(std::move(irs), what, std::move(then));
                  }};
-    // The names blocks cover the list's IRs; past them only a dump tells.
-    if (n < kNamedUserIRs)
-        SendIRNamesRequest(n / kNamesPerBlock);
+    if (block >= 0)
+        SendIRNamesRequest(block);
     else
         SendIRDumpRequest(n);
 }

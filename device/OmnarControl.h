@@ -740,6 +740,7 @@ protected:
     // An upload waiting for the pedal to say what user IR `number` holds.
     struct IRLookup {
         int number = -1;
+        int namesBlock = -1; // the names block asked for it, or -1
         int ticks = 0;
         std::string what;
         std::function<void()> then;

@@ -466,6 +466,8 @@ void OmnarControl::OnIRNamesReply(std::span<const uint8_t> m) {
     if (block != mIRNamesAskedBlock)
         return;
     mIRNamesAskedBlock = -1;
+    // A block asked for an import's question is no page of the list's.
+    const bool forList = std::exchange(mIRLookup.namesBlock, -1) != block;
     for (int k = 0; k < 8; ++k) {
         std::string name =
             omnar::TrimReceivedName(m.subspan(std::size_t(8 + 32 * k), omnar::kTextFieldSize));
@@ -475,12 +477,11 @@ void OmnarControl::OnIRNamesReply(std::span<const uint8_t> m) {
             LearnPedalIRName(block * 8 + k, blank ? std::string() : name);
         if (blank)
             name = Formatted("Empty Slot %d", (block & 3) * 8 + k + 1);
-        // A block asked for an import's question is of another page than the list's.
         if (vx::ui::ITextControl* row = mIRListRows[std::size_t((block & 3) * 8 + k)];
-            row && block / 4 == mIRListPage)
+            row && forList)
             row->SetString(name.c_str());
     }
-    if (((block + 1) & 3) != 0)
+    if (forList && ((block + 1) & 3) != 0)
         SendIRNamesRequest(block + 1);
     OnIRLookupAnswer();
 }

@@ -423,6 +423,7 @@ TEST_F(ActionsTest, IRImportChangesNothingUntilAGoodFileIsRead) {
     WriteFile(good, WavBytes({1, 1, 44100, 16, std::vector<double>(100, 0.25)}));
     Panel().fileDialogAnswers.push_back(good);
     editor->mPresetNumber = 5;
+    editor->mPedalIRNames[133] = ""; // the pedal said IR 133 is empty
     editor->OnIRImportButton(8);
     EXPECT_EQ(TakeSent(), Sent{"F0 00 51 21 05 50 0C 3B 01 F7"});
     EXPECT_EQ(editor->mUserIRNumberB, 133);
