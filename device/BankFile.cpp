@@ -65,7 +65,7 @@ bool OmnarControl::ChooseBankExportPath() {
 
 void OmnarControl::LoadImportedBank() {
     vx::ui::ICanvas* canvas = GetGraphics();
-    if (!canvas ||
+    if (!canvas || !PedalFreeFor("The bank was not restored") ||
         !AskOkCancel(
             "This operation will overwrite the current Presets!\nAre you sure to continue?"))
         return;

@@ -488,11 +488,12 @@ bool OmnarControl::IRUploadUnderWay() const {
 }
 
 bool OmnarControl::PedalTakesImport(const char* what) {
-    const char* why = !mConnected ? "the pedal is not connected" : PedalBusyWith();
-    if (!why)
-        return true;
-    ShowMessage(("The " + std::string(what) + " was not imported: " + why + ".").c_str());
-    return false;
+    const std::string refused = "The " + std::string(what) + " was not imported";
+    if (!mConnected) {
+        ShowMessage((refused + ": the pedal is not connected.").c_str());
+        return false;
+    }
+    return PedalFreeFor(refused);
 }
 
 bool OmnarControl::ReceivedIRIsWhole() const {

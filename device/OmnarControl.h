@@ -336,6 +336,8 @@ private:
     // False, after a box that says so, while no pedal is there to take what
     // an import sends ("impulse response", "preset") or while it is busy.
     bool PedalTakesImport(const char* what);
+    // False, after a box beginning with `refused`, while the pedal is busy.
+    bool PedalFreeFor(const std::string& refused);
     void OnBackupIRPart(std::span<const uint8_t> m);
     void OnShortReply(std::span<const uint8_t> m);
     void OnAcknowledgement(uint8_t reply);

@@ -42,7 +42,7 @@ void OmnarControl::OnHostRequestingMessage(int32_t command) {
         LoadImportedBank();
         break;
     case 6:
-        if (!ChooseBankExportPath())
+        if (!PedalFreeFor("The bank was not backed up") || !ChooseBankExportPath())
             break;
         mBackupActive = mBackupReady = true;
         mBankLength = 0;

@@ -17,5 +17,15 @@ const char* OmnarControl::PedalBusyWith() const {
         return "the pedal is busy with a bank backup";
     if (mSlotSyncActive || mAwaited == Awaited::Checksums)
         return "the pedal is busy loading presets into the local library";
+    if (mIRLookup.number >= 0)
+        return "the pedal is still asked what an impulse response holds";
     return nullptr;
+}
+
+bool OmnarControl::PedalFreeFor(const std::string& refused) {
+    const char* why = PedalBusyWith();
+    if (!why)
+        return true;
+    ShowMessage((refused + ": " + why + ".").c_str());
+    return false;
 }

@@ -42,7 +42,8 @@ void OmnarControl::OnPresetNameEdited() {
 // A running or prepared transfer has the pedal in its loader: leave it be.
 void OmnarControl::OnUpdateFirmwareButton() {
     vx::ui::ICanvas* canvas = GetGraphics();
-    if (!canvas || mFirmwarePrepared || mFirmwareSending)
+    if (!canvas || mFirmwarePrepared || mFirmwareSending ||
+        !PedalFreeFor("The firmware was not updated"))
         return;
     VxString fileName;
     VxString folder;

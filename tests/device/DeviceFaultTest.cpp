@@ -760,4 +760,75 @@ TEST(DeviceFaults, AnImportWhileARestoreOrSyncIsUnderWayIsRefused) {
     }
 }
 
+// A backup, a restore or a firmware update started while a transfer holds the
+// pedal's one awaited reply would share it: each is refused in words before a
+// file is asked for, sends nothing, and the transfer under way ends as alone.
+TEST(DeviceFaults, ABackupRestoreOrFirmwareStartedWhileThePedalIsBusyIsRefused) {
+    enum class Start { Backup, Restore, Firmware };
+    struct Case {
+        const char* what;
+        bool duringBackup; // else during the library's sync
+        Start start;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"sync, backup", false, Start::Backup, "The bank was not backed up"},
+        {"sync, restore", false, Start::Restore, "The bank was not restored"},
+        {"sync, firmware", false, Start::Firmware, "The firmware was not updated"},
+        {"backup, backup", true, Start::Backup, "The bank was not backed up"},
+        {"backup, restore", true, Start::Restore, "The bank was not restored"},
+        {"backup, firmware", true, Start::Firmware, "The firmware was not updated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BusyPedal busy;
+        ASSERT_NO_FATAL_FAILURE(busy.Prepare());
+        DeviceRig& rig = busy.rig;
+        const std::size_t held = c.duringBackup ? 5 : 128;
+        busy.Hold(0x0540, held);
+        if (c.duringBackup) {
+            rig.editor->Panel().fileDialogAnswers.push_back(BackupPath(rig));
+            rig.editor->OnHostRequestingMessage(6);
+        } else {
+            rig.editor->OnHostRequestingMessage(3);
+        }
+        ASSERT_TRUE(rig.RunUntil([&] { return busy.Sent(0x0540) >= held; }, 100))
+            << "the transfer did not get there";
+        const std::size_t dialogs = rig.editor->Panel().fileDialogStartNames.size();
+        const std::size_t boxes = rig.MessageBoxes().size();
+        const std::string second = rig.home.Folder() + "/second";
+        WriteFile(second, Bytes(5000, 0x5A));
+        rig.editor->Panel().fileDialogAnswers.push_back(second);
+        switch (c.start) {
+        case Start::Backup:
+            rig.editor->OnHostRequestingMessage(6);
+            break;
+        case Start::Restore:
+            rig.editor->OnHostRequestingMessage(5);
+            break;
+        case Start::Firmware:
+            rig.editor->OnHostRequestingMessage(1);
+            rig.editor->OnUpdateFirmwareButton();
+            break;
+        }
+        const std::string why = c.duringBackup
+                                    ? "the pedal is busy with a bank backup"
+                                    : "the pedal is busy loading presets into the local library";
+        const Boxes shown = rig.MessageBoxes();
+        EXPECT_EQ(shown.size() > boxes ? shown[boxes] : "nothing said",
+                  std::string(c.refused) + ": " + why + ".");
+        EXPECT_EQ(rig.editor->Panel().fileDialogStartNames.size(), dialogs)
+            << "a file was asked for";
+        rig.pedal.Release();
+        EXPECT_TRUE(rig.RunUntil(
+            [&] { return !rig.editor->mBackupActive && !rig.editor->mSlotSyncActive; }, 400))
+            << "the transfer under way did not end";
+        EXPECT_EQ(busy.Sent(0x0410) + busy.Sent(0x057F), 0u) << "the second sent its first message";
+        if (c.duringBackup)
+            EXPECT_GT(ReadFile(BackupPath(rig)).size(), 128u * 267u)
+                << "the backup does not hold the pedal's presets and IR";
+        EXPECT_EQ(ReadFile(second), Bytes(5000, 0x5A)) << "the second's file was written";
+    }
+}
+
 } // namespace
