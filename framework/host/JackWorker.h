@@ -96,9 +96,10 @@ std::shared_ptr<T> JackWorker::Make(std::function<std::shared_ptr<T>()> make) {
 }
 
 inline constexpr std::chrono::milliseconds kJackPatienceAtStart{5000};
-// A frame or two of the window: a stall never holds it longer. A slower
-// open is taken, or made again, at a later look.
-inline constexpr std::chrono::milliseconds kJackPatienceWithWindow{300};
+// A stall never holds the window longer than this, under half a second; a
+// loaded machine's open mostly ends within it (a slower one is made again at
+// a later look).
+inline constexpr std::chrono::milliseconds kJackPatienceWithWindow{450};
 // A server whose calls or cycles stood still this long stalls: said then,
 // not at every slow answer of a loaded machine.
 inline constexpr std::chrono::milliseconds kJackStallBound{2000};
