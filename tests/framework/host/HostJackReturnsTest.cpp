@@ -19,9 +19,6 @@ using omnar::test::Within;
 
 namespace {
 
-// The poll asks every 32 ticks of the 100 ms timer.
-constexpr auto kPollPeriod = 3200ms;
-
 bool IsIdentityAnswer(const std::vector<uint8_t>& m) {
     return m.size() > 7 && m[5] == 0x52 && m[7] == 0x0F;
 }
