@@ -53,6 +53,8 @@ struct WatchOpening {
     std::mutex mutex;
     bool ended = false;
     jack_client_t* client = nullptr;
+    // A server's end was told while it ran: nobody takes its client up.
+    bool overtaken = false;
 };
 
 void OnWatchShutdown(void* told) {
@@ -96,9 +98,21 @@ void OpenWatchClient(WatchOpening& opening, WatchNews* told) {
             client = nullptr;
         }
     }
-    const std::lock_guard lock(opening.mutex);
-    opening.client = client;
-    opening.ended = true;
+    {
+        const std::lock_guard lock(opening.mutex);
+        opening.ended = true;
+        if (!opening.overtaken || !client) {
+            opening.client = client;
+            return;
+        }
+    }
+    // It joined whatever server is up by now: left open, it would stay
+    // registered there beside the watch's next client until the program
+    // ends. One that heard its server end is never called (AbandonUntilExit).
+    if (told->gone.load())
+        AbandonUntilExit(std::shared_ptr<void>(client, [](void*) {}));
+    else
+        jack_client_close(client);
 }
 
 class JackWatch : public IJackWatch {
@@ -157,12 +171,17 @@ public:
         told->news = mTold->news.load() + 1;
         told->departures = mTold->departures.load() + 1;
         // The old client, and the news it may still hear, stay until the
-        // end uncalled; an open under way is left to it too.
+        // end uncalled; an open under way closes its own client when it ends.
         AbandonUntilExit(std::exchange(mTold, std::move(told)));
         if (mClient)
             AbandonUntilExit(std::shared_ptr<void>(std::exchange(mClient, nullptr), [](void*) {}));
-        if (mOpening)
-            AbandonUntilExit(std::exchange(mOpening, nullptr));
+        if (mOpening) {
+            const std::lock_guard lock(mOpening->mutex);
+            if (mOpening->ended && mOpening->client)
+                AbandonUntilExit(std::shared_ptr<void>(mOpening->client, [](void*) {}));
+            mOpening->overtaken = true;
+            mOpening.reset();
+        }
     }
     void KeepUntilExit() override { mKept = true; }
     std::optional<Frames> ServerFrames() const override {

@@ -4,6 +4,7 @@
 // asked to hear of it. And no client opened while a server's end is not
 // acted on.
 #include "framework/host/JackServer.h"
+#include "framework/host/JackWorker.h"
 #include "platform/sys/Log.h"
 #include "tests/devsim/JackServerFixture.h"
 #include "tests/support/Within.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <functional>
 #include <list>
@@ -31,6 +33,10 @@ namespace {
 // the real one runs.
 std::function<void()> gBeforeActivate;
 std::atomic<int> gWatchOpens{0};
+// The names the server gave the watch's clients: a second of them while the
+// first is still registered is renamed.
+std::mutex gWatchNamesMutex;
+std::vector<std::string> gWatchNames;
 // Every shutdown callback set, and how many of them libjack has called.
 std::atomic<int> gShutdownsHeard{0};
 struct ShutdownCallback {
@@ -47,15 +53,24 @@ extern "C" jack_client_t* __real_jack_client_open(const char* name, jack_options
 // Counts the watch's own clients opened, then opens as asked.
 extern "C" jack_client_t* __wrap_jack_client_open(const char* name, jack_options_t options,
                                                   jack_status_t* status, ...) {
-    if (name && std::string_view(name) == "OmnarControl Watch")
+    const bool watch = name && std::string_view(name) == "OmnarControl Watch";
+    if (watch)
         ++gWatchOpens;
-    if (!(options & JackServerName))
-        return __real_jack_client_open(name, options, status);
-    va_list rest;
-    va_start(rest, status);
-    const char* server = va_arg(rest, const char*);
-    va_end(rest);
-    return __real_jack_client_open(name, options, status, server);
+    jack_client_t* client = nullptr;
+    if (options & JackServerName) {
+        va_list rest;
+        va_start(rest, status);
+        const char* server = va_arg(rest, const char*);
+        va_end(rest);
+        client = __real_jack_client_open(name, options, status, server);
+    } else {
+        client = __real_jack_client_open(name, options, status);
+    }
+    if (watch && client) {
+        const std::lock_guard lock(gWatchNamesMutex);
+        gWatchNames.emplace_back(jack_get_client_name(client));
+    }
+    return client;
 }
 
 extern "C" void __real_jack_on_shutdown(jack_client_t* client, JackShutdownCallback callback,
@@ -91,7 +106,13 @@ class JackWatchTest : public devsim::test::JackServerTest {
 protected:
     void TearDown() override {
         gBeforeActivate = nullptr;
+        host::JackWorker::SetPatience(host::kJackPatienceAtStart);
         JackServerTest::TearDown();
+    }
+
+    static std::vector<std::string> WatchNames() {
+        const std::lock_guard lock(gWatchNamesMutex);
+        return gWatchNames;
     }
 };
 
@@ -170,6 +191,46 @@ TEST_F(JackWatchTest, AnEndHeardFirstByAnotherClientIsCountedOnce) {
     mServer->Stop(10s);
     EXPECT_TRUE(Within(10s, [&] { return watch->Departures() > joined; }))
         << "the new server's end went untold";
+}
+
+// An open still under way on the JACK worker when another client tells of the
+// server's end ends on whatever server is up by then: its client, never taken
+// up by the watch, leaves that server rather than staying registered there
+// until the program ends beside the watch's next one.
+TEST_F(JackWatchTest, AnOpenOvertakenByAnEndLeavesNoClientBehind) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    const auto watch = host::MakeJackWatch();
+    // The open is held between its client's open and its activation until
+    // the end has been told; the look gives up waiting for it meanwhile.
+    std::mutex mutex;
+    std::condition_variable told;
+    bool departed = false;
+    bool held = false;
+    gBeforeActivate = [&] {
+        std::unique_lock lock(mutex);
+        held = true;
+        told.notify_all();
+        told.wait_for(lock, 30s, [&] { return departed; });
+    };
+    host::JackWorker::SetPatience(10ms);
+    EXPECT_FALSE(watch->Answers()) << "a held open answered";
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(told.wait_for(lock, 30s, [&] { return held; })) << "the open never began";
+        watch->Departed();
+        departed = true;
+        told.notify_all();
+    }
+    host::JackWorker::SetPatience(host::kJackPatienceAtStart);
+    host::JackWorker::Settle(30s);
+    ASSERT_TRUE(host::JackWorker::Idle()) << "the held open never ended";
+
+    watch->ActedOn(watch->Departures());
+    ASSERT_TRUE(Within(10s, [&] { return watch->Answers(); })) << "the server went unseen";
+    const std::vector<std::string> names = WatchNames();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names.back(), "OmnarControl Watch")
+        << "the overtaken open's client stayed registered beside the next";
 }
 
 } // namespace
