@@ -212,7 +212,8 @@ TEST_F(HostMidiTest, OpeningByNameOpensClosesOrSwitchesOff) {
 }
 
 // The pedal absent at the start, plugged in, unplugged and plugged back: the
-// stored names never change, and each direction follows its port.
+// stored names never change, each direction follows its port, and the ports
+// count as joined (the identity poll asks) only while both are open on it.
 TEST_F(HostMidiTest, StoredPortsSurviveTheirAbsenceAndAreReopenedWhenListedAgain) {
     WriteSettings("[midi]\nindev=Pedal Out\noutdev=Pedal In\n");
     mMidi->inputPorts = {"Synth"};
@@ -225,27 +226,30 @@ TEST_F(HostMidiTest, StoredPortsSurviveTheirAbsenceAndAreReopenedWhenListedAgain
         const char* throwing;
         bool lost;
         std::vector<std::string> calls; // the opening and closing calls, in order
+        bool joined;
     };
     const Step steps[] = {
-        {"absent at the start", {"Synth"}, nullptr, false, {}},
+        {"absent at the start", {"Synth"}, nullptr, false, {}, false},
         {"plugged in",
          {"Synth", "Pedal Out", "Pedal In"},
          nullptr,
          false,
-         {"in close", "in open 1 To OmnarControl", "out close", "out open 2 From OmnarControl"}},
-        {"still there", {"Pedal In", "Pedal Out", "Synth"}, nullptr, false, {}},
-        {"an input listing that fails", {"Pedal In", "Pedal Out"}, "in count", false, {}},
-        {"nothing listed at all: the MIDI system itself gone", {}, nullptr, false, {}},
+         {"in close", "in open 1 To OmnarControl", "out close", "out open 2 From OmnarControl"},
+         true},
+        {"still there", {"Pedal In", "Pedal Out", "Synth"}, nullptr, false, {}, true},
+        {"an input listing that fails", {"Pedal In", "Pedal Out"}, "in count", false, {}, true},
+        {"nothing listed at all: the MIDI system itself gone", {}, nullptr, false, {}, true},
         // Reported, nothing touched: the MIDI system may be going away too.
-        {"unplugged", {"Synth"}, nullptr, true, {}},
-        {"still away", {"Synth"}, nullptr, false, {}},
+        {"unplugged", {"Synth"}, nullptr, true, {}, false},
+        {"still away", {"Synth"}, nullptr, false, {}, false},
         // Fresh objects (the old ones closed), then both ports opened.
         {"plugged back",
          {"Pedal In", "Pedal Out"},
          nullptr,
          false,
          {"in close", "out close", "in close", "in open 1 To OmnarControl", "out close",
-          "out open 0 From OmnarControl"}},
+          "out open 0 From OmnarControl"},
+         true},
     };
     EXPECT_FALSE(mHost->MidiOutput()->IsPortOpen());
     for (const Step& s : steps) {
@@ -260,6 +264,7 @@ TEST_F(HostMidiTest, StoredPortsSurviveTheirAbsenceAndAreReopenedWhenListedAgain
             if (call.find("open") != std::string::npos || call.find("close") != std::string::npos)
                 calls.push_back(call);
         EXPECT_EQ(calls, s.calls) << s.what;
+        EXPECT_EQ(mHost->MidiPortsJoined(), s.joined) << s.what;
         EXPECT_EQ(mHost->Settings().midiInput, "Pedal Out") << s.what;
         EXPECT_EQ(mHost->Settings().midiOutput, "Pedal In") << s.what;
         EXPECT_EQ(SettingsText(), written) << s.what << ": settings.ini is not rewritten";
@@ -267,6 +272,36 @@ TEST_F(HostMidiTest, StoredPortsSurviveTheirAbsenceAndAreReopenedWhenListedAgain
     EXPECT_TRUE(mHost->MidiOutput()->IsPortOpen());
     mHost.reset();
     EXPECT_EQ(SettingsText(), written) << "quitting keeps the names too";
+}
+
+// A request sent while one port of two is open is lost with its answer: the
+// identity poll asks only once both are open, a virtual port once opened.
+TEST_F(HostMidiTest, PortsAreJoinedOnlyOnceBothAreOpen) {
+    struct Case {
+        const char* settings;
+        std::vector<std::string> ports; // listed in both directions
+        bool joined;
+    };
+    const std::string pedal = "[midi]\nindev=Pedal Out\noutdev=Pedal In\n";
+    const Case cases[] = {
+        {"", {"Pedal In", "Pedal Out"}, false},
+        {pedal.c_str(), {"Pedal In", "Pedal Out"}, true},
+        {pedal.c_str(), {"Pedal Out"}, false},
+        {pedal.c_str(), {"Pedal In"}, false},
+        {"[midi]\nindev=virtual input\noutdev=virtual output\n", {}, true},
+        {"[midi]\nindev=virtual input\noutdev=Pedal In\n", {"Pedal Out"}, false},
+        {"[midi]\nindev=Pedal Out\noutdev=virtual output\n", {"Pedal Out"}, true},
+    };
+    for (const Case& c : cases) {
+        mMidi = std::make_shared<FakeMidiState>();
+        mMidi->inputPorts = mMidi->outputPorts = c.ports;
+        WriteSettings(c.settings);
+        ASSERT_TRUE(MakeHost().StartUp());
+        ASSERT_TRUE(mHost->HasMidiObjects());
+        EXPECT_EQ(mHost->MidiPortsJoined(), c.joined) << c.settings << c.ports.size();
+        mHost.reset();
+        std::filesystem::remove(SettingsPath());
+    }
 }
 
 TEST_F(HostMidiTest, PortsAreChosenOnlyWhenBothDirectionsNameOne) {
