@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,9 +67,11 @@ public:
     // of its stream went away: then nothing of it may be called again.
     virtual bool UsesJackServer() const { return false; }
     virtual bool ServerGone() const { return false; }
-    // Whether the stream's client heard its server end (not a drop by a
-    // server that runs on): the program's other clients of it are gone too.
-    virtual bool ServerEnded() const { return false; }
+    // When the stream's client was told its server ended (not found dropped):
+    // libjack tells so too when a server that runs on throws the client out.
+    virtual std::optional<std::chrono::steady_clock::time_point> ServerEnded() const {
+        return std::nullopt;
+    }
     // Once ServerGone: frees what the stream holds (its buffers) without a
     // call to the server's client, which is kept; nothing is called after.
     virtual void ReleaseGoneStream() {}

@@ -4,6 +4,7 @@
 #include "framework/host/StandaloneHost.h"
 #include "platform/sys/Log.h"
 
+#include <optional>
 #include <utility>
 
 namespace host {
@@ -73,8 +74,16 @@ void StandaloneHost::LeaveGoneServer() {
     // The stream's client may hear of the server's end before the watch's
     // does, and the MIDI clients on that server are gone with it: kept, they
     // would take a firmware update's parts for a pedal no longer there.
-    if (mAudio && mAudio->UsesJackServer() && mAudio->ServerEnded())
+    // libjack tells a client a running server threw out the same way, and
+    // then refuses every request of the program's clients and frees them all
+    // at the next one opened: they go as at an end, but the server, whose
+    // cycles the watch's own client still sees, is not said to have gone.
+    bool thrownOut = false;
+    if (const auto ended =
+            mAudio && mAudio->UsesJackServer() ? mAudio->ServerEnded() : std::nullopt) {
+        thrownOut = mOptions.jack->CycledSince(*ended);
         mOptions.jack->Departed();
+    }
     const uint64_t departures = mOptions.jack->Departures();
     const bool midiGone =
         mMidiApi == MidiApi::Jack && HasMidiObjects() && departures != mJackDepartures;
@@ -86,8 +95,12 @@ void StandaloneHost::LeaveGoneServer() {
         mOptions.jack->ActedOn(departures);
         return;
     }
-    Say("the JACK server went away");
-    mJackAbsenceSaid = true;
+    if (thrownOut) {
+        Say("the JACK server dropped the program's clients; opening them again");
+    } else {
+        Say("the JACK server went away");
+        mJackAbsenceSaid = true;
+    }
     // A stall that ended so is over; the next server's answer is said as such.
     mJackStallSaid = false;
     if (midiGone) {
@@ -111,7 +124,8 @@ void StandaloneHost::LeaveGoneServer() {
     // audio is looked at afresh once a server answers, whatever it waited for.
     if (mAudio && mAudio->UsesJackServer()) {
         mAudioWaitsForJack = true;
-        SetAudioNotice(kNoJackMessage);
+        if (!thrownOut)
+            SetAudioNotice(kNoJackMessage);
     }
     mOptions.jack->ActedOn(departures);
 }

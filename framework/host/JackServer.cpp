@@ -45,6 +45,9 @@ struct WatchNews {
     std::atomic<uint32_t> cycleFrame{0};
     std::atomic<bool> cycled{false};
     std::atomic<uint64_t> cycles{0};
+    // When the last two cycles began, by the steady clock.
+    std::atomic<std::chrono::steady_clock::rep> cycleAt{0};
+    std::atomic<std::chrono::steady_clock::rep> cycleBeforeAt{0};
 };
 
 // An open of the watch's client on the JACK worker, taken by a later look
@@ -75,6 +78,8 @@ int OnWatchCycle(jack_nframes_t, void* told) {
         news->cycleFrame = jack_last_frame_time(client);
         news->cycled = true;
         ++news->cycles;
+        news->cycleBeforeAt = news->cycleAt.load();
+        news->cycleAt = std::chrono::steady_clock::now().time_since_epoch().count();
     }
     return 0;
 }
@@ -85,6 +90,7 @@ void OpenWatchClient(WatchOpening& opening, WatchNews* told) {
     if (client) {
         told->gone = false;
         told->cycled = false;
+        told->cycleAt = told->cycleBeforeAt = 0;
         told->client = client;
         jack_on_shutdown(client, &OnWatchShutdown, told);
         jack_set_port_registration_callback(client, &OnWatchPortRegistration, told);
@@ -201,6 +207,11 @@ public:
             return {};
         }
         return std::chrono::duration_cast<std::chrono::milliseconds>(now - mSeenAt);
+    }
+
+    bool CycledSince(std::chrono::steady_clock::time_point time) const override {
+        return mClient && !mTold->gone.load() && mTold->departures.load() == mActed &&
+               mTold->cycleBeforeAt.load() > time.time_since_epoch().count();
     }
 
 private:

@@ -28,8 +28,9 @@ public:
     // The program holds nothing of the servers gone up to this count.
     virtual void ActedOn(uint64_t departures) = 0;
     // Another client of the program heard the server end before the watch's
-    // own did: the departure is counted now, and the watch's client, left
-    // unused, is not counted again when it hears.
+    // own did, or was thrown out (libjack then frees every client of the
+    // program at the next one opened): the departure is counted now, and the
+    // watch's client, left unused, is not counted again when it hears.
     virtual void Departed() = 0;
     // The program abandoned clients that a server running on dropped: libjack
     // faults when the process's last client closes after that, so the
@@ -52,6 +53,10 @@ public:
     // zero while they move, and while the watch has no client of a live
     // server that has run a cycle.
     virtual std::chrono::milliseconds CyclesStillFor() { return {}; }
+    // Whether the watch's own client, of a server not known to have ended,
+    // began two cycles after the time: one cycle may have been under way
+    // then, the second shows the server ran on.
+    virtual bool CycledSince(std::chrono::steady_clock::time_point) const { return false; }
 };
 
 std::unique_ptr<IJackWatch> MakeJackWatch();

@@ -67,7 +67,8 @@ struct JackStream::Core {
     std::vector<double> out;
     std::vector<double> in;
     std::atomic<bool> serverGone{false};
-    std::atomic<bool> serverEnded{false}; // told by the server, not found dropped
+    std::atomic<bool> serverEnded{false};                   // told by the server, not found dropped
+    std::atomic<std::chrono::steady_clock::rep> endedAt{0}; // when told
     // The server refused the activation; read once a start given up on ends.
     std::atomic<bool> refused{false};
     // The callback's side of Release: it runs only while not released, and
@@ -199,8 +200,11 @@ bool JackStream::ServerGone() const {
     return mCore && mCore->serverGone.load();
 }
 
-bool JackStream::ServerEnded() const {
-    return mCore && mCore->serverEnded.load();
+std::optional<std::chrono::steady_clock::time_point> JackStream::ServerEnded() const {
+    if (!mCore || !mCore->serverEnded.load())
+        return std::nullopt;
+    using Clock = std::chrono::steady_clock;
+    return Clock::time_point(Clock::duration(mCore->endedAt.load()));
 }
 
 void JackStream::ReleaseGone() {
@@ -253,7 +257,8 @@ bool JackStream::Dropped() {
 // libjack's thread: a flag only; the main thread abandons the stream.
 void JackStream::Core::OnShutdown(void* self) {
     auto* core = static_cast<Core*>(self);
-    // Ended first: whoever sees the stream gone sees why.
+    // Ended first: whoever sees the stream gone sees why, and when.
+    core->endedAt = std::chrono::steady_clock::now().time_since_epoch().count();
     core->serverEnded = true;
     core->serverGone = true;
 }

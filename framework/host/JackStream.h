@@ -3,7 +3,9 @@
 #include "framework/host/AudioSystem.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,8 +46,8 @@ public:
     bool IsOpen() const { return mCore != nullptr; }
     bool IsRunning() const { return mRunning; }
     bool ServerGone() const;
-    // Gone because the server told the client it ends.
-    bool ServerEnded() const;
+    // When the client was told its server ends (or that it was thrown out).
+    std::optional<std::chrono::steady_clock::time_point> ServerEnded() const;
     // Open, its server running, but its first port no longer on the server:
     // the server dropped the client without telling it. From then on the
     // stream counts as its server's gone (its client is never called again).

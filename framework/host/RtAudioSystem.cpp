@@ -249,7 +249,9 @@ public:
     }
     bool UsesJackServer() const override { return mJack; }
     bool ServerGone() const override { return mStream.ServerGone(); }
-    bool ServerEnded() const override { return mStream.ServerEnded(); }
+    std::optional<std::chrono::steady_clock::time_point> ServerEnded() const override {
+        return mStream.ServerEnded();
+    }
     void ReleaseGoneStream() override { mStream.ReleaseGone(); }
     bool StreamDropped() override { return mJack && mStream.Dropped(); }
 

@@ -97,7 +97,11 @@ public:
     bool ServerGone() const override {
         return (mSerial < mState->firstLive && mState->endHeard) || mDroppedSeen;
     }
-    bool ServerEnded() const override { return mSerial < mState->firstLive && mState->endHeard; }
+    std::optional<std::chrono::steady_clock::time_point> ServerEnded() const override {
+        if (mSerial < mState->firstLive && mState->endHeard)
+            return std::chrono::steady_clock::time_point{};
+        return std::nullopt;
+    }
     void ReleaseGoneStream() override;
     // As the program's own stream does: once found dropped it counts as gone.
     bool StreamDropped() override {

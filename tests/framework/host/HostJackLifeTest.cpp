@@ -3,10 +3,19 @@
 // editor its ports went, takes Preferences' calls meanwhile, and is back on
 // the new server with the pedal and a running stream through nothing but the
 // port watch's calls; the status row says no server runs until the stream
-// runs again. Run on the ThreadSanitizer tree too: libjack's threads
-// tell of the end while the main thread reads what they set.
+// runs again. And a stream's client thrown out by a server that runs on.
+// Run on the ThreadSanitizer tree too: libjack's threads tell of the end
+// while the main thread reads what they set.
 #include "tests/framework/host/HostJackFixture.h"
 #include "tests/support/Within.h"
+
+#include <sys/socket.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace host;
 using namespace host::test;
@@ -51,5 +60,83 @@ TEST_F(HostJackTest, AServerKilledUnderARunningStreamIsLeftAndJoinedAgain) {
     EXPECT_EQ(mHost->Settings().midiInput, SimOutPort());
     EXPECT_EQ(mHost->Settings().midiOutput, SimInPort());
     // Its end is awaited, not timed: a loaded machine may take long.
+    omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
+}
+
+namespace {
+
+// The program's open sockets, by their inode.
+std::map<std::string, int> OpenSockets() {
+    std::map<std::string, int> sockets;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.starts_with("socket:"))
+            sockets[target] = std::stoi(entry.path().filename().string());
+    }
+    return sockets;
+}
+
+} // namespace
+
+// A running server may throw a client out, and libjack then tells it, as at
+// an end, through its shutdown callback; from then on it refuses every request
+// of the program's clients and frees them all at the next one opened, so the
+// MIDI and watch clients are made anew with the stream. The server did not
+// end: nothing says it went away, and the pedal and the stream are back on
+// it through the port watch's calls alone.
+TEST_F(HostJackTest, AStreamThrownOutByARunningServerIsNoServersEnd) {
+    // A synchronous server stands for many client timeouts on a client gone
+    // mid-graph, as on a pedal switched off (see the fixture).
+    mClientWait = devsim::test::JackClientWait::Asynchronous;
+    ASSERT_NO_FATAL_FAILURE(StartHost({"thrown out", false, false, false}));
+    ASSERT_TRUE(ExchangeIdentity(Editor()));
+    ASSERT_TRUE(Within(10s, [&] { return mHost->FramesProcessed() > 0; })) << "no audio ran";
+    ASSERT_TRUE(Within(10s, [&] {
+        mHost->RefindMidiPorts();
+        return mHost->MidiOutputMark() != 0;
+    })) << "the watch's client never ran a cycle";
+
+    // The stream opened again: the sockets it opened with are its client's.
+    const auto before = OpenSockets();
+    ASSERT_TRUE(mHost->ApplyAudioSettings());
+    std::vector<int> sockets;
+    for (const auto& [inode, socket] : OpenSockets())
+        if (!before.contains(inode))
+            sockets.push_back(socket);
+    const uint32_t reopened = mHost->FramesProcessed();
+    ASSERT_TRUE(Within(10s, [&] { return mHost->FramesProcessed() > reopened; }))
+        << "the reopened stream did not run";
+
+    testing::internal::CaptureStderr();
+    // Cut from the server, the stream's client hears what a thrown-out one
+    // does, and the server drops it from its graph.
+    for (const int socket : sockets)
+        shutdown(socket, SHUT_RDWR);
+    const bool heard = Within(10s, [&] { return mHost->Audio()->ServerGone(); });
+    // The watch's own client sees the server run on.
+    const uint64_t mark = mHost->MidiOutputMark();
+    const bool ranOn = Within(10s, [&] { return mHost->MidiOutputPassed(mark); });
+    bool noServerSaid = false;
+    bool answered = false;
+    // A bound, not a speed: the server waits on each client it drops.
+    for (const auto deadline = Clock::now() + 60s; heard && !answered && Clock::now() < deadline;) {
+        mHost->RefindMidiPorts();
+        noServerSaid |= mHost->AudioNotice() == StandaloneHost::kNoJackMessage;
+        Editor().replies.clear();
+        answered = ExchangeIdentity(Editor());
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(sockets.empty()) << "the stream opened no socket";
+    ASSERT_TRUE(heard) << "the stream's client never heard it was thrown out";
+    ASSERT_TRUE(ranOn) << "the server stood still";
+    EXPECT_EQ(said.find("the JACK server went away"), std::string::npos) << said;
+    EXPECT_NE(said.find("the JACK server dropped the program's clients"), std::string::npos)
+        << said;
+    EXPECT_FALSE(noServerSaid) << "the status row said no server runs";
+    EXPECT_TRUE(answered) << "the pedal did not answer again";
+    const uint32_t frames = mHost->FramesProcessed();
+    EXPECT_TRUE(Within(10s, [&] { return mHost->FramesProcessed() > frames; }))
+        << "the stream did not run again";
     omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
