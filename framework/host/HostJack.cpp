@@ -79,27 +79,29 @@ void StandaloneHost::LeaveGoneServer() {
     // at the next one opened: they go as at an end, but the server, whose
     // cycles the watch's own client still sees, is not said to have gone.
     bool thrownOut = false;
-    if (const auto ended =
+    if (const auto told =
             mAudio && mAudio->UsesJackServer() ? mAudio->ServerEnded() : std::nullopt) {
-        thrownOut = mOptions.jack->CycledSince(*ended);
+        thrownOut = mOptions.jack->CycledSince(*told);
         mOptions.jack->Departed();
     }
     const uint64_t departures = mOptions.jack->Departures();
-    const bool midiGone =
-        mMidiApi == MidiApi::Jack && HasMidiObjects() && departures != mJackDepartures;
-    const bool audioGone =
-        mAudio && mAudio->UsesJackServer() &&
-        (mAudio->ServerGone() || (mAudio->IsStreamOpen() && departures != mJackDepartures));
+    const bool departed = departures != mJackDepartures;
+    const bool midiGone = mMidiApi == MidiApi::Jack && HasMidiObjects() && departed;
+    const bool audioGone = mAudio && mAudio->UsesJackServer() &&
+                           (mAudio->ServerGone() || (mAudio->IsStreamOpen() && departed));
     mJackDepartures = departures;
+    // A stream gone with no departure was dropped by a server that runs on,
+    // as one thrown out was: its own loss, said where it was found.
+    const bool ended = departed && !thrownOut;
     if (!midiGone && !audioGone) {
         mOptions.jack->ActedOn(departures);
         return;
     }
-    if (thrownOut) {
-        Say("the JACK server dropped the program's clients; opening them again");
-    } else {
+    if (ended) {
         Say("the JACK server went away");
         mJackAbsenceSaid = true;
+    } else if (thrownOut) {
+        Say("the JACK server dropped the program's clients; opening them again");
     }
     // A stall that ended so is over; the next server's answer is said as such.
     mJackStallSaid = false;
@@ -124,7 +126,7 @@ void StandaloneHost::LeaveGoneServer() {
     // audio is looked at afresh once a server answers, whatever it waited for.
     if (mAudio && mAudio->UsesJackServer()) {
         mAudioWaitsForJack = true;
-        if (!thrownOut)
+        if (ended)
             SetAudioNotice(kNoJackMessage);
     }
     mOptions.jack->ActedOn(departures);

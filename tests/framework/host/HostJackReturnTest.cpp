@@ -438,7 +438,8 @@ class DroppedClients : public HostJackReturnTest, public ::testing::WithParamInt
 // The server drops some of the program's clients and runs on, the pedal's
 // ports still listed: the port watch finds them gone, never calls them
 // again, and makes them anew, reaching the pedal again with the stored ports
-// and device, without a box or a save, once. What was not dropped stays.
+// and device, without a box or a save, once, and never says the server went
+// away. What was not dropped stays.
 TEST_P(DroppedClients, AreMadeAnewWithoutACallToThem) {
     const DropCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartConnectedListingOwnPorts(c.looked));
@@ -471,11 +472,16 @@ TEST_P(DroppedClients, AreMadeAnewWithoutACallToThem) {
     const auto done = [&] {
         return (!midi || told) && (!c.stream || mAudio->streamsOpened > streams);
     };
+    testing::internal::CaptureStderr();
     while (looks < 10 && !done()) {
         ++looks;
         told = mHost->RefindMidiPorts() || told;
     }
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(done()) << "not made anew within 10 looks";
+    EXPECT_EQ(said.find("the JACK server went away"), std::string::npos) << said;
+    EXPECT_NE(said.find("the JACK server dropped the program's clients"), std::string::npos)
+        << said;
     EXPECT_EQ(told, midi) << "the connection's loss told wrongly";
     if (c.news) {
         EXPECT_EQ(looks, 1) << "not found at the look the news called for";
