@@ -18,6 +18,8 @@ struct FakeJackState {
     std::atomic<uint64_t> acted{0};
     // How long the server's cycles have stood still (a server stopped).
     std::atomic<std::chrono::milliseconds> still{};
+    // The watch's own client still sees the server's cycles.
+    std::atomic<bool> cycling{false};
     // Runs at each look, before the answer: a server's end may land there.
     std::function<void()> onLook;
 };
@@ -41,6 +43,9 @@ public:
             ++mState->departures;
     }
     std::chrono::milliseconds CyclesStillFor() override { return mState->still.load(); }
+    bool CycledSince(std::chrono::steady_clock::time_point) const override {
+        return mState->cycling.load() && mState->departures.load() == mState->acted.load();
+    }
 
 private:
     std::shared_ptr<FakeJackState> mState;

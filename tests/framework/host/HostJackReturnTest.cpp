@@ -309,26 +309,50 @@ TEST_F(HostJackReturnTest, AServersEndIsActedOnBeforeAnyCallOrClient) {
 // hears: the MIDI objects of the server that ended go at once, the pedal's
 // ports count as lost (a firmware update then ends in its error instead of
 // sending its parts into a dead client), nothing of them is called, and the
-// pedal is reached again through objects made anew.
+// pedal is reached again through objects made anew. libjack tells a client
+// thrown out by a server that runs on the same way, and frees the program's
+// other clients at the next one opened: they go alike, but while the watch's
+// own client sees the server's cycles no end is said.
 TEST_F(HostJackReturnTest, AnEndHeardFirstByTheStreamTakesTheMidiObjectsWithIt) {
-    ASSERT_NO_FATAL_FAILURE(StartConnected({Device("Stored Out", 0, 2, false, true)}));
-    const uint64_t departures = mJack->departures.load();
-    mAudio->firstLive = mAudio->made; // the stream's server ended; the watch heard nothing
-    mMidi->calls.clear();
-    EXPECT_TRUE(mHost->RefindMidiPorts()) << "the open ports' loss untold";
-    EXPECT_EQ(mJack->departures.load(), departures + 1) << "the end was not counted once";
-    EXPECT_FALSE(AnyGone(mAudio->Calls())) << "a call to a gone audio object";
-    // The watch answers for the new server in the same look: what came before
-    // the new objects were made went to the old ones.
-    const auto& calls = mMidi->calls;
-    const auto made =
-        std::find(calls.begin(), calls.end(), "in create jack OmnarControl MIDI In 100");
-    EXPECT_EQ(std::vector<std::string>(calls.begin(), made), std::vector<std::string>{"in cancel"})
-        << "a call to the ended server's MIDI objects";
-    EXPECT_NE(made, calls.end()) << "no MIDI objects made anew";
-    ASSERT_TRUE(mHost->MidiOutput());
-    EXPECT_TRUE(mHost->MidiOutput()->IsPortOpen()) << "the pedal was not reached again";
-    EXPECT_EQ(mMidi->reachedByOutput, "Pedal In");
+    const struct {
+        const char* name;
+        bool cycling; // the watch's own client sees the server run on
+        bool ended;   // the server is said to have gone
+    } cases[] = {
+        {"an end", false, true},
+        {"a stream thrown out", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mMidi = std::make_shared<FakeMidiState>();
+        mMidi->inputPorts = mMidi->outputPorts = {"Pedal In", "Pedal Out"};
+        mJack = std::make_shared<FakeJackState>();
+        ASSERT_NO_FATAL_FAILURE(StartConnected({Device("Stored Out", 0, 2, false, true)}));
+        const uint64_t departures = mJack->departures.load();
+        mJack->cycling = c.cycling;
+        mAudio->firstLive = mAudio->made; // the stream's client told of an end; the watch nothing
+        mMidi->calls.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(mHost->RefindMidiPorts()) << "the open ports' loss untold";
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(mJack->departures.load(), departures + 1) << "the end was not counted once";
+        EXPECT_FALSE(AnyGone(mAudio->Calls())) << "a call to a gone audio object";
+        // The watch answers for the new server in the same look: what came before
+        // the new objects were made went to the old ones.
+        const auto& calls = mMidi->calls;
+        const auto made =
+            std::find(calls.begin(), calls.end(), "in create jack OmnarControl MIDI In 100");
+        EXPECT_EQ(std::vector<std::string>(calls.begin(), made),
+                  std::vector<std::string>{"in cancel"})
+            << "a call to the ended server's MIDI objects";
+        EXPECT_NE(made, calls.end()) << "no MIDI objects made anew";
+        ASSERT_TRUE(mHost->MidiOutput());
+        EXPECT_TRUE(mHost->MidiOutput()->IsPortOpen()) << "the pedal was not reached again";
+        EXPECT_EQ(mMidi->reachedByOutput, "Pedal In");
+        EXPECT_EQ(said.find("the JACK server went away") != std::string::npos, c.ended) << said;
+        EXPECT_EQ(said.find("answers again") != std::string::npos, c.ended) << said;
+        mHost.reset();
+    }
 }
 
 // The input abandoned with its server is never called, but its callback is
