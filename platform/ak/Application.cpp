@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace ak {
 
@@ -184,6 +186,33 @@ bool CloseRequestPastGrab(GdkEvent* gdkEvent) {
     return true;
 }
 
+// Moves a pointer event to where the program has the pointer; false for the
+// motion of our own warp, which no one is to see.
+bool AtBelievedPointer(GdkEvent* gdkEvent, Application& app) {
+    double* x = nullptr;
+    double* y = nullptr;
+    double* xRoot = nullptr;
+    double* yRoot = nullptr;
+    const bool motion = gdkEvent->type == GDK_MOTION_NOTIFY;
+    if (motion) {
+        auto& m = gdkEvent->motion;
+        x = &m.x, y = &m.y, xRoot = &m.x_root, yRoot = &m.y_root;
+    } else if (gdkEvent->type == GDK_BUTTON_PRESS || gdkEvent->type == GDK_BUTTON_RELEASE) {
+        auto& b = gdkEvent->button;
+        x = &b.x, y = &b.y, xRoot = &b.x_root, yRoot = &b.y_root;
+    } else {
+        return true;
+    }
+    const std::optional<Point> at = app.PointerReported({*xRoot, *yRoot}, motion);
+    if (!at)
+        return false;
+    *x += at->x - *xRoot;
+    *y += at->y - *yRoot;
+    *xRoot = at->x;
+    *yRoot = at->y;
+    return true;
+}
+
 void HandleGdkEvent(GdkEvent* gdkEvent, gpointer) noexcept {
     Ref<Application> app = g_application;
     if (!app || IsRepeatedPress(gdkEvent->type)) {
@@ -193,15 +222,14 @@ void HandleGdkEvent(GdkEvent* gdkEvent, gpointer) noexcept {
     }
     if (CloseRequestPastGrab(gdkEvent))
         return;
+    if (!AtBelievedPointer(gdkEvent, *app))
+        return;
     Event event;
     const bool ours = TranslateEvent(gdkEvent, event);
     if (!ours && IsInput(gdkEvent->type)) {
         // An emulated wheel step, an unfinished gesture: already counted.
         return;
     }
-    if (gdkEvent->type == GDK_MOTION_NOTIFY &&
-        app->IsOwnWarp({gdkEvent->motion.x_root, gdkEvent->motion.y_root}))
-        return;
     const Event* outer = app->CurrentEvent();
     GdkEvent* outerGdk = std::exchange(g_currentGdkEvent, gdkEvent);
     app->SetCurrentEvent(ours ? &event : nullptr);
@@ -319,6 +347,8 @@ Application::~Application() {
     gdk_event_handler_set(
         +[](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
     delete m_mainLevel;
+    if (m_unfolded)
+        g_object_unref(m_unfolded);
     if (g_application == this)
         g_application = nullptr;
 }
@@ -486,20 +516,23 @@ void Application::WarpPointer(Point onScreen) {
         return;
     const int x = PixelEdge(onScreen.x);
     const int y = PixelEdge(onScreen.y);
-    // However late a busy loop serves it, the motion the warp causes is the
-    // next one at its point: no patience that a loaded machine outlasts.
-    m_warp = {{double(x), double(y)}, true};
+    m_warps.Warped({double(x), double(y)});
+    GdkWindow* dragged = g_currentGdkEvent ? g_currentGdkEvent->any.window : nullptr;
+    if (!m_unfolded && dragged) {
+        gdk_window_set_event_compression(dragged, FALSE);
+        m_unfolded = g_object_ref(dragged);
+    }
     gdk_device_warp(gdk_seat_get_pointer(gdk_display_get_default_seat(display)),
                     gdk_display_get_default_screen(display), x, y);
 }
 
-bool Application::IsOwnWarp(Point onScreen) {
-    if (!m_warp.pending)
-        return false;
-    if (std::abs(onScreen.x - m_warp.at.x) > 0.5 || std::abs(onScreen.y - m_warp.at.y) > 0.5)
-        return false;
-    m_warp.pending = false;
-    return true;
+std::optional<Point> Application::PointerReported(Point onScreen, bool motion) {
+    const std::optional<Point> at = m_warps.Reported(onScreen, motion);
+    if (!m_warps.InFlight() && m_unfolded) {
+        gdk_window_set_event_compression(GDK_WINDOW(m_unfolded), TRUE);
+        g_object_unref(std::exchange(m_unfolded, nullptr));
+    }
+    return at;
 }
 
 bool Application::PeekEvent(const std::vector<EventType>& types, int ms, Event* found) {

@@ -2,9 +2,11 @@
 
 #include "platform/ak/Event.h"
 #include "platform/ak/Object.h"
+#include "platform/ak/PointerWarps.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ak {
@@ -77,8 +79,10 @@ public:
     // Bit n: mouse button n (0 left) held.
     uint32_t PressedMouseButtons() const { return m_buttons; }
 
-    // Moves the pointer to a screen point. The motion the window system
-    // reports for it is ours, not the user's, and is not delivered.
+    // Moves the pointer to a screen point, for the program at once: a motion
+    // the window system made before it took the warp is delivered as made
+    // from the point. The motion the warp causes is ours, not the user's,
+    // and is not delivered.
     void WarpPointer(Point onScreen);
 
     // Queues fn for the main thread, after the current event; first in, first
@@ -92,8 +96,9 @@ public:
     void KeyWindowChanged(Window* key);
     void WindowClosed(Window* window);
     bool InputAllowedFor(const Window* window) const;
-    // True (once) for the motion our last warp caused.
-    bool IsOwnWarp(Point onScreen);
+    // Where the program has the pointer the window system reports at a
+    // screen point, or nothing for the motion one of our warps caused.
+    std::optional<Point> PointerReported(Point onScreen, bool motion);
 
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -111,10 +116,11 @@ private:
     bool m_terminating = false;
     bool m_launched = false;
     bool m_active = false;
-    struct PendingWarp {
-        Point at;
-        bool pending = false;
-    } m_warp;
+    PointerWarps m_warps;
+    // While a warp is in flight GDK may not fold the motions of the window
+    // the drag goes to (a GdkWindow, referenced): a user's motion folded into
+    // the warp's would be lost.
+    void* m_unfolded = nullptr;
     std::vector<ModalSession*> m_sessions; // innermost last
     struct MainLevel;
     MainLevel* m_mainLevel = nullptr;

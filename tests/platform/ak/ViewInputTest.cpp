@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -323,6 +324,47 @@ TEST_F(ViewInputTest, TheMotionOfOurOwnWarpIsNotTakenForTheUsers) {
     ASSERT_TRUE(ak::test::WaitUntilServed());
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].event.locationInWindow, (Point{220, 170}));
+}
+
+TEST_F(ViewInputTest, AMotionMadeBeforeOurWarpLandedCountsFromWhereTheWarpPutThePointer) {
+    // Puts the pointer back where the drag began after its first motion, as
+    // a control that hides the pointer does; the hand moves on before the
+    // window system has taken the warp.
+    struct Holding : RecordingView {
+        using RecordingView::RecordingView;
+        void MouseDragged(const ak::Event& e) override {
+            Record(e);
+            if (std::exchange(warped, true))
+                return;
+            ak::test::App()->WarpPointer(GetWindow()->ConvertPointToScreen(home));
+            ak::test::Move(*GetWindow(), {home.x, home.y - 20}, 1);
+        }
+        Point home;
+        bool warped = false;
+    };
+    auto holding = ak::MakeRef<Holding>(Rect{{200, 150}, {100, 100}}, "holding", log);
+    holding->home = {250, 200};
+    root->AddSubview(holding.Get());
+    ASSERT_TRUE(ak::test::WaitUntilSettled(*window));
+    // The real pointer away from home, so that the warp moves it.
+    const Point away = window->ConvertPointToScreen({20, 20});
+    ak::test::App()->WarpPointer(away);
+    ASSERT_TRUE(ak::test::WaitUntilPointerAt(away));
+    log.clear();
+
+    ak::test::Press(*window, holding->home);
+    ak::test::Move(*window, {250, 190}, 1);
+    ASSERT_TRUE(ak::test::WaitUntilPointerAt(window->ConvertPointToScreen(holding->home)));
+    ak::test::Release(*window, holding->home);
+    ASSERT_TRUE(WaitFor(4));
+    ASSERT_TRUE(ak::test::WaitUntilServed());
+    std::vector<double> dragsAt;
+    for (const Received& r : log)
+        if (r.type == EventType::LeftMouseDragged)
+            dragsAt.push_back(r.event.locationInWindow.y);
+    // 10 up, then 10 up again from where the warp put the pointer; the
+    // warp's own motion is no drag.
+    EXPECT_EQ(dragsAt, (std::vector<double>{190, 190}));
 }
 
 TEST_F(ViewInputTest, EnteredAndExitedFollowThePointerInDragsToo) {

@@ -215,10 +215,17 @@ TEST_F(CanvasWindow, ALockedCursorMeasuresDragsFromWhereItWasHidden) {
                 drags.push_back(line.substr(8));
         return drags.size();
     };
+    const ak::Point hidden =
+        window->ConvertPointToScreen(window->ContentView()->ConvertPointToView({30, 30}, nullptr));
+    // Each motion made once the pointer is back where it was hidden: one made
+    // before counts from where it was then.
     ak::test::Move(*window, {34, 37}, 1);
+    ak::test::PumpUntil([&] { return dragsHeard() >= 1; });
+    ASSERT_TRUE(ak::test::WaitUntilPointerAt(hidden));
     ak::test::Move(*window, {36, 40}, 1);
     ak::test::PumpUntil([&] { return dragsHeard() >= 2; });
     const ak::Point onScreen = ak::Cursor::MouseLocation();
+    ASSERT_TRUE(ak::test::WaitUntilPointerAt(hidden));
     Canvas()->SetCursorHidden(false, false);
     ak::test::Move(*window, {38, 41}, 1);
     ak::test::Release(*window, {38, 41});
@@ -228,9 +235,7 @@ TEST_F(CanvasWindow, ALockedCursorMeasuresDragsFromWhereItWasHidden) {
     EXPECT_EQ(drags,
               (std::vector<std::string>{"drag 34,37 4,7", "drag 36,40 6,10", "drag 38,41 8,11"}));
     // The system cursor was put back where it was hidden.
-    const ak::Point expected =
-        window->ConvertPointToScreen(window->ContentView()->ConvertPointToView({30, 30}, nullptr));
-    EXPECT_EQ(onScreen, expected);
+    EXPECT_EQ(onScreen, hidden);
 }
 
 TEST_F(CanvasWindow, AFileDragOutStartsFromAPressAndEndsTheCapture) {
