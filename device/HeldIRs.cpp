@@ -130,9 +130,10 @@ void OmnarControl::WhenIRsKnown(std::vector<int> irs, const char* what,
         return;
     }
     if (mIRLookup.number >= 0) {
-        ShowMessage((std::string("The ") + what +
-                     " was not imported: the pedal is still asked what an impulse response holds.")
-                        .c_str());
+        ShowMessage(
+            (std::string("The ") + what +
+             " was not imported: the pedal is still being asked what an impulse response holds.")
+                .c_str());
         return;
     }
     const int n = *unknown;

@@ -18,7 +18,7 @@ const char* OmnarControl::PedalBusyWith() const {
     if (mSlotSyncActive || mAwaited == Awaited::Checksums)
         return "the pedal is busy loading presets into the local library";
     if (mIRLookup.number >= 0)
-        return "the pedal is still asked what an impulse response holds";
+        return "the pedal is still being asked what an impulse response holds";
     return nullptr;
 }
 
