@@ -536,17 +536,17 @@ void OmnarControl::CommitStagedIR() {
         ShowAcceptedIRName(number);
 }
 
-void OmnarControl::ReadPresetFileIR(const VxString& path) {
+std::string OmnarControl::ReadPresetFileIR(const VxString& path) {
     FileReader reader;
     reader.Open(path.Get());
     if (reader.Descriptor() < 0)
-        return;
+        return std::strerror(reader.OpenError());
     const int64_t size = reader.GetSize();
     const int64_t offset = size == 2698 ? 262 : (size == 5134 ? 2698 : -1);
     omnar::IRImageBytes image;
     if (offset < 0 || reader.SetPosition(offset) != 0 ||
         reader.Read(image.data(), int32_t(image.size())) != int32_t(image.size()))
-        return;
+        return "it was changed since it was chosen";
     const omnar::IRImageContents contents = omnar::ParseIRImage(image);
     mIRGain = contents.gain;
     std::copy(contents.samples.begin(), contents.samples.end(), mIRSamples.begin());
@@ -554,4 +554,5 @@ void OmnarControl::ReadPresetFileIR(const VxString& path) {
     Name name{};
     std::copy(contents.name.begin(), contents.name.end(), name.begin());
     NormalizeAndPackIR(name, mIRUploadSlot, true);
+    return {};
 }

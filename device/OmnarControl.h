@@ -233,7 +233,8 @@ public:
     bool SaveReceivedIR(int irNumber);
     // The pedal accepted the upload: its image becomes the library's file.
     void CommitStagedIR();
-    void ReadPresetFileIR(const VxString& path);
+    // Uploads the second image of the preset file at path; else says why not.
+    std::string ReadPresetFileIR(const VxString& path);
 
     // ---- Bank file ----
     // The collected backup to mBankExportPath through a staging file; 0, or

@@ -625,7 +625,15 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
             if (mImportIRBPending) {
                 if (mPanelBeforeImport)
                     mPanelBeforeImport->takenIR = taken;
-                ReadPresetFileIR(VxString(mImportPath.c_str()));
+                // The file is read again for B: one gone or changed since ends the import.
+                if (const std::string why = ReadPresetFileIR(VxString(mImportPath.c_str()));
+                    !why.empty()) {
+                    EndImportChain(false);
+                    ShowMessage(
+                        ("The preset file " + mImportPath +
+                         " could not be read again for its second impulse response: " + why + ".")
+                            .c_str());
+                }
                 break;
             }
         } else if (mImportIRBPending) {

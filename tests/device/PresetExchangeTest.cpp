@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -578,11 +579,15 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
         int refused;    // the IR part's command
         int occurrence; // of that command in the import
         bool aReplaced; // the pedal took image A before it refused
+        // Else refused: the pedal's answer to that part is held while the
+        // file goes, so B cannot be read again once A was taken.
+        bool fileGone = false;
     };
     const Case cases[] = {
         {"the first part of image A refused", true, 0x60, 1, false},
         {"the last part of the only image refused", false, 0x66, 1, false},
         {"the last part of image B refused, A taken", true, 0x66, 2, true},
+        {"the file gone before B, A taken", true, 0x66, 1, true, true},
     };
     constexpr int kCurrent = 20;
     constexpr int kEdited = 19;
@@ -638,17 +643,34 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
         }
         const std::size_t earlier = rig.SentWithCommand(0x0500 | c.refused).size();
         char rule[32];
-        std::snprintf(rule, sizeof rule, "nak:%02X:%zu", c.refused, earlier + c.occurrence);
+        std::snprintf(rule, sizeof rule, "%s:%02X:%zu", c.fileGone ? "hold" : "nak", c.refused,
+                      earlier + c.occurrence);
         rig.pedal.AddFault(*devsim::ParseFaultRule(rule).rule);
         const std::size_t from = rig.sent.size();
-        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
+        const std::string file = Write(rig, ExchangeBytes(parts));
+        rig.editor->ImportPreset(VxString(file.c_str()));
+        if (c.fileGone) {
+            ASSERT_TRUE(rig.RunUntil(
+                [&] {
+                    return rig.SentWithCommand(0x0566, from).size() == std::size_t(c.occurrence);
+                },
+                200))
+                << "image A was not sent";
+            std::filesystem::remove(file);
+            rig.pedal.Release();
+        }
+        const std::string box =
+            c.fileGone ? "The preset file " + file +
+                             " could not be read again for its second impulse response: " +
+                             std::strerror(ENOENT) + "."
+                       : "ERROR!";
         ASSERT_TRUE(rig.RunUntil(
             [&] {
                 const auto boxes = rig.MessageBoxes();
-                return std::find(boxes.begin(), boxes.end(), "ERROR!") != boxes.end();
+                return std::find(boxes.begin(), boxes.end(), box) != boxes.end();
             },
             200))
-            << "the refusal was never said";
+            << "the failure was never said: " << box;
         rig.Steps(5);
 
         EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
