@@ -29,7 +29,7 @@ OmnarControl::PanelBeforeImport OmnarControl::PanelNow() const {
 
 // Nothing is sent: the pedal still holds what the panel held.
 void OmnarControl::EndImportChain(bool taken) {
-    mImportIRAPending = mImportIRBPending = false;
+    mImportIRAPending = mImportIRBPending = mImportWriteOpen = false;
     const std::optional<PanelBeforeImport> before = std::exchange(mPanelBeforeImport, std::nullopt);
     if (taken || !before)
         return;
@@ -42,8 +42,8 @@ void OmnarControl::EndImportChain(bool taken) {
     SetControlText(kIRNameATag, before->rowA.c_str());
     SetControlText(kIRNameBTag, before->rowB.c_str());
     // An image the pedal took is what its number now plays.
-    if (before->takenIR >= 0)
-        ShowAcceptedIRName(before->takenIR);
+    for (const int n : before->takenIRs)
+        ShowAcceptedIRName(n);
     mPresetEdited = before->edited;
     if (vx::ui::ICanvas* canvas = GetGraphics())
         if (auto* number =
@@ -52,4 +52,9 @@ void OmnarControl::EndImportChain(bool taken) {
     mApplyingValues = true;
     SelectIRSlot(ParamInt(kIRSelectorParam));
     mApplyingValues = false;
+}
+
+void OmnarControl::SendImportedPreset() {
+    SendCurrentPreset();
+    mImportWriteOpen = mPanelBeforeImport.has_value();
 }

@@ -100,6 +100,12 @@ std::string OmnarControl::ControlText(int tag) const {
 bool OmnarControl::Send(const omnar::DeviceMessage& message) {
     const vx::ISysEx view = message.View();
     const uint8_t command = view.size > 5 && view.data[4] == omnar::kEditorGroup ? view.data[5] : 0;
+    // A refusal in the window is of this message: an imported preset's write
+    // before it was taken, so the panel kept for that is no longer needed.
+    if (mImportWriteOpen &&
+        (command == kEditBufferCommand ||
+         (view.size == omnar::kParamValueSize && command == kParamChangeCommand)))
+        EndImportChain(true);
     // Kept so that a refusal can say what it refused.
     if (view.size == omnar::kParamValueSize && command == kParamChangeCommand) {
         mLastParamSent = {view.data[7], view.data[8]};

@@ -405,12 +405,15 @@ private:
         Name irNameA{}, irNameB{};
         int irNumberA = 0, irNumberB = 0;
         bool edited = false;
-        int takenIR = -1; // the import's image the pedal took before the chain broke
+        std::vector<int> takenIRs; // the import's images the pedal took before the chain broke
     };
     PanelBeforeImport PanelNow() const;
     // The import's chain ends; unless the pedal took it all, the panel shows
     // the edit buffer again.
     void EndImportChain(bool taken);
+    // The imported preset's write, the panel kept until the pedal had its
+    // chance to refuse it (its edit buffer then stays as it was).
+    void SendImportedPreset();
     // An import's file once every question was answered: the panel takes it
     // and the pedal its images, then the preset.
     void ApplyImport(const omnar::ParsedExchange& parsed);
@@ -758,6 +761,8 @@ protected:
     bool mImportIRAPending = false;
     bool mImportIRBPending = false;
     std::optional<PanelBeforeImport> mPanelBeforeImport;
+    // The imported preset's write is in the refusal window.
+    bool mImportWriteOpen = false;
     // Opens a document with its default application; tests replace it.
     std::function<bool(const std::string&)> mOpenDocument;
     // Runs a task on the main loop after the current one; tests replace it.

@@ -620,31 +620,27 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
         }
         if (!GetGraphics())
             break;
-        if (mImportIRAPending) {
-            mImportIRAPending = false;
-            if (mImportIRBPending) {
-                if (mPanelBeforeImport)
-                    mPanelBeforeImport->takenIR = taken;
-                // The file is read again for B: one gone or changed since ends the import.
-                if (const std::string why = ReadPresetFileIR(VxString(mImportPath.c_str()));
-                    !why.empty()) {
-                    EndImportChain(false);
-                    ShowMessage(
-                        ("The preset file " + mImportPath +
-                         " could not be read again for its second impulse response: " + why + ".")
-                            .c_str());
-                }
-                break;
-            }
-        } else if (mImportIRBPending) {
-            mImportIRBPending = false;
-        } else {
+        if (!mImportIRAPending && !mImportIRBPending) {
             SelectIRSlot(ParamInt(kIRParam));
             break;
         }
+        if (mPanelBeforeImport)
+            mPanelBeforeImport->takenIRs.push_back(taken);
+        if (std::exchange(mImportIRAPending, false) && mImportIRBPending) {
+            // The file is read again for B: one gone or changed since ends the import.
+            if (const std::string why = ReadPresetFileIR(VxString(mImportPath.c_str()));
+                !why.empty()) {
+                EndImportChain(false);
+                ShowMessage(("The preset file " + mImportPath +
+                             " could not be read again for its second impulse response: " + why +
+                             ".")
+                                .c_str());
+            }
+            break;
+        }
+        mImportIRBPending = false;
         SelectIRSlot(ParamInt(kIRParam));
-        EndImportChain(true);
-        SendCurrentPreset();
+        SendImportedPreset();
         break;
     }
     case 'b':

@@ -61,7 +61,9 @@ void OmnarControl::RunTransferTick() {
         RunIRLookupDeadline();
         if (mAssignWindow.Tick())
             OnAssignmentUnanswered();
-        mRefusalWindow.Tick();
+        // An imported preset's write unrefused in its window was taken.
+        if (mRefusalWindow.Tick() && mImportWriteOpen)
+            EndImportChain(true);
         if (mWriteWindow.Tick() && mUnconfirmedWrite)
             ShowMessage(
                 (std::string("The pedal did not confirm ") + mUnconfirmedWrite + ".").c_str());

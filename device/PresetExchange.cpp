@@ -203,6 +203,9 @@ void OmnarControl::ImportPreset(VxString path) {
 }
 
 void OmnarControl::ApplyImport(const omnar::ParsedExchange& parsed) {
+    // The last import's write, still unrefused, was taken.
+    if (mImportWriteOpen)
+        EndImportChain(true);
     const omnar::ExchangeContents& c = parsed.contents;
     const auto& v = c.values;
     const bool useA = v[kIROnA] >= 1;
@@ -253,14 +256,16 @@ void OmnarControl::ApplyImport(const omnar::ParsedExchange& parsed) {
         mImportIRBPending = mImportIRAPending && uploads.b.has_value();
     } else if (uploads.b) {
         mImportIRBPending = UploadImportedImage(*uploads.b, slotB);
-    } else if (mConnected) {
-        SendCurrentPreset();
     }
-    // The values reach the pedal only once it took every image.
-    if (mImportIRAPending || mImportIRBPending)
+    // The values reach the pedal only once it took every image; the panel is
+    // kept until then, and until the pedal had its chance to refuse them.
+    mPanelBeforeImport.reset();
+    if (mImportIRAPending || mImportIRBPending) {
         mPanelBeforeImport = std::move(before);
-    else
-        mPanelBeforeImport.reset();
+    } else if (!uploads.a && !uploads.b && mConnected) {
+        mPanelBeforeImport = std::move(before);
+        SendImportedPreset();
+    }
 }
 
 void OmnarControl::ApplyImportedValues(const std::array<int, 74>& values) {

@@ -582,12 +582,16 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
         // Else refused: the pedal's answer to that part is held while the
         // file goes, so B cannot be read again once A was taken.
         bool fileGone = false;
+        // The preset's own write (0x20) is refused with the pedal's 'b' and
+        // leaves its edit buffer as it was.
+        bool writeRefused = false;
     };
     const Case cases[] = {
         {"the first part of image A refused", true, 0x60, 1, false},
         {"the last part of the only image refused", false, 0x66, 1, false},
         {"the last part of image B refused, A taken", true, 0x66, 2, true},
         {"the file gone before B, A taken", true, 0x66, 1, true, true},
+        {"the preset's own write refused, both taken", true, 0x20, 1, true, false, true},
     };
     constexpr int kCurrent = 20;
     constexpr int kEdited = 19;
@@ -643,7 +647,8 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
         }
         const std::size_t earlier = rig.SentWithCommand(0x0500 | c.refused).size();
         char rule[32];
-        std::snprintf(rule, sizeof rule, "%s:%02X:%zu", c.fileGone ? "hold" : "nak", c.refused,
+        std::snprintf(rule, sizeof rule, "%s:%02X:%zu",
+                      c.fileGone ? "hold" : (c.writeRefused ? "drop" : "nak"), c.refused,
                       earlier + c.occurrence);
         rig.pedal.AddFault(*devsim::ParseFaultRule(rule).rule);
         const std::size_t from = rig.sent.size();
@@ -659,21 +664,30 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
             std::filesystem::remove(file);
             rig.pedal.Release();
         }
+        if (c.writeRefused) {
+            ASSERT_TRUE(
+                rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200))
+                << "the preset was not sent";
+            rig.FeedNow(devsim::BuildShortReply('b'));
+        }
         const std::string box =
             c.fileGone ? "The preset file " + file +
                              " could not be read again for its second impulse response: " +
                              std::strerror(ENOENT) + "."
-                       : "ERROR!";
+            : c.writeRefused ? "ERROR! The pedal refused its last message."
+                             : "ERROR!";
         ASSERT_TRUE(rig.RunUntil(
             [&] {
                 const auto boxes = rig.MessageBoxes();
                 return std::find(boxes.begin(), boxes.end(), box) != boxes.end();
             },
             200))
-            << "the failure was never said: " << box;
+            << "the failure was never said: " << box
+            << "\nshown: " << testing::PrintToString(rig.MessageBoxes());
         rig.Steps(5);
 
-        EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
+        if (!c.writeRefused)
+            EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
         // The gain is the editor's own; the name and samples tell the image.
         const devsim::IRImage heldA = c.aReplaced ? newA : NamedImage(1, "Own Cab");
         EXPECT_TRUE(
