@@ -6,7 +6,11 @@
 namespace ak {
 
 void PointerWarps::Warped(Point target) {
-    m_inFlight.push_back(target);
+    // A second warp to the target of one still in flight lands where that
+    // one put the pointer and moves it no further: kept, it would wait for a
+    // motion that never comes.
+    if (m_inFlight.empty() || m_inFlight.back().x != target.x || m_inFlight.back().y != target.y)
+        m_inFlight.push_back(target);
     m_believed = target;
 }
 

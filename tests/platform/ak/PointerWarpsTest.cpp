@@ -37,6 +37,9 @@ void Play(const std::vector<Row>& rows) {
 // A hidden pointer held at 100,100 while the hand drags up 10 at a time,
 // faster than the window system takes the warps back: each motion counts
 // from where the program last put the pointer, and no warp's motion counts.
+// A second warp to where one in flight goes moves the pointer no further
+// once that one landed: nothing waits for a motion of its own, which would
+// never come (and would keep the window's motions unmerged for good).
 TEST(PointerWarps, MotionsBeforeAWarpLandedCountFromItsTarget) {
     Play({
         {Step::Button, {100, 100}, Point{100, 100}},
@@ -44,11 +47,10 @@ TEST(PointerWarps, MotionsBeforeAWarpLandedCountFromItsTarget) {
         {Step::Warp, {100, 100}, {}},
         {Step::Motion, {100, 80}, Point{100, 90}}, // made before the warp landed
         {Step::Warp, {100, 100}, {}},
-        {Step::Motion, {100, 100}, std::nullopt},  // the first warp lands
-        {Step::Motion, {100, 95}, Point{100, 95}}, // made after it, before the second
+        {Step::Motion, {100, 100}, std::nullopt},  // the first lands, the second with it
+        {Step::Motion, {100, 95}, Point{100, 95}}, // made after both
         {Step::Warp, {100, 100}, {}},
-        {Step::Motion, {100, 100}, std::nullopt}, // the second, the third
-        {Step::Motion, {100, 100}, std::nullopt},
+        {Step::Motion, {100, 100}, std::nullopt}, // the third
         {Step::Button, {100, 100}, Point{100, 100}},
     });
 }
