@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -149,12 +150,23 @@ void OmnarControl::WhenIRsKnown(std::vector<int> irs, const char* what,
         SendIRDumpRequest(n);
 }
 
+// The answer is read inside a timer's tick, and what follows asks modal
+// questions: they come from the main loop once the tick has ended.
 void OmnarControl::OnIRLookupAnswer() {
     const int n = mIRLookup.number;
     if (n < 0 || !mPedalIRNames[std::size_t(n)])
         return;
-    const std::function<void()> then = std::exchange(mIRLookup, {}).then;
-    then();
+    IRLookup answered = std::exchange(mIRLookup, {});
+    mRunOnMainLater([this, alive = std::weak_ptr<int>(mLifeToken), what = answered.what,
+                     then = std::move(answered.then)] {
+        if (alive.expired())
+            return;
+        if (!mConnected) {
+            ShowMessage(("The " + what + " was not imported: the pedal is not connected.").c_str());
+            return;
+        }
+        then();
+    });
 }
 
 void OmnarControl::RunIRLookupDeadline() {
