@@ -19,6 +19,8 @@ inline constexpr std::uint8_t kLoaderGroup = 0x04;
 inline constexpr std::uint8_t kEditorVersionByte = 0x0C;
 
 inline constexpr int kTextFieldSize = 32;
+// Where an identity reply names the pedal's serial.
+inline constexpr int kIdentitySerialAt = 232;
 inline constexpr int kDumpDataSize = 256;
 inline constexpr int kDumpSize = 267;
 

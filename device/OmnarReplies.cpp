@@ -450,7 +450,9 @@ void OmnarControl::OnIdentityReply(std::span<const uint8_t> m) {
         mPedalIRNames.fill(std::nullopt);
         mGateMessageShown = false;
         EnableDeviceGroups(true);
-        SetControlText(kSerialTag, ("SERIAL: " + Chars(m, 232, omnar::kTextFieldSize)).c_str());
+        SetControlText(
+            kSerialTag,
+            ("SERIAL: " + Chars(m, omnar::kIdentitySerialAt, omnar::kTextFieldSize)).c_str());
         SendSettingsRequest(omnar::kSettingsChecksums);
         Await(Awaited::Checksums);
     } else if (m[7] == omnar::kSettingsGlobals && TakeAskedSettings(m[7])) {

@@ -4,19 +4,13 @@
 #include <string>
 #include <utility>
 
-namespace {
-
-constexpr std::size_t kSerialAt = 232;
-
-} // namespace
-
 // Each answer to an identity request names its pedal's serial. A second
 // serial to the same request is a second pedal on the ports: what either
 // sends would reach the library as one pedal's, so the connection ends, and
 // none is made until a request is answered by one pedal alone.
 bool OmnarControl::PedalAnswersAlone(std::span<const uint8_t> m) {
     const std::string serial =
-        omnar::ReceivedPresetName(m.subspan(kSerialAt, omnar::kTextFieldSize));
+        omnar::ReceivedPresetName(m.subspan(omnar::kIdentitySerialAt, omnar::kTextFieldSize));
     if (!mIdentitySerial || *mIdentitySerial == serial) {
         mIdentitySerial = serial;
         return !mTwoPedals;
