@@ -54,7 +54,29 @@ void OmnarControl::EndImportChain(bool taken) {
     mApplyingValues = false;
 }
 
+void OmnarControl::KeepEditBufferValue(int index, int value) {
+    if (!mPanelBeforeImport || index < 0 || index >= int(mPanelBeforeImport->values.size()))
+        return;
+    int& kept = mPanelBeforeImport->values[std::size_t(index)];
+    mPanelBeforeImport->edited = mPanelBeforeImport->edited || kept != value;
+    kept = value;
+}
+
+void OmnarControl::KeepSentValue(int deviceParamId, int value) {
+    for (int i = 0; i < omnar::kPresetValueCount; ++i)
+        if (mDeviceParamIds[std::size_t(i)] == deviceParamId)
+            KeepEditBufferValue(i, value);
+}
+
+void OmnarControl::LetKeptPanelGo() {
+    mPanelBeforeImport.reset();
+}
+
 void OmnarControl::SendImportedPreset() {
+    // The import's own write leaves the panel kept until the pedal had its
+    // chance to refuse it.
+    std::optional<PanelBeforeImport> kept = std::exchange(mPanelBeforeImport, std::nullopt);
     SendCurrentPreset();
+    mPanelBeforeImport = std::move(kept);
     mImportWriteOpen = mPanelBeforeImport.has_value();
 }

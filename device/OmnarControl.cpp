@@ -110,9 +110,11 @@ bool OmnarControl::Send(const omnar::DeviceMessage& message) {
     if (view.size == omnar::kParamValueSize && command == kParamChangeCommand) {
         mLastParamSent = {view.data[7], view.data[8]};
         mRefusalWindow.Open(omnar::kReplyWindowTicks);
+        KeepSentValue(view.data[7], view.data[8]);
     } else if (command == kEditBufferCommand) {
         mLastParamSent = {};
         mRefusalWindow.Open(omnar::kReplyWindowTicks);
+        LetKeptPanelGo();
     } else if (command == kFactoryResetCommand) {
         mWriteWindow.Open(omnar::kResetConfirmTicks);
         mUnconfirmedWrite = "the factory reset";

@@ -411,6 +411,13 @@ private:
     // The import's chain ends; unless the pedal took it all, the panel shows
     // the edit buffer again.
     void EndImportChain(bool taken);
+    // What reaches the pedal's edit buffer while the chain is open stays
+    // there whatever becomes of the import: a value (sent by the panel, or
+    // the pedal's own) goes into the kept panel, and a whole preset (sent,
+    // or the pedal's current one received) leaves nothing to put back.
+    void KeepEditBufferValue(int index, int value);
+    void KeepSentValue(int deviceParamId, int value);
+    void LetKeptPanelGo();
     // The imported preset's write, the panel kept until the pedal had its
     // chance to refuse it (its edit buffer then stays as it was).
     void SendImportedPreset();

@@ -249,6 +249,7 @@ void OmnarControl::OnCurrentPresetDump(std::span<const uint8_t> m) {
     if (!omnar::DumpChecksumOk(m))
         return;
     ApplyReceivedPreset(m);
+    LetKeptPanelGo();
     if (auto* display = GetGraphics() ? dynamic_cast<vx::ui::ITextControl*>(
                                             GetGraphics()->FindControlByTag(kPresetNumberTag))
                                       : nullptr) {
@@ -601,8 +602,10 @@ void OmnarControl::OnBackupIRPart(std::span<const uint8_t> m) {
 void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
     if (m.size() > 6 && m[6] == omnar::kEditorVersionByte) {
         if (m[5] == 0x51 && m.size() == std::size_t(omnar::kParamValueSize) &&
-            omnar::IsDeviceValueIndex(m[7]))
+            omnar::IsDeviceValueIndex(m[7])) {
             ApplyDeviceValue(m[7], m[8]);
+            KeepEditBufferValue(m[7], m[8]);
+        }
         return;
     }
     switch (m[5]) {

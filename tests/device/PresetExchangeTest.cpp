@@ -571,10 +571,14 @@ TEST(PresetExchange, AFileWithoutTheImageKeepsThePedalsIRName) {
 // was, and the IRs it did not take: the panel goes back to that buffer (its
 // unsaved edit, name, values and IR rows), and SAVE then stores what the
 // panel shows. The current preset plays its own IR on A, "Own Cab", and
-// carries an unsaved edit; the file's images go to its own IRs A and B.
+// carries an unsaved edit; the file's images go to its own IRs A and B. What
+// reached the edit buffer while the upload went (a knob the player turned,
+// a preset the pedal changed to on its own, which plays that IR too) stays
+// on the panel, as it stays in the pedal.
 TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
+    enum class Meanwhile { Nothing, KnobTurned, PedalPreset };
     struct Case {
-        const char* what;
+        std::string what;
         bool twoImages;
         int refused;    // the IR part's command
         int occurrence; // of that command in the import
@@ -585,16 +589,34 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
         // The preset's own write (0x20) is refused with the pedal's 'b' and
         // leaves its edit buffer as it was.
         bool writeRefused = false;
+        // Else refused: the pedal says nothing to that part, and the
+        // upload's deadline ends the import.
+        bool silent = false;
+        Meanwhile meanwhile = Meanwhile::Nothing;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"the first part of image A refused", true, 0x60, 1, false},
         {"the last part of the only image refused", false, 0x66, 1, false},
         {"the last part of image B refused, A taken", true, 0x66, 2, true},
         {"the file gone before B, A taken", true, 0x66, 1, true, true},
         {"the preset's own write refused, both taken", true, 0x20, 1, true, false, true},
     };
+    for (const auto& [meanwhile, what] :
+         {std::pair{Meanwhile::KnobTurned, "a knob turned"},
+          std::pair{Meanwhile::PedalPreset, "a preset selected on the pedal"}}) {
+        for (Case c : {Case{"the first part of image A refused", true, 0x60, 1, false},
+                       Case{"the last part of image B refused, A taken", true, 0x66, 2, true},
+                       Case{"the last part of image B unanswered, A taken", true, 0x66, 2, true,
+                            false, false, true}}) {
+            c.what = std::string(what) + ", then " + c.what;
+            c.meanwhile = meanwhile;
+            cases.push_back(c);
+        }
+    }
     constexpr int kCurrent = 20;
     constexpr int kEdited = 19;
+    constexpr int kTurned = 0;
+    constexpr int kPedalsPreset = 33;
     const devsim::IRImage newA = NamedImage(2, "New Cab A");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -602,6 +624,8 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
         state.currentSlot = kCurrent;
         state.userIRs[kCurrent] = NamedImage(1, "Own Cab");
         PlayIR(state, kCurrent, true, kCurrent, "Own Cab");
+        if (c.meanwhile == Meanwhile::PedalPreset)
+            PlayIR(state, kPedalsPreset, true, kCurrent, "Own Cab");
         DeviceRig rig(true, state);
         ASSERT_TRUE(rig.Connect());
         ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->TagText(74) == "Own Cab"; }, 100));
@@ -648,12 +672,27 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
         const std::size_t earlier = rig.SentWithCommand(0x0500 | c.refused).size();
         char rule[32];
         std::snprintf(rule, sizeof rule, "%s:%02X:%zu",
-                      c.fileGone ? "hold" : (c.writeRefused ? "drop" : "nak"), c.refused,
-                      earlier + c.occurrence);
+                      c.fileGone                     ? "hold"
+                      : (c.writeRefused || c.silent) ? "drop"
+                                                     : "nak",
+                      c.refused, earlier + c.occurrence);
         rig.pedal.AddFault(*devsim::ParseFaultRule(rule).rule);
         const std::size_t from = rig.sent.size();
         const std::string file = Write(rig, ExchangeBytes(parts));
         rig.editor->ImportPreset(VxString(file.c_str()));
+        if (c.meanwhile != Meanwhile::Nothing) {
+            ASSERT_TRUE(rig.RunUntil(
+                [&] { return rig.editor->mImportIRAPending || rig.editor->mImportIRBPending; },
+                200))
+                << "the upload never started";
+            if (c.meanwhile == Meanwhile::KnobTurned) {
+                const double turned = rig.EditParam(kTurned);
+                ASSERT_EQ(pedal.editBuffer[devsim::kPresetValuesOffset + kTurned], turned)
+                    << "the knob never reached the pedal";
+            } else {
+                rig.pedal.InjectPresetChange(kPedalsPreset, rig.nowMs);
+            }
+        }
         if (c.fileGone) {
             ASSERT_TRUE(rig.RunUntil(
                 [&] {
@@ -675,6 +714,7 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
                              " could not be read again for its second impulse response: " +
                              std::strerror(ENOENT) + "."
             : c.writeRefused ? "ERROR! The pedal refused its last message."
+            : c.silent       ? "Communication error!"
                              : "ERROR!";
         ASSERT_TRUE(rig.RunUntil(
             [&] {
@@ -702,10 +742,11 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
         const devsim::PresetImage beforeSave = shown();
         rig.editor->mStorePending = true;
         rig.editor->mBlinkStopArmed = true;
-        rig.editor->SendParamMessage(18, kCurrent); // the second SAVE's request
-        ASSERT_TRUE(rig.RunUntil([&] { return pedal.presets[kCurrent] == pedal.editBuffer; }, 50))
+        const int slot = rig.editor->mPresetNumber;
+        rig.editor->SendParamMessage(18, slot); // the second SAVE's request
+        ASSERT_TRUE(rig.RunUntil([&] { return pedal.presets[slot] == pedal.editBuffer; }, 50))
             << "SAVE stored nothing";
-        EXPECT_EQ(differences(beforeSave, pedal.presets[kCurrent]), std::vector<std::string>{})
+        EXPECT_EQ(differences(beforeSave, pedal.presets[slot]), std::vector<std::string>{})
             << "SAVE stored another preset than the panel showed";
     }
 }
