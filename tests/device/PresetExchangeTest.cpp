@@ -573,10 +573,10 @@ TEST(PresetExchange, AFileWithoutTheImageKeepsThePedalsIRName) {
 // panel shows. The current preset plays its own IR on A, "Own Cab", and
 // carries an unsaved edit; the file's images go to its own IRs A and B. What
 // reached the edit buffer while the upload went (a knob the player turned,
-// a preset the pedal changed to on its own, which plays that IR too) stays
-// on the panel, as it stays in the pedal.
+// a knob or a preset the pedal changed to on its own, which plays that IR
+// too) stays on the panel, as it stays in the pedal.
 TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
-    enum class Meanwhile { Nothing, KnobTurned, PedalPreset };
+    enum class Meanwhile { Nothing, KnobTurned, PedalPreset, PedalKnob };
     struct Case {
         std::string what;
         bool twoImages;
@@ -613,6 +613,8 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
             cases.push_back(c);
         }
     }
+    cases.push_back({"a knob turned on the pedal, then the last part of image B refused, A taken",
+                     true, 0x66, 2, true, false, false, false, Meanwhile::PedalKnob});
     constexpr int kCurrent = 20;
     constexpr int kEdited = 19;
     constexpr int kTurned = 0;
@@ -689,6 +691,8 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
                 const double turned = rig.EditParam(kTurned);
                 ASSERT_EQ(pedal.editBuffer[devsim::kPresetValuesOffset + kTurned], turned)
                     << "the knob never reached the pedal";
+            } else if (c.meanwhile == Meanwhile::PedalKnob) {
+                rig.pedal.InjectParamValue(kTurned, 100, rig.nowMs);
             } else {
                 rig.pedal.InjectPresetChange(kPedalsPreset, rig.nowMs);
             }
