@@ -304,6 +304,8 @@ private:
     void OnIRNamesReply(std::span<const uint8_t> m);
     // Whether a settings dump of the type answers a request; it does so once.
     bool TakeAskedSettings(int type);
+    // A settings dump of type 1: the MIDI CC table and the jacks' settings.
+    void TakeCCSettings(std::span<const uint8_t> m);
     void OnIRPart(std::span<const uint8_t> m);
     // IR n's upload is staged and not yet answered.
     bool UploadingIR(int n) const;

@@ -363,8 +363,7 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
         break;
     }
     case 1:
-        for (int i = 0; i < 16; ++i)
-            ApplyByte(101 + i, m[std::size_t(8 + i)], true);
+        TakeCCSettings(m);
         break;
     case 2:
         for (int i = 0; i < kSlotCount; ++i)

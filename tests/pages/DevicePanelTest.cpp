@@ -334,6 +334,69 @@ TEST(DevicePanel, AnOpenSettingsPageTakesThePedalsUnaskedSettings) {
     }
 }
 
+// Device > Global Settings..., then the SETUP of a MIDI page, and the pedal's
+// answer to its request taken.
+void OpenMidiPage(PanelRig& p, void (RigEditor::*open)()) {
+    p.rig.editor->OnHostRequestingMessage(2);
+    (*p.rig.editor.*open)();
+    p.rig.Steps(5);
+}
+
+// The program page as the player sees it: its boxes' values and what shows.
+std::vector<double> ProgramPageShown(PanelRig& p) {
+    std::vector<double> shown;
+    for (int index = 109; index <= 112; ++index)
+        shown.push_back(p.rig.editor->GetParam(index)->CurrentValue());
+    for (const char* group :
+         {group::kMidiProgram, group::kMidiProgramOffset0, group::kMidiProgramOffset1})
+        p.Panel().ForEachControlInGroup(group, [&](vx::ui::IControl* control) {
+            shown.push_back(control->GetValue());
+            shown.push_back(control->IsHidden());
+        });
+    return shown;
+}
+
+// The pedal's MIDI CC settings say nothing of its program map: whatever their
+// data bytes 8..11 hold, the open program page keeps the entry it shows and
+// the map, and BACK writes the map the pedal sent.
+TEST(DevicePanel, ThePedalsCCSettingsLeaveTheProgramPageAlone) {
+    constexpr int kSettingsDump = 0x0552;
+    for (const std::uint8_t offset : {0, 1})
+        for (const std::uint8_t filler : {0, 3, 9}) {
+            SCOPED_TRACE("patch offset " + std::to_string(offset) + ", bytes 8..11 " +
+                         std::to_string(filler));
+            devsim::SimState state = devsim::FactoryState();
+            state.programMap[0] = 5;
+            state.globals[3] = offset;
+            PanelRig p(state);
+            DeviceRig& rig = p.rig;
+            ASSERT_TRUE(rig.Connect());
+            OpenMidiPage(p, &RigEditor::OnOpenMidiProgramMap);
+            ASSERT_EQ(rig.editor->mProgramMap[0], 5);
+            ASSERT_EQ(int(rig.editor->GetParam(offset ? 112 : 110)->CurrentValue()), 5 + offset);
+            const std::vector<double> shown = ProgramPageShown(p);
+            const auto map = rig.editor->mProgramMap;
+
+            const Bytes asked = *rig.pedal.SettingsReply(1);
+            devsim::PresetImage data{};
+            std::copy_n(asked.begin() + devsim::kDumpDataOffset, data.size(), data.begin());
+            std::fill_n(data.begin() + 8, 4, filler);
+            const std::size_t from = rig.sent.size();
+            rig.pedal.InjectRaw(devsim::BuildDump(0x52, asked[6], 1, data), rig.nowMs);
+            rig.Steps(5);
+            EXPECT_EQ(rig.sent.size(), from) << "an unasked dump was answered";
+            EXPECT_EQ(ProgramPageShown(p), shown) << "the program page turned";
+            EXPECT_EQ(rig.editor->mProgramMap, map);
+
+            rig.editor->OnMidiProgramBack();
+            rig.Steps(5);
+            const std::vector<Bytes> written = rig.SentWithCommand(kSettingsDump, from);
+            ASSERT_EQ(written.size(), 1u);
+            EXPECT_EQ(written[0][7], 2);
+            EXPECT_EQ(rig.pedal.State().programMap, state.programMap);
+        }
+}
+
 // IR 12 lives on the pedal only: chosen for slot 7 from the list the LIST
 // button opens, it is fetched, and the slot's row takes its name, also when
 // the list was closed before the IR arrived.
