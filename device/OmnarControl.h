@@ -11,6 +11,7 @@
 #include "toolkit/IDrawingRecords.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -117,8 +118,9 @@ public:
     void SendParamMessage(int deviceParamId, int value);
     // The edited preset as a 0x20 dump to the selected slot.
     void SendCurrentPreset();
-    // Types 0, 1 and 2; other types send nothing.
-    void SendSettingsDump(int type);
+    // Types 0, 1 and 2; false for another type, which sends nothing, and when
+    // the MIDI port did not take the dump.
+    bool SendSettingsDump(int type);
     void SendAltHeaderParams();
     void SendAltHeaderRequest();
 
@@ -304,8 +306,15 @@ private:
     void OnIRNamesReply(std::span<const uint8_t> m);
     // Whether a settings dump of the type answers a request; it does so once.
     bool TakeAskedSettings(int type);
-    // A settings dump of type 1: the MIDI CC table and the jacks' settings.
+    // Settings dumps of type 1 (the MIDI CC table and the jacks' settings)
+    // and 2 (the program map); the player's unsent entries stay over them.
     void TakeCCSettings(std::span<const uint8_t> m);
+    void TakeProgramMap(std::span<const uint8_t> m);
+    // Parameter `index` changed; a box of the MIDI CC page (101..108) holds
+    // the player's entry until BACK sends it.
+    void OnCCEntryChange(int index);
+    // A box of the program page wrote `preset` into the map's `entry`.
+    void SetProgramEntry(int entry, int preset);
     void OnIRPart(std::span<const uint8_t> m);
     // IR n's upload is staged and not yet answered.
     bool UploadingIR(int n) const;
@@ -591,6 +600,10 @@ protected:
     omnar::IRReceive mIRReceive;
     int32_t mIRChecksumRunning = 0;
     std::array<int32_t, 128> mProgramMap{};
+    // The entries of the MIDI CC table and of the program map the player
+    // changed on their pages since BACK last sent them.
+    std::bitset<8> mUnsentCCEntries;
+    std::bitset<128> mUnsentProgramEntries;
     int32_t mUserIRNumberA = 0;
     int32_t mUserIRNumberB = 0;
     Name mUserIRNameA{};

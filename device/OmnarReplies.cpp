@@ -366,19 +366,7 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
         TakeCCSettings(m);
         break;
     case 2:
-        for (int i = 0; i < kSlotCount; ++i)
-            mProgramMap[std::size_t(i)] = m[std::size_t(8 + i)];
-        if (GetGraphics()) {
-            const int controller = std::clamp(ParamInt(109), 0, 127);
-            const int zmk = std::clamp(ParamInt(111) - 1, 0, 127);
-            // The boxes show the pedal's entries too: a box left at its old
-            // number would write that number back over the pedal's entry.
-            for (const auto& [index, entry] : {std::pair{110, controller}, std::pair{112, zmk}}) {
-                const double normalised = mProgramMap[std::size_t(entry)] / 127.0;
-                SetParamFromNormalised(index, normalised);
-                QueueParamValueForUI(index, normalised, true);
-            }
-        }
+        TakeProgramMap(m);
         break;
     case 3: {
         // Taken as the answer to the editor's request only: acted on

@@ -81,11 +81,10 @@ void OmnarControl::SendCurrentPreset() {
                                    omnar::CurrentIntValues(ParamPointers())));
 }
 
-void OmnarControl::SendSettingsDump(int type) {
+bool OmnarControl::SendSettingsDump(int type) {
     const auto message = omnar::BuildSettingsDump(
         type, mPresetNumber, omnar::CurrentIntValues(ParamPointers()), mProgramMap);
-    if (message)
-        Send(*message);
+    return message && Send(*message);
 }
 
 void OmnarControl::SendAltHeaderParams() {

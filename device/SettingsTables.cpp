@@ -1,9 +1,12 @@
 // The pedal's MIDI CC settings and program map, as its settings dumps bring
-// them to the pages that show and edit them.
+// them to the pages that show and edit them. Those pages send their tables
+// only on BACK: an entry the player changed there stays over a dump until then.
 
 #include "device/OmnarControl.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -16,14 +19,59 @@ constexpr int kJackSettings = 4;
 constexpr std::size_t kDataAt = 8;
 constexpr std::size_t kJackSettingsAt = kDataAt + 12;
 
+// The program page's boxes: the entry chosen from 0 and its preset, and the
+// same counted from 1.
+constexpr int kEntryFrom0 = 109;
+constexpr int kPresetFrom0 = 110;
+constexpr int kEntryFrom1 = 111;
+constexpr int kPresetFrom1 = 112;
+
 } // namespace
 
 // The CC table and the jacks' settings only: taken into the program page's
 // boxes, bytes 8..11 would turn the page to another entry and write their
 // numbers into the map, which BACK then sends to the pedal.
 void OmnarControl::TakeCCSettings(std::span<const uint8_t> m) {
-    for (int i = 0; i < kCCEntries; ++i)
+    for (int i = 0; i < kCCEntries; ++i) {
+        if (mUnsentCCEntries[std::size_t(i)])
+            continue;
         ApplyByte(kFirstCCParam + i, m[kDataAt + std::size_t(i)], true);
+        // The box's change was the pedal's, not the player's.
+        mUnsentCCEntries.reset(std::size_t(i));
+    }
     for (int i = 0; i < kJackSettings; ++i)
         ApplyByte(kFirstJackParam + i, m[kJackSettingsAt + std::size_t(i)], true);
+}
+
+void OmnarControl::TakeProgramMap(std::span<const uint8_t> m) {
+    for (std::size_t i = 0; i < mProgramMap.size(); ++i)
+        if (!mUnsentProgramEntries[i])
+            mProgramMap[i] = m[kDataAt + i];
+    if (!GetGraphics())
+        return;
+    const int from0 = std::clamp(ParamInt(kEntryFrom0), 0, 127);
+    const int from1 = std::clamp(ParamInt(kEntryFrom1) - 1, 0, 127);
+    // The boxes show the pedal's entries too: a box left at its old number
+    // would write that number back over the pedal's entry.
+    for (const auto& [index, entry] :
+         {std::pair{kPresetFrom0, from0}, std::pair{kPresetFrom1, from1}}) {
+        const double normalised = mProgramMap[std::size_t(entry)] / 127.0;
+        SetParamFromNormalised(index, normalised);
+        QueueParamValueForUI(index, normalised, true);
+    }
+}
+
+void OmnarControl::OnCCEntryChange(int index) {
+    if (index >= kFirstCCParam && index < kFirstCCParam + kCCEntries)
+        mUnsentCCEntries.set(std::size_t(index - kFirstCCParam));
+}
+
+// A box only echoes the map's entry when it turns to it or a dump arrives:
+// a number that differs from the entry is the player's.
+void OmnarControl::SetProgramEntry(int entry, int preset) {
+    const std::size_t at = std::size_t(std::clamp(entry, 0, 127));
+    if (mProgramMap[at] == preset)
+        return;
+    mProgramMap[at] = preset;
+    mUnsentProgramEntries.set(at);
 }

@@ -138,19 +138,21 @@ void OmnarControl::ReactToParamChange(int index, int v) {
         SetParamAndQueue(110, mProgramMap[std::size_t(std::clamp(v, 0, 127))] / 127.0);
         break;
     case 110:
-        mProgramMap[std::size_t(std::clamp(ParamInt(109), 0, 127))] = v;
+        SetProgramEntry(ParamInt(109), v);
         break;
     case 111:
         SetParamAndQueue(112, mProgramMap[std::size_t(std::clamp(v - 1, 0, 127))] / 127.0);
         break;
     case 112:
-        mProgramMap[std::size_t(std::clamp(ParamInt(111) - 1, 0, 127))] = v - 1;
+        SetProgramEntry(ParamInt(111) - 1, v - 1);
         break;
     default:
         if (index == kPatchOffsetParam || IsGlobalSetting(index))
             OnGlobalSettingChange(index, v);
         else if (index >= 113)
             OnJackSettingChange(index, v);
+        else
+            OnCCEntryChange(index);
         break;
     }
     if (canvas)

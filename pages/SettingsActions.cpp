@@ -56,7 +56,8 @@ void OmnarControl::OnFactoryResetButton(int type) {
 void OmnarControl::OnMidiCCBack() {
     ShowGroup(group::kMidiCC, false);
     ShowGroup(group::kGlobalSettings, true);
-    SendSettingsDump(kCCMapType);
+    if (SendSettingsDump(kCCMapType))
+        mUnsentCCEntries.reset();
 }
 
 void OmnarControl::OnMidiProgramBack() {
@@ -64,5 +65,6 @@ void OmnarControl::OnMidiProgramBack() {
     ShowGroup(group::kMidiProgramOffset0, false);
     ShowGroup(group::kMidiProgramOffset1, false);
     ShowGroup(group::kGlobalSettings, true);
-    SendSettingsDump(kProgramMapType);
+    if (SendSettingsDump(kProgramMapType))
+        mUnsentProgramEntries.reset();
 }

@@ -69,6 +69,8 @@ namespace omnar::test {
     X(mIRReceive)                                                                                  \
     X(mIRChecksumRunning)                                                                          \
     X(mProgramMap)                                                                                 \
+    X(mUnsentCCEntries)                                                                            \
+    X(mUnsentProgramEntries)                                                                       \
     X(mUserIRNumberA)                                                                              \
     X(mUserIRNumberB)                                                                              \
     X(mUserIRNameA)                                                                                \

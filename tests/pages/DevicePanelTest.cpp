@@ -334,6 +334,11 @@ TEST(DevicePanel, AnOpenSettingsPageTakesThePedalsUnaskedSettings) {
     }
 }
 
+// The parameter set on the panel as the player sets it.
+void SetValue(RigEditor& editor, int index, int value) {
+    editor.SetParamFromNormalised(index, editor.GetParam(index)->ToNormalised(value));
+}
+
 // Device > Global Settings..., then the SETUP of a MIDI page, and the pedal's
 // answer to its request taken.
 void OpenMidiPage(PanelRig& p, void (RigEditor::*open)()) {
@@ -395,6 +400,98 @@ TEST(DevicePanel, ThePedalsCCSettingsLeaveTheProgramPageAlone) {
             EXPECT_EQ(written[0][7], 2);
             EXPECT_EQ(rig.pedal.State().programMap, state.programMap);
         }
+}
+
+// An entry the player changed on the MIDI CC or the program page reaches the
+// pedal only on BACK. A dump the pedal sends before that leaves the player's
+// entry as set and brings the others, and BACK writes both.
+TEST(DevicePanel, UnsentEntriesOfAMidiPageStayOverThePedalsDump) {
+    using State = devsim::SimState;
+    struct Case {
+        const char* what;
+        std::uint8_t type;
+        std::uint8_t offset; // the patch offset the program page counts from
+        void (RigEditor::*open)();
+        void (RigEditor::*back)();
+        // The boxes the player sets, in order; the last one holds the change.
+        std::vector<std::pair<int, int>> playerSets;
+        std::function<void(State&)> pedalChange; // reaches the same entry too
+        int pedalParam, pedalValue;              // a box showing one of the pedal's changes
+        std::function<void(State&)> written;     // the player's entry as the pedal keeps it
+    };
+    // The program rows: entry 100 set to preset 4, from 0 or from 1, while the
+    // pedal sends entry 0 as 77 and entry 100 as 3.
+    const auto pedalMap = [](State& s) {
+        s.programMap[0] = 77;
+        s.programMap[100] = 3;
+    };
+    const auto playerMap = [](State& s) { s.programMap[100] = 4; };
+    const Case cases[] = {
+        {"MIDI CC map",
+         1,
+         0,
+         &RigEditor::OnOpenMidiCCMap,
+         &RigEditor::OnMidiCCBack,
+         {{103, 50}},
+         [](State& s) {
+             s.ccTable[0] = 20;
+             s.ccTable[2] = 33;
+             s.ccTable[4] = 91;
+         },
+         101,
+         20,
+         [](State& s) { s.ccTable[2] = 50; }},
+        {"program map from 0",
+         2,
+         0,
+         &RigEditor::OnOpenMidiProgramMap,
+         &RigEditor::OnMidiProgramBack,
+         {{109, 100}, {110, 4}},
+         pedalMap,
+         -1,
+         0,
+         playerMap},
+        {"program map from 1",
+         2,
+         1,
+         &RigEditor::OnOpenMidiProgramMap,
+         &RigEditor::OnMidiProgramBack,
+         {{111, 101}, {112, 5}},
+         pedalMap,
+         -1,
+         0,
+         playerMap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        State state = devsim::FactoryState();
+        state.globals[3] = c.offset;
+        PanelRig p(state);
+        DeviceRig& rig = p.rig;
+        ASSERT_TRUE(rig.Connect());
+        OpenMidiPage(p, c.open);
+        for (const auto& [index, value] : c.playerSets)
+            SetValue(*rig.editor, index, value);
+        rig.Steps(2);
+
+        c.pedalChange(rig.pedal.MutableState());
+        State expected = rig.pedal.State();
+        c.written(expected);
+        const std::size_t from = rig.sent.size();
+        rig.pedal.InjectSettings(c.type, rig.nowMs);
+        rig.Steps(5);
+        EXPECT_EQ(rig.sent.size(), from) << "an unasked dump was answered";
+        const auto [playerParam, playerValue] = c.playerSets.back();
+        EXPECT_EQ(int(rig.editor->GetParam(playerParam)->CurrentValue()), playerValue)
+            << "the player's entry was replaced";
+        if (c.pedalParam >= 0)
+            EXPECT_EQ(int(rig.editor->GetParam(c.pedalParam)->CurrentValue()), c.pedalValue);
+
+        (*rig.editor.*c.back)();
+        rig.Steps(5);
+        EXPECT_EQ(rig.pedal.State().ccTable, expected.ccTable);
+        EXPECT_EQ(rig.pedal.State().programMap, expected.programMap);
+    }
 }
 
 // IR 12 lives on the pedal only: chosen for slot 7 from the list the LIST
