@@ -213,6 +213,19 @@ protected:
     void StartHost(const Row& row) {
         ASSERT_NO_FATAL_FAILURE(StartServer());
         ASSERT_NO_FATAL_FAILURE(StartNamedDevsim());
+        ASSERT_NO_FATAL_FAILURE(MakeHost(row));
+        ASSERT_TRUE(mHost->StartUp());
+        ASSERT_TRUE(mHost->HasMidiObjects());
+        if (row.virtualPorts) {
+            ASSERT_NO_FATAL_FAILURE(Join(SimOutPort(), "OmnarControl MIDI In:To OmnarControl"));
+            ASSERT_NO_FATAL_FAILURE(Join("OmnarControl MIDI Out:From OmnarControl", SimInPort()));
+        }
+        EXPECT_EQ(mHost->ApplyAudioSettings(), !row.fakeAudio);
+        EXPECT_EQ(mMessages.size(), row.fakeAudio ? 1u : 0u);
+    }
+
+    // The host, not yet started, with settings.ini naming the row's ports.
+    void MakeHost(const Row& row) {
         mConfig.emplace("XDG_CONFIG_HOME", (mDir / "config").string());
         mData.emplace("XDG_DATA_HOME", (mDir / "data").string());
         std::filesystem::create_directories(mDir / "config" / "OmnarControl");
@@ -232,14 +245,6 @@ protected:
             options.audio = std::make_shared<host::test::FakeAudioSystem>(
                 std::make_shared<host::test::FakeAudioState>());
         mHost = std::make_unique<StandaloneHost>(std::move(options));
-        ASSERT_TRUE(mHost->StartUp());
-        ASSERT_TRUE(mHost->HasMidiObjects());
-        if (row.virtualPorts) {
-            ASSERT_NO_FATAL_FAILURE(Join(SimOutPort(), "OmnarControl MIDI In:To OmnarControl"));
-            ASSERT_NO_FATAL_FAILURE(Join("OmnarControl MIDI Out:From OmnarControl", SimInPort()));
-        }
-        EXPECT_EQ(mHost->ApplyAudioSettings(), !row.fakeAudio);
-        EXPECT_EQ(mMessages.size(), row.fakeAudio ? 1u : 0u);
     }
 
     RecordingEditor& Editor() { return static_cast<RecordingEditor&>(mHost->Plugin()); }
