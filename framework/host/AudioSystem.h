@@ -75,6 +75,9 @@ public:
     // Once ServerGone: frees what the stream holds (its buffers) without a
     // call to the server's client, which is kept; nothing is called after.
     virtual void ReleaseGoneStream() {}
+    // The JACK server went away: a stream still being opened on it is never
+    // handed over (nor called).
+    virtual void ServerLeft() {}
     // Whether the open stream's own ports left a server that runs on: a JACK
     // server under load may drop a client and tell it nothing.
     virtual bool StreamDropped() { return false; }

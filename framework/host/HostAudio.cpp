@@ -86,6 +86,7 @@ void StandaloneHost::ListAudioDevices() {
     mSystemInputDevice = -1;
     mSystemOutputDevice = -1;
     mAudioUnlisted = false;
+    mAudioListingUnderWay = false;
     if (!mAudio)
         return;
     try {
@@ -109,6 +110,10 @@ void StandaloneHost::ListAudioDevices() {
             if (info.isDefaultOutput)
                 mSystemOutputDevice = static_cast<int32_t>(id);
         });
+    } catch (const JackStillWorking&) {
+        // A slow server: said only once it stands still (ApplyAudioSettings).
+        mAudioUnlisted = true;
+        mAudioListingUnderWay = true;
     } catch (const JackNoAnswer&) {
         // Said once the stream waits on it (ApplyAudioSettings).
         mAudioUnlisted = true;
@@ -133,15 +138,20 @@ bool StandaloneHost::ApplyAudioSettings() {
     if (mAudio && mAudio->UsesJackServer() && !JackAnswers()) {
         // The stream opens once a server answers (RejoinJack).
         mAudioWaitsForJack = true;
-        SetAudioNotice(JackWorker::Stalled() ? kJackStallMessage : kNoJackMessage);
+        if (mJackStallSaid)
+            SetAudioNotice(kJackStallMessage);
+        else if (!mOptions.jack->ServerSlow())
+            SetAudioNotice(kNoJackMessage);
         return false;
     }
     if (mAudioUnlisted) {
-        // The server answers its watch but gave no listing (it is starting):
-        // no device is judged absent on that; the next look lists again.
+        // The server answers its watch but gave no listing (it is starting,
+        // or slow): no device is judged absent on that; the next look lists
+        // again.
         SayJackStall();
         mAudioWaitsForJack = true;
-        SetAudioNotice(kJackStallMessage);
+        if (mJackStallSaid || !mAudioListingUnderWay)
+            SetAudioNotice(kJackStallMessage);
         return false;
     }
     const bool needsInput = mPlugin->ChannelCount(vx::BusDirection::Input) > 0;
@@ -222,8 +232,17 @@ bool StandaloneHost::TakeJack() {
 }
 
 void StandaloneHost::SetAudioNotice(const std::string& text) {
-    if (std::exchange(mAudioNotice, text) != text)
-        sys::LogError(text);
+    if (std::exchange(mAudioNotice, text) == text)
+        return;
+    sys::LogError(text);
+    mStallNoticeSaid = text == kJackStallMessage;
+}
+
+// A stall's notice said on stderr is taken back there once the audio can run.
+void StandaloneHost::ClearAudioNotice() {
+    mAudioNotice.clear();
+    if (std::exchange(mStallNoticeSaid, false))
+        sys::LogError(kJackAnswersMessage);
 }
 
 void StandaloneHost::AudioMessage(const std::string& text) {
@@ -298,11 +317,13 @@ bool StandaloneHost::OpenAudioStream(int inputId, int outputId, int sampleRate, 
                            &StandaloneHost::OnAudioBuffer, this);
         mAudio->StartStream();
     } catch (const JackNoAnswer&) {
-        // No error of the user's: the stream opens once the server answers.
+        // No error of the user's: the open goes on, and the stream starts
+        // once it ended. Only a server that stands still is said not to answer.
         SayJackStall();
         CloseAudioStream();
         mAudioWaitsForJack = true;
-        SetAudioNotice(kJackStallMessage);
+        if (mJackStallSaid)
+            SetAudioNotice(kJackStallMessage);
         return false;
     } catch (const std::exception& e) {
         PrintError(e);
@@ -311,7 +332,7 @@ bool StandaloneHost::OpenAudioStream(int inputId, int outputId, int sampleRate, 
         return false;
     }
     mOpenedSettings = mSettings;
-    mAudioNotice.clear();
+    ClearAudioNotice();
     if (mAudio->UsesJackServer())
         JackAnsweredAgain();
     return true;

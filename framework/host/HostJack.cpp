@@ -20,7 +20,10 @@ void Say(const char* line) {
 // Answers once a second at most while none does; one line says so, not one per try.
 bool StandaloneHost::JackAnswers() {
     if (!mOptions.jack->Answers()) {
-        if (!std::exchange(mJackAbsenceSaid, true))
+        // A server slow to take the watch's client is there: no absence.
+        if (mOptions.jack->ServerSlow())
+            SayJackStall();
+        else if (!std::exchange(mJackAbsenceSaid, true))
             Say("no JACK server answers; waiting for one");
         return false;
     }
@@ -37,6 +40,15 @@ bool StandaloneHost::JackStoodStill() {
     return cycles >= kJackStallBound || JackWorker::RunningFor() >= kJackStallBound;
 }
 
+// A slow graph (each cycle held past the bound by a slow client) stands
+// still between its cycles and moves at each: it runs normally again only
+// once its cycles follow each other within the bound and nothing waits on
+// it that long. Its end is said then, not at each slow cycle.
+bool StandaloneHost::JackRunsNormally() {
+    const auto gap = mOptions.jack->LastCycleGap();
+    return !JackStoodStill() && !JackWorker::Stalled() && gap && *gap < kJackStallBound;
+}
+
 // Every look and every choice in Preferences meets a stall anew, for its
 // length; a loaded machine's slow answer is no stall. Said once, on the
 // status row too (the line is its word: not said twice).
@@ -50,13 +62,14 @@ void StandaloneHost::SayJackStall() {
 
 // Said once the server has done what was waited for, or its cycles move.
 void StandaloneHost::JackAnsweredAgain() {
-    if (!std::exchange(mJackStallSaid, false))
+    if (!mJackStallSaid || !JackRunsNormally())
         return;
+    mJackStallSaid = false;
     Say("the JACK server answers again");
     // What either side sent meanwhile may be lost.
     mMidiResumed = true;
     if (mAudioNotice == kJackStallMessage && !WaitingForJack())
-        mAudioNotice.clear();
+        ClearAudioNotice();
 }
 
 // A stall with nothing waiting on the worker (the stream and ports open, the
@@ -64,7 +77,7 @@ void StandaloneHost::JackAnsweredAgain() {
 void StandaloneHost::FollowJackStall() {
     if (JackStoodStill())
         SayJackStall();
-    else if (mJackStallSaid && !JackWorker::Stalled())
+    else
         JackAnsweredAgain();
 }
 
@@ -86,6 +99,8 @@ void StandaloneHost::LeaveGoneServer() {
     }
     const uint64_t departures = mOptions.jack->Departures();
     const bool departed = departures != mJackDepartures;
+    if (departed)
+        ForsakeGoneServersMakings();
     const bool midiGone = mMidiApi == MidiApi::Jack && HasMidiObjects() && departed;
     const bool audioGone = mAudio && mAudio->UsesJackServer() &&
                            (mAudio->ServerGone() || (mAudio->IsStreamOpen() && departed));
@@ -130,6 +145,16 @@ void StandaloneHost::LeaveGoneServer() {
             SetAudioNotice(kNoJackMessage);
     }
     mOptions.jack->ActedOn(departures);
+}
+
+// What was being made on a server that went away is of that server: never
+// handed over or called, kept until the process ends.
+void StandaloneHost::ForsakeGoneServersMakings() {
+    mOptions.midi->ServerLeft();
+    if (mMadeInputApi == MidiApi::Jack && mMadeInput)
+        AbandonUntilExit(std::shared_ptr<IMidiInput>(std::move(mMadeInput)));
+    if (mAudio && mAudio->UsesJackServer())
+        mAudio->ServerLeft();
 }
 
 // An abandoned object's client is never called again; the others are closed.
@@ -189,7 +214,7 @@ bool StandaloneHost::RejoinJack() {
         Say("a JACK server answers again");
     // What the server's end said; the stream's opening, or what stops it, says more.
     if (mAudioNotice == kNoJackMessage)
-        mAudioNotice.clear();
+        ClearAudioNotice();
     if (std::exchange(mMidiWaitsForJack, false)) {
         CreateMidiPorts();
         ListMidiPorts();
@@ -255,6 +280,9 @@ bool StandaloneHost::MidiOutputPassed(uint64_t mark) {
 
 bool StandaloneHost::ListingDue() {
     if (mMidiApi != MidiApi::Jack || !mOptions.jack->Answers())
+        return true;
+    // An open under way is taken at the first look after it ended.
+    if ((mMidiIn && mMidiIn->OpenUnderWay()) || (mMidiOut && mMidiOut->OpenUnderWay()))
         return true;
     // A pedal looked for comes as news too: listing each look while it is
     // away cost the idle editor more than all else.

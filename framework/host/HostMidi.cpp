@@ -57,12 +57,20 @@ bool StandaloneHost::CreateMidiPorts() {
         std::unique_ptr<IMidiInput> in;
         std::unique_ptr<IMidiOutput> out;
         try {
-            in = mOptions.midi->CreateInput(api, kInputClientName, 100);
+            // An input made while the output's making goes on is kept for it.
+            if (mMadeInputApi != api)
+                mMadeInput.reset();
+            if (!mMadeInput) {
+                mMadeInput = mOptions.midi->CreateInput(api, kInputClientName, 100);
+                mMadeInputApi = api;
+            }
             out = mOptions.midi->CreateOutput(api, kOutputClientName);
+            in = std::move(mMadeInput);
             in->SetCallback(&StandaloneHost::OnMidiInput, this);
             in->IgnoreTypes(false, true, false);
         } catch (const JackNoAnswer&) {
-            // A stalled server: they are made once it answers again.
+            // A making under way (a slow or stalled server) goes on: they are
+            // taken at a later look.
             SayJackStall();
             mMidiWaitsForJack = true;
             break;
@@ -354,7 +362,10 @@ bool StandaloneHost::OpenMidiPortByName(MidiDirection direction, const std::stri
             stored = "off";
             SaveSettings();
         }
-        ClosePort(direction);
+        // An open of this direction under way is left to end: the port's
+        // wrapper takes it, or closes it in turn when another is wanted.
+        if (match.index < 1 || !port->OpenUnderWay())
+            ClosePort(direction);
         if (match.index < 2) {
             SetListedNames(direction, choosable.names);
             return OpenPort(*port, direction, std::max(match.index, 0));

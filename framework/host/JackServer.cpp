@@ -58,6 +58,8 @@ struct WatchOpening {
     jack_client_t* client = nullptr;
     // A server's end was told while it ran: nobody takes its client up.
     bool overtaken = false;
+    // A server took the client, though it may have failed to activate it.
+    bool reached = false;
 };
 
 void OnWatchShutdown(void* told) {
@@ -87,6 +89,7 @@ int OnWatchCycle(jack_nframes_t, void* told) {
 void OpenWatchClient(WatchOpening& opening, WatchNews* told) {
     const JackQuiet quiet;
     jack_client_t* client = jack_client_open("OmnarControl Watch", JackNoStartServer, nullptr);
+    const bool reached = client != nullptr;
     if (client) {
         told->gone = false;
         told->cycled = false;
@@ -107,6 +110,7 @@ void OpenWatchClient(WatchOpening& opening, WatchNews* told) {
     {
         const std::lock_guard lock(opening.mutex);
         opening.ended = true;
+        opening.reached = reached;
         if (!opening.overtaken || !client) {
             opening.client = client;
             return;
@@ -155,6 +159,7 @@ public:
             if (!mOpening->ended)
                 return false;
             mClient = mOpening->client;
+            mReachedInactive = mOpening->reached && !mClient;
         }
         mOpening.reset();
         if (!mClient)
@@ -209,6 +214,20 @@ public:
         return std::chrono::duration_cast<std::chrono::milliseconds>(now - mSeenAt);
     }
 
+    std::optional<std::chrono::milliseconds> LastCycleGap() const override {
+        if (mOpening || mReachedInactive)
+            return std::nullopt;
+        if (!mClient || mTold->gone.load() || mTold->departures.load() != mActed)
+            return std::chrono::milliseconds{};
+        const auto last = mTold->cycleAt.load();
+        const auto before = mTold->cycleBeforeAt.load();
+        if (last == 0 || before == 0)
+            return std::nullopt;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::duration(last - before));
+    }
+    bool ServerSlow() const override { return mOpening != nullptr || mReachedInactive; }
+
     bool CycledSince(std::chrono::steady_clock::time_point time) const override {
         return mClient && !mTold->gone.load() && mTold->departures.load() == mActed &&
                mTold->cycleBeforeAt.load() > time.time_since_epoch().count();
@@ -218,6 +237,7 @@ private:
     jack_client_t* mClient = nullptr;
     std::shared_ptr<WatchNews> mTold = std::make_shared<WatchNews>();
     std::shared_ptr<WatchOpening> mOpening; // an open not yet taken
+    bool mReachedInactive = false;          // the last open's server did not activate it
     uint64_t mActed = 0;                    // main thread only
     bool mKept = false;
     // The cycle count last read, and when it was first read so (main thread).

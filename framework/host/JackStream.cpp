@@ -158,12 +158,18 @@ void JackStream::Open(const Side& output, const Side* input, unsigned sampleRate
                       AudioCallback callback, void* user) {
     Close();
     RouteJackMessages();
-    mCore = JackWorker::Make<Core>(
-        [=, out = output, in = input ? std::optional<Side>(*input) : std::nullopt] {
-            auto core = std::make_shared<Core>(out, in ? &*in : nullptr, callback, user);
-            core->OpenClient(sampleRate);
-            return core;
-        });
+    const Request request{output, input ? std::optional<Side>(*input) : std::nullopt, sampleRate,
+                          callback, user};
+    if (mMaking.UnderWay() && !(request == mMakingFor))
+        mMaking.Forsake(false);
+    mMakingFor = request;
+    mCore = mMaking.Take([request] {
+        const auto& in = request.input;
+        auto core = std::make_shared<Core>(request.output, in ? &*in : nullptr, request.callback,
+                                           request.user);
+        core->OpenClient(request.sampleRate);
+        return core;
+    });
     frames = mCore->frames;
 }
 

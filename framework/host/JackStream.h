@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/host/AudioSystem.h"
+#include "framework/host/JackMaking.h"
 
 #include <atomic>
 #include <chrono>
@@ -30,11 +31,13 @@ public:
 
     // Connects `channels` ports from `firstChannel` on of the named devices
     // (a JACK client name); throws std::runtime_error with the reason, and
-    // JackNoAnswer when the server did not answer in time.
+    // JackNoAnswer while its opening goes on: a later Open of the same
+    // stream takes it once it ended, however long it took.
     struct Side {
         std::string device;
         unsigned channels = 0;
         unsigned firstChannel = 0;
+        bool operator==(const Side&) const = default;
     };
     void Open(const Side& output, const Side* input, unsigned sampleRate, unsigned& frames,
               AudioCallback callback, void* user);
@@ -55,12 +58,25 @@ public:
     // After the server went away (no callback runs any more): the buffers
     // and ports go, the client is kept, never called.
     void ReleaseGone();
+    // The server went away: an opening under way is never taken.
+    void ServerLeft() { mMaking.Forsake(true); }
 
     // What the worker's calls and the callback share with the stream; it
     // lives until the last of them is done with it.
     struct Core;
 
 private:
+    // What an opening under way was asked for: another stream forsakes it.
+    struct Request {
+        Side output;
+        std::optional<Side> input;
+        unsigned sampleRate = 0;
+        AudioCallback callback = nullptr;
+        void* user = nullptr;
+        bool operator==(const Request&) const = default;
+    };
+    JackMaking<Core> mMaking;
+    Request mMakingFor;
     std::shared_ptr<Core> mCore;
     bool mRunning = false;
 };

@@ -45,60 +45,27 @@ public:
     // while the worker is stalled, waited for up to the patience, and its
     // exception thrown here when it ended in that time.
     static void Hand(std::function<void()> call);
-    // Makes an object on the worker and hands it over, as Ask; one made
-    // after the wait gave up is dropped there, on the worker, which is
-    // where its client may be closed.
-    template <class T>
-    static std::shared_ptr<T> Make(std::function<std::shared_ptr<T>()> make);
 };
 
 // The server did not answer within the worker's patience.
 class JackNoAnswer : public std::runtime_error {
 public:
     JackNoAnswer() : std::runtime_error("the JACK server does not answer") {}
+
+protected:
+    explicit JackNoAnswer(const char* what) : std::runtime_error(what) {}
 };
 
-template <class T>
-std::shared_ptr<T> JackWorker::Make(std::function<std::shared_ptr<T>()> make) {
-    struct Making {
-        std::mutex mutex;
-        bool ended = false;
-        bool givenUp = false;
-        std::shared_ptr<T> made;
-        std::exception_ptr error;
-    };
-    if (Stalled())
-        throw JackNoAnswer();
-    const auto making = std::make_shared<Making>();
-    Run([making, make = std::move(make)] {
-        std::shared_ptr<T> made;
-        std::exception_ptr error;
-        try {
-            made = make();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        const std::lock_guard lock(making->mutex);
-        making->ended = true;
-        if (making->givenUp)
-            return; // `made` goes here, on the worker
-        making->made = std::move(made);
-        making->error = error;
-    });
-    const std::lock_guard lock(making->mutex);
-    if (!making->ended) {
-        making->givenUp = true;
-        throw JackNoAnswer();
-    }
-    if (making->error)
-        std::rethrow_exception(making->error);
-    return std::move(making->made);
-}
+// What the server was asked is still under way on the worker (see
+// JackMaking): it goes on, and a later look takes its outcome.
+class JackStillWorking : public JackNoAnswer {
+public:
+    JackStillWorking() : JackNoAnswer("the JACK server has not yet done what it was asked") {}
+};
 
 inline constexpr std::chrono::milliseconds kJackPatienceAtStart{5000};
 // A stall never holds the window longer than this, under half a second; a
-// loaded machine's open mostly ends within it (a slower one is made again at
-// a later look).
+// slower open goes on on the worker and is taken at a later look.
 inline constexpr std::chrono::milliseconds kJackPatienceWithWindow{450};
 // A server whose calls or cycles stood still this long stalls: said then,
 // not at every slow answer of a loaded machine.

@@ -24,6 +24,10 @@ public:
     virtual void OpenPort(unsigned index, const std::string& clientPortName) = 0;
     virtual void OpenVirtualPort(const std::string& portName) = 0;
     virtual void ClosePort() = 0;
+    // An open that outran the host's wait still runs (on JACK): the next
+    // open of the same port takes it once it ended, and a close or another
+    // open closes it in turn.
+    virtual bool OpenUnderWay() const { return false; }
 };
 
 class IMidiInput : public IMidiPort {
@@ -41,6 +45,8 @@ public:
 };
 
 // Makes the input and output objects of one back end; throws when it cannot.
+// On JACK a making that outruns the host's wait throws JackNoAnswer and goes
+// on: the next call for that direction takes what it made.
 class IMidiSystem {
 public:
     virtual ~IMidiSystem() = default;
@@ -48,6 +54,9 @@ public:
                                                     unsigned queueSize) = 0;
     virtual std::unique_ptr<IMidiOutput> CreateOutput(MidiApi api,
                                                       const std::string& clientName) = 0;
+    // The JACK server went away: an object still being made on it is never
+    // handed over (nor called).
+    virtual void ServerLeft() {}
 };
 
 // The MIDI library itself.

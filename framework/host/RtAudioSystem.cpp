@@ -1,5 +1,6 @@
 // The only file that sees the audio library (and, for its JACK driver, JACK).
 #include "framework/host/AudioSystem.h"
+#include "framework/host/JackMaking.h"
 #include "framework/host/JackServer.h"
 #include "framework/host/JackStream.h"
 #include "framework/host/JackWorker.h"
@@ -63,57 +64,26 @@ private:
     const char** mPorts;
 };
 
-// A client of the JACK server, closed with the object; null when no server
-// answered in time. Its open and close run on the JACK worker: a server that
-// stalls holds that thread, and the listing gets no answer meanwhile.
+// The listing's client of the JACK server, closed with the object, which
+// goes on the JACK worker (see ReleaseListingClient).
 class JackClient {
 public:
-    explicit JackClient(const char* name) {
-        // An open given up on and still under way: the server stalls, and
-        // another behind it would only wait too.
-        if (const auto last = sGivenUp.lock()) {
-            const std::lock_guard lock(last->mutex);
-            if (!last->ended)
-                return;
-        }
-        RouteJackMessages();
-        const auto opening = std::make_shared<Opening>();
-        JackWorker::Run([opening, name = std::string(name)] {
-            const JackQuiet quiet; // no server: no devices
-            jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
-            {
-                const std::lock_guard lock(opening->mutex);
-                opening->ended = true;
-                if (!opening->givenUp)
-                    opening->client = std::exchange(client, nullptr);
-            }
-            if (client)
-                jack_client_close(client); // nobody took it
-        });
-        const std::lock_guard lock(opening->mutex);
-        opening->givenUp = !opening->ended;
-        mClient = opening->client;
-        if (opening->givenUp)
-            sGivenUp = opening;
-    }
-    ~JackClient() {
-        if (mClient)
-            JackWorker::Run([client = mClient] { jack_client_close(client); });
-    }
+    explicit JackClient(jack_client_t* client) : mClient(client) {}
+    ~JackClient() { jack_client_close(mClient); }
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;
     jack_client_t* Get() const { return mClient; }
 
 private:
-    struct Opening {
-        std::mutex mutex;
-        bool ended = false;
-        bool givenUp = false; // the open closes what it made
-        jack_client_t* client = nullptr;
-    };
-    static inline std::weak_ptr<Opening> sGivenUp; // main thread only
-    jack_client_t* mClient = nullptr;
+    jack_client_t* mClient;
 };
+
+// Runs on the JACK worker; null when no server answers.
+std::shared_ptr<JackClient> OpenListingClient() {
+    const JackQuiet quiet; // no server: no devices
+    jack_client_t* client = jack_client_open("RtApiJackInfo", JackNoStartServer, nullptr);
+    return client ? std::make_shared<JackClient>(client) : nullptr;
+}
 
 // The audio library opens a JACK client for the device count and another for
 // every device's details, each a round of server set-up; this asks the same
@@ -169,32 +139,33 @@ public:
         if (mJack)
             RouteJackMessages();
     }
+    ~RtAudioInterface() override { ReleaseListingClient(); }
+    // The client's open goes on however long the server takes (see
+    // JackMaking): a listing asked meanwhile gets none, a later one takes it.
     void ListDevices(const DeviceVisitor& visit) override {
         if (!mJack) {
             IAudioInterface::ListDevices(visit);
             return;
         }
         RouteJackMessages();
-        if (!mListingClient || !mListingClient->Get())
-            mListingClient = std::make_unique<JackClient>("RtApiJackInfo");
         mJackDevices.clear();
-        if (!mListingClient->Get()) {
-            // No listing at all, which is not one without devices: a device
-            // stored is not judged gone on it.
-            mListingClient.reset();
+        if (!mListingClient)
+            mListingClient = mListingMaking.Take(&OpenListingClient);
+        // No listing at all, which is not one without devices: a device
+        // stored is not judged gone on it.
+        if (!mListingClient)
             throw JackNoAnswer();
-        }
         ListJackDevices(mListingClient->Get(), [&](unsigned id, const AudioDeviceInfo& info) {
             mJackDevices.push_back(info.name);
             visit(id, info);
         });
         if (!mKeepListing)
-            mListingClient.reset();
+            ReleaseListingClient();
     }
     void KeepListingOpen(bool keep) override {
         mKeepListing = keep;
         if (!keep)
-            mListingClient.reset();
+            ReleaseListingClient();
     }
 
     std::string Version() override { return RtAudio::getVersion(); }
@@ -253,6 +224,10 @@ public:
         return mStream.ServerEnded();
     }
     void ReleaseGoneStream() override { mStream.ReleaseGone(); }
+    void ServerLeft() override {
+        mStream.ServerLeft();
+        mListingMaking.Forsake(true);
+    }
     bool StreamDropped() override { return mJack && mStream.Dropped(); }
 
 private:
@@ -277,9 +252,17 @@ private:
     RtAudio mLibrary;
     const bool mJack;
     JackStream mStream;
-    // The JACK listing's client while KeepListingOpen holds it, and the
-    // device names of the last listing, which the stream's ids index.
-    std::unique_ptr<JackClient> mListingClient;
+    // Its close waits on the server: it goes on the worker.
+    void ReleaseListingClient() {
+        if (mListingClient)
+            JackWorker::Run([client = std::move(mListingClient)]() mutable { client.reset(); });
+    }
+
+    // The JACK listing's client while KeepListingOpen holds it, its open
+    // under way, and the device names of the last listing, which the
+    // stream's ids index.
+    std::shared_ptr<JackClient> mListingClient;
+    JackMaking<JackClient> mListingMaking;
     std::vector<std::string> mJackDevices;
     bool mKeepListing = false;
     AudioCallback mCallback = nullptr;

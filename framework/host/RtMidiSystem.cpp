@@ -1,4 +1,5 @@
 // The only file that sees the MIDI library.
+#include "framework/host/JackMaking.h"
 #include "framework/host/JackServer.h"
 #include "framework/host/JackWorker.h"
 #include "framework/host/MidiSystem.h"
@@ -135,20 +136,43 @@ public:
 
     unsigned PortCount() override { return mObject->PortCount(); }
     std::string PortName(unsigned index) override { return mObject->PortName(index); }
-    // An open that outruns the wait still ends on the worker: the host takes
-    // the port for closed, and its next open closes it first, in turn.
-    void OpenPort(unsigned index, const std::string& name) override {
-        JackWorker::Ask([object = mObject, index, name] { object->OpenPort(index, name); });
-    }
-    void OpenVirtualPort(const std::string& name) override {
-        JackWorker::Ask([object = mObject, name] { object->OpenVirtualPort(name); });
-    }
+    // An open that outruns the wait goes on (see JackMaking): the same open
+    // asked again takes it once it ended; another open or a close closes
+    // its port in turn.
+    void OpenPort(unsigned index, const std::string& name) override { Open({false, index, name}); }
+    void OpenVirtualPort(const std::string& name) override { Open({true, 0, name}); }
     void ClosePort() override {
+        mOpening.Forsake(false);
         JackWorker::Hand([object = mObject] { object->ClosePort(); });
     }
+    bool OpenUnderWay() const override { return mOpening.UnderWay(); }
 
 protected:
     std::shared_ptr<Object> mObject;
+
+private:
+    struct OpenRequest {
+        bool isVirtual = false;
+        unsigned index = 0;
+        std::string name;
+        bool operator==(const OpenRequest&) const = default;
+    };
+    struct Opened {};
+    void Open(const OpenRequest& request) {
+        if (mOpening.UnderWay() && !(request == mOpeningFor))
+            ClosePort();
+        mOpeningFor = request;
+        mOpening.Take([object = mObject, request] {
+            if (request.isVirtual)
+                object->OpenVirtualPort(request.name);
+            else
+                object->OpenPort(request.index, request.name);
+            return std::make_shared<Opened>();
+        });
+    }
+
+    JackMaking<Opened> mOpening;
+    OpenRequest mOpeningFor;
 };
 
 class JackInput : public OnJackWorker<IMidiInput, RtInput> {
@@ -169,13 +193,15 @@ public:
     void Send(std::span<const uint8_t> message) override { mObject->Send(message); }
 };
 
+// A JACK object's making is kept, however long it takes (see JackMaking):
+// the host asks again at its next look and takes it once made.
 class RtMidiSystem : public IMidiSystem {
 public:
     std::unique_ptr<IMidiInput> CreateInput(MidiApi api, const std::string& client,
                                             unsigned queue) override {
         if (api != MidiApi::Jack)
             return std::make_unique<RtInput>(api, client, queue);
-        return std::make_unique<JackInput>(JackWorker::Make<RtInput>([=] {
+        return std::make_unique<JackInput>(mInputMaking.Take([=] {
             auto input = std::make_shared<RtInput>(api, client, queue);
             input->RequireJackClient(client);
             return input;
@@ -184,12 +210,20 @@ public:
     std::unique_ptr<IMidiOutput> CreateOutput(MidiApi api, const std::string& client) override {
         if (api != MidiApi::Jack)
             return std::make_unique<RtOutput>(api, client);
-        return std::make_unique<JackOutput>(JackWorker::Make<RtOutput>([=] {
+        return std::make_unique<JackOutput>(mOutputMaking.Take([=] {
             auto output = std::make_shared<RtOutput>(api, client);
             output->RequireJackClient(client);
             return output;
         }));
     }
+    void ServerLeft() override {
+        mInputMaking.Forsake(true);
+        mOutputMaking.Forsake(true);
+    }
+
+private:
+    JackMaking<RtInput> mInputMaking;
+    JackMaking<RtOutput> mOutputMaking;
 };
 
 } // namespace

@@ -57,6 +57,9 @@ public:
     // The status row's while a stalled JACK server holds the stream's opening.
     static constexpr const char* kJackStallMessage =
         "The JACK server does not answer: the audio starts once it does";
+    // Said on stderr when the stall's notice goes: the stream can open.
+    static constexpr const char* kJackAnswersMessage =
+        "The JACK server answers again: the audio starts";
     // The audio library's name of its JACK driver.
     static constexpr const char* kJackDriverName = "Jack";
 
@@ -189,6 +192,7 @@ public:
 private:
     // ---- A JACK server's life ----
     void ReleaseGoneStreams();
+    void ForsakeGoneServersMakings();
     // Whether the MIDI objects or the stream wait for a JACK server, and
     // their making anew once one answers; false while none does.
     bool WaitingForJack() const {
@@ -201,6 +205,7 @@ private:
     // server (a client made, a port or the stream opened) goes through or
     // the cycles move again.
     bool JackStoodStill();
+    bool JackRunsNormally();
     void SayJackStall();
     void JackAnsweredAgain();
     void FollowJackStall();
@@ -234,6 +239,7 @@ private:
     // What the audio waits for (a server, a device), on the status row and
     // once on stderr, never in a box; the stream's opening clears it.
     void SetAudioNotice(const std::string& text);
+    void ClearAudioNotice();
     // An automatic rejoin, and a start or Cancel on JACK, keep the stored
     // devices: one not listed yet is waited for (a fresh server answers
     // before it lists its own ports).
@@ -266,6 +272,9 @@ private:
     // Gone servers' audio objects whose streams may still hear of the end.
     std::vector<std::unique_ptr<IAudioInterface>> mGoneAudio;
     std::unique_ptr<IMidiInput> mMidiIn;
+    // An input made before its output, which is still being made on JACK.
+    std::unique_ptr<IMidiInput> mMadeInput;
+    std::optional<MidiApi> mMadeInputApi;
     std::unique_ptr<IMidiOutput> mMidiOut;
     HostMidiOutput mMidiOutPort;
     std::mutex mSendMutex;
@@ -319,9 +328,11 @@ private:
     // The last listing got no answer from the JACK server: it lists nothing
     // about any device, and the stream waits as on a server that does not answer.
     bool mAudioUnlisted = false;
+    bool mAudioListingUnderWay = false; // ... as its client's open still goes on
     // The start's ApplyAudioSettings ran: later ones are the user's, from Preferences.
     bool mAudioApplied = false;
     std::string mAudioNotice;
+    bool mStallNoticeSaid = false; // the stall's notice went to stderr
     uint64_t mAudioListedNews = 0;
     std::vector<std::string> mLaterMessages;
     bool mPortsLostUntold = false; // a server's end took an open port; RefindMidiPorts tells it

@@ -94,15 +94,19 @@ TEST_P(HostJackStall, TheLooksGoOnAndTheServerIsFoundOnceItRuns) {
     }
 
     // The looks made while the server is stopped are counted by the main
-    // thread; another thread waits for enough of them, then lets the server
-    // run again whatever happened, so a look stuck on the server ends too.
+    // thread; another thread waits for enough of them, and for the stop to
+    // have lasted past what counts as a stall, then lets the server run again
+    // whatever happened, so a look stuck on the server ends too.
     std::atomic<int> looks{0};
     std::atomic<bool> resumed{false};
     bool lookedOn = false;
     {
         StoppedServer stopped(mServer->Pid());
+        const auto stoppedAt = Clock::now();
         std::thread observer([&] {
-            lookedOn = Within(30s, [&] { return looks.load() >= 5; });
+            lookedOn = Within(30s, [&] {
+                return looks.load() >= 5 && Clock::now() - stoppedAt > kJackStallBound + 1s;
+            });
             stopped.Resume();
             resumed = true;
         });

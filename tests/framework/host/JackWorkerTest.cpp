@@ -2,6 +2,7 @@
 // stuck on a stalled server, so every case is decided by the latch, not by
 // how long anything takes.
 #include "framework/host/JackWorker.h"
+#include "framework/host/JackMaking.h"
 #include "tests/support/Within.h"
 
 #include <gtest/gtest.h>
@@ -67,11 +68,6 @@ TEST_F(JackWorkerTest, WhileStalledAsksFailAtOnceAndHandedCallsComeInTurn) {
     const auto log = std::make_shared<Log>();
     ASSERT_TRUE(Stall()) << "a held call did not count as a stall";
     EXPECT_THROW(JackWorker::Ask([log] { log->Add(1); }), JackNoAnswer);
-    EXPECT_THROW(JackWorker::Make<Made>([log] {
-                     log->Add(2);
-                     return std::make_shared<Made>(log);
-                 }),
-                 JackNoAnswer);
     JackWorker::Hand([log] { log->Add(3); });
     JackWorker::Hand([log] { log->Add(4); });
     Release();
@@ -81,32 +77,73 @@ TEST_F(JackWorkerTest, WhileStalledAsksFailAtOnceAndHandedCallsComeInTurn) {
     EXPECT_EQ(log->order, (std::vector<int>{3, 4}));
 }
 
-// The stall begins under the call: the caller gives up, the call ends on the
-// worker, and what it made ends there too, never handed to anyone.
-TEST_F(JackWorkerTest, AnObjectMadeAfterTheWaitGaveUpEndsOnTheWorker) {
+// A making slower than the wait, as every activation is on a slow graph:
+// each look finds it under way until it ends, and the look after takes what
+// it made. It is made once, never dropped and begun again.
+TEST_F(JackWorkerTest, AMakingSlowerThanTheWaitIsTakenOnceItEnds) {
     const auto log = std::make_shared<Log>();
-    std::thread::id workerThread;
-    EXPECT_THROW(JackWorker::Make<Made>([&workerThread, held = mHeld, log] {
-                     workerThread = std::this_thread::get_id();
-                     held.wait();
-                     return std::make_shared<Made>(log);
-                 }),
-                 JackNoAnswer);
+    const auto make = [held = mHeld, log] {
+        log->Add(1);
+        held.wait();
+        return std::make_shared<Made>(log);
+    };
+    JackMaking<Made> making;
+    for (int look = 0; look < 3; ++look)
+        EXPECT_THROW(making.Take(make), JackNoAnswer) << "look " << look;
+    EXPECT_TRUE(making.UnderWay());
     Release();
-    JackWorker::Settle(60s);
-    EXPECT_NE(log->endedOn, std::thread::id()) << "the late object was kept";
-    EXPECT_EQ(log->endedOn, workerThread);
-    EXPECT_NE(workerThread, std::this_thread::get_id());
+    std::shared_ptr<Made> made;
+    EXPECT_TRUE(Within(10s, [&] {
+        try {
+            made = making.Take(make);
+            return true;
+        } catch (const JackNoAnswer&) {
+            return false;
+        }
+    })) << "the making was not taken once it ended";
+    EXPECT_NE(made, nullptr);
+    EXPECT_FALSE(making.UnderWay());
+    EXPECT_EQ(log->order, std::vector<int>{1}) << "made more than once";
+}
+
+// A making no longer wanted (another stream asked for, the host's end) ends
+// on the worker, and what it made ends there too, never handed to anyone;
+// one whose server went away is kept, never called.
+TEST_F(JackWorkerTest, AForsakenMakingsObjectEndsOnTheWorkerOrIsKept) {
+    for (const bool serverGone : {false, true}) {
+        SCOPED_TRACE(serverGone ? "its server gone" : "its server there");
+        std::promise<void> release;
+        const auto held = release.get_future().share();
+        const auto log = std::make_shared<Log>();
+        std::thread::id workerThread;
+        JackMaking<Made> making;
+        EXPECT_THROW(making.Take([&workerThread, held, log] {
+            workerThread = std::this_thread::get_id();
+            held.wait();
+            return std::make_shared<Made>(log);
+        }),
+                     JackNoAnswer);
+        making.Forsake(serverGone);
+        release.set_value();
+        JackWorker::Settle(60s);
+        EXPECT_NE(workerThread, std::this_thread::get_id());
+        if (serverGone) {
+            EXPECT_EQ(log->endedOn, std::thread::id()) << "an object of a gone server was closed";
+        } else {
+            EXPECT_EQ(log->endedOn, workerThread) << "the late object was kept";
+        }
+    }
 }
 
 TEST_F(JackWorkerTest, ACallEndedInTimeGivesItsObjectOrItsError) {
     JackWorker::SetPatience(60s);
     const auto log = std::make_shared<Log>();
-    const auto made = JackWorker::Make<Made>([log] { return std::make_shared<Made>(log); });
-    EXPECT_NE(made, nullptr);
-    EXPECT_THROW(JackWorker::Make<Made>(
-                     []() -> std::shared_ptr<Made> { throw std::runtime_error("refused"); }),
-                 std::runtime_error);
+    JackMaking<Made> making;
+    EXPECT_NE(making.Take([log] { return std::make_shared<Made>(log); }), nullptr);
+    EXPECT_THROW(
+        making.Take([]() -> std::shared_ptr<Made> { throw std::runtime_error("refused"); }),
+        std::runtime_error);
+    EXPECT_FALSE(making.UnderWay()) << "a failed making is not taken again";
     EXPECT_THROW(JackWorker::Ask([] { throw std::runtime_error("refused"); }), std::runtime_error);
     EXPECT_THROW(JackWorker::Hand([] { throw std::runtime_error("refused"); }), std::runtime_error);
     JackWorker::Ask([log] { log->Add(1); });

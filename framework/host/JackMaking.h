@@ -1,0 +1,107 @@
+#pragma once
+
+#include "framework/host/JackServer.h"
+#include "framework/host/JackWorker.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace host {
+
+// An object made on the JACK worker and never given up for being slow: a
+// look that finds its making under way leaves it to end and takes what it
+// made at a later look. On a slow graph (a synchronous server waiting on a
+// slow client each cycle) every activation takes longer than any wait the
+// window can afford; a making dropped and begun again there never ended.
+template <class T>
+class JackMaking {
+public:
+    JackMaking() = default;
+    ~JackMaking() { Forsake(false); }
+    JackMaking(const JackMaking&) = delete;
+    JackMaking& operator=(const JackMaking&) = delete;
+
+    // Begins `make` unless a making is under way, waiting for a new one up
+    // to the worker's patience. The object once made, the making's own
+    // exception once it failed; JackStillWorking while it runs.
+    std::shared_ptr<T> Take(std::function<std::shared_ptr<T>()> make);
+    bool UnderWay() const { return mState != nullptr; }
+    // What is under way is no longer wanted: it goes on the worker once made,
+    // where its client may close, or, when its server went away, is kept
+    // uncalled until the process ends (see AbandonUntilExit).
+    void Forsake(bool serverGone);
+
+private:
+    struct State {
+        std::mutex mutex;
+        bool ended = false;
+        bool forsaken = false;
+        bool serverGone = false;
+        std::shared_ptr<T> made;
+        std::exception_ptr error;
+    };
+    static void Make(State& state, const std::function<std::shared_ptr<T>()>& make);
+
+    std::shared_ptr<State> mState; // main thread only
+};
+
+template <class T>
+void JackMaking<T>::Make(State& state, const std::function<std::shared_ptr<T>()>& make) {
+    std::shared_ptr<T> made;
+    std::exception_ptr error;
+    try {
+        made = make();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const std::lock_guard lock(state.mutex);
+    state.ended = true;
+    if (!state.forsaken) {
+        state.made = std::move(made);
+        state.error = error;
+    } else if (state.serverGone && made) {
+        AbandonUntilExit(std::move(made));
+    } // else `made` goes here, on the worker
+}
+
+template <class T>
+std::shared_ptr<T> JackMaking<T>::Take(std::function<std::shared_ptr<T>()> make) {
+    if (!mState) {
+        mState = std::make_shared<State>();
+        JackWorker::Run([state = mState, make = std::move(make)] { Make(*state, make); });
+    }
+    {
+        const std::lock_guard lock(mState->mutex);
+        if (!mState->ended)
+            throw JackStillWorking();
+    }
+    const auto state = std::exchange(mState, nullptr);
+    if (state->error)
+        std::rethrow_exception(state->error);
+    return std::move(state->made);
+}
+
+template <class T>
+void JackMaking<T>::Forsake(bool serverGone) {
+    const auto state = std::exchange(mState, nullptr);
+    if (!state)
+        return;
+    std::shared_ptr<T> made;
+    {
+        const std::lock_guard lock(state->mutex);
+        state->forsaken = true;
+        state->serverGone = serverGone;
+        made = std::move(state->made);
+    }
+    if (!made)
+        return;
+    if (serverGone)
+        AbandonUntilExit(std::move(made));
+    else
+        JackWorker::Hand([made = std::move(made)]() mutable { made.reset(); });
+}
+
+} // namespace host

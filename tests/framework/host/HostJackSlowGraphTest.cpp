@@ -1,0 +1,164 @@
+// A synchronous JACK server whose graph one slow client holds 2.5 s a cycle,
+// as a loaded machine's server was seen to run: every client's activation
+// and close waits for such cycles, and so does every MIDI message. The
+// editor runs on its own timers, at the program's start or across a return
+// of the server: what it started on the server is waited for and kept, the
+// slow graph is said once, and the pedal behind it is asked and found.
+#include "tests/framework/host/HostJackReturnsFixture.h"
+#include "tests/support/Within.h"
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+using namespace host;
+using namespace host::test;
+using omnar::test::Within;
+
+namespace {
+
+constexpr auto kHeldCycle = std::chrono::milliseconds(2500);
+// The identity poll's period: 33 ticks of 100 ms.
+constexpr auto kPollPeriod = std::chrono::milliseconds(3300);
+
+// How often each client registered on a server, as a client of the test's
+// own is told.
+class Registrations {
+public:
+    explicit Registrations(const std::string& server) {
+        mClient = jack_client_open((server + "-counter").c_str(), JackNoStartServer, nullptr);
+        if (!mClient)
+            return;
+        jack_set_client_registration_callback(mClient, &Told, this);
+        if (jack_activate(mClient) != 0) {
+            jack_client_close(mClient);
+            mClient = nullptr;
+        }
+    }
+    ~Registrations() {
+        if (mClient)
+            jack_client_close(mClient);
+    }
+    Registrations(const Registrations&) = delete;
+    Registrations& operator=(const Registrations&) = delete;
+
+    bool Listening() const { return mClient != nullptr; }
+    int Count(const std::string& client) {
+        const std::lock_guard lock(mMutex);
+        return mCounts[client];
+    }
+
+private:
+    static void Told(const char* name, int registered, void* self) {
+        auto* counts = static_cast<Registrations*>(self);
+        const std::lock_guard lock(counts->mMutex);
+        counts->mCounts[name] += registered ? 1 : 0;
+    }
+
+    jack_client_t* mClient = nullptr;
+    std::mutex mMutex;
+    std::map<std::string, int> mCounts;
+};
+
+struct GraphCase {
+    const char* name;
+    bool atStart; // the program starts on the slow graph, else the server returns as one
+};
+
+void PrintTo(const GraphCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SlowGraph : public HostJackReturns, public ::testing::WithParamInterface<GraphCase> {
+protected:
+    // devsim beside the editor for the whole case, its ready line awaited
+    // without a turn of the main loop: the editor looks at the server only
+    // once the graph is slow.
+    void StartLongPedal() {
+        ASSERT_NO_FATAL_FAILURE(
+            StartDevsim({"--name", SimName(), "--state", (mDir / "state").string(), "--log",
+                         TracePath(), "--commands", "--exit-after", "600"}));
+        const auto ready = mSim->ReadLine(devsim::test::kDevsimReadyWait);
+        ASSERT_TRUE(ready) << "no ready line";
+        ASSERT_EQ(*ready, "devsim ready: in " + SimInPort() + " out " + SimOutPort());
+    }
+
+    void HoldGraph() {
+        const ScopedVariable server("JACK_DEFAULT_SERVER", mServerName);
+        std::string error;
+        mHolder = devsim::test::ChildProcess::Start(
+            {JACK_SLOW_CLIENT_PATH, mServerName + "-slow",
+             std::to_string(std::chrono::milliseconds(kHeldCycle).count())},
+            (mDir / "slow-client.err").string(), error);
+        ASSERT_TRUE(mHolder) << error;
+        const auto ready = mHolder->ReadLine(60s);
+        ASSERT_EQ(ready, std::optional<std::string>("ready")) << mHolder->StderrText();
+    }
+
+    void FreeGraph() {
+        mHolder->WriteLine("leave");
+        EXPECT_TRUE(mHolder->WaitForExit(60s)) << "the slow client did not leave";
+    }
+
+    int IdentityRequests() { return TraceCount("SettingsRequest type 0F"); }
+
+    std::unique_ptr<devsim::test::ChildProcess> mHolder;
+};
+
+} // namespace
+
+TEST_P(SlowGraph, APedalBehindItIsAskedAndFoundOnceItIsNormal) {
+    const Row row{GetParam().name, false, false, false};
+    if (GetParam().atStart) {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+    } else {
+        ASSERT_NO_FATAL_FAILURE(StartHost(row));
+        mHost->MainWindowShown();
+        ASSERT_TRUE(RunUntil(120s, [&] { return Editor().Settled(); }))
+            << "not connected and synced at the start";
+        mServer->Kill();
+        mSim->Kill();
+        ASSERT_TRUE(RunUntil(60s, [&] { return !Editor().mConnected; }))
+            << "the server's end not acted on";
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+    }
+    ASSERT_NO_FATAL_FAILURE(StartLongPedal());
+    Registrations registrations(mServerName);
+    ASSERT_TRUE(registrations.Listening());
+    ASSERT_NO_FATAL_FAILURE(HoldGraph());
+
+    testing::internal::CaptureStderr();
+    if (GetParam().atStart) {
+        ASSERT_NO_FATAL_FAILURE(MakeHost(row));
+        mHost->StartUp();
+        mHost->ApplyAudioSettings();
+        mHost->MainWindowShown();
+    }
+    const bool asked = RunUntil(45s, [&] { return IdentityRequests() > 0; });
+    ASSERT_NO_FATAL_FAILURE(FreeGraph());
+    const auto normal = Clock::now();
+    const bool connected = RunUntil(30s, [&] { return Editor().mConnected; });
+    const auto connectedAfter = Clock::now() - normal;
+    // Past the end, for a second line of either kind to show.
+    RunUntil(3s, [] { return false; });
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(asked) << "the pedal was not asked within 45 s of a slow graph:\n" << said;
+    EXPECT_EQ(registrations.Count("OmnarControl MIDI In"), 1)
+        << "registrations of the editor's MIDI input client:\n"
+        << said;
+    EXPECT_LE(LinesSaid(said, "OmnarControl: the JACK server does not answer"), 1) << said;
+    EXPECT_LE(LinesSaid(said, "OmnarControl: the JACK server answers again"), 1) << said;
+    ASSERT_TRUE(connected) << "the pedal not found within 30 s of a normal graph:\n" << said;
+    EXPECT_LE(connectedAfter, kPollPeriod)
+        << "found " << std::chrono::duration_cast<std::chrono::milliseconds>(connectedAfter).count()
+        << " ms after the graph was normal again";
+    omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(, SlowGraph,
+                         ::testing::Values(GraphCase{"AtTheStart", true},
+                                           GraphCase{"AtAReturn", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
