@@ -186,13 +186,16 @@ public:
         AbandonUntilExit(std::exchange(mTold, std::move(told)));
         if (mClient)
             AbandonUntilExit(std::shared_ptr<void>(std::exchange(mClient, nullptr), [](void*) {}));
-        if (mOpening) {
+        if (!mOpening)
+            return;
+        {
             const std::lock_guard lock(mOpening->mutex);
             if (mOpening->ended && mOpening->client)
                 AbandonUntilExit(std::shared_ptr<void>(mOpening->client, [](void*) {}));
             mOpening->overtaken = true;
-            mOpening.reset();
         }
+        // Let go once unlocked: an ended open's record may be the watch's alone.
+        mOpening.reset();
     }
     void KeepUntilExit() override { mKept = true; }
     std::optional<Frames> ServerFrames() const override {

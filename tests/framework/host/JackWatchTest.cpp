@@ -87,8 +87,14 @@ extern "C" void __wrap_jack_on_shutdown(jack_client_t* client, JackShutdownCallb
         client,
         [](void* told) {
             ++gShutdownsHeard;
-            const auto* as = static_cast<const ShutdownCallback*>(told);
-            as->callback(as->argument);
+            // Written on the thread that set it, which libjack's own hand-over
+            // to this one does not order for the sanitizer.
+            ShutdownCallback as;
+            {
+                const std::lock_guard lock(gShutdownsMutex);
+                as = *static_cast<const ShutdownCallback*>(told);
+            }
+            as.callback(as.argument);
         },
         set);
 }
@@ -231,6 +237,37 @@ TEST_F(JackWatchTest, AnOpenOvertakenByAnEndLeavesNoClientBehind) {
     ASSERT_GE(names.size(), 2u);
     EXPECT_EQ(names.back(), "OmnarControl Watch")
         << "the overtaken open's client stayed registered beside the next";
+}
+
+// An open that outran the look and has ended, its client not yet taken, is
+// the watch's alone once the worker let its copy go: an end told then drops
+// it, and nothing of it may be touched after.
+TEST_F(JackWatchTest, AnEndToldBetweenAnOpensEndAndItsTakingFreesItCleanly) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    const auto watch = host::MakeJackWatch();
+    std::mutex mutex;
+    std::condition_variable looked;
+    bool given = false;
+    gBeforeActivate = [&] {
+        std::unique_lock lock(mutex);
+        looked.wait_for(lock, 30s, [&] { return given; });
+    };
+    host::JackWorker::SetPatience(10ms);
+    EXPECT_FALSE(watch->Answers()) << "a held open answered";
+    {
+        const std::lock_guard lock(mutex);
+        given = true;
+    }
+    looked.notify_all();
+    host::JackWorker::SetPatience(host::kJackPatienceAtStart);
+    host::JackWorker::Settle(30s);
+    ASSERT_TRUE(host::JackWorker::Idle()) << "the held open never ended";
+
+    const uint64_t departures = watch->Departures();
+    watch->Departed();
+    EXPECT_EQ(watch->Departures(), departures + 1);
+    watch->ActedOn(watch->Departures());
+    EXPECT_TRUE(Within(10s, [&] { return watch->Answers(); })) << "the server went unseen";
 }
 
 } // namespace
