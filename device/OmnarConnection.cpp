@@ -122,14 +122,31 @@ void OmnarControl::ShowSearching() {
 
 void OmnarControl::ShowAudioNotice(const std::string& notice) {
     mShownNotice = notice;
-    SetControlText(153, notice.c_str());
+    SetLastStatusLine(notice);
+}
+
+void OmnarControl::SetLastStatusLine(std::string line) {
+    mLastStatusLine = std::move(line);
+    ShowLastStatusLine();
+}
+
+void OmnarControl::ShowLastStatusLine() {
+    SetControlText(153, (mShownStall.empty() ? mLastStatusLine : mShownStall).c_str());
 }
 
 // The host's notice changes with the JACK server (gone, stalled, back, a
 // device waited for), often after the pedal was found gone: the row says the
-// latest while it searches. A device's lines stay above it.
+// latest while it searches. A device's lines stay above it. A server that
+// stands still carries nothing to or from a found pedal either: that is said
+// in any case, over the last line, until it answers.
 void OmnarControl::FollowAudioNotice() {
-    if (mConnected || !mLayoutBuilt || !GetGraphics())
+    if (!mLayoutBuilt || !GetGraphics())
+        return;
+    if (std::string stall = StallNotice(); stall != mShownStall) {
+        mShownStall = std::move(stall);
+        ShowLastStatusLine();
+    }
+    if (mConnected)
         return;
     if (std::string notice = AudioNotice(); notice != mShownNotice)
         ShowAudioNotice(notice);

@@ -402,6 +402,8 @@ private:
     void ShowSearching();
     void ShowAudioNotice(const std::string& notice);
     void FollowAudioNotice();
+    void SetLastStatusLine(std::string line);
+    void ShowLastStatusLine();
     const char* SearchingText() const;
     void RequestNextBackupIR();
 
@@ -553,6 +555,10 @@ protected:
     std::string mPendingMessage;
     std::string mStatusText;
     std::string mShownNotice; // the status row's notice line while searching
+    // The row's last line (a found pedal's serial, or the notice), and what
+    // is said over it while the JACK server stands still.
+    std::string mLastStatusLine;
+    std::string mShownStall;
     bool mPollEnabled = true;
     bool mPresetEdited = false;
     bool mLayoutBuilt = false;

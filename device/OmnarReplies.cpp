@@ -22,7 +22,6 @@ constexpr int kKnobBankTags[] = {64, 103};
 constexpr int kPresetNameReplyTag = 104;
 constexpr int kDeviceTag = 151;
 constexpr int kVersionTag = 152;
-constexpr int kSerialTag = 153;
 constexpr int kScrollParam = 79;
 constexpr int kScrollRows = 109;
 constexpr int kIRParam = 14;
@@ -438,9 +437,7 @@ void OmnarControl::OnIdentityReply(std::span<const uint8_t> m) {
         mPedalIRNames.fill(std::nullopt);
         mGateMessageShown = false;
         EnableDeviceGroups(true);
-        SetControlText(
-            kSerialTag,
-            ("SERIAL: " + Chars(m, omnar::kIdentitySerialAt, omnar::kTextFieldSize)).c_str());
+        SetLastStatusLine("SERIAL: " + Chars(m, omnar::kIdentitySerialAt, omnar::kTextFieldSize));
         SendSettingsRequest(omnar::kSettingsChecksums);
         Await(Awaited::Checksums);
     } else if (m[7] == omnar::kSettingsGlobals && TakeAskedSettings(m[7])) {

@@ -54,6 +54,7 @@ protected:
         return mHost ? mHost->SettingsFileVerdict() : SettingsFileUse{};
     }
     std::string AudioNotice() const { return mHost ? mHost->AudioNotice() : std::string(); }
+    std::string StallNotice() const { return mHost ? mHost->StallNotice() : std::string(); }
 
 private:
     bool SendBytes(std::span<const uint8_t> bytes);

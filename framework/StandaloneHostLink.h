@@ -61,6 +61,9 @@ public:
     virtual SettingsFileUse SettingsFileVerdict() const { return {}; }
     // What the status row says of the audio: empty while nothing is amiss.
     virtual std::string AudioNotice() const { return {}; }
+    // What the status row says over all else while the server that carries
+    // MIDI and audio stands still, a pedal found or not: empty while it answers.
+    virtual std::string StallNotice() const { return {}; }
 };
 
 // The start-up record handed to the plug-in object's constructor.

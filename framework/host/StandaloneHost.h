@@ -123,6 +123,7 @@ public:
     bool MidiPortsJoined() const override;
     vx::SettingsFileUse SettingsFileVerdict() const override { return mSettingsUse; }
     std::string AudioNotice() const override { return mAudioNotice; }
+    std::string StallNotice() const override { return mJackStallSaid ? kJackStallMessage : ""; }
     bool ApplyAudioSettings();
     bool OpenAudioStream(int inputId, int outputId, int sampleRate, int bufferFrames);
     void CloseAudioStream();

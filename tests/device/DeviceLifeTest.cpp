@@ -525,6 +525,52 @@ TEST(DeviceLife, AVersionRefusedDeviceThatGoesAwayLeavesTheStatusRowSearching) {
     EXPECT_FALSE(rig.editor->mConnected);
 }
 
+// A JACK server that stands still carries neither MIDI nor audio: the row's
+// last line says so while it lasts, over a found pedal's serial as over the
+// audio's own notice, and says again what it said once the server answers.
+TEST(DeviceLife, AServerStallShowsOnTheStatusRowWhateverIsConnected) {
+    const std::string stall = "The JACK server does not answer: the audio starts once it does";
+    const std::string missing =
+        "The audio device \"Card\" is not there: the audio is off until it comes back";
+    struct Case {
+        const char* what;
+        bool pedal;
+        std::string noticeBefore; // the host's audio notice before and after
+        std::string noticeDuring;
+    };
+    const Case cases[] = {
+        {"a connected pedal", true, "", stall},
+        {"no pedal, the audio device missing", false, missing, missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        rig.host.audioNotice = c.noticeBefore;
+        if (c.pedal) {
+            ASSERT_TRUE(rig.Connect());
+        } else {
+            rig.pedal.AddFault(*devsim::ParseFaultRule("drop:55:always").rule);
+            rig.Steps(5);
+        }
+        const std::string row[] = {rig.editor->TagText(151), rig.editor->TagText(152),
+                                   rig.editor->TagText(153)};
+        ASSERT_EQ(row[2], c.pedal ? "SERIAL: OMN-SIM-000001" + std::string(18, ' ') : missing);
+
+        rig.host.audioNotice = c.noticeDuring;
+        rig.host.stallNotice = stall;
+        rig.Steps(2);
+        EXPECT_EQ(rig.editor->TagText(153), stall) << "the row does not say the stall";
+        EXPECT_EQ(rig.editor->TagText(151), row[0]);
+        EXPECT_EQ(rig.editor->mConnected, c.pedal);
+
+        rig.host.audioNotice = c.noticeBefore;
+        rig.host.stallNotice.clear();
+        rig.Steps(2);
+        for (int tag = 151; tag <= 153; ++tag)
+            EXPECT_EQ(rig.editor->TagText(tag), row[tag - 151]) << "tag " << tag;
+    }
+}
+
 TEST(DeviceLife, WithNoMidiPortChosenTheStatusRowSaysHowToConnect) {
     struct Case {
         bool chosen;

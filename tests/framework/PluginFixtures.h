@@ -44,6 +44,8 @@ public:
     uint64_t MidiOutputMark() override { return ++marks; }
     bool MidiOutputPassed(uint64_t) override { return !outputStalled; }
     SettingsFileUse SettingsFileVerdict() const override { return settingsUse; }
+    std::string AudioNotice() const override { return audioNotice; }
+    std::string StallNotice() const override { return stallNotice; }
 
     int refinds = 0;
     SettingsFileUse settingsUse;
@@ -52,6 +54,8 @@ public:
     uint64_t marks = 0;
     bool portsChosen = true;
     bool portsJoined = true;
+    std::string audioNotice;
+    std::string stallNotice;
     std::unique_ptr<RecordingMidiOutput> output = std::make_unique<RecordingMidiOutput>();
     std::mutex mutex;
     HWND window = nullptr;

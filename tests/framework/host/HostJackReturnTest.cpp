@@ -119,6 +119,50 @@ TEST_F(HostJackReturnTest, ARejoinWaitsForTheStoredOutputOnTheStatusRowWithoutAB
     }
 }
 
+// A server whose cycles stand still is said on the status row's stall line
+// whatever the audio's own notice holds, the stream open or its device
+// missing, and that line goes once the cycles move again; the audio's notice
+// is what it was.
+TEST_F(HostJackReturnTest, AStallIsSaidOnTheRowWhateverTheAudioSays) {
+    const struct {
+        const char* name;
+        bool storedListed;
+        const char* notice; // the audio's, before and after
+    } cases[] = {
+        {"the stream open", true, ""},
+        {"the stored output missing", false,
+         "The audio device \"Stored Out\" is not there: the audio is off until it comes back"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioDeviceInfo system = Device("system", 0, 2, false, true);
+        AudioDeviceInfo stored = Device("Stored Out", 0, 2);
+        system.sampleRates = stored.sampleRates = {48000};
+        mAudio->devices = {system};
+        if (c.storedListed)
+            mAudio->devices.push_back(stored);
+        WriteSettings("[audio]\ndriver=2\noutdev=Stored Out\nsr=48000\n"
+                      "[midi]\nindev=Pedal Out\noutdev=Pedal In\n");
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(MakeHost().StartUp());
+        mHost->ApplyAudioSettings();
+        ASSERT_EQ(mHost->AudioNotice(), c.notice);
+        EXPECT_EQ(mHost->StallNotice(), "");
+
+        mJack->still = host::kJackStallBound + std::chrono::seconds(1);
+        mHost->RefindMidiPorts();
+        EXPECT_EQ(mHost->StallNotice(), StandaloneHost::kJackStallMessage);
+
+        mJack->still = std::chrono::milliseconds{};
+        mHost->RefindMidiPorts();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the JACK server answers again"), std::string::npos) << said;
+        EXPECT_EQ(mHost->StallNotice(), "");
+        EXPECT_EQ(mHost->AudioNotice(), c.notice);
+        mHost.reset();
+    }
+}
+
 // A server that answers its watch may still give no listing (no client of
 // it opens while it starts): that says nothing of the stored output, which
 // is not said missing. The row says the server does not answer, and the
