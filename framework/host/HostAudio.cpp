@@ -91,7 +91,10 @@ void StandaloneHost::ListAudioDevices() {
         return;
     try {
         mAudio->KeepListingOpen(mStartBatches > 0);
-        std::printf("\nRtAudio Version %s\n", mAudio->Version().c_str());
+        // Said once, in the log: stdout is not the program's, and every
+        // server's return lists again.
+        if (!std::exchange(mAudioVersionSaid, true))
+            sys::LogError("RtAudio Version " + mAudio->Version());
         mAudio->ListDevices([this](unsigned id, const AudioDeviceInfo& info) {
             const std::string name = ShortDeviceName(info.name);
             mAudioDeviceNames.push_back(name);

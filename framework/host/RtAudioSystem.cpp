@@ -4,6 +4,7 @@
 #include "framework/host/JackServer.h"
 #include "framework/host/JackStream.h"
 #include "framework/host/JackWorker.h"
+#include "framework/host/LibraryLines.h"
 
 #include <RtAudio.h>
 #include <jack/jack.h>
@@ -289,6 +290,7 @@ public:
 } // namespace
 
 std::unique_ptr<IAudioSystem> MakeRtAudioSystem() {
+    RouteLibraryLines();
     return std::make_unique<RtAudioSystem>();
 }
 

@@ -2,6 +2,7 @@
 #include "framework/host/JackMaking.h"
 #include "framework/host/JackServer.h"
 #include "framework/host/JackWorker.h"
+#include "framework/host/LibraryLines.h"
 #include "framework/host/MidiSystem.h"
 
 #include <RtMidi.h>
@@ -19,19 +20,40 @@ RtMidi::Api LibraryApi(MidiApi api) {
     return api == MidiApi::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
 }
 
+// A call of the library, whose warnings reach the program's log; an error it
+// throws it has printed too, and only the catcher's word of it stays.
+template <class Call>
+auto Said(Call call) -> decltype(call()) {
+    HeldLibraryLines held;
+    try {
+        return call();
+    } catch (const RtMidiError& error) {
+        held.DropRepeatOf(error.getMessage());
+        throw;
+    }
+}
+
 template <class Base, class Library>
 class RtPort : public Base {
 public:
     template <class... Args>
-    explicit RtPort(Args&&... args) : mLibrary(std::forward<Args>(args)...) {}
+    explicit RtPort(Args&&... args) : mLibrary(Make(std::forward<Args>(args)...)) {}
 
-    unsigned PortCount() override { return mLibrary.getPortCount(); }
-    std::string PortName(unsigned index) override { return mLibrary.getPortName(index); }
-    void OpenPort(unsigned index, const std::string& name) override {
-        mLibrary.openPort(index, name);
+    unsigned PortCount() override {
+        return Said([&] { return mLibrary.getPortCount(); });
     }
-    void OpenVirtualPort(const std::string& name) override { mLibrary.openVirtualPort(name); }
-    void ClosePort() override { mLibrary.closePort(); }
+    std::string PortName(unsigned index) override {
+        return Said([&] { return mLibrary.getPortName(index); });
+    }
+    void OpenPort(unsigned index, const std::string& name) override {
+        Said([&] { mLibrary.openPort(index, name); });
+    }
+    void OpenVirtualPort(const std::string& name) override {
+        Said([&] { mLibrary.openVirtualPort(name); });
+    }
+    void ClosePort() override {
+        Said([&] { mLibrary.closePort(); });
+    }
 
     // The library's JACK object whose client's open failed in its making
     // says so only as a warning, and opens again at each listing, on the
@@ -55,6 +77,12 @@ public:
 
 protected:
     Library mLibrary;
+
+private:
+    template <class... Args>
+    static Library Make(Args&&... args) {
+        return Said([&] { return Library(std::forward<Args>(args)...); });
+    }
 };
 
 // What the library's thread reads to deliver: made before the library's
@@ -106,7 +134,7 @@ public:
             std::this_thread::yield();
     }
     void IgnoreTypes(bool sysex, bool timing, bool activeSensing) override {
-        mLibrary.ignoreTypes(sysex, timing, activeSensing);
+        Said([&] { mLibrary.ignoreTypes(sysex, timing, activeSensing); });
     }
 };
 
@@ -114,7 +142,7 @@ class RtOutput : public RtPort<IMidiOutput, RtMidiOut> {
 public:
     RtOutput(MidiApi api, const std::string& client) : RtPort(LibraryApi(api), client) {}
     void Send(std::span<const uint8_t> message) override {
-        mLibrary.sendMessage(message.data(), message.size());
+        Said([&] { mLibrary.sendMessage(message.data(), message.size()); });
     }
 };
 
@@ -229,6 +257,7 @@ private:
 } // namespace
 
 std::unique_ptr<IMidiSystem> MakeRtMidiSystem() {
+    RouteLibraryLines();
     return std::make_unique<RtMidiSystem>();
 }
 

@@ -332,6 +332,7 @@ private:
     bool mAudioListingUnderWay = false; // ... as its client's open still goes on
     // The start's ApplyAudioSettings ran: later ones are the user's, from Preferences.
     bool mAudioApplied = false;
+    bool mAudioVersionSaid = false;
     std::string mAudioNotice;
     bool mStallNoticeSaid = false; // the stall's notice went to stderr
     uint64_t mAudioListedNews = 0;

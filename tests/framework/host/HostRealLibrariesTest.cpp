@@ -1,12 +1,16 @@
 // The host on the real MIDI and audio libraries with no JACK server to reach:
 // every failure is caught, and the driver list is the one users are offered.
+#include "framework/host/JackServer.h"
 #include "framework/host/JackWorker.h"
+#include "platform/sys/Log.h"
 #include "tests/framework/host/HostFixtures.h"
 
 #include <jack/jack.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <mutex>
 #include <utility>
 
 using namespace host;
@@ -104,6 +108,65 @@ TEST_F(HostRealLibrariesTest, TheJackListingWithoutAServerSaysItGotNoAnswer) {
         EXPECT_THROW(audio->ListDevices([&](unsigned, const AudioDeviceInfo&) { ++listed; }),
                      JackNoAnswer);
         EXPECT_EQ(listed, 0u);
+    }
+}
+
+// The MIDI library prints its warnings and errors, the program its audio
+// library's version: each reaches the user as one line of the program's log,
+// none raw on stderr or stdout. A JACK object made where no server runs (as
+// at a server's end) warns at its making, before any call could be told.
+TEST_F(HostRealLibrariesTest, TheLibrariesLinesGoThroughTheProgramsLogOnceEach) {
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        const char* line; // what the event's one line of the log holds
+    } cases[] = {
+        {"a JACK MIDI input made with no server",
+         [] { EXPECT_ANY_THROW(MakeRtMidiSystem()->CreateInput(MidiApi::Jack, "Omnar In", 100)); },
+         "MidiInJack::initialize: JACK server not running?"},
+        {"a JACK MIDI output made with no server",
+         [] { EXPECT_ANY_THROW(MakeRtMidiSystem()->CreateOutput(MidiApi::Jack, "Omnar Out")); },
+         "MidiOutJack::initialize: JACK server not running?"},
+        {"the audio driver made and listed twice",
+         [this] {
+             WriteSettings("[audio]\ndriver=0\n[midi]\nindev=off\noutdev=off\n");
+             HostOptions options;
+             options.makeProduct = [](const vx::InstanceInfo& info) {
+                 return std::make_unique<HostProduct>(info);
+             };
+             options.showMessage = [](const std::string&, const std::string&) {};
+             mHost = std::make_unique<StandaloneHost>(std::move(options));
+             ASSERT_TRUE(mHost->StartUp());
+             mHost->ApplyAudioSettings();
+             mHost->RestoreSavedSettings(); // made and listed again
+             mHost.reset();
+         },
+         "RtAudio Version"},
+    };
+    RouteJackMessages(); // as the host does before its first JACK client
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mutex mutex;
+        std::vector<std::string> logged;
+        sys::SetLogSink([&](const std::string& line) {
+            const std::lock_guard lock(mutex);
+            logged.push_back(line);
+        });
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        c.act();
+        JackWorker::Settle(std::chrono::seconds(30));
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string raw = ::testing::internal::GetCapturedStderr();
+        sys::SetLogSink(nullptr);
+        EXPECT_EQ(raw, "") << "lines reached stderr raw";
+        EXPECT_EQ(out.find(c.line), std::string::npos) << "stdout had:\n" << out;
+        const auto said = std::count_if(logged.begin(), logged.end(), [&](const std::string& l) {
+            return l.find(c.line) != std::string::npos;
+        });
+        EXPECT_EQ(said, 1) << "lines of the log holding it";
+        for (const std::string& line : logged)
+            EXPECT_EQ(line.find('\n'), std::string::npos) << "one line holds several: " << line;
     }
 }
 
