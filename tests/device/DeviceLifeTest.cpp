@@ -527,20 +527,24 @@ TEST(DeviceLife, AVersionRefusedDeviceThatGoesAwayLeavesTheStatusRowSearching) {
 
 // A JACK server that stands still carries neither MIDI nor audio: the row's
 // last line says so while it lasts, over a found pedal's serial as over the
-// audio's own notice, and says again what it said once the server answers.
+// audio's own notice and a search begun meanwhile, and says again what the
+// row says without it once the server answers.
 TEST(DeviceLife, AServerStallShowsOnTheStatusRowWhateverIsConnected) {
     const std::string stall = "The JACK server does not answer: the audio starts once it does";
     const std::string missing =
         "The audio device \"Card\" is not there: the audio is off until it comes back";
+    const std::string serial = "SERIAL: OMN-SIM-000001" + std::string(18, ' ');
     struct Case {
         const char* what;
         bool pedal;
+        bool lost;                // the pedal found gone during the stall
         std::string noticeBefore; // the host's audio notice before and after
         std::string noticeDuring;
     };
     const Case cases[] = {
-        {"a connected pedal", true, "", stall},
-        {"no pedal, the audio device missing", false, missing, missing},
+        {"a connected pedal", true, false, "", stall},
+        {"a pedal lost during the stall", true, true, "", stall},
+        {"no pedal, the audio device missing", false, false, missing, missing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -554,20 +558,28 @@ TEST(DeviceLife, AServerStallShowsOnTheStatusRowWhateverIsConnected) {
         }
         const std::string row[] = {rig.editor->TagText(151), rig.editor->TagText(152),
                                    rig.editor->TagText(153)};
-        ASSERT_EQ(row[2], c.pedal ? "SERIAL: OMN-SIM-000001" + std::string(18, ' ') : missing);
+        ASSERT_EQ(row[2], c.pedal ? serial : missing);
 
         rig.host.audioNotice = c.noticeDuring;
         rig.host.stallNotice = stall;
         rig.Steps(2);
         EXPECT_EQ(rig.editor->TagText(153), stall) << "the row does not say the stall";
         EXPECT_EQ(rig.editor->TagText(151), row[0]);
-        EXPECT_EQ(rig.editor->mConnected, c.pedal);
+        if (c.lost) {
+            rig.pedal.AddFault(*devsim::ParseFaultRule("drop:55:always").rule);
+            rig.host.portLost = true;
+            ASSERT_TRUE(rig.RunUntil([&] { return !rig.editor->mConnected; }, 12));
+            EXPECT_EQ(rig.editor->TagText(153), stall) << "the search hid the stall";
+        }
+        EXPECT_EQ(rig.editor->mConnected, c.pedal && !c.lost);
 
         rig.host.audioNotice = c.noticeBefore;
         rig.host.stallNotice.clear();
         rig.Steps(2);
+        const std::string searching[] = {"", "Connecting to the device...", c.noticeBefore};
         for (int tag = 151; tag <= 153; ++tag)
-            EXPECT_EQ(rig.editor->TagText(tag), row[tag - 151]) << "tag " << tag;
+            EXPECT_EQ(rig.editor->TagText(tag), (c.lost ? searching : row)[tag - 151])
+                << "tag " << tag;
     }
 }
 
