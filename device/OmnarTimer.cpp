@@ -53,9 +53,11 @@ void OmnarControl::RunTransferTick() {
     FollowAudioNotice();
     // Replies are read on the UI tick, which a box shown from it holds up
     // while this tick goes on: a reply waiting behind a box is not late, so
-    // no deadline counts and the poll waits while the box stands.
+    // no deadline counts and the poll waits while the box stands. Nor is one
+    // late while the MIDI server stands still: none can come then (a slow
+    // graph may stand so for minutes), and the poll goes on asking.
     const bool repliesRead = std::exchange(mRepliesRead, false);
-    if (repliesRead) {
+    if (repliesRead && StallNotice().empty()) {
         RunDumpWatchdog();
         RunDeadline();
         RunIRLookupDeadline();

@@ -389,6 +389,43 @@ TEST(DeviceLife, ThePollKeepsItsPeriodWhenTheTicksComeLate) {
     EXPECT_TRUE(rig.RunUntil([&] { return rig.editor->mConnected; }, 8))
         << "the answer was not taken";
 }
+// A JACK server that stands still carries no reply (a slow graph may stand
+// so for minutes, a cycle at a time): what the editor awaits is not late
+// meanwhile and the pedal stays connected; once the server answers, the
+// reply is taken.
+TEST(DeviceLife, AReplyAwaitedWhileTheServerStandsStillIsNotLate) {
+    struct Case {
+        const char* what;
+        const char* hold; // the pedal's replies held from this command on
+        std::function<void(DeviceRig&)> ask;
+        std::function<bool(const RigEditor&)> answered;
+    };
+    const Case cases[] = {
+        {"a preset's dump", "hold:40", [](DeviceRig& r) { r.editor->SendPresetDumpRequest(5); },
+         [](const RigEditor& e) { return !e.mDumpWaitArmed; }},
+        {"an IR's dump", "hold:69", [](DeviceRig& r) { r.editor->SendIRDumpRequest(3); },
+         [](const RigEditor& e) { return e.mAwaited == decltype(e.mAwaited){}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        ASSERT_TRUE(rig.Connect());
+        rig.pedal.AddFault(*devsim::ParseFaultRule(c.hold).rule);
+        rig.host.stallNotice = "The JACK server does not answer: the audio starts once it does";
+        c.ask(rig);
+        // Ten seconds of a server standing still, three deadlines' worth.
+        for (int step = 0; step < 100 && rig.editor->mConnected; ++step)
+            rig.Step();
+        EXPECT_TRUE(rig.editor->mConnected) << "the pedal was taken for lost";
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
+        rig.host.stallNotice.clear();
+        rig.pedal.Release();
+        EXPECT_TRUE(rig.RunUntil([&] { return c.answered(*rig.editor); }, 20))
+            << "the reply was not taken once the server answered";
+        EXPECT_TRUE(rig.editor->mConnected);
+    }
+}
+
 // A box shown while replies come in holds them until the user answers it;
 // what waits behind it is not late, and the pedal stays connected.
 TEST(DeviceLife, ABoxStandingCostsNoConnection) {
