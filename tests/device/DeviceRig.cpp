@@ -183,6 +183,10 @@ void DeviceRig::OfferWav(const std::string& name) {
     editor->Panel().fileDialogAnswers.push_back(path);
 }
 
+void DeviceRig::WhileNextChooserStands(std::function<void()> meanwhile) {
+    editor->Panel().whileNextFileDialogStands = std::move(meanwhile);
+}
+
 double DeviceRig::EditParam(int index) {
     const vx::IParam& param = *editor->GetParam(index);
     const double stored = editor->mStoredPresetValues[std::size_t(index)];

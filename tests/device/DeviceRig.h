@@ -105,6 +105,10 @@ public:
     // Writes a decaying WAV of that name into the data folder and makes it
     // the next file dialog's answer.
     void OfferWav(const std::string& name);
+    // Runs `meanwhile` inside the next file dialog, before its answer is
+    // taken: the program's main loop, and both timers with it, goes on while
+    // a chooser stands, so the rig may step there.
+    void WhileNextChooserStands(std::function<void()> meanwhile);
     // Sets parameter `index` on the panel, as the user turns it, to a value
     // the stored preset does not hold, and lets the change go; returns it.
     double EditParam(int index);

@@ -339,6 +339,8 @@ void RecordingCanvas::RunFileDialog(VxString& fileName, VxString& dir, EFileActi
                                     const char* extensions, FileDialogCompletion completion) {
     Record(Join({"RunFileDialog", Num(static_cast<int>(action)), extensions ? extensions : ""}));
     fileDialogStartNames.emplace_back(fileName.Get());
+    if (const std::function<void()> loop = std::exchange(whileNextFileDialogStands, nullptr))
+        loop();
     fileName.SetBounded("");
     if (!fileDialogAnswers.empty()) {
         const std::string path = fileDialogAnswers.front();

@@ -45,7 +45,10 @@ public:
     // Run once, inside the next box, as the main loop goes on under a modal
     // box; cleared before it runs.
     std::function<void()> whileNextBoxStands;
-    std::deque<std::string> fileDialogAnswers;     // empty: cancelled
+    std::deque<std::string> fileDialogAnswers; // empty: cancelled
+    // Run once, inside the next file dialog before its answer is taken, as
+    // the main loop goes on under a chooser; cleared before it runs.
+    std::function<void()> whileNextFileDialogStands;
     bool browserOpens = true;                      // OpenInBrowser's answer
     std::vector<std::string> fileDialogStartNames; // the name each dialog was opened with
     std::deque<std::string> textEntryAnswers;      // typed by AnswerTextEntry
