@@ -49,6 +49,9 @@ bool OmnarControl::ChooseBankExportPath() {
     if (mBankExportPath.GetLength() == 0)
         return false;
     mBankPath = mBankExportPath.Get();
+    // The main loop went on under the chooser: a sync may have started.
+    if (!PedalFreeFor("The bank was not backed up"))
+        return false;
     // Fetching the whole bank takes many seconds: a target the final write
     // would refuse (a folder, a file another program holds or that cannot be
     // replaced, a folder that takes no new file) is said before any of it,
@@ -75,6 +78,10 @@ void OmnarControl::LoadImportedBank() {
     if (path.GetLength() == 0)
         return;
     mBankPath = path.Get();
+    // The main loop went on under the question and the chooser: a sync may
+    // have started.
+    if (!PedalFreeFor("The bank was not restored"))
+        return;
     // Read aside first: a refused file leaves the last stream in place.
     FileFault fault;
     const auto bank = ReadWholeFile(path.Get(), kBankBufferSize, &fault);

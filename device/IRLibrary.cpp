@@ -351,7 +351,8 @@ void OmnarControl::LoadWavIR() {
         canvas->RunFileDialog(fileName, folder, vx::ui::EFileAction::Open, "wav");
         if (fileName.GetLength() > 0) {
             mLastWavPath = fileName.Get();
-            if (ReadChosenWav(fileName))
+            // The main loop went on under the chooser: a sync may have started.
+            if (PedalTakesImport("impulse response") && ReadChosenWav(fileName))
                 UploadWavWhenAgreed(mIRUploadSlot, true, nullptr);
         }
     }

@@ -343,7 +343,9 @@ private:
     // Why the pedal cannot start another exchange now, in words for a box
     // ("the pedal is busy with a bank backup"); null when it can. An upload,
     // restore, factory preset stream, backup, preset sync or firmware update
-    // keeps it busy: anything started meanwhile would share its awaited reply.
+    // keeps it busy, and so does a single reply awaited (an IR's dump, the
+    // connection's settings): anything started meanwhile would share it.
+    // Asked again once a file chooser returns: the main loop ran under it.
     const char* PedalBusyWith() const;
     // False, after a box that says so, while no pedal is there to take what
     // an import sends ("impulse response", "preset") or while it is busy.

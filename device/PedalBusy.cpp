@@ -3,7 +3,10 @@
 // Each of these holds the pedal's one awaited reply, or the transfer buffer,
 // until it ends: a second exchange started meanwhile would take its replies.
 // A restore's end loses the pedal until the poll finds it again, and the
-// checksum report starts the sync, so both count until then.
+// checksum report starts the sync, so both count until then. A single reply
+// awaited (an IR's dump, the connection's settings, the identity asked after
+// a dump that never came) comes within ticks, but counts as well: an exchange
+// started meanwhile would take it for its own, or lose its own to it.
 const char* OmnarControl::PedalBusyWith() const {
     if (FirmwareUnderWay())
         return "the pedal is busy with a firmware update";
@@ -19,6 +22,12 @@ const char* OmnarControl::PedalBusyWith() const {
         return "the pedal is busy loading presets into the local library";
     if (mIRLookup.number >= 0)
         return "the pedal is still being asked what an impulse response holds";
+    if (mAwaited == Awaited::IRDump || mIRReceiveOpen)
+        return "the pedal is still sending an impulse response";
+    if (mAwaited == Awaited::Connect)
+        return "the pedal is still sending its settings";
+    if (mAwaited == Awaited::Identity)
+        return "the pedal is still being asked whether it is there";
     return nullptr;
 }
 

@@ -48,7 +48,8 @@ void OmnarControl::OnUpdateFirmwareButton() {
     VxString fileName;
     VxString folder;
     canvas->RunFileDialog(fileName, folder, vx::ui::EFileAction::Open, "bin");
-    if (fileName.GetLength() > 0)
+    // The main loop went on under the chooser: a sync may have started.
+    if (fileName.GetLength() > 0 && PedalFreeFor("The firmware was not updated"))
         PrepareFirmwareTransfer(VxString(fileName.Get()));
 }
 

@@ -53,6 +53,9 @@ void OmnarControl::OnImportPresetButton() {
     if (file.GetLength() == 0)
         return;
     mLastPresetPath = file.Get();
+    // The main loop went on under the chooser: a sync may have started.
+    if (!PedalTakesImport("preset"))
+        return;
     ImportPreset(VxString(file.Get()));
 }
 
@@ -83,7 +86,8 @@ void OmnarControl::OnIRImportButton(int slot) {
     if (fileName.GetLength() == 0)
         return;
     mLastWavPath = fileName.Get();
-    if (!ReadChosenWav(fileName))
+    // The main loop went on under the chooser: a sync may have started.
+    if (!PedalTakesImport("impulse response") || !ReadChosenWav(fileName))
         return;
     const bool slot7 = slot == 7;
     const int n = mPresetNumber + (slot7 ? 0 : 128);

@@ -412,6 +412,11 @@ TEST(DeviceFaults, ASlotChosenWhileTheOtherAwaitsItsAnswerWaitsForIt) {
         // The IR number the gesture chose and the name its row is to show.
         const auto choose = [&](bool slotA, bool import) -> std::pair<int, std::string> {
             if (import) {
+                // The IR the connection fetched comes first: an import is
+                // refused while a dump is awaited.
+                EXPECT_TRUE(rig.RunUntil(
+                    [&] { return rig.editor->mAwaited == decltype(rig.editor->mAwaited)::None; },
+                    20));
                 rig.OfferWav("Fault Cab");
                 const std::size_t before = rig.SentWithCommand(0x0550).size();
                 rig.editor->OnIRImportButton(slotA ? 7 : 8);
@@ -612,10 +617,21 @@ TEST(DeviceFaults, AnImportWhileAnIRUploadIsUnderWayIsRefused) {
 // before any file is asked for; the transfer ends as it would alone, the
 // library holding the pedal's presets and the pedal its IRs. Each transfer
 // is held at a reply until past the tick that would send an upload's first
-// part, or caught between two of its parts. Preset 15 plays user IR 12 in
-// slot 7.
+// part, or caught between two of its parts. A single reply awaited counts as
+// well: an IR's dump the panel fetches (preset 40 plays user IR 3, which the
+// library lacks) and the connection's settings, each held. Preset 15 plays
+// user IR 12 in slot 7.
 TEST(DeviceFaults, AnImportWhileARestoreOrSyncIsUnderWayIsRefused) {
-    enum class Transfer { Restore, Rebuild, Reconnection, Backup, FirmwareReady, FirmwareSending };
+    enum class Transfer {
+        Restore,
+        Rebuild,
+        Reconnection,
+        Backup,
+        FirmwareReady,
+        FirmwareSending,
+        IRDump,
+        ConnectionSettings
+    };
     using Second = RefusedImport;
     struct Case {
         const char* what;
@@ -634,15 +650,26 @@ TEST(DeviceFaults, AnImportWhileARestoreOrSyncIsUnderWayIsRefused) {
         {"firmware before the loader is ready, slot 8 IMPORT", Transfer::FirmwareReady,
          Second::Slot8Import},
         {"firmware midway, preset import", Transfer::FirmwareSending, Second::PresetImport},
+        {"an IR dump awaited, slot 8 IMPORT", Transfer::IRDump, Second::Slot8Import},
+        {"an IR dump awaited, preset import", Transfer::IRDump, Second::PresetImport},
+        {"the connection's settings awaited, slot 8 IMPORT", Transfer::ConnectionSettings,
+         Second::Slot8Import},
+        {"the connection's settings awaited, preset import", Transfer::ConnectionSettings,
+         Second::PresetImport},
     };
     const char* const kLoadingPresets = "the pedal is busy loading presets into the local library";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BusyPedal busy;
+        // Preset 40 plays user IR 3, which the library lacks until it is selected.
+        if (c.transfer == Transfer::IRDump) {
+            busy.rig.pedal.MutableState().userIRs[3] = devsim::SyntheticFactoryIR(4);
+            PlayIR(busy.rig.pedal.MutableState(), 40, true, 3, "Cab 3");
+        }
         ASSERT_NO_FATAL_FAILURE(busy.Prepare());
         DeviceRig& rig = busy.rig;
         const auto pedalIRs = rig.pedal.State().userIRs;
-        const int playedB = PedalPlays(rig, false);
+        int playedB = PedalPlays(rig, false);
 
         const auto checksumsAsked = [&] {
             const auto asked = rig.SentWithCommand(0x0555, busy.from);
@@ -710,6 +737,26 @@ TEST(DeviceFaults, AnImportWhileARestoreOrSyncIsUnderWayIsRefused) {
             reached = [&] {
                 return c.transfer == Transfer::FirmwareReady ? busy.Sent(0x0410) > 0
                                                              : firmwareParts() >= 3;
+            };
+            break;
+        case Transfer::IRDump: {
+            const auto& preset = rig.pedal.State().presets[40];
+            playedB = preset[34 + 55] * 128 + preset[34 + 56];
+            busy.Hold(0x0569, 1);
+            rig.editor->SendPresetSelect(40);
+            why = "the pedal is still sending an impulse response";
+            reached = [&] {
+                return busy.Sent(0x0569) > 0 &&
+                       rig.editor->mAwaited == decltype(rig.editor->mAwaited)::IRDump;
+            };
+            break;
+        }
+        case Transfer::ConnectionSettings:
+            busy.Hold(0x0555, 3); // identity, checksums, then the settings
+            rig.editor->OnReconnectButton();
+            why = "the pedal is still sending its settings";
+            reached = [&] {
+                return rig.editor->mAwaited == decltype(rig.editor->mAwaited)::Connect;
             };
             break;
         }

@@ -147,6 +147,14 @@ void ImportIntoSlot7(DeviceRig& rig, const std::string& name) {
     rig.editor->OnIRImportButton(7);
 }
 
+// Dumps asked for and never answered: once their deadline passed twice and
+// the pedal said it is there, none is awaited, though they stay asked for.
+// An import is taken only then.
+bool OutwaitUnansweredDumps(DeviceRig& rig) {
+    return rig.RunUntil(
+        [&] { return rig.editor->mAwaited == decltype(rig.editor->mAwaited)::None; }, 200);
+}
+
 bool IsIdentityRequest(const Bytes& m) {
     return m.size() > 7 && m[7] == 0x0F;
 }
@@ -195,9 +203,9 @@ TEST(DeviceLife, AnUploadedIRNamesItsSlotOnlyOnceThePedalTookIt) {
         if (c.oldDumpMidway) {
             // Asked for before the upload, as the preview asks for the IR
             // slot 7 plays; the pedal's answer comes only during the upload.
-            rig.pedal.AddFault(*devsim::ParseFaultRule("drop:69").rule);
+            rig.pedal.AddFault(*devsim::ParseFaultRule("drop:69:always").rule);
             rig.editor->SendIRDumpRequest(0);
-            rig.Step();
+            ASSERT_TRUE(OutwaitUnansweredDumps(rig));
         }
         const std::size_t from = rig.sent.size();
         ImportIntoSlot7(rig, "Test Cab");
@@ -250,7 +258,7 @@ TEST(DeviceLife, OldIRDumpsDuringAnUploadLeaveItsProgressShown) {
     rig.pedal.AddFault(*devsim::ParseFaultRule("drop:69:always").rule);
     for (const int n : {46, 20})
         rig.editor->SendIRDumpRequest(n);
-    rig.Step();
+    ASSERT_TRUE(OutwaitUnansweredDumps(rig));
     const std::size_t from = rig.sent.size();
     ImportIntoSlot7(rig, "Test Cab");
     const auto middles = [&] { return rig.SentWithCommand(0x0565, from).size(); };

@@ -374,15 +374,19 @@ TEST_F(IRLibraryTest, WavImportThroughTheFileDialog) {
     EXPECT_TRUE(editor.mIRUploadSending);
     EXPECT_FALSE(editor.mIRImportBusy);
 
-    // A file that is no WAV: told so; the slot and the upload stay as they were.
+    // Taken by the pedal, then a file that is no WAV: told so; the slot and
+    // the library stay as they were.
     editor.mIRUploadSending = false;
     editor.mTransferSize = 0;
+    editor.CommitStagedIR();
+    ASSERT_EQ(ReadFile(Numbered(home.UserIRFolder(), 6)), file);
     editor.mIRImportBusy = true;
     editor.Panel().fileDialogAnswers.push_back(Wav("Broken.wav", {'R', 'I', 'F', 'F'}));
     editor.LoadWavIR();
     EXPECT_EQ(editor.Panel().CallsStartingWith("RunMessageBox"),
               std::vector<std::string>{"RunMessageBox Unknown file format. ERROR! 0"});
-    EXPECT_EQ(editor.mStagedIRImage, file);
+    EXPECT_TRUE(editor.mStagedIRImage.empty());
+    EXPECT_EQ(ReadFile(Numbered(home.UserIRFolder(), 6)), file);
     EXPECT_FALSE(editor.mIRUploadSending);
     EXPECT_EQ(editor.mTransferSize, 0);
     EXPECT_FALSE(editor.mIRImportBusy);

@@ -460,6 +460,8 @@ TEST(IRNumbers, AnOlderBackupWithoutTheIRsItsPresetsPlayRestoresAsItIs) {
     DeviceRig rig(true, PedalPlaying(300, kSlotA, ir, "Cab 300"));
     rig.pedal.MutableState().userIRs[300] = ir;
     ASSERT_TRUE(rig.Connect());
+    // The connection fetches IR 300 first; a restore asked meanwhile is refused.
+    ASSERT_TRUE(rig.RunUntil([&] { return FileExists(LibraryFile(rig, 300)); }, 50));
     devsim::SimState older = rig.pedal.State();
     older.presets[5][2] = 'O';
     Bytes bank;

@@ -151,6 +151,7 @@ TEST(SpecialFiles, NoEntryPointWaitsOnAFifoAFolderOrADevice) {
         {"WAV in the chooser", true,
          [](const TempDataHome& home) { return home.Folder() + "/cab.wav"; },
          [](DeviceRig& rig, const std::string& path, const std::string& box) {
+             rig.editor->mConnected = true; // only with a pedal is a file taken
              rig.editor->Panel().fileDialogAnswers.push_back(path);
              rig.editor->LoadWavIR();
              return AnyBoxSays(rig, box);
