@@ -227,16 +227,20 @@ protected:
 } // namespace
 
 // A server stopped under a connected pedal, the editor on its own timers:
-// the stall is said once, on stderr and on the status row, once the
-// server's cycles have stood still a moment; its end once they move; the
-// main loop is never held for it; and the pedal, which may have missed what
-// was sent meanwhile, is asked again within a poll period of the end.
+// the stall is said once, on stderr and on the status row (over the pedal's
+// serial), once the server's cycles have stood still a moment; its end once
+// they move, and the row shows the pedal again; the main loop is never held
+// for it; and the pedal, which may have missed what was sent meanwhile, is
+// asked again within a poll period of the end.
 TEST_P(ServerStopped, TheStallAndItsEndAreSaidOnceAndThePedalIsAskedAgain) {
     mClientWait = devsim::test::JackClientWait::Asynchronous;
     ASSERT_NO_FATAL_FAILURE(StartHost({GetParam().name, false, false, false}));
+    Editor().OpenStatusRow();
     mHost->MainWindowShown();
     ASSERT_TRUE(RunUntil(120s, [&] { return Editor().Settled(); }))
         << "not connected and synced at the start";
+    const std::string rowBefore = Editor().Row();
+    ASSERT_NE(rowBefore.find("SERIAL: "), std::string::npos) << rowBefore;
     // What the pedal was asked before the stall's end.
     const int askedBefore = TraceCount("SettingsRequest type 0F");
     testing::internal::CaptureStderr();
@@ -245,7 +249,8 @@ TEST_P(ServerStopped, TheStallAndItsEndAreSaidOnceAndThePedalIsAskedAgain) {
         omnar::test::StoppedProcess stopped(mServer->Pid());
         const auto until = Clock::now() + GetParam().length;
         RunTimedUntil(GetParam().length + 5s, [&] {
-            stallShown |= mHost->AudioNotice() == StandaloneHost::kJackStallMessage;
+            stallShown |=
+                Editor().Row().find(StandaloneHost::kJackStallMessage) != std::string::npos;
             return Clock::now() >= until;
         });
     }
@@ -270,6 +275,9 @@ TEST_P(ServerStopped, TheStallAndItsEndAreSaidOnceAndThePedalIsAskedAgain) {
         << " ms after the end";
     EXPECT_TRUE(RunUntil(30s, [&] { return Editor().mConnected; }))
         << "the pedal was not taken again after the stall";
+    EXPECT_TRUE(RunUntil(30s, [&] { return Editor().Row() == rowBefore; }))
+        << "the row after the stall:\n"
+        << Editor().Row();
     omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
 
