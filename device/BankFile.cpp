@@ -109,7 +109,9 @@ void OmnarControl::LoadImportedBank() {
     mBankLength = int32_t(bank->size());
     mRestoreIndex = 0;
     mRestoreCount = *count;
-    mRestoreActive = mRestoreReady = mBulkBeginPending = true;
+    mRestoreActive = mBulkBeginPending = true;
+    mRestoreReady = false;
     SetProgress(kProgressKnob, kProgressText, 0.0);
     ShowProgress("Restoring...");
+    AskWhoAnswers("The bank was not restored", [this] { mRestoreReady = mRestoreActive; });
 }

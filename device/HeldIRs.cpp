@@ -120,9 +120,18 @@ bool OmnarControl::ConfirmReplacedIRs(int a, int b, int askedFor) {
     return true;
 }
 
-// Without a pedal nothing is uploaded, so nothing is replaced.
+// The pedal that answers first says who it is: its user IRs are the ones
+// the questions are about.
 void OmnarControl::WhenIRsKnown(std::vector<int> irs, const char* what,
                                 std::function<void()> then) {
+    AskWhoAnswers(std::string("The ") + what + " was not imported",
+                  [this, irs = std::move(irs), what, then = std::move(then)]() mutable {
+                      LookUpIRs(std::move(irs), what, std::move(then));
+                  });
+}
+
+// Without a pedal nothing is uploaded, so nothing is replaced.
+void OmnarControl::LookUpIRs(std::vector<int> irs, const char* what, std::function<void()> then) {
     const auto unknown = std::find_if(irs.begin(), irs.end(), [this](int n) {
         return n >= 0 && n < kUserIRCount && mConnected && !KnownIRName(n);
     });
@@ -142,7 +151,7 @@ void OmnarControl::WhenIRsKnown(std::vector<int> irs, const char* what,
     const int block = n < kNamedUserIRs ? n / kNamesPerBlock : -1;
     mIRLookup = {n, block, 0, what,
                  [this, irs = std::move(irs), what, then = std::move(then)]() mutable {
-                     WhenIRsKnown(std::move(irs), what, std::move(then));
+                     LookUpIRs(std::move(irs), what, std::move(then));
                  }};
     if (block >= 0)
         SendIRNamesRequest(block);

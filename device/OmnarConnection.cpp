@@ -48,6 +48,9 @@ void OmnarControl::LoseDevice() {
     mSettingsAsked.fill(false);
     mIRNamesAskedBlock = -1;
     mIRLookup = {}; // the import waiting for it ends with the pedal
+    mWhoAnswers = {};
+    mAnswers.Forget();
+    mDumpsAskedFor.fill(0);
     mBulkBeginPending = false;
     // An import's chain ends with its device; a later 'a' must not go on with it.
     EndImportChain(false);

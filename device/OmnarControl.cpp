@@ -25,6 +25,8 @@ constexpr int kPanelHeight = 1200;
 constexpr int kPanelFps = 60;
 constexpr float kPanelDrawScale = 0.5f;
 constexpr uint8_t kEditBufferCommand = 0x20;
+constexpr uint8_t kPresetSelectCommand = 0x23;
+constexpr uint8_t kPresetDumpRequestCommand = 0x40;
 constexpr uint8_t kParamChangeCommand = 0x50;
 constexpr uint8_t kSettingsDumpCommand = 0x52;
 constexpr uint8_t kFactoryResetCommand = 0x56;
@@ -129,8 +131,17 @@ bool OmnarControl::Send(const omnar::DeviceMessage& message) {
     if (!SendSysEx(view))
         return false;
     // A store's reply is the slot's new content, whenever it comes.
-    if (view.size == omnar::kParamValueSize && command == kParamChangeCommand &&
-        view.data[7] == kStoreParamId && view.data[8] < mStoreReplyDue.size())
+    const bool store = view.size == omnar::kParamValueSize && command == kParamChangeCommand &&
+                       view.data[7] == kStoreParamId;
+    if (store && view.data[8] < mStoreReplyDue.size())
         mStoreReplyDue[view.data[8]] = true;
+    // A store, a select and a dump request are each answered by one dump of the slot.
+    const int dumped =
+        store ? view.data[8]
+        : view.size > 7 && (command == kPresetSelectCommand || command == kPresetDumpRequestCommand)
+            ? view.data[7]
+            : -1;
+    if (dumped >= 0 && std::size_t(dumped) < mDumpsAskedFor.size())
+        ++mDumpsAskedFor[std::size_t(dumped)];
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/DirectoryScanner.h"
+#include "device/AnswerWatch.h"
 #include "device/DeviceParamIdTable.h"
 #include "device/IRReceive.h"
 #include "device/ParamValues.h"
@@ -273,7 +274,9 @@ private:
         LoaderReady,
         Loader,
         // An IR dump did not come: the pedal is asked who it is.
-        Identity
+        Identity,
+        // A transfer or import waits to hear that one pedal answers alone.
+        WhoAnswers
     };
 
     // Reply handling, by kind of message.
@@ -303,6 +306,22 @@ private:
     // Whether the pedal of an identity reply may be talked to: false, after
     // a box said so once, while another pedal answers the same requests.
     bool PedalAnswersAlone(std::span<const uint8_t> m);
+    // The connected pedal answered who it is: one exchanged on the same ports
+    // holds user IRs of its own, so what the editor learnt of them goes.
+    void RecordPedalSerial(std::span<const uint8_t> m);
+    // A rebuild, a backup, a restore or an import (`refused` says what was
+    // not done) asks who answers, and `then` runs from the main loop once one
+    // pedal answered alone; at once while no pedal is connected.
+    void AskWhoAnswers(std::string refused, std::function<void()> then);
+    void RunWhoAnswers();
+    // True, after the connection ended and the pedals were asked who they
+    // are, when a reply no request asked for (`asked` false) repeats the
+    // last answer of its kind: a second pedal answered too.
+    bool SecondPedalAnswered(omnar::AnswerWatch::Kind kind, int key, bool asked);
+    // Whether a dump of the slot answers a request; each answers one.
+    bool TakeAskedDump(int slot);
+    // Two pedals answer: the connection ends with nothing of it written.
+    void LoseDeviceToTwoPedals();
     void OnIRNamesReply(std::span<const uint8_t> m);
     // Whether a settings dump of the type answers a request; it does so once.
     bool TakeAskedSettings(int type);
@@ -454,10 +473,13 @@ private:
     // The pedal said (a names block, a dump) or took (an upload) what user IR
     // n holds under this name, blank for an empty IR.
     void LearnPedalIRName(int n, std::string name);
-    // Runs `then` once the editor knows what each user IR of `irs` (-1: none)
-    // holds, asking the pedal first where nothing else says; with no answer
-    // in time the import (`what`) ends in a box and `then` never runs.
+    // Runs `then` once one pedal answered who it is alone and the editor
+    // knows what each user IR of `irs` (-1: none) holds, asking the pedal
+    // first where nothing else says; with no answer in time the import
+    // (`what`) ends in a box and `then` never runs.
     void WhenIRsKnown(std::vector<int> irs, const char* what, std::function<void()> then);
+    // The same, the pedal that answers known.
+    void LookUpIRs(std::vector<int> irs, const char* what, std::function<void()> then);
     void OnIRLookupAnswer();
     void RunIRLookupDeadline();
     // A WAV just read goes to user IR n, after the player agreed to replace
@@ -668,6 +690,22 @@ protected:
     // Two pedals answered the last request: none is talked to until one
     // answers a request alone.
     bool mTwoPedals = false;
+    // The box said so since a request was last answered alone.
+    bool mTwoPedalsSaid = false;
+    // The next poll asks who answers at once.
+    bool mPollAtOnce = false;
+    // The serial of the pedal connected, as it answered last.
+    std::optional<std::string> mPedalSerial;
+    // The last answer of each kind, and the dumps asked for by slot and not
+    // yet answered: a second answer to one request is a second pedal's.
+    omnar::AnswerWatch mAnswers;
+    std::array<int32_t, 128> mDumpsAskedFor{};
+    // What waits for one pedal to answer alone, and its words when it cannot go on.
+    struct WhoAnswersWait {
+        std::string refused;
+        std::function<void()> then;
+    };
+    WhoAnswersWait mWhoAnswers;
     int32_t mPortWatchTicks = 0;
     std::vector<uint8_t> mTransferBuffer = std::vector<uint8_t>(kTransferBufferCapacity);
     int32_t mTransferPos = 0;

@@ -44,10 +44,12 @@ void OmnarControl::OnHostRequestingMessage(int32_t command) {
     case 6:
         if (!PedalFreeFor("The bank was not backed up") || !ChooseBankExportPath())
             break;
-        mBackupActive = mBackupReady = true;
+        mBackupActive = true;
+        mBackupReady = false;
         mBankLength = 0;
         mBackupPresetIndex = mBackupIRIndex = 0;
         mBackupIRWanted.fill(false);
+        AskWhoAnswers("The bank was not backed up", [this] { mBackupReady = mBackupActive; });
         break;
     default:
         break;
@@ -88,10 +90,16 @@ bool OmnarControl::RefillLibrary() {
     // settings) comes within ticks: the refill waits for it too.
     if (!mConnected || PedalBusyWith() || mAwaited != Awaited::None)
         return false;
-    // Only files are refilled: the pedal still plays the panel's unsaved edits.
-    mKeepPanelEdits = true;
-    SendSettingsRequest(omnar::kSettingsChecksums);
-    Await(Awaited::Checksums);
+    AskWhoAnswers("The local library was not fetched again", [this] {
+        if (PedalBusyWith() || mAwaited != Awaited::None) {
+            mLibraryRefillWanted = true;
+            return;
+        }
+        // Only files are refilled: the pedal still plays the panel's unsaved edits.
+        mKeepPanelEdits = true;
+        SendSettingsRequest(omnar::kSettingsChecksums);
+        Await(Awaited::Checksums);
+    });
     return true;
 }
 

@@ -43,10 +43,6 @@ std::string Formatted(const char* format, int value) {
     return text;
 }
 
-std::string Chars(std::span<const uint8_t> m, std::size_t at, std::size_t count) {
-    return std::string(m.begin() + std::ptrdiff_t(at), m.begin() + std::ptrdiff_t(at + count));
-}
-
 } // namespace
 
 void OmnarControl::ProcessSysEx(const vx::ISysEx& sysex) {
@@ -88,7 +84,8 @@ void OmnarControl::ProcessReply(std::span<const uint8_t> m) {
 void OmnarControl::OnDumpReply(std::span<const uint8_t> m) {
     switch (m[5]) {
     case 0x41:
-        if (!mConnected)
+        if (!mConnected ||
+            SecondPedalAnswered(omnar::AnswerWatch::PresetDump, m[7], TakeAskedDump(m[7])))
             return;
         StoreStoredSlot(m);
         if (mSlotSyncActive)
@@ -334,6 +331,9 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
     // controls: the values are taken, so that the next write carries them, but
     // only an answer goes on with the exchange that asked for it.
     const bool asked = TakeAskedSettings(m[7]);
+    if (m[7] < mSettingsAsked.size() &&
+        SecondPedalAnswered(omnar::AnswerWatch::Settings, m[7], asked))
+        return;
     switch (m[7]) {
     case 0: {
         const bool applying = std::exchange(mApplyingValues, true);
@@ -371,7 +371,8 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
         // Taken as the answer to the editor's request only: acted on
         // otherwise, it would fetch the stored preset over the panel's
         // edits or start a sync over one under way.
-        if (mAwaited != Awaited::Checksums)
+        if (SecondPedalAnswered(omnar::AnswerWatch::Settings, 3, mAwaited == Awaited::Checksums) ||
+            mAwaited != Awaited::Checksums)
             break;
         bool changed = false;
         for (int s = 0; s < kSlotCount; ++s) {
@@ -393,7 +394,10 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
         break;
     }
     case omnar::kSettingsIdentity:
-        if (PedalAnswersAlone(m) && mAwaited == Awaited::Identity) {
+        if (!PedalAnswersAlone(m))
+            break;
+        RecordPedalSerial(m);
+        if (mAwaited == Awaited::Identity) {
             Await(Awaited::None);
             AskAgainForUnsentIR();
         }
@@ -435,9 +439,12 @@ void OmnarControl::OnIdentityReply(std::span<const uint8_t> m) {
         mConnected = true;
         // Another pedal, or this one changed while away.
         mPedalIRNames.fill(std::nullopt);
+        mPedalSerial.reset();
+        RecordPedalSerial(m);
+        mAnswers.Forget();
+        mDumpsAskedFor.fill(0);
         mGateMessageShown = false;
         EnableDeviceGroups(true);
-        SetLastStatusLine("SERIAL: " + Chars(m, omnar::kIdentitySerialAt, omnar::kTextFieldSize));
         SendSettingsRequest(omnar::kSettingsChecksums);
         Await(Awaited::Checksums);
     } else if (m[7] == omnar::kSettingsGlobals && TakeAskedSettings(m[7])) {
@@ -450,7 +457,8 @@ void OmnarControl::OnIRNamesReply(std::span<const uint8_t> m) {
     if (!mConnected || m[6] != omnar::kEditorVersionByte || !omnar::DumpChecksumOk(m))
         return;
     const int block = m[7];
-    if (block != mIRNamesAskedBlock)
+    if (SecondPedalAnswered(omnar::AnswerWatch::IRNames, block, block == mIRNamesAskedBlock) ||
+        block != mIRNamesAskedBlock)
         return;
     mIRNamesAskedBlock = -1;
     // A block asked for an import's question is no page of the list's.
@@ -487,6 +495,11 @@ void OmnarControl::OnIRPart(std::span<const uint8_t> m) {
     if (command == 0x60) {
         const int declared = m[9] * 16384 + m[10] * 128 + m[11];
         const std::size_t number = std::size_t(m[7]) * 128 + m[8];
+        // One pedal sends no first part while its dump is open.
+        if (SecondPedalAnswered(omnar::AnswerWatch::IRDump, int(number),
+                                number < mIRDumpAsked.size() && mIRDumpAsked[number] &&
+                                    !mIRReceiveOpen))
+            return;
         mIRReceiveOpen = declared == omnar::kIRImagePackedSize && number < mIRDumpAsked.size() &&
                          mIRDumpAsked[number];
         if (!mIRReceiveOpen)
@@ -517,6 +530,7 @@ void OmnarControl::OnIRPart(std::span<const uint8_t> m) {
     }
     mIRReceiveOpen = false;
     const int slot = mIRReceive.Slot();
+    mAnswers.Answered(omnar::AnswerWatch::IRDump, slot);
     if (slot >= 0 && slot < int(mIRDumpAsked.size()))
         mIRDumpAsked[std::size_t(slot)] = false;
     // The upload under way replaces this IR: what the pedal held before must
@@ -545,11 +559,16 @@ void OmnarControl::OnIRPart(std::span<const uint8_t> m) {
 // Backup: the parts of the awaited IR are kept as they came; a dump that is
 // not whole and checked is taken out again and asked for once more.
 void OmnarControl::OnBackupIRPart(std::span<const uint8_t> m) {
+    const uint8_t command = m[5];
+    const int number = m[7] * 128 + m[8];
+    if (command == 0x60 && SecondPedalAnswered(omnar::AnswerWatch::IRDump, number,
+                                               !mBackupReady && number == mBackupIRNumber &&
+                                                   mBankLength == mBackupItemStart))
+        return;
     if (mBackupReady || mBackupIRNumber < 0)
         return;
-    const uint8_t command = m[5];
     if (command == 0x60) {
-        if (m[7] * 128 + m[8] != mBackupIRNumber)
+        if (number != mBackupIRNumber)
             return;
         mBankLength = mBackupItemStart;
     } else if (mBankLength == mBackupItemStart) {
@@ -578,6 +597,7 @@ void OmnarControl::OnBackupIRPart(std::span<const uint8_t> m) {
         return;
     }
     mBackupRetries = 0;
+    mAnswers.Answered(omnar::AnswerWatch::IRDump, mBackupIRNumber);
     SetProgress(kProgressKnob, kProgressText, double(mBackupIRIndex) / kUserIRCount);
     ShowProgress("Backing Up...");
     mBackupReady = true;

@@ -20,6 +20,7 @@ void OmnarControl::SendIdentityRequest() {
     // A new round of answers: two pedals are taken as there while the last
     // round had two serials.
     mTwoPedals = std::exchange(mOtherSerialAnswered, false);
+    mTwoPedalsSaid = mTwoPedalsSaid && mTwoPedals;
     mIdentitySerial.reset();
     Send(omnar::BuildIdentityRequest());
 }

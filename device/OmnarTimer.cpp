@@ -60,7 +60,9 @@ void OmnarControl::RunTransferTick() {
     if (repliesRead && StallNotice().empty()) {
         RunDumpWatchdog();
         RunDeadline();
+        RunWhoAnswers();
         RunIRLookupDeadline();
+        mAnswers.Tick();
         if (mAssignWindow.Tick())
             OnAssignmentUnanswered();
         // An imported preset's write unrefused in its window was taken.
@@ -123,6 +125,8 @@ void OmnarControl::MissAwaitedReply() {
     if (missed == Awaited::UploadReady || missed == Awaited::UploadResult ||
         missed == Awaited::RestoreAck)
         ShowMessage("Communication error!");
+    if (missed == Awaited::WhoAnswers)
+        ShowMessage((mWhoAnswers.refused + ": the pedal did not say who it is.").c_str());
     // A pedal that comes back must not stay in bulk mode.
     if (missed == Awaited::RestoreAck && (mRestoreActive || mStreamActive))
         SendBulkMode(0);
@@ -402,7 +406,7 @@ void OmnarControl::RunPoll() {
     // too (the port watch can wait a second on a JACK server).
     const bool joined = MidiPortsJoined();
     mPollTicks += mTickIntervals;
-    if (mPollTicks <= kPollTicks && !(joined && mPollWaitedForPorts))
+    if (mPollTicks <= kPollTicks && !(joined && (mPollWaitedForPorts || mPollAtOnce)))
         return;
     mPollTicks = 0;
     // Nobody answered the last request: a device refused by the version
@@ -416,6 +420,7 @@ void OmnarControl::RunPoll() {
     if (!joined)
         return;
     mIdentityAnswered = false;
+    mPollAtOnce = false;
     SendIdentityRequest();
 }
 

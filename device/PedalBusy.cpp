@@ -20,6 +20,8 @@ const char* OmnarControl::PedalBusyWith() const {
         return "the pedal is busy with a bank backup";
     if (mSlotSyncActive || mAwaited == Awaited::Checksums)
         return "the pedal is busy loading presets into the local library";
+    if (mAwaited == Awaited::WhoAnswers)
+        return "the pedal is still being asked who it is";
     if (mIRLookup.number >= 0)
         return "the pedal is still being asked what an impulse response holds";
     if (mAwaited == Awaited::IRDump || mIRReceiveOpen)

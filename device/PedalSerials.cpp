@@ -1,28 +1,112 @@
 #include "device/OmnarControl.h"
 #include "device/ReplyRules.h"
 
+#include <memory>
 #include <string>
 #include <utility>
+
+namespace {
+
+// A second pedal's identity reply comes within this many transfer ticks of
+// the request: only then is the first pedal's taken as alone.
+constexpr int kWhoAnswersTicks = 3;
+
+std::string SerialOf(std::span<const uint8_t> m) {
+    return omnar::ReceivedPresetName(m.subspan(omnar::kIdentitySerialAt, omnar::kTextFieldSize));
+}
+
+} // namespace
 
 // Each answer to an identity request names its pedal's serial. A second
 // serial to the same request is a second pedal on the ports: what either
 // sends would reach the library as one pedal's, so the connection ends, and
 // none is made until a request is answered by one pedal alone.
 bool OmnarControl::PedalAnswersAlone(std::span<const uint8_t> m) {
-    const std::string serial =
-        omnar::ReceivedPresetName(m.subspan(omnar::kIdentitySerialAt, omnar::kTextFieldSize));
+    const std::string serial = SerialOf(m);
     if (!mIdentitySerial || *mIdentitySerial == serial) {
         mIdentitySerial = serial;
         return !mTwoPedals;
     }
-    mOtherSerialAnswered = true;
+    mOtherSerialAnswered = mTwoPedals = true;
     if (mConnected)
-        LoseDevice();
-    if (!std::exchange(mTwoPedals, true))
+        LoseDeviceToTwoPedals();
+    if (!std::exchange(mTwoPedalsSaid, true))
         ShowMessage(("Two pedals answer on these MIDI ports: " + *mIdentitySerial + " and " +
                      serial +
                      ".\nConnect only one of them: the editor reads and writes nothing until "
                      "one pedal answers alone.")
                         .c_str());
     return false;
+}
+
+void OmnarControl::RecordPedalSerial(std::span<const uint8_t> m) {
+    const std::string serial = SerialOf(m);
+    if (mPedalSerial == serial)
+        return;
+    if (mPedalSerial)
+        mPedalIRNames.fill(std::nullopt);
+    mPedalSerial = serial;
+    // The row's last line, under a stall said over it (see ShowLastStatusLine).
+    SetLastStatusLine("SERIAL: " +
+                      std::string(m.begin() + omnar::kIdentitySerialAt,
+                                  m.begin() + omnar::kIdentitySerialAt + omnar::kTextFieldSize));
+}
+
+// A pedal joined to the ports of a connected editor is heard only in what it
+// answers: asked first, it is found before anything is read or written.
+void OmnarControl::AskWhoAnswers(std::string refused, std::function<void()> then) {
+    if (!mConnected) {
+        then();
+        return;
+    }
+    mWhoAnswers = {std::move(refused), std::move(then)};
+    SendIdentityRequest();
+    Await(Awaited::WhoAnswers);
+}
+
+// A second serial ends the connection before this; what follows may ask
+// modal questions, so it runs from the main loop.
+void OmnarControl::RunWhoAnswers() {
+    if (mAwaited != Awaited::WhoAnswers || !mIdentitySerial || mAwaitTicks < kWhoAnswersTicks)
+        return;
+    Await(Awaited::None);
+    mRunOnMainLater(
+        [this, alive = std::weak_ptr<int>(mLifeToken), wait = std::exchange(mWhoAnswers, {})] {
+            if (alive.expired())
+                return;
+            if (!mConnected) {
+                ShowMessage((wait.refused + ": the pedal is not connected.").c_str());
+                return;
+            }
+            wait.then();
+        });
+}
+
+// The second answer names no serial: the pedals are asked at once, and the
+// box names both. Until one answers alone, neither is connected.
+bool OmnarControl::SecondPedalAnswered(omnar::AnswerWatch::Kind kind, int key, bool asked) {
+    if (asked) {
+        mAnswers.Answered(kind, key);
+        return false;
+    }
+    if (!mAnswers.Repeats(kind, key))
+        return false;
+    mOtherSerialAnswered = true;
+    mPollAtOnce = true;
+    LoseDeviceToTwoPedals();
+    return true;
+}
+
+bool OmnarControl::TakeAskedDump(int slot) {
+    if (slot < 0 || slot >= int(mDumpsAskedFor.size()) || mDumpsAskedFor[std::size_t(slot)] <= 0)
+        return false;
+    --mDumpsAskedFor[std::size_t(slot)];
+    return true;
+}
+
+// The box about two pedals says why: a backup under way ends unwritten
+// without a box of its own.
+void OmnarControl::LoseDeviceToTwoPedals() {
+    mBackupActive = mBackupReady = false;
+    LoseDevice();
 }

@@ -179,9 +179,10 @@ TEST(BankFile, TwoDumpsRestoreAsBulkBeginThenTwoWrites) {
     const std::size_t from = rig.sent.size();
     ASSERT_TRUE(rig.RunUntil([&] { return !rig.editor->mRestoreActive; }, 20));
     std::vector<int> commands;
-    for (std::size_t i = from; i < rig.sent.size() && commands.size() < 4; ++i)
+    for (std::size_t i = from; i < rig.sent.size() && commands.size() < 5; ++i)
         commands.push_back(CommandOf(rig.sent[i]));
-    EXPECT_EQ(commands, (std::vector<int>{0x055A, 0x057F, 0x057F, 0x055B}));
+    // Who answers is asked first.
+    EXPECT_EQ(commands, (std::vector<int>{0x0555, 0x055A, 0x057F, 0x057F, 0x055B}));
 
     // The chosen path is offered again by the next backup, cancelled here.
     rig.editor->Panel().fileDialogAnswers.clear();

@@ -691,7 +691,8 @@ TEST(DeviceFaults, AnImportWhileARestoreOrSyncIsUnderWayIsRefused) {
         switch (c.transfer) {
         case Transfer::Restore: {
             busy.Hold(0x057F, 1);
-            busy.Hold(0x0555, 2); // the reconnection's identity request, then its checksums
+            // The restore's identity request, the reconnection's, then its checksums.
+            busy.Hold(0x0555, 3);
             Bytes bank;
             for (int slot = 0; slot < 3; ++slot) {
                 devsim::PresetImage image = devsim::DefaultPreset(slot);

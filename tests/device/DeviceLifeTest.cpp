@@ -846,6 +846,9 @@ TEST(DeviceLife, ASettingsRequestThePortRefusedAsksForNothing) {
         SCOPED_TRACE(type);
         DeviceRig rig;
         ASSERT_TRUE(rig.Connect());
+        // Not on the heels of the connection's own settings: a dump of the
+        // type that comes then is a second pedal's answer to their request.
+        rig.Steps(2);
         rig.host.output->answer = false;
         rig.editor->SendSettingsRequest(type);
         rig.host.output->answer = true;

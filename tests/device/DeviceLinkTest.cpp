@@ -163,6 +163,22 @@ TEST(DeviceLink, ALibraryInStepIsNotFetchedAgain) {
               (std::vector<std::string>{"55 0F", "55 03", "55 00", "5B", "40 00"}));
 }
 
+const std::string kTwoPedalsBox =
+    "Two pedals answer on these MIDI ports: OMN-SIM-000001 and OMN-SIM-000002.\n"
+    "Connect only one of them: the editor reads and writes nothing until one pedal answers "
+    "alone.";
+
+// A second pedal whose presets are all named "X..." and whose user IR 0 holds an image.
+devsim::SimState SecondPedal() {
+    devsim::SimState other = devsim::FactoryState();
+    other.serial = "OMN-SIM-000002";
+    for (auto& preset : other.presets)
+        preset[devsim::kPresetNameOffset] = 'X';
+    other.editBuffer = other.presets[std::size_t(other.currentSlot)];
+    other.userIRs[0] = devsim::SyntheticFactoryIR(2);
+    return other;
+}
+
 // Two pedals joined to one pair of ports both answer every request: the
 // library would be filled from both. It is said once, and nothing more is
 // fetched or stored until one pedal answers alone; a second answer that
@@ -179,11 +195,7 @@ TEST(DeviceLink, TwoPedalsOnOnePairOfPortsAreSaidAndFillNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DeviceRig rig;
-        devsim::SimState other = devsim::FactoryState();
-        other.serial = "OMN-SIM-000002";
-        for (auto& preset : other.presets)
-            preset[devsim::kPresetNameOffset] = 'X';
-        rig.otherPedals.emplace_back(other);
+        rig.otherPedals.emplace_back(SecondPedal());
         if (c.lateMs > 0)
             rig.otherPedals[0].AddFault(
                 *devsim::ParseFaultRule("delay=" + std::to_string(c.lateMs) + ":55:1").rule);
@@ -197,11 +209,7 @@ TEST(DeviceLink, TwoPedalsOnOnePairOfPortsAreSaidAndFillNothing) {
         // Three more rounds of the poll answered by both.
         EXPECT_TRUE(rig.RunUntil([&] { return identityRequests() >= 4; }, 400))
             << "the poll stopped: connected";
-        EXPECT_EQ(rig.MessageBoxes(),
-                  std::vector<std::string>{
-                      "Two pedals answer on these MIDI ports: OMN-SIM-000001 and OMN-SIM-000002.\n"
-                      "Connect only one of them: the editor reads and writes nothing until one "
-                      "pedal answers alone."});
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{kTwoPedalsBox});
         EXPECT_FALSE(rig.editor->mConnected);
         EXPECT_FALSE(rig.editor->mSlotSyncActive);
         EXPECT_TRUE(rig.SentWithCommand(0x0540, said).empty()) << "a preset was fetched";
@@ -217,6 +225,119 @@ TEST(DeviceLink, TwoPedalsOnOnePairOfPortsAreSaidAndFillNothing) {
         EXPECT_EQ(ReadFile(rig.PresetFile(5)), Image(rig.pedal.State().presets[5]));
         EXPECT_EQ(rig.MessageBoxes().size(), 1u);
     }
+}
+
+// A pedal joined to the ports of a connected editor answers what the editor
+// asks as the first one does, and the editor sends no identity request of
+// its own to find it: a preset selected on the panel, a rebuild, a backup or
+// an import would read or write both. Two answers are two pedals: said as
+// ever, nothing more written to the library, a backup or the pedals, and no
+// connection until one pedal answers alone.
+TEST(DeviceLink, APedalJoinedToAConnectedEditorIsSaidAndFillsNothing) {
+    enum class Act { SelectPreset, Rebuild, BackUp, ImportIR };
+    struct Case {
+        const char* what;
+        Act act;
+        bool midTransfer; // the second pedal joins once five presets were asked for
+    };
+    const Case cases[] = {
+        {"a preset selected on the panel", Act::SelectPreset, false},
+        {"Rebuild Local Library", Act::Rebuild, false},
+        {"Back Up Bank", Act::BackUp, false},
+        {"an IR imported into the second pedal's user IR 0", Act::ImportIR, false},
+        {"joined during the rebuild's fetch", Act::Rebuild, true},
+        {"joined during the backup", Act::BackUp, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        ASSERT_TRUE(rig.Connect());
+        if (!c.midTransfer)
+            rig.otherPedals.emplace_back(SecondPedal());
+        const Library before = Snapshot(rig.home.Folder() + "/OmnarControl");
+        const std::string backup = rig.home.Folder() + "/both.z3b";
+        const std::size_t from = rig.sent.size();
+        rig.editor->Panel().ClearCalls();
+        switch (c.act) {
+        case Act::SelectPreset:
+            rig.editor->SendPresetSelect(9);
+            break;
+        case Act::Rebuild:
+            rig.editor->OnHostRequestingMessage(3);
+            break;
+        case Act::BackUp:
+            rig.editor->Panel().fileDialogAnswers.push_back(backup);
+            rig.editor->OnHostRequestingMessage(6);
+            break;
+        case Act::ImportIR:
+            rig.OfferWav("Friend Cab");
+            rig.editor->OnIRImportButton(7);
+            break;
+        }
+        if (c.midTransfer) {
+            ASSERT_TRUE(
+                rig.RunUntil([&] { return rig.SentWithCommand(0x0540, from).size() >= 5; }, 100));
+            rig.otherPedals.emplace_back(SecondPedal());
+        }
+        const auto said = [&] {
+            const auto boxes = rig.MessageBoxes();
+            return std::count(boxes.begin(), boxes.end(), kTwoPedalsBox) > 0 ||
+                   std::count(boxes.begin(), boxes.end(), "Finished successfully!") > 0;
+        };
+        EXPECT_TRUE(rig.RunUntil(said, 1000)) << "nothing said";
+        rig.Steps(100); // three rounds of the poll, answered by both
+        const auto boxes = rig.MessageBoxes();
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), kTwoPedalsBox), 1)
+            << "boxes: " << ::testing::PrintToString(boxes);
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Finished successfully!"), 0);
+        EXPECT_FALSE(rig.editor->mConnected);
+        EXPECT_NE(rig.editor->TagText(148).substr(0, 1), "X") << "the second pedal's preset shown";
+        for (const std::string& wrong : UnverifiedWrites(rig, before))
+            ADD_FAILURE() << wrong;
+        for (const auto& [path, bytes] : Snapshot(rig.home.Folder() + "/OmnarControl"))
+            EXPECT_TRUE(before.count(path) || c.midTransfer) << "written: " << path;
+        EXPECT_FALSE(std::filesystem::exists(backup)) << "a backup was written";
+        EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
+        EXPECT_EQ(rig.otherPedals[0].State().userIRs[0], devsim::SyntheticFactoryIR(2));
+
+        // The second pedal leaves: the one left is found, and its library fetched.
+        rig.otherPedals.clear();
+        EXPECT_TRUE(rig.Connect()) << "not connected again";
+        EXPECT_TRUE(UnverifiedWrites(rig, before).empty());
+        EXPECT_EQ(ReadFile(rig.PresetFile(9)), Image(rig.pedal.State().presets[9]));
+    }
+}
+
+// A pedal exchanged for another on the same ports is not the one whose user
+// IRs the editor learnt: an import into an IR the first one held empty asks
+// what the new one holds there, and replaces nothing without a word.
+TEST(DeviceLink, APedalExchangedOnThePortsIsAskedWhatItsIRsHold) {
+    DeviceRig rig;
+    ASSERT_TRUE(rig.Connect());
+    // The list shows bank 1, whose names the first pedal reports: IR 40 empty.
+    rig.editor->SetParamFromNormalised(86, 1.0 / 8);
+    rig.Steps(5);
+    devsim::SimState other = SecondPedal();
+    other.userIRs[40] = devsim::SyntheticFactoryIR(3);
+    rig.pedal = devsim::DeviceSim(other);
+    rig.editor->Panel().ClearCalls();
+    rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
+    const std::size_t from = rig.sent.size();
+    rig.OfferWav("Friend Cab");
+    // Row 8 of the left column of bank 1: IR 40.
+    vx::ui::IInvisibleSelectControl3& area = *rig.editor->mCustomIRSelectLeft;
+    const vx::ui::IRECT& r = area.GetRECT();
+    area.OnMouseDoubleClick(r.MW(), r.T + 8.5f * r.H() / 16.f, {});
+    EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60)) << "no question";
+    rig.Steps(50);
+    const auto boxes = rig.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].substr(0, 62),
+              "This file's impulse response goes to User IR 41, which holds \"");
+    EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
+    EXPECT_EQ(rig.pedal.State().userIRs[40], devsim::SyntheticFactoryIR(3));
+    EXPECT_TRUE(rig.editor->mConnected);
+    EXPECT_EQ(rig.editor->TagText(153).substr(0, 22), "SERIAL: OMN-SIM-000002");
 }
 
 class ConnectedRig : public ::testing::Test {

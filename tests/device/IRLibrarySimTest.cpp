@@ -70,6 +70,7 @@ TEST_F(IRLibraryWithPedal, ImportedIRReachesThePedalAndComesBackAsTheSameFile) {
     editor->mConnected = true;
     editor->mPedalIRNames[42] = ""; // the pedal said IR 42 is empty
     editor->LoadWavIR();
+    AnswerAlone(*editor);
     const Bytes slotFile = editor->mStagedIRImage;
     ASSERT_EQ(slotFile.size(), 2436u);
 

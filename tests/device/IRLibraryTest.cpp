@@ -358,6 +358,7 @@ TEST_F(IRLibraryTest, WavImportThroughTheFileDialog) {
     editor.mPedalIRNames[5] = ""; // the pedal said IR 5 is empty
     editor.Panel().fileDialogAnswers.push_back(path);
     editor.LoadWavIR();
+    AnswerAlone(editor);
 
     EXPECT_EQ(editor.Panel().CallsStartingWith("RunFileDialog"),
               std::vector<std::string>{"RunFileDialog 0 wav"});

@@ -214,7 +214,12 @@ void PlayThrough(int n, const Slot& slot) {
         factory ? Bytes{} : devsim::Concat(devsim::BuildIRDump(n, *before.userIRs[std::size_t(n)]));
     ASSERT_EQ(backup.size(), 128u * 267u + dump.size());
     EXPECT_EQ(Bytes(backup.begin() + 128 * 267, backup.end()), dump);
-    EXPECT_EQ(IdentityRequests(rig), 1) << "the pedal was dropped on the way";
+    // The import and the backup asked who answers; the pedal was found once.
+    const auto checksums = rig.SentWithCommand(0x0555);
+    EXPECT_EQ(
+        std::count_if(checksums.begin(), checksums.end(), [](const Bytes& m) { return m[7] == 3; }),
+        1)
+        << "the pedal was dropped on the way";
     EXPECT_TRUE(editor.mConnected);
 
     // Restore over a changed pedal gives the presets and the IR back.

@@ -1,5 +1,7 @@
 #include "tests/device/LibraryFixtures.h"
 
+#include "device/DeviceMessage.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -200,6 +202,19 @@ vx::test::RecordingCanvas& LibraryEditor::OpenPanel() {
 
 vx::test::RecordingCanvas& LibraryEditor::Panel() {
     return static_cast<vx::test::RecordingCanvas&>(*GetGraphics());
+}
+
+Bytes IdentityReply(const std::string& serial) {
+    Bytes reply = {0xF0, 0x00, 0x51, 0x21, 0x05, 0x52, omnar::kEditorVersionByte, 0x0F};
+    reply.resize(omnar::kDumpSize, 0);
+    const auto field = omnar::MakeTextField(serial);
+    std::copy(field.begin(), field.end(), reply.begin() + omnar::kIdentitySerialAt);
+    const auto digits = omnar::CheckDigits(
+        omnar::ByteSum(std::span<const std::uint8_t>(reply).subspan(8, omnar::kDumpDataSize)));
+    reply[264] = digits[0];
+    reply[265] = digits[1];
+    reply[266] = 0xF7;
+    return reply;
 }
 
 std::string LibraryEditor::TagText(int tag) {

@@ -4,6 +4,7 @@
 #include "controls/IInvisibleSelectControl.h"
 #include "controls/ITextControl.h"
 #include "device/OmnarControl.h"
+#include "framework/Timer.h"
 #include "tests/framework/PluginFixtures.h"
 #include "tests/support/ChildRows.h"
 #include "tests/support/TempImageFolder.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace omnar::test {
@@ -108,6 +110,8 @@ public:
     using OmnarControl::mPedalIRNames;
     using OmnarControl::mPresetChecksums;
     using OmnarControl::mPresetRows;
+    using OmnarControl::mRepliesRead;
+    using OmnarControl::mRunOnMainLater;
     using OmnarControl::mSlotSyncActive;
     using OmnarControl::mStagedIRImage;
     using OmnarControl::mStreamCount;
@@ -134,6 +138,34 @@ public:
 
     std::vector<std::string> panelEvents;
 };
+
+// The identity reply of a pedal of this serial.
+Bytes IdentityReply(const std::string& serial = "OMN-SIM-000001");
+
+// The identity request a connected editor sends before an import or a
+// transfer, answered by one pedal alone: its reply, the transfer ticks a
+// second pedal's would come in, each after a UI tick that read the replies,
+// and then what waited for it, as the main loop runs it.
+template <class Editor>
+void AnswerAlone(Editor& editor) {
+    struct OneTick : vx::Timer {
+        void Stop() override {}
+        uint32_t IntervalsElapsed() const override { return 1; }
+    };
+    const Bytes reply = IdentityReply();
+    editor.ProcessSysEx({0, int(reply.size()), reply.data()});
+    std::vector<std::function<void()>> posted;
+    const auto later = std::exchange(
+        editor.mRunOnMainLater, [&posted](std::function<void()> task) { posted.push_back(task); });
+    OneTick timer;
+    for (int i = 0; i < 3; ++i) {
+        editor.mRepliesRead = true;
+        editor.OnZMK3Timer(timer);
+    }
+    editor.mRunOnMainLater = later;
+    for (const auto& task : posted)
+        task();
+}
 
 // The part of the panel the device core writes to: the 128 preset rows, the
 // 32 IR list rows and the two columns a click in them lands on (16 rows of

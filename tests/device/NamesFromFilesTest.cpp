@@ -55,7 +55,9 @@ std::pair<std::string, std::string> FromPresetFile(DeviceRig& rig, const std::st
     const std::string path = rig.home.Folder() + "/named.z3p";
     WriteFile(path, Bytes(header.begin(), header.end()));
     rig.editor->Panel().fileDialogAnswers.push_back(path);
+    const std::size_t from = rig.sent.size();
     rig.editor->OnImportPresetButton();
+    rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 20);
     rig.Step();
     return StoredPresetName(rig);
 }

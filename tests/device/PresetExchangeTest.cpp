@@ -465,6 +465,8 @@ TEST(PresetExchange, AnImportAsksBeforeReplacingAUserIRThatHoldsAnImage) {
                     EXPECT_TRUE(std::equal(kept->begin() + 4, kept->end(), friends.begin() + 4));
                     continue;
                 }
+                // The question comes once the pedal said who it is.
+                EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 20));
                 EXPECT_EQ(rig.MessageBoxes(),
                           std::vector<std::string>{"This file's impulse response goes to User IR " +
                                                    std::to_string(target + 1) +
@@ -504,6 +506,8 @@ TEST(PresetExchange, TheOverwriteQuestionLeavesTheOtherIRThePresetPlaysToItsOwn)
         1};
     const std::size_t from = rig.sent.size();
     rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
+    // The questions come once the pedal said who it is.
+    EXPECT_TRUE(rig.RunUntil([&] { return rig.MessageBoxes().size() >= 2; }, 20));
     EXPECT_EQ(rig.MessageBoxes(),
               (std::vector<std::string>{kOverwriteQuestion,
                                         "This file's impulse response goes to User IR 301, which "

@@ -425,7 +425,9 @@ TEST_F(ActionsTest, IRImportChangesNothingUntilAGoodFileIsRead) {
     editor->mPresetNumber = 5;
     editor->mPedalIRNames[133] = ""; // the pedal said IR 133 is empty
     editor->OnIRImportButton(8);
-    EXPECT_EQ(TakeSent(), Sent{"F0 00 51 21 05 50 0C 3B 01 F7"});
+    AnswerAlone(*editor);
+    // Asked who answers first.
+    EXPECT_EQ(TakeSent(), (Sent{"F0 00 51 21 05 55 0C 0F F7", "F0 00 51 21 05 50 0C 3B 01 F7"}));
     EXPECT_EQ(editor->mUserIRNumberB, 133);
     EXPECT_TRUE(editor->mUserIRFocusB);
     EXPECT_FALSE(editor->mIRImportBusy);

@@ -54,6 +54,8 @@ public:
     using OmnarControl::mPresetRows;
     using OmnarControl::mProgramMap;
     using OmnarControl::mRecallPending;
+    using OmnarControl::mRepliesRead;
+    using OmnarControl::mRunOnMainLater;
     using OmnarControl::mStoredPresetValues;
     using OmnarControl::mStorePending;
     using OmnarControl::mSuppressParamSend;
