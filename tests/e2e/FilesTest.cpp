@@ -568,7 +568,8 @@ TEST_F(FilesTest, ABinarySettingsFileIsSaidAndLeftAlone) {
 // The current preset's slot 7 plays an IR numbered past 255: factory IR 385,
 // or user IR 300, which the pedal holds named. The editor fetches it into the
 // library where its number says and the pedal stays connected: asked who it
-// is once in 45 s, it takes SAVE and IMPORT meanwhile.
+// is only by the connection and the IMPORT in 45 s, it takes SAVE and IMPORT
+// meanwhile.
 struct PlayedIR {
     const char* name;
     int number;
@@ -636,8 +637,9 @@ TEST_P(PlayedIRPast255, ThePedalStaysAndTakesSaveAndImport) {
         << TraceSince(mark);
     EXPECT_EQ(AlertsSince(alerts), "");
 
+    // Besides the question the import starts with, whether one pedal answers alone.
     const auto left = kWatched - (std::chrono::steady_clock::now() - found);
-    EXPECT_FALSE(WaitUntil([&] { return identityRequests() > 0; },
+    EXPECT_FALSE(WaitUntil([&] { return identityRequests() > 1; },
                            std::chrono::duration_cast<std::chrono::milliseconds>(left)))
         << "the pedal was asked who it is again within 45 s:\n"
         << Trace();
