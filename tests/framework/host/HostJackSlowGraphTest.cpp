@@ -19,7 +19,6 @@ using omnar::test::Within;
 
 namespace {
 
-constexpr auto kHeldCycle = std::chrono::milliseconds(2500);
 // The identity poll's period: 33 ticks of 100 ms.
 constexpr auto kPollPeriod = std::chrono::milliseconds(3300);
 
@@ -65,6 +64,12 @@ private:
 struct GraphCase {
     const char* name;
     bool atStart; // the program starts on the slow graph, else the server returns as one
+    // How long each cycle is held: past the stall bound the graph stands
+    // still between cycles, and is said to once; within it every open still
+    // takes longer than the window's wait, but the server answers, and
+    // nothing is said.
+    std::chrono::milliseconds heldCycle;
+    bool StandsStill() const { return heldCycle > kJackStallBound; }
 };
 
 void PrintTo(const GraphCase& c, std::ostream* os) {
@@ -88,10 +93,9 @@ protected:
     void HoldGraph() {
         const ScopedVariable server("JACK_DEFAULT_SERVER", mServerName);
         std::string error;
-        mHolder = devsim::test::ChildProcess::Start(
-            {JACK_SLOW_CLIENT_PATH, mServerName + "-slow",
-             std::to_string(std::chrono::milliseconds(kHeldCycle).count())},
-            (mDir / "slow-client.err").string(), error);
+        mHolder = devsim::test::ChildProcess::Start({JACK_SLOW_CLIENT_PATH, mServerName + "-slow",
+                                                     std::to_string(GetParam().heldCycle.count())},
+                                                    (mDir / "slow-client.err").string(), error);
         ASSERT_TRUE(mHolder) << error;
         const auto ready = mHolder->ReadLine(60s);
         ASSERT_EQ(ready, std::optional<std::string>("ready")) << mHolder->StderrText();
@@ -149,8 +153,15 @@ TEST_P(SlowGraph, APedalBehindItIsAskedAndFoundOnceItIsNormal) {
     EXPECT_EQ(registrations.Count("OmnarControl MIDI In"), 1)
         << "registrations of the editor's MIDI input client:\n"
         << said;
-    EXPECT_LE(LinesSaid(said, "OmnarControl: the JACK server does not answer"), 1) << said;
-    EXPECT_LE(LinesSaid(said, "OmnarControl: the JACK server answers again"), 1) << said;
+    const int saidOnce = GetParam().StandsStill() ? 1 : 0;
+    EXPECT_LE(LinesSaid(said, "OmnarControl: the JACK server does not answer"), saidOnce) << said;
+    EXPECT_LE(LinesSaid(said, "OmnarControl: the JACK server answers again"), saidOnce) << said;
+    EXPECT_LE(LinesSaid(said, std::string("OmnarControl: ") + StandaloneHost::kJackStallMessage),
+              saidOnce)
+        << said;
+    EXPECT_TRUE(RunUntil(30s, [&] { return mHost->FramesProcessed() > 0; }))
+        << "the audio did not start:\n"
+        << said;
     ASSERT_TRUE(connected) << "the pedal not found within 30 s of a normal graph:\n" << said;
     EXPECT_LE(connectedAfter, kPollPeriod)
         << "found " << std::chrono::duration_cast<std::chrono::milliseconds>(connectedAfter).count()
@@ -159,6 +170,7 @@ TEST_P(SlowGraph, APedalBehindItIsAskedAndFoundOnceItIsNormal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SlowGraph,
-                         ::testing::Values(GraphCase{"AtTheStart", true},
-                                           GraphCase{"AtAReturn", false}),
+                         ::testing::Values(GraphCase{"AtTheStart", true, 2500ms},
+                                           GraphCase{"AtAReturn", false, 2500ms},
+                                           GraphCase{"SlowerThanTheWaitAtAReturn", false, 700ms}),
                          [](const auto& info) { return std::string(info.param.name); });
