@@ -102,8 +102,9 @@ void OmnarControl::LearnPedalIRName(int n, std::string name) {
 
 // An image an import uploads replaces what the user IR holds: asked about
 // unless the overwrite question already was, for the IR it meant, which the
-// current preset plays. False on Cancel.
-bool OmnarControl::ConfirmReplacedIRs(int a, int b, int askedFor) {
+// current preset plays. False on Cancel, or once a sync started under a
+// question.
+bool OmnarControl::ConfirmReplacedIRs(int a, int b, int askedFor, const char* what) {
     for (const int n : {a, b == a ? -1 : b}) {
         if (n < 0 || n == askedFor)
             continue;
@@ -114,7 +115,7 @@ bool OmnarControl::ConfirmReplacedIRs(int a, int b, int askedFor) {
         const std::string text = "This file's impulse response goes to User IR " +
                                  std::to_string(n + 1) + ", which holds \"" + *held +
                                  "\". \nReplace it?";
-        if (!AskOkCancel(text.c_str()))
+        if (!ImportAgreed(text.c_str(), what))
             return false;
     }
     return true;

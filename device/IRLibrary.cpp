@@ -365,7 +365,7 @@ void OmnarControl::UploadWavWhenAgreed(int n, bool ask, std::function<void()> as
     WhenIRsKnown(
         {ask ? n : -1}, "impulse response",
         [this, n, ask, samples = mIRSamples, wav = mLastWavPath, assign = std::move(assign)] {
-            if (ask && !ConfirmReplacedIRs(n, -1, -1))
+            if (ask && !ConfirmReplacedIRs(n, -1, -1, "impulse response"))
                 return;
             mIRSamples = samples;
             mLastWavPath = wav;

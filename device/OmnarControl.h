@@ -463,10 +463,10 @@ private:
     // knows; nothing when none says it holds an image.
     std::optional<std::string> HeldIRName(int n);
     bool CurrentPresetPlays(int n) const;
-    // Asks before an import's image replaces user IR a or b (-1: none) while
-    // it holds one, but for askedFor, which the overwrite question named
-    // already; false on Cancel.
-    bool ConfirmReplacedIRs(int a, int b, int askedFor);
+    // Asks before an import's image (`what`) replaces user IR a or b (-1:
+    // none) while it holds one, but for askedFor, which the overwrite
+    // question named already; false on Cancel or once the pedal is busy.
+    bool ConfirmReplacedIRs(int a, int b, int askedFor, const char* what);
     // The name of what user IR n holds as far as the editor knows it, blank
     // for an empty IR; nothing when only the pedal can say.
     std::optional<std::string> KnownIRName(int n);
@@ -489,6 +489,11 @@ private:
     void ShowPresetNumber();
     void RunBlink(bool& pending, int period, int hideAt);
     bool AskOkCancel(const char* text);
+    // The question about an import (`what`) agreed to, and the pedal still
+    // free for it once the box returns: the main loop ran the transfer timer
+    // under it, so a sync may have started. False on Cancel, or after the box
+    // that says why the pedal is busy.
+    bool ImportAgreed(const char* question, const char* what);
 
     // Stretches of the layout, in the order LayoutPages runs them.
     void BuildPanel(vx::ui::ICanvas& canvas);

@@ -33,6 +33,10 @@ const char* OmnarControl::PedalBusyWith() const {
     return nullptr;
 }
 
+bool OmnarControl::ImportAgreed(const char* question, const char* what) {
+    return AskOkCancel(question) && PedalFreeFor("The " + std::string(what) + " was not imported");
+}
+
 bool OmnarControl::PedalFreeFor(const std::string& refused) {
     const char* why = PedalBusyWith();
     if (!why)

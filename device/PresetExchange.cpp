@@ -181,7 +181,9 @@ void OmnarControl::ImportPreset(VxString path) {
     const int uploadA = uploads.a ? SlotOf(v, kSlotHighA, kSlotLowA) : -1;
     const int uploadB = uploads.b ? SlotOf(v, kSlotHighB, kSlotLowB) : -1;
     mUserEditing = true;
-    if (mPresetEdited && !AskOkCancel("Current Preset not saved. \nContinue without saving?"))
+    // Each question runs the main loop: a sync started under it refuses the import.
+    if (mPresetEdited &&
+        !ImportAgreed("Current Preset not saved. \nContinue without saving?", "preset"))
         return;
     WhenIRsKnown({uploadA, uploadB}, "preset", [this, file, parsed, uploadA, uploadB] {
         // The overwrite question is about an IR the current preset plays
@@ -194,9 +196,10 @@ void OmnarControl::ImportPreset(VxString path) {
                              : replacesPlayed(uploadB) ? uploadB
                                                        : -1;
         mUserEditing = false;
-        if ((askedFor < 0 || AskOkCancel("This operation will overwrite the currently selected "
-                                         "User IR. \nContinue without saving?")) &&
-            ConfirmReplacedIRs(uploadA, uploadB, askedFor))
+        if ((askedFor < 0 || ImportAgreed("This operation will overwrite the currently selected "
+                                          "User IR. \nContinue without saving?",
+                                          "preset")) &&
+            ConfirmReplacedIRs(uploadA, uploadB, askedFor, "preset"))
             ApplyImport(parsed);
         mUserEditing = true;
     });

@@ -1,3 +1,4 @@
+#include "device/SlotFileName.h"
 #include "tests/device/DeviceRig.h"
 #include "tests/devsim/SimFaults.h"
 
@@ -23,8 +24,8 @@ enum class Meanwhile { PedalFound, SyncStarts };
 
 struct ChooserRun {
     std::vector<Bytes> sent; // from the action's start
-    Boxes boxes;             // from the chooser's return
-    bool reached = false;    // the chooser's wait got where it was meant to
+    Boxes boxes;             // from the chooser's or the question's return
+    bool reached = false;    // the wait got where it was meant to
     bool backupWritten = false;
     std::vector<std::string> unverified;
 };
@@ -90,44 +91,135 @@ void Start(DeviceRig& rig, Action action) {
     }
 }
 
-// The connected pedal is unplugged and plugged in again while the chooser
-// stands; the file is chosen (answered) or the chooser cancelled. The run
-// ends once the connection's exchange and every deadline are over.
-ChooserRun RunThroughChooser(Action action, Meanwhile meanwhile, bool answered) {
+// The connected pedal is unplugged and plugged in again; true once what
+// was meant happened before the wait's deadline.
+bool LetASyncStart(DeviceRig& rig, Meanwhile meanwhile) {
+    // The checksums are held: found, the pedal is asked for them.
+    if (meanwhile == Meanwhile::PedalFound) {
+        const std::string rule =
+            "hold:55:" + std::to_string(rig.SentWithCommand(0x0555).size() + 2);
+        rig.pedal.AddFault(*devsim::ParseFaultRule(rule).rule);
+    }
+    rig.host.portLost = true;
+    return rig.RunUntil([&] { return !rig.editor->mConnected; }, 20) &&
+           rig.RunUntil(
+               [&] {
+                   return meanwhile == Meanwhile::SyncStarts
+                              ? rig.editor->mSlotSyncActive
+                              : rig.editor->mConnected &&
+                                    rig.editor->mAwaited ==
+                                        decltype(rig.editor->mAwaited)::Checksums;
+               },
+               100);
+}
+
+// What is asked on the action's path, after the busy check before the
+// chooser, and what the pedal and the editor hold for it to be asked.
+enum class Question {
+    None,            // the meanwhile runs inside the chooser
+    NotSaved,        // the preset import's, the panel edited
+    OverwritePlayed, // the preset import's, its image replacing the IR the preset plays
+    ReplaceHeld,     // an IR import's, its image replacing one the pedal holds
+    RestoreOverwrite // the restore's, before its chooser
+};
+
+const char* QuestionText(Question question) {
+    switch (question) {
+    case Question::NotSaved:
+        return "Current Preset not saved. \nContinue without saving?";
+    case Question::OverwritePlayed:
+        return "This operation will overwrite the currently selected User IR. \nContinue "
+               "without saving?";
+    case Question::ReplaceHeld:
+        return "This file's impulse response goes to User IR ";
+    case Question::RestoreOverwrite:
+        return "This operation will overwrite the current Presets!\nAre you sure to continue?";
+    case Question::None:
+        break;
+    }
+    return "";
+}
+
+// The current preset plays user IR 0 on A, which holds an image.
+constexpr int kPlayedIR = 0;
+
+devsim::SimState PedalFor(Question question) {
+    devsim::SimState state = devsim::FactoryState();
+    if (question == Question::OverwritePlayed) {
+        state.userIRs[kPlayedIR] = devsim::SyntheticFactoryIR(2);
+        PlayIR(state, state.currentSlot, true, kPlayedIR, "Own Cab");
+    }
+    return state;
+}
+
+// Once connected: the user IR the import goes to holds an image, or the
+// played IR reached the library an export takes it from.
+bool Prepare(DeviceRig& rig, Action action, Question question) {
+    switch (question) {
+    case Question::OverwritePlayed:
+        return rig.RunUntil(
+            [&] { return FileExists(rig.home.UserIRFolder() + omnar::SlotFileName(kPlayedIR)); },
+            100);
+    case Question::ReplaceHeld: {
+        // The slot's IR n + 128, or the list's row 5 on the bank of the IR it plays.
+        const int played = std::clamp(rig.editor->mUserIRNumberB, 0, 255);
+        const int n =
+            action == Action::SlotImport ? rig.editor->mPresetNumber + 128 : played / 32 * 32 + 5;
+        rig.pedal.MutableState().userIRs[std::size_t(n)] = devsim::SyntheticFactoryIR(3);
+        return true;
+    }
+    case Question::None:
+    case Question::NotSaved:
+    case Question::RestoreOverwrite:
+        break;
+    }
+    return true;
+}
+
+// The pedal is unplugged and plugged in again while the chooser, or the
+// question, stands; the file is chosen or the question agreed to
+// (answered), or the chooser or the question cancelled. The run ends once
+// the connection's exchange and every deadline are over.
+ChooserRun RunThroughWait(Action action, Question question, Meanwhile meanwhile, bool answered) {
     ChooserRun run;
-    DeviceRig rig;
+    DeviceRig rig(true, PedalFor(question));
     if (!rig.Connect())
         return run;
+    if (!Prepare(rig, action, question))
+        return run;
     const std::string file = FileFor(rig, action);
+    // Edited once the export saved the preset.
+    if (question == Question::NotSaved)
+        rig.EditParam(0);
     rig.editor->Panel().fileDialogAnswers.clear();
-    if (answered)
+    if (answered || question != Question::None)
         rig.editor->Panel().fileDialogAnswers.push_back(file);
     if (meanwhile == Meanwhile::SyncStarts)
         rig.pedal.MutableState().presets[3][2] = 'X';
     const Library before = Snapshot(rig.home.Folder() + "/OmnarControl");
     const std::size_t from = rig.sent.size();
     std::size_t boxesFrom = 0;
-    rig.WhileNextChooserStands([&] {
-        // The checksums are held: found, the pedal is asked for them.
-        if (meanwhile == Meanwhile::PedalFound) {
-            const std::string rule =
-                "hold:55:" + std::to_string(rig.SentWithCommand(0x0555).size() + 2);
-            rig.pedal.AddFault(*devsim::ParseFaultRule(rule).rule);
-        }
-        rig.host.portLost = true;
-        run.reached = rig.RunUntil([&] { return !rig.editor->mConnected; }, 20) &&
-                      rig.RunUntil(
-                          [&] {
-                              return meanwhile == Meanwhile::SyncStarts
-                                         ? rig.editor->mSlotSyncActive
-                                         : rig.editor->mConnected &&
-                                               rig.editor->mAwaited ==
-                                                   decltype(rig.editor->mAwaited)::Checksums;
-                          },
-                          100);
+    bool stood = false;
+    const auto whileItStands = [&] {
+        run.reached = LetASyncStart(rig, meanwhile);
         boxesFrom = rig.MessageBoxes().size();
-    });
+        stood = true;
+    };
+    if (question == Question::None) {
+        rig.WhileNextChooserStands(whileItStands);
+    } else {
+        rig.editor->Panel().whileNextBoxStands = [&] {
+            const Boxes asked = rig.MessageBoxes();
+            const bool meant = !asked.empty() && asked.back().starts_with(QuestionText(question));
+            whileItStands();
+            run.reached = run.reached && meant;
+            if (!answered)
+                rig.editor->Panel().messageBoxAnswers.push_front(vx::ui::EMsgBoxResult::Cancel);
+        };
+    }
     Start(rig, action);
+    // An IR import's questions come once the pedal said who answers.
+    rig.RunUntil([&] { return stood; }, 100);
     rig.pedal.Release();
     rig.RunUntil(
         [&] {
@@ -147,6 +239,10 @@ ChooserRun RunThroughChooser(Action action, Meanwhile meanwhile, bool answered) 
     return run;
 }
 
+ChooserRun RunThroughChooser(Action action, Meanwhile meanwhile, bool answered) {
+    return RunThroughWait(action, Question::None, meanwhile, answered);
+}
+
 std::string Refused(Action action) {
     switch (action) {
     case Action::PresetImport:
@@ -162,6 +258,23 @@ std::string Refused(Action action) {
         return "The firmware was not updated";
     }
     return {};
+}
+
+// The action refused in the busy box's words, before it sent or wrote
+// anything: the run sends what it sends with the wait cancelled.
+void ExpectRefused(Action action, const ChooserRun& chosen, const ChooserRun& cancelled) {
+    Boxes expected{Refused(action) + ": the pedal is busy loading presets into the local library."};
+    expected.insert(expected.end(), cancelled.boxes.begin(), cancelled.boxes.end());
+    EXPECT_EQ(chosen.boxes, expected);
+    const auto differ = std::mismatch(chosen.sent.begin(), chosen.sent.end(),
+                                      cancelled.sent.begin(), cancelled.sent.end());
+    EXPECT_TRUE(differ.first == chosen.sent.end() && differ.second == cancelled.sent.end())
+        << "sent " << chosen.sent.size() << " messages, cancelled " << cancelled.sent.size()
+        << "; first other: " << (differ.first != chosen.sent.end() ? Hex(*differ.first) : "none")
+        << " for " << (differ.second != cancelled.sent.end() ? Hex(*differ.second) : "none");
+    EXPECT_FALSE(chosen.backupWritten) << "the backup was written";
+    for (const std::string& wrong : chosen.unverified)
+        ADD_FAILURE() << wrong;
 }
 
 // The busy check came before the chooser only, and the main loop goes on
@@ -192,21 +305,39 @@ TEST(BusyChooser, AnActionChosenWhileASyncStartedIsRefusedOnceTheChooserReturns)
             const ChooserRun chosen = RunThroughChooser(c.action, meanwhile, true);
             ASSERT_TRUE(cancelled.reached && chosen.reached)
                 << "the chooser's wait did not get there";
+            ExpectRefused(c.action, chosen, cancelled);
+        }
+    }
+}
 
-            Boxes expected{Refused(c.action) +
-                           ": the pedal is busy loading presets into the local library."};
-            expected.insert(expected.end(), cancelled.boxes.begin(), cancelled.boxes.end());
-            EXPECT_EQ(chosen.boxes, expected);
-            const auto differ = std::mismatch(chosen.sent.begin(), chosen.sent.end(),
-                                              cancelled.sent.begin(), cancelled.sent.end());
-            EXPECT_TRUE(differ.first == chosen.sent.end() && differ.second == cancelled.sent.end())
-                << "sent " << chosen.sent.size() << " messages, cancelled " << cancelled.sent.size()
-                << "; first other: "
-                << (differ.first != chosen.sent.end() ? Hex(*differ.first) : "none") << " for "
-                << (differ.second != cancelled.sent.end() ? Hex(*differ.second) : "none");
-            EXPECT_FALSE(chosen.backupWritten) << "the backup was written";
-            for (const std::string& wrong : chosen.unverified)
-                ADD_FAILURE() << wrong;
+// A question on the action's path is as modal as its chooser: the main
+// loop runs the transfer timer under it, so a sync may start there too. Once
+// agreed to, the pedal is asked again, and the action sends and writes
+// nothing while the sync goes on.
+TEST(BusyChooser, AnActionAgreedToWhileASyncStartedIsRefusedOnceTheQuestionReturns) {
+    struct Case {
+        const char* what;
+        Action action;
+        Question question;
+    };
+    const Case cases[] = {
+        {"preset import, not saved", Action::PresetImport, Question::NotSaved},
+        {"preset import, played IR overwritten", Action::PresetImport, Question::OverwritePlayed},
+        {"slot 8 IMPORT, held IR replaced", Action::SlotImport, Question::ReplaceHeld},
+        {"list import, held IR replaced", Action::ListImport, Question::ReplaceHeld},
+        // Asked before its chooser: the check after the chooser covers it.
+        {"restore", Action::Restore, Question::RestoreOverwrite},
+    };
+    for (const Case& c : cases) {
+        for (const Meanwhile meanwhile : {Meanwhile::PedalFound, Meanwhile::SyncStarts}) {
+            SCOPED_TRACE(std::string(c.what) + (meanwhile == Meanwhile::PedalFound
+                                                    ? ", the pedal found"
+                                                    : ", a sync started"));
+            const ChooserRun cancelled = RunThroughWait(c.action, c.question, meanwhile, false);
+            const ChooserRun agreed = RunThroughWait(c.action, c.question, meanwhile, true);
+            ASSERT_TRUE(cancelled.reached && agreed.reached)
+                << "the question's wait did not get there";
+            ExpectRefused(c.action, agreed, cancelled);
         }
     }
 }
