@@ -4,6 +4,7 @@
 #include "toolkit/ICanvas.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 using namespace omnar::panel_reach;
@@ -33,6 +34,11 @@ void OmnarControl::EndImportChain(bool taken) {
     const std::optional<PanelBeforeImport> before = std::exchange(mPanelBeforeImport, std::nullopt);
     if (taken || !before)
         return;
+    if (before->wholeSent) {
+        ShowPlayedIRRow(true);
+        ShowPlayedIRRow(false);
+        return;
+    }
     ApplyImportedValues(before->values);
     mUserIRNumberA = before->irNumberA;
     mUserIRNumberB = before->irNumberB;
@@ -41,6 +47,9 @@ void OmnarControl::EndImportChain(bool taken) {
     SetControlText(kPresetNameTag, before->name.c_str());
     SetControlText(kIRNameATag, before->rowA.c_str());
     SetControlText(kIRNameBTag, before->rowB.c_str());
+    for (const bool slotA : {true, false})
+        if (before->irChanged[slotA ? 0 : 1])
+            ShowPlayedIRRow(slotA);
     // An image the pedal took is what its number now plays.
     for (const int n : before->takenIRs)
         ShowAcceptedIRName(n);
@@ -59,6 +68,11 @@ void OmnarControl::KeepEditBufferValue(int index, int value) {
         return;
     int& kept = mPanelBeforeImport->values[std::size_t(index)];
     mPanelBeforeImport->edited = mPanelBeforeImport->edited || kept != value;
+    if (kept != value)
+        for (const auto& [slot, on, high, low] :
+             {std::tuple{0, kIROnA, 53, 54}, std::tuple{1, kIROnB, 55, 56}})
+            if (index == on || index == high || index == low)
+                mPanelBeforeImport->irChanged[std::size_t(slot)] = true;
     kept = value;
 }
 
@@ -70,6 +84,27 @@ void OmnarControl::KeepSentValue(int deviceParamId, int value) {
 
 void OmnarControl::LetKeptPanelGo() {
     mPanelBeforeImport.reset();
+}
+
+void OmnarControl::KeepOnlyIRRows() {
+    if (mPanelBeforeImport)
+        mPanelBeforeImport->wholeSent = true;
+}
+
+void OmnarControl::ShowPlayedIRRow(bool slotA) {
+    const int number = ParamInt(slotA ? 53 : 55) * 128 + ParamInt(slotA ? 54 : 56);
+    (slotA ? mUserIRNumberA : mUserIRNumberB) = number;
+    const int tag = slotA ? kIRNameATag : kIRNameBTag;
+    if (ParamInt(slotA ? kIROnA : kIROnB) < 1) {
+        SetControlText(tag, mFactoryIRNames[slotA ? 7 : 8].c_str());
+        return;
+    }
+    // An upload the pedal refused was never learnt: its IR keeps the old name.
+    const std::string name = SlotIRName(number, IRNumberName(number));
+    Name& shown = slotA ? mUserIRNameA : mUserIRNameB;
+    shown.fill(0);
+    std::copy_n(name.begin(), std::min(name.size(), shown.size() - 1), shown.begin());
+    SetControlText(tag, shown.data());
 }
 
 void OmnarControl::SendImportedPreset() {

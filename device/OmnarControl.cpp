@@ -116,7 +116,7 @@ bool OmnarControl::Send(const omnar::DeviceMessage& message) {
     } else if (command == kEditBufferCommand) {
         mLastParamSent = {};
         mRefusalWindow.Open(omnar::kReplyWindowTicks);
-        LetKeptPanelGo();
+        KeepOnlyIRRows();
     } else if (command == kFactoryResetCommand) {
         mWriteWindow.Open(omnar::kResetConfirmTicks);
         mUnconfirmedWrite = "the factory reset";

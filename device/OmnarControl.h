@@ -440,6 +440,12 @@ private:
         int irNumberA = 0, irNumberB = 0;
         bool edited = false;
         std::vector<int> takenIRs; // the import's images the pedal took before the chain broke
+        // An IR assignment of slot A or B reached the edit buffer: its row is
+        // named again from the number kept.
+        std::array<bool, 2> irChanged{};
+        // The panel went whole to the edit buffer: only its IR rows, which
+        // name the file's images, may name what the pedal's IRs do not hold.
+        bool wholeSent = false;
     };
     PanelBeforeImport PanelNow() const;
     // The import's chain ends; unless the pedal took it all, the panel shows
@@ -447,11 +453,15 @@ private:
     void EndImportChain(bool taken);
     // What reaches the pedal's edit buffer while the chain is open stays
     // there whatever becomes of the import: a value (sent by the panel, or
-    // the pedal's own) goes into the kept panel, and a whole preset (sent,
-    // or the pedal's current one received) leaves nothing to put back.
+    // the pedal's own) goes into the kept panel, the pedal's current preset
+    // received leaves nothing to put back, and the panel sent whole leaves
+    // only its IR rows to name what the pedal's IRs hold.
     void KeepEditBufferValue(int index, int value);
     void KeepSentValue(int deviceParamId, int value);
     void LetKeptPanelGo();
+    void KeepOnlyIRRows();
+    // The slot's row names the IR its values play, as the pedal holds it.
+    void ShowPlayedIRRow(bool slotA);
     // The imported preset's write, the panel kept until the pedal had its
     // chance to refuse it (its edit buffer then stays as it was).
     void SendImportedPreset();

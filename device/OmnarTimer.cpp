@@ -366,8 +366,10 @@ bool OmnarControl::RunIRUploadStep() {
         return true;
     }
     if (mTransferPos == 0) {
-        Send(
-            omnar::BuildIRDumpFirst(mIRUploadSlot, mTransferSize, Slice(mTransferBuffer, 0, part)));
+        // The number the image was staged for: a row clicked in the IR list
+        // meanwhile moves mIRUploadSlot, the list's highlight.
+        Send(omnar::BuildIRDumpFirst(mStagedIRNumber, mTransferSize,
+                                     Slice(mTransferBuffer, 0, part)));
         mTransferPos = part;
         mTransferRemaining = mTransferSize - part;
         mIRUploadSending = false;

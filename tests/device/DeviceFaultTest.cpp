@@ -217,17 +217,6 @@ TEST(DeviceFaults, EachTransferMeetsEachFaultWithItsMessageAndItsLibraryIntact) 
     }
 }
 
-// Row `row` (0..15) of the left column of the slot's IR list.
-void ListGesture(DeviceRig& rig, int row, bool doubleClick) {
-    vx::ui::IInvisibleSelectControl3& area = *rig.editor->mCustomIRSelectLeft;
-    const vx::ui::IRECT& r = area.GetRECT();
-    const float y = r.T + (float(row) + 0.5f) * r.H() / 16.f;
-    if (doubleClick)
-        area.OnMouseDoubleClick(r.MW(), y, {});
-    else
-        area.OnMouseDown(r.MW(), y, {});
-}
-
 constexpr int kPresetOfOwnIRs = 15;
 
 // Preset 15, selected, plays user IR `played` in slot 7 or 8, fetched into

@@ -1,5 +1,6 @@
 #include "tests/device/DeviceRig.h"
 
+#include "controls/IInvisibleSelectControl.h"
 #include "framework/Timer.h"
 #include "tests/support/SlotFileName.h"
 
@@ -206,6 +207,16 @@ void PlayIR(devsim::SimState& state, int slot, bool a, int n, const std::string&
     std::copy(field.begin(), field.end(), preset.begin() + (a ? 192 : 224));
     if (state.currentSlot == slot)
         state.editBuffer = preset;
+}
+
+void ListGesture(DeviceRig& rig, int row, bool doubleClick) {
+    vx::ui::IInvisibleSelectControl3& area = *rig.editor->mCustomIRSelectLeft;
+    const vx::ui::IRECT& r = area.GetRECT();
+    const float y = r.T + (float(row) + 0.5f) * r.H() / 16.f;
+    if (doubleClick)
+        area.OnMouseDoubleClick(r.MW(), y, {});
+    else
+        area.OnMouseDown(r.MW(), y, {});
 }
 
 Library Snapshot(const std::string& folder) {

@@ -146,6 +146,10 @@ private:
 // B (41, 55, 56) under that name; so does the edit buffer when it is current.
 void PlayIR(devsim::SimState& state, int slot, bool a, int n, const std::string& name);
 
+// A click (or double click) on row `row` (0..15) of the left column of the
+// slot's IR list.
+void ListGesture(DeviceRig& rig, int row, bool doubleClick);
+
 // Every regular file under a folder with its bytes, by path.
 using Library = std::map<std::string, Bytes>;
 Library Snapshot(const std::string& folder);

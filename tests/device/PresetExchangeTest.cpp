@@ -578,9 +578,11 @@ TEST(PresetExchange, AFileWithoutTheImageKeepsThePedalsIRName) {
 // carries an unsaved edit; the file's images go to its own IRs A and B. What
 // reached the edit buffer while the upload went (a knob the player turned,
 // a knob or a preset the pedal changed to on its own, which plays that IR
-// too) stays on the panel, as it stays in the pedal.
+// too, an IR the player assigned to slot 7 from its list, the preset's name
+// edited, which sends the whole panel) stays on the panel, as it stays in the
+// pedal, and the IR rows name what the pedal's IRs hold.
 TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
-    enum class Meanwhile { Nothing, KnobTurned, PedalPreset, PedalKnob };
+    enum class Meanwhile { Nothing, KnobTurned, PedalPreset, PedalKnob, IRAssigned, NameEdited };
     struct Case {
         std::string what;
         bool twoImages;
@@ -619,10 +621,21 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
     }
     cases.push_back({"a knob turned on the pedal, then the last part of image B refused, A taken",
                      true, 0x66, 2, true, false, false, false, Meanwhile::PedalKnob});
+    for (const auto& [meanwhile, what] :
+         {std::pair{Meanwhile::IRAssigned, "an IR assigned to slot 7"},
+          std::pair{Meanwhile::NameEdited, "the name edited"}}) {
+        for (Case c : {Case{"the first part of image A refused", true, 0x60, 1, false},
+                       Case{"the last part of image B refused, A taken", true, 0x66, 2, true}}) {
+            c.what = std::string(what) + ", then " + c.what;
+            c.meanwhile = meanwhile;
+            cases.push_back(c);
+        }
+    }
     constexpr int kCurrent = 20;
     constexpr int kEdited = 19;
     constexpr int kTurned = 0;
     constexpr int kPedalsPreset = 33;
+    constexpr int kAssigned = 5; // row 5 of the list's first bank
     const devsim::IRImage newA = NamedImage(2, "New Cab A");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -632,12 +645,32 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
         PlayIR(state, kCurrent, true, kCurrent, "Own Cab");
         if (c.meanwhile == Meanwhile::PedalPreset)
             PlayIR(state, kPedalsPreset, true, kCurrent, "Own Cab");
+        const devsim::IRImage other = NamedImage(4, "Other Cab");
+        state.userIRs[kAssigned] = other;
         DeviceRig rig(true, state);
+        WriteFile(UserSlotFile(rig, kAssigned), Bytes(other.begin(), other.end()));
         ASSERT_TRUE(rig.Connect());
         ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->TagText(74) == "Own Cab"; }, 100));
         rig.EditParam(kEdited);
         const std::string rowB = rig.editor->TagText(75);
         const auto& pedal = rig.pedal.State();
+        // The IR number the pedal's edit buffer plays in slot 7 (A) or 8 (B).
+        const auto played = [&](bool a) {
+            const auto* values = pedal.editBuffer.data() + devsim::kPresetValuesOffset;
+            return values[a ? 53 : 55] * 128 + values[a ? 54 : 56];
+        };
+        // What the slot's row is to show: the name of the image the pedal's
+        // IR holds; slot 8 off plays its factory IR, as before the import.
+        const auto playedRow = [&](bool a) -> std::string {
+            if (pedal.editBuffer[devsim::kPresetValuesOffset + (a ? kIROnA : kIROnB)] == 0)
+                return a ? "(factory)" : rowB;
+            const int n = played(a);
+            const auto& image = pedal.userIRs[std::size_t(n)];
+            if (!image)
+                return "Empty Slot " + std::to_string(n % 32 + 1);
+            const std::string name(image->begin() + 4, image->begin() + 36);
+            return name.substr(0, name.find_last_not_of(std::string(" \0", 2)) + 1);
+        };
         // The preset values and the name the panel shows, as a stored preset holds them.
         const auto shown = [&] {
             devsim::PresetImage preset{};
@@ -697,6 +730,23 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
                     << "the knob never reached the pedal";
             } else if (c.meanwhile == Meanwhile::PedalKnob) {
                 rig.pedal.InjectParamValue(kTurned, 100, rig.nowMs);
+            } else if (c.meanwhile == Meanwhile::IRAssigned) {
+                rig.editor->OnIRListButton(7);
+                ListGesture(rig, kAssigned, false);
+                ASSERT_TRUE(rig.RunUntil([&] { return played(true) == kAssigned; }, 50))
+                    << "the IR never reached the pedal";
+            } else if (c.meanwhile == Meanwhile::NameEdited) {
+                dynamic_cast<vx::ui::ITextControl*>(rig.editor->Panel().FindControlByTag(148))
+                    ->SetString("Renamed");
+                rig.editor->OnPresetNameEdited();
+                ASSERT_TRUE(rig.RunUntil(
+                    [&] {
+                        return std::equal(pedal.editBuffer.begin() + devsim::kPresetNameOffset,
+                                          pedal.editBuffer.begin() + devsim::kPresetNameOffset + 32,
+                                          devsim::TextField("Renamed").begin());
+                    },
+                    50))
+                    << "the name never reached the pedal";
             } else {
                 rig.pedal.InjectPresetChange(kPedalsPreset, rig.nowMs);
             }
@@ -735,7 +785,9 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
         rig.Steps(5);
 
         if (!c.writeRefused)
-            EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
+            EXPECT_EQ(rig.SentWithCommand(0x0520, from).size(),
+                      c.meanwhile == Meanwhile::NameEdited ? 1u : 0u)
+                << "the preset was sent";
         // The gain is the editor's own; the name and samples tell the image.
         const devsim::IRImage heldA = c.aReplaced ? newA : NamedImage(1, "Own Cab");
         EXPECT_TRUE(
@@ -743,9 +795,19 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
             << "IR " << kCurrent << " holds another image";
         EXPECT_EQ(panelDiffers(pedal.editBuffer), std::vector<std::string>{})
             << "the panel shows what the pedal's edit buffer does not hold";
-        EXPECT_EQ(rig.editor->TagText(74), c.aReplaced ? "New Cab A" : "Own Cab")
-            << "the row names another IR than the pedal's";
-        EXPECT_EQ(rig.editor->TagText(75), rowB);
+        if (c.meanwhile != Meanwhile::IRAssigned && c.meanwhile != Meanwhile::NameEdited) {
+            EXPECT_EQ(rig.editor->TagText(74), c.aReplaced ? "New Cab A" : "Own Cab")
+                << "the row names another IR than the pedal's";
+            EXPECT_EQ(rig.editor->TagText(75), rowB);
+        }
+        EXPECT_EQ(rig.editor->mUserIRNumberA, played(true));
+        EXPECT_EQ(rig.editor->TagText(74), playedRow(true)) << "row A names another IR";
+        EXPECT_EQ(rig.editor->mUserIRNameA.data(), playedRow(true));
+        if (pedal.editBuffer[devsim::kPresetValuesOffset + kIROnB] != 0) {
+            EXPECT_EQ(rig.editor->mUserIRNumberB, played(false));
+            EXPECT_EQ(rig.editor->mUserIRNameB.data(), playedRow(false));
+        }
+        EXPECT_EQ(rig.editor->TagText(75), playedRow(false)) << "row B names another IR";
 
         const devsim::PresetImage beforeSave = shown();
         rig.editor->mStorePending = true;
