@@ -77,6 +77,8 @@ void OmnarControl::KeepEditBufferValue(int index, int value) {
 }
 
 void OmnarControl::KeepSentValue(int deviceParamId, int value) {
+    if (!mPanelBeforeImport)
+        return;
     for (int i = 0; i < omnar::kPresetValueCount; ++i)
         if (mDeviceParamIds[std::size_t(i)] == deviceParamId)
             KeepEditBufferValue(i, value);

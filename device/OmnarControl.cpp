@@ -136,12 +136,13 @@ bool OmnarControl::Send(const omnar::DeviceMessage& message) {
     if (store && view.data[8] < mStoreReplyDue.size())
         mStoreReplyDue[view.data[8]] = true;
     // A store, a select and a dump request are each answered by one dump of the slot.
-    const int dumped =
-        store ? view.data[8]
-        : view.size > 7 && (command == kPresetSelectCommand || command == kPresetDumpRequestCommand)
-            ? view.data[7]
-            : -1;
-    if (dumped >= 0 && std::size_t(dumped) < mDumpsAskedFor.size())
-        ++mDumpsAskedFor[std::size_t(dumped)];
+    std::size_t dumped = mDumpsAskedFor.size();
+    if (store)
+        dumped = view.data[8];
+    else if (view.size > 7 &&
+             (command == kPresetSelectCommand || command == kPresetDumpRequestCommand))
+        dumped = view.data[7];
+    if (dumped < mDumpsAskedFor.size())
+        ++mDumpsAskedFor[dumped];
     return true;
 }
