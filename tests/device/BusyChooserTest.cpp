@@ -73,9 +73,7 @@ void Start(DeviceRig& rig, Action action) {
     case Action::ListImport: {
         rig.editor->OnIRListButton(8);
         rig.Steps(2);
-        vx::ui::IInvisibleSelectControl3& area = *rig.editor->mCustomIRSelectLeft;
-        const vx::ui::IRECT& r = area.GetRECT();
-        area.OnMouseDoubleClick(r.MW(), r.T + 5.5f * r.H() / 16.f, {});
+        ListGesture(rig, 5, true);
         break;
     }
     case Action::Backup:

@@ -325,9 +325,7 @@ TEST(DeviceLink, APedalExchangedOnThePortsIsAskedWhatItsIRsHold) {
     const std::size_t from = rig.sent.size();
     rig.OfferWav("Friend Cab");
     // Row 8 of the left column of bank 1: IR 40.
-    vx::ui::IInvisibleSelectControl3& area = *rig.editor->mCustomIRSelectLeft;
-    const vx::ui::IRECT& r = area.GetRECT();
-    area.OnMouseDoubleClick(r.MW(), r.T + 8.5f * r.H() / 16.f, {});
+    ListGesture(rig, 8, true);
     EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60)) << "no question";
     rig.Steps(50);
     const auto boxes = rig.MessageBoxes();

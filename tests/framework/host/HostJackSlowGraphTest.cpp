@@ -145,8 +145,10 @@ TEST_P(SlowGraph, APedalBehindItIsAskedAndFoundOnceItIsNormal) {
     const auto normal = Clock::now();
     const bool connected = RunUntil(30s, [&] { return Editor().mConnected; });
     const auto connectedAfter = Clock::now() - normal;
-    // Past the end, for a second line of either kind to show.
-    RunUntil(3s, [] { return false; });
+    // The stall's end said, when it was, and the audio running: no line of
+    // this graph is left to come.
+    const bool settled =
+        RunUntil(30s, [&] { return !mHost->JackStalls() && mHost->FramesProcessed() > 0; });
     const std::string said = testing::internal::GetCapturedStderr();
 
     EXPECT_TRUE(asked) << "the pedal was not asked within 45 s of a slow graph:\n" << said;
@@ -159,9 +161,7 @@ TEST_P(SlowGraph, APedalBehindItIsAskedAndFoundOnceItIsNormal) {
     EXPECT_LE(LinesSaid(said, std::string("OmnarControl: ") + StandaloneHost::kJackStallMessage),
               saidOnce)
         << said;
-    EXPECT_TRUE(RunUntil(30s, [&] { return mHost->FramesProcessed() > 0; }))
-        << "the audio did not start:\n"
-        << said;
+    EXPECT_TRUE(settled) << "the stall's end was not said, or the audio did not start:\n" << said;
     ASSERT_TRUE(connected) << "the pedal not found within 30 s of a normal graph:\n" << said;
     EXPECT_LE(connectedAfter, kPollPeriod)
         << "found " << std::chrono::duration_cast<std::chrono::milliseconds>(connectedAfter).count()
