@@ -21,9 +21,7 @@ namespace {
 
 // Where a stored preset keeps its values and the names of the IRs it plays.
 constexpr std::size_t kStoredValuesAt = 34;
-// The pedal's names blocks of eight cover user IRs 0..255.
-constexpr int kNamesPerBlock = 8;
-constexpr int kNamedUserIRs = 256;
+constexpr int kNamedUserIRs = omnar::kIRNamesPerBlock * omnar::kFactoryNamesBlock;
 // The pedal's reply deadline, in transfer ticks.
 constexpr int kIRLookupTicks = 30;
 
@@ -149,7 +147,7 @@ void OmnarControl::LookUpIRs(std::vector<int> irs, const char* what, std::functi
     }
     const int n = *unknown;
     // The names blocks cover the list's IRs; past them only a dump tells.
-    const int block = n < kNamedUserIRs ? n / kNamesPerBlock : -1;
+    const int block = n < kNamedUserIRs ? n / omnar::kIRNamesPerBlock : -1;
     mIRLookup = {n, block, 0, what,
                  [this, irs = std::move(irs), what, then = std::move(then)]() mutable {
                      LookUpIRs(std::move(irs), what, std::move(then));

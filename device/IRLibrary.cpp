@@ -31,8 +31,6 @@ constexpr int kIRPage = 4;
 constexpr int kUserIRLabelA = 74;
 constexpr int kUserIRLabelB = 75;
 constexpr int kFactoryLabelFirst = 68;
-constexpr int kUserIRParamA = 40;
-constexpr int kUserIRParamB = 41;
 constexpr int kIRNumberHighB = 55;
 constexpr int kIRNumberLowB = 56;
 
@@ -203,7 +201,7 @@ void OmnarControl::AskAgainForUnsentIR() {
         SendIRDumpRequest(n);
         return;
     }
-    if (n != mUserIRNumberB && ParamInt(kUserIRParamB) > 0)
+    if (n != mUserIRNumberB && ParamInt(kIROnB) > 0)
         FetchMissingIR(mUserIRNumberB);
 }
 
@@ -250,9 +248,9 @@ void OmnarControl::ShowReceivedIRName(int n) {
     if (n < kIRNameCount)
         BuildIRNameList(n);
     const std::string name = IRNumberName(n);
-    if (ParamInt(kUserIRParamA) > 0 && mUserIRNumberA == n)
+    if (ParamInt(kIROnA) > 0 && mUserIRNumberA == n)
         SetControlText(kUserIRLabelA, name.c_str());
-    if (ParamInt(kUserIRParamB) > 0 && mUserIRNumberB == n)
+    if (ParamInt(kIROnB) > 0 && mUserIRNumberB == n)
         SetControlText(kUserIRLabelB, name.c_str());
 }
 
@@ -274,7 +272,7 @@ void OmnarControl::LoadIRPosition(int position) {
         return;
     if (position >= 7) {
         const bool userA = position == 7;
-        if (ParamInt(userA ? kUserIRParamA : kUserIRParamB) > 0) {
+        if (ParamInt(userA ? kIROnA : kIROnB) > 0) {
             const int number = userA ? mUserIRNumberA : mUserIRNumberB;
             if (number >= 0 && number < kIRNumberCount)
                 LoadIRFile(IRNumberPath(number));

@@ -9,12 +9,6 @@
 
 using namespace omnar::panel_reach;
 
-namespace {
-
-constexpr int kIRSelectorParam = 14;
-
-} // namespace
-
 OmnarControl::PanelBeforeImport OmnarControl::PanelNow() const {
     PanelBeforeImport panel{.name = ControlText(kPresetNameTag),
                             .rowA = ControlText(kIRNameATag),

@@ -36,6 +36,7 @@ class ITextControl;
 namespace omnar {
 class DeviceMessage;
 struct ParsedExchange;
+struct ExchangeUploads;
 namespace pages {
 class PageBuilder;
 }
@@ -466,8 +467,9 @@ private:
     // chance to refuse it (its edit buffer then stays as it was).
     void SendImportedPreset();
     // An import's file once every question was answered: the panel takes it
-    // and the pedal its images, then the preset.
-    void ApplyImport(const omnar::ParsedExchange& parsed);
+    // and the pedal its images (`uploads`, which the questions were about),
+    // then the preset.
+    void ApplyImport(const omnar::ParsedExchange& parsed, const omnar::ExchangeUploads& uploads);
     bool UploadImportedImage(std::span<const uint8_t> image, int slot);
     // The name of what user IR n holds on the pedal, as far as the editor
     // knows; nothing when none says it holds an image.

@@ -12,7 +12,8 @@ namespace {
 
 // Preset values that leave the preset-number display alone.
 bool KeepsPresetDisplay(int index) {
-    return index == 14 || index == 40 || index == 41 || index == 57 || index == 60;
+    return index == kIRSelectorParam || index == kIROnA || index == kIROnB || index == 57 ||
+           index == 60;
 }
 
 } // namespace

@@ -24,7 +24,6 @@ constexpr int kDeviceTag = 151;
 constexpr int kVersionTag = 152;
 constexpr int kScrollParam = 79;
 constexpr int kScrollRows = 109;
-constexpr int kIRParam = 14;
 constexpr int kKnobBankIndex = 0x4D;
 constexpr int kStoreDeviceId = 18;
 constexpr int kKnobBankDeviceId = 19;
@@ -33,7 +32,6 @@ constexpr int kNameAt = 10;
 constexpr int kPageDrive = 13;
 constexpr int kPageMidFilter = 11;
 constexpr int kPagePunchFilter = 8;
-constexpr int kFactoryNamesBlock = 32;
 const vx::ui::IColor kRowSelected(255, 100, 255, 255);
 const vx::ui::IColor kRowNormal(150, 100, 255, 255);
 
@@ -315,7 +313,7 @@ void OmnarControl::ApplyReceivedPreset(std::span<const uint8_t> m) {
         SetControlText(tag, name.c_str());
     }
     if (mDeviceValues[kIROnA] > 0 || mDeviceValues[kIROnB] > 0)
-        SelectIRSlot(ParamInt(kIRParam));
+        SelectIRSlot(ParamInt(kIRSelectorParam));
     ApplyDeviceValue(kKnobBankIndex, values[60] != 0 || values[65] != 0 ? 1 : 0);
     mApplyingValues = false;
 }
@@ -463,17 +461,17 @@ void OmnarControl::OnIRNamesReply(std::span<const uint8_t> m) {
     mIRNamesAskedBlock = -1;
     // A block asked for an import's question is no page of the list's.
     const bool forList = std::exchange(mIRLookup.namesBlock, -1) != block;
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < omnar::kIRNamesPerBlock; ++k) {
         std::string name =
             omnar::TrimReceivedName(m.subspan(std::size_t(8 + 32 * k), omnar::kTextFieldSize));
         const bool blank = name == std::string(omnar::kTextFieldSize, ' ');
         // Blocks past the user IRs name the factory ones.
-        if (block < kFactoryNamesBlock)
-            LearnPedalIRName(block * 8 + k, blank ? std::string() : name);
+        if (block < omnar::kFactoryNamesBlock)
+            LearnPedalIRName(block * omnar::kIRNamesPerBlock + k, blank ? std::string() : name);
+        const int rowIndex = (block & 3) * omnar::kIRNamesPerBlock + k;
         if (blank)
-            name = Formatted("Empty Slot %d", (block & 3) * 8 + k + 1);
-        if (vx::ui::ITextControl* row = mIRListRows[std::size_t((block & 3) * 8 + k)];
-            row && forList)
+            name = Formatted("Empty Slot %d", rowIndex + 1);
+        if (vx::ui::ITextControl* row = mIRListRows[std::size_t(rowIndex)]; row && forList)
             row->SetString(name.c_str());
     }
     if (forList && ((block + 1) & 3) != 0)
@@ -546,7 +544,7 @@ void OmnarControl::OnIRPart(std::span<const uint8_t> m) {
     mIRDumpRetriedSlot = -1;
     if (!replaced && SaveReceivedIR(slot))
         ShowReceivedIRName(slot);
-    SelectIRSlot(ParamInt(kIRParam));
+    SelectIRSlot(ParamInt(kIRSelectorParam));
     if (slot != mUserIRNumberB && ParamInt(kIROnB) > 0)
         FetchMissingIR(mUserIRNumberB);
     OnIRLookupAnswer();
@@ -630,7 +628,7 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
         if (!GetGraphics())
             break;
         if (!mImportIRAPending && !mImportIRBPending) {
-            SelectIRSlot(ParamInt(kIRParam));
+            SelectIRSlot(ParamInt(kIRSelectorParam));
             break;
         }
         if (mPanelBeforeImport)
@@ -648,7 +646,7 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
             break;
         }
         mImportIRBPending = false;
-        SelectIRSlot(ParamInt(kIRParam));
+        SelectIRSlot(ParamInt(kIRSelectorParam));
         SendImportedPreset();
         break;
     }

@@ -15,8 +15,10 @@ inline constexpr int kPresetNameTag = pages::tag::kPresetName;
 inline constexpr int kIRNameATag = 74;
 inline constexpr int kIRNameBTag = 75;
 
-// Parameters: the preset numbering's offset and the two IRs' switches.
+// Parameters: the preset numbering's offset, the IR selector and the two
+// user IRs' switches.
 inline constexpr int kPatchOffsetParam = 91;
+inline constexpr int kIRSelectorParam = 14;
 inline constexpr int kIROnA = 40;
 inline constexpr int kIROnB = 41;
 

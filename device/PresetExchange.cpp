@@ -36,6 +36,14 @@ int SlotOf(const std::array<int, omnar::kExchangeValueCount>& v, int high, int l
     return v[std::size_t(high)] * 128 + v[std::size_t(low)];
 }
 
+// Whether position A or B of the values plays a user IR, which only an image
+// replaces; a factory IR overwrites nothing.
+bool PlaysUserIR(const std::array<int, omnar::kExchangeValueCount>& v, bool a) {
+    return v[std::size_t(a ? kIROnA : kIROnB)] >= 1 &&
+           (a ? SlotOf(v, kSlotHighA, kSlotLowA) : SlotOf(v, kSlotHighB, kSlotLowB)) <
+               omnar::kUserIRCount;
+}
+
 // A name as the file holds it, made plain as a typed name.
 std::string PlainName(std::string_view stored) {
     return omnar::PlainNameFromBytes(stored.substr(0, stored.find('\0')), omnar::kExchangeNameSize,
@@ -172,12 +180,9 @@ void OmnarControl::ImportPreset(VxString path) {
         mUserEditing = true;
         return;
     }
-    const bool useA = v[kIROnA] >= 1;
-    const bool useB = v[kIROnB] >= 1;
-    // Only a user IR in use goes up as an image; a factory IR overwrites nothing.
-    const bool imageA = useA && SlotOf(v, kSlotHighA, kSlotLowA) < omnar::kUserIRCount;
-    const bool imageB = useB && SlotOf(v, kSlotHighB, kSlotLowB) < omnar::kUserIRCount;
-    const omnar::ExchangeUploads uploads = omnar::ImportUploads(parsed.contents, imageA, imageB);
+    // Worked out once: the questions are about the images the import sends.
+    const omnar::ExchangeUploads uploads =
+        omnar::ImportUploads(parsed.contents, PlaysUserIR(v, true), PlaysUserIR(v, false));
     const int uploadA = uploads.a ? SlotOf(v, kSlotHighA, kSlotLowA) : -1;
     const int uploadB = uploads.b ? SlotOf(v, kSlotHighB, kSlotLowB) : -1;
     mUserEditing = true;
@@ -185,7 +190,7 @@ void OmnarControl::ImportPreset(VxString path) {
     if (mPresetEdited &&
         !ImportAgreed("Current Preset not saved. \nContinue without saving?", "preset"))
         return;
-    WhenIRsKnown({uploadA, uploadB}, "preset", [this, file, parsed, uploadA, uploadB] {
+    WhenIRsKnown({uploadA, uploadB}, "preset", [this, file, parsed, uploads, uploadA, uploadB] {
         // The overwrite question is about an IR the current preset plays
         // that the file's image replaces, unless the pedal said it is empty.
         const auto replacesPlayed = [this](int n) {
@@ -200,12 +205,13 @@ void OmnarControl::ImportPreset(VxString path) {
                                           "User IR. \nContinue without saving?",
                                           "preset")) &&
             ConfirmReplacedIRs(uploadA, uploadB, askedFor, "preset"))
-            ApplyImport(parsed);
+            ApplyImport(parsed, uploads);
         mUserEditing = true;
     });
 }
 
-void OmnarControl::ApplyImport(const omnar::ParsedExchange& parsed) {
+void OmnarControl::ApplyImport(const omnar::ParsedExchange& parsed,
+                               const omnar::ExchangeUploads& uploads) {
     // The last import's write, still unrefused, was taken.
     if (mImportWriteOpen)
         EndImportChain(true);
@@ -213,9 +219,6 @@ void OmnarControl::ApplyImport(const omnar::ParsedExchange& parsed) {
     const auto& v = c.values;
     const bool useA = v[kIROnA] >= 1;
     const bool useB = v[kIROnB] >= 1;
-    const bool imageA = useA && SlotOf(v, kSlotHighA, kSlotLowA) < omnar::kUserIRCount;
-    const bool imageB = useB && SlotOf(v, kSlotHighB, kSlotLowB) < omnar::kUserIRCount;
-    const omnar::ExchangeUploads uploads = omnar::ImportUploads(c, imageA, imageB);
     const int slotA = SlotOf(v, kSlotHighA, kSlotLowA);
     const int slotB = SlotOf(v, kSlotHighB, kSlotLowB);
     // A user IR the file does not carry plays what the pedal holds under its
@@ -229,8 +232,8 @@ void OmnarControl::ApplyImport(const omnar::ParsedExchange& parsed) {
         const std::string name = PlainName(field);
         return carried && !name.empty() ? name : SlotIRName(slot, name);
     };
-    const auto keptNameA = pedalName(imageA, uploads.a.has_value(), slotA);
-    const auto keptNameB = pedalName(imageB, uploads.b.has_value(), slotB);
+    const auto keptNameA = pedalName(PlaysUserIR(v, true), uploads.a.has_value(), slotA);
+    const auto keptNameB = pedalName(PlaysUserIR(v, false), uploads.b.has_value(), slotB);
     PanelBeforeImport before = PanelNow();
     ApplyImportedValues(v);
     mPresetEdited = true;

@@ -20,6 +20,10 @@ inline constexpr int kPresetNameReplySize = 42;
 // IR numbers the pedal holds: user IRs 0..383, factory IRs 384..391.
 inline constexpr int kUserIRCount = 384;
 inline constexpr int kIRNumberCount = 392;
+// An IR names reply names eight IRs: blocks 0..31 the user IRs 0..255, the
+// blocks from 32 on the factory IRs.
+inline constexpr int kIRNamesPerBlock = 8;
+inline constexpr int kFactoryNamesBlock = 32;
 
 // F0 00 51 21, a group, a known device command, 7-bit body, F7, and the
 // length the protocol gives that command.

@@ -3,6 +3,7 @@
 
 #include "controls/ITextControl.h"
 #include "device/OmnarControl.h"
+#include "device/PanelReach.h"
 #include "pages/GroupOps.h"
 #include "pages/PageNames.h"
 #include "toolkit/ICanvas.h"
@@ -11,11 +12,13 @@
 #include <cstdio>
 
 using namespace omnar::pages;
+using omnar::panel_reach::kIROnA;
+using omnar::panel_reach::kIROnB;
+using omnar::panel_reach::kPatchOffsetParam;
 
 namespace {
 
 constexpr const char* kPresetExtension = "z3p";
-constexpr int kPatchOffsetParam = 91;
 constexpr int kStoreDeviceParam = 18;
 constexpr int kKnobBankDeviceParam = 19;
 constexpr int kRepeatDelay = -20;
@@ -23,8 +26,6 @@ constexpr int kPresetCount = 128;
 constexpr int kCustomIRBankParam = 86;
 constexpr int kCustomIRBanks = 8; // "Factory Bank" is the ninth value
 constexpr int kIRsPerBank = 32;
-constexpr int kIRModeSlot7Param = 40;
-constexpr int kIRModeSlot8Param = 41;
 const vx::ui::IColor kPresetNumberColour(255, 0, 255, 255);
 
 // The folder of the last preset file and the preset's name: a "/" in the name
@@ -92,8 +93,8 @@ void OmnarControl::OnIRImportButton(int slot) {
     const bool slot7 = slot == 7;
     const int n = mPresetNumber + (slot7 ? 0 : 128);
     // The IR the slot plays and shows is the one the player means to replace.
-    const bool shown = ParamInt(slot7 ? kIRModeSlot7Param : kIRModeSlot8Param) > 0 &&
-                       (slot7 ? mUserIRNumberA : mUserIRNumberB) == n;
+    const bool shown =
+        ParamInt(slot7 ? kIROnA : kIROnB) > 0 && (slot7 ? mUserIRNumberA : mUserIRNumberB) == n;
     UploadWavWhenAgreed(n, !shown, [this, slot7, n] {
         mUserIRFocusA = slot7;
         mUserIRFocusB = !slot7;

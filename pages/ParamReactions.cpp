@@ -15,13 +15,13 @@
 #include <cstdio>
 
 using namespace omnar::pages;
+using omnar::panel_reach::kIROnA;
+using omnar::panel_reach::kIROnB;
+using omnar::panel_reach::kIRSelectorParam;
 using omnar::panel_reach::kPatchOffsetParam;
 
 namespace {
 
-constexpr int kIRSelectorParam = 14;
-constexpr int kIRModeSlot7Param = 40;
-constexpr int kIRModeSlot8Param = 41;
 constexpr int kIRMsbSlot7Param = 53;
 constexpr int kIRMsbSlot8Param = 55;
 constexpr int kScrollParam = 79;
@@ -71,8 +71,8 @@ void OmnarControl::ReactToParamChange(int index, int v) {
         }
         SelectIRSlot(v);
         break;
-    case kIRModeSlot7Param:
-    case kIRModeSlot8Param:
+    case kIROnA:
+    case kIROnB:
         OnIRModeChange(index, v);
         break;
     case 54:
@@ -81,8 +81,7 @@ void OmnarControl::ReactToParamChange(int index, int v) {
         const int n = v + 128 * ParamInt(slot7 ? kIRMsbSlot7Param : kIRMsbSlot8Param);
         (slot7 ? mUserIRNumberA : mUserIRNumberB) = n;
         const bool editing = slot7 ? mUserIRFocusA : mUserIRFocusB;
-        if (editing && ParamInt(slot7 ? kIRModeSlot7Param : kIRModeSlot8Param) != 0 &&
-            n < kIRNameCount) {
+        if (editing && ParamInt(slot7 ? kIROnA : kIROnB) != 0 && n < kIRNameCount) {
             BuildIRNameList(n);
             CheckIRRow(n);
         }
@@ -160,7 +159,7 @@ void OmnarControl::ReactToParamChange(int index, int v) {
 }
 
 void OmnarControl::OnIRModeChange(int index, int v) {
-    const bool slot7 = index == kIRModeSlot7Param;
+    const bool slot7 = index == kIROnA;
     if (vx::ui::ICanvas* canvas = GetGraphics()) {
         for (int tag : {slot7 ? tag::kIRKnobSlot7 : tag::kIRKnobSlot8,
                         slot7 ? tag::kIRImportSlot7 : tag::kIRImportSlot8,
