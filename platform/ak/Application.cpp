@@ -193,17 +193,19 @@ bool AtBelievedPointer(GdkEvent* gdkEvent, Application& app) {
     double* y = nullptr;
     double* xRoot = nullptr;
     double* yRoot = nullptr;
-    const bool motion = gdkEvent->type == GDK_MOTION_NOTIFY;
-    if (motion) {
+    using Report = PointerWarps::Report;
+    Report report = Report::Motion;
+    if (gdkEvent->type == GDK_MOTION_NOTIFY) {
         auto& m = gdkEvent->motion;
         x = &m.x, y = &m.y, xRoot = &m.x_root, yRoot = &m.y_root;
     } else if (gdkEvent->type == GDK_BUTTON_PRESS || gdkEvent->type == GDK_BUTTON_RELEASE) {
         auto& b = gdkEvent->button;
         x = &b.x, y = &b.y, xRoot = &b.x_root, yRoot = &b.y_root;
+        report = gdkEvent->type == GDK_BUTTON_PRESS ? Report::Press : Report::Release;
     } else {
         return true;
     }
-    const std::optional<Point> at = app.PointerReported({*xRoot, *yRoot}, motion);
+    const std::optional<Point> at = app.PointerReported({*xRoot, *yRoot}, report);
     if (!at)
         return false;
     *x += at->x - *xRoot;
@@ -341,7 +343,20 @@ Application* Application::Shared() {
     return g_application;
 }
 
-Application::Application() : m_mainLevel(new MainLevel) {}
+namespace {
+
+// Only the X server moves the pointer for a client; under Wayland a warp
+// does nothing at all. Asked by type name: the X11 header's macros break the
+// files compiled with this one.
+bool WarpsLand(GdkDisplay* display) {
+    const GType x11 = g_type_from_name("GdkX11Display");
+    return display && x11 && G_TYPE_CHECK_INSTANCE_TYPE(display, x11);
+}
+
+} // namespace
+
+Application::Application()
+    : m_warps(WarpsLand(gdk_display_get_default())), m_mainLevel(new MainLevel) {}
 
 Application::~Application() {
     gdk_event_handler_set(
@@ -518,7 +533,7 @@ void Application::WarpPointer(Point onScreen) {
     const int y = PixelEdge(onScreen.y);
     m_warps.Warped({double(x), double(y)});
     GdkWindow* dragged = g_currentGdkEvent ? g_currentGdkEvent->any.window : nullptr;
-    if (!m_unfolded && dragged) {
+    if (m_warps.InFlight() && !m_unfolded && dragged) {
         gdk_window_set_event_compression(dragged, FALSE);
         m_unfolded = g_object_ref(dragged);
     }
@@ -526,8 +541,8 @@ void Application::WarpPointer(Point onScreen) {
                     gdk_display_get_default_screen(display), x, y);
 }
 
-std::optional<Point> Application::PointerReported(Point onScreen, bool motion) {
-    const std::optional<Point> at = m_warps.Reported(onScreen, motion);
+std::optional<Point> Application::PointerReported(Point onScreen, PointerWarps::Report report) {
+    const std::optional<Point> at = m_warps.Reported(onScreen, report);
     if (!m_warps.InFlight() && m_unfolded) {
         gdk_window_set_event_compression(GDK_WINDOW(m_unfolded), TRUE);
         g_object_unref(std::exchange(m_unfolded, nullptr));

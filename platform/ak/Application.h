@@ -82,7 +82,8 @@ public:
     // Moves the pointer to a screen point, for the program at once: a motion
     // the window system made before it took the warp is delivered as made
     // from the point. The motion the warp causes is ours, not the user's,
-    // and is not delivered.
+    // and is not delivered. Where the window system moves no pointer for a
+    // client (Wayland) the pointer stays, for the program too.
     void WarpPointer(Point onScreen);
 
     // Queues fn for the main thread, after the current event; first in, first
@@ -98,7 +99,7 @@ public:
     bool InputAllowedFor(const Window* window) const;
     // Where the program has the pointer the window system reports at a
     // screen point, or nothing for the motion one of our warps caused.
-    std::optional<Point> PointerReported(Point onScreen, bool motion);
+    std::optional<Point> PointerReported(Point onScreen, PointerWarps::Report report);
 
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -117,9 +118,10 @@ private:
     bool m_launched = false;
     bool m_active = false;
     PointerWarps m_warps;
-    // While a warp is in flight GDK may not fold the motions of the window
-    // the drag goes to (a GdkWindow, referenced): a user's motion folded into
-    // the warp's would be lost.
+    // While a warp is in flight (until it lands or the button is released)
+    // GDK may not fold the motions of the window the drag goes to (a
+    // GdkWindow, referenced): a user's motion folded into the warp's would be
+    // lost.
     void* m_unfolded = nullptr;
     std::vector<ModalSession*> m_sessions; // innermost last
     struct MainLevel;

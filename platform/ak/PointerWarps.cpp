@@ -5,20 +5,29 @@
 
 namespace ak {
 
+namespace {
+
+bool Near(Point a, Point b) {
+    return std::abs(a.x - b.x) <= 0.5 && std::abs(a.y - b.y) <= 0.5;
+}
+
+} // namespace
+
 void PointerWarps::Warped(Point target) {
+    if (!m_warpsLand)
+        return;
     // A second warp to the target of one still in flight lands where that
     // one put the pointer and moves it no further: kept, it would wait for a
     // motion that never comes.
-    if (m_inFlight.empty() || m_inFlight.back().x != target.x || m_inFlight.back().y != target.y)
+    if (m_inFlight.empty() || !Near(m_inFlight.back(), target))
         m_inFlight.push_back(target);
     m_believed = target;
 }
 
-std::optional<Point> PointerWarps::Reported(Point onScreen, bool motion) {
-    if (motion) {
-        const auto own = std::find_if(m_inFlight.begin(), m_inFlight.end(), [&](Point target) {
-            return std::abs(onScreen.x - target.x) <= 0.5 && std::abs(onScreen.y - target.y) <= 0.5;
-        });
+std::optional<Point> PointerWarps::Reported(Point onScreen, Report report) {
+    if (report == Report::Motion) {
+        const auto own = std::find_if(m_inFlight.begin(), m_inFlight.end(),
+                                      [&](Point target) { return Near(onScreen, target); });
         if (own != m_inFlight.end()) {
             // Warps land in order: those before it moved nothing.
             m_inFlight.erase(m_inFlight.begin(), own + 1);
@@ -34,7 +43,17 @@ std::optional<Point> PointerWarps::Reported(Point onScreen, bool motion) {
         m_believed = {m_believed.x + onScreen.x - m_reported->x,
                       m_believed.y + onScreen.y - m_reported->y};
     m_reported = onScreen;
-    return m_believed;
+    const Point at = m_believed;
+    if (report == Report::Press)
+        ++m_buttonsHeld;
+    if (report == Report::Release && m_buttonsHeld > 0 && --m_buttonsHeld == 0 &&
+        !m_inFlight.empty()) {
+        // Where a warp still lands, its motion then takes the pointer there
+        // as a move of the user's would.
+        m_inFlight.clear();
+        m_believed = onScreen;
+    }
+    return at;
 }
 
 } // namespace ak

@@ -14,16 +14,25 @@ namespace ak {
 // user's. Screen points throughout.
 class PointerWarps {
 public:
+    // warpsLand: whether the window system moves the pointer when asked.
+    // Some never do (Wayland's): there a warp moves nothing and no motion of
+    // its own comes, so the pointer stays where the window system says.
+    explicit PointerWarps(bool warpsLand = true) : m_warpsLand(warpsLand) {}
+
+    enum class Report { Motion, Press, Release };
+
     void Warped(Point target);
-    // A pointer position the window system reported (motion: it moved
-    // there): where the program has the pointer, or nothing for a warp's own
-    // motion.
-    std::optional<Point> Reported(Point onScreen, bool motion);
-    // Warps whose motion has not come yet. A warp to where the pointer
-    // already stood causes none: it stays here until a motion lands there.
+    // A pointer position the window system reported: where the program has
+    // the pointer, or nothing for a warp's own motion. The last button's
+    // release ends the drag: warps still in flight are dropped, and a
+    // motion onto their targets later is the user's.
+    std::optional<Point> Reported(Point onScreen, Report report);
+    // Warps whose motion has not come yet, until the drag ends.
     bool InFlight() const { return !m_inFlight.empty(); }
 
 private:
+    bool m_warpsLand;
+    int m_buttonsHeld = 0;
     std::deque<Point> m_inFlight;
     std::optional<Point> m_reported; // the window system's last
     Point m_believed;                // the program's, the same while none is in flight
