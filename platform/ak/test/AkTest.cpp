@@ -6,6 +6,7 @@
 #include "platform/ak/Menu.h"
 #include "platform/ak/RunLoop.h"
 
+#include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -330,6 +331,33 @@ bool WaitUntilPointerAt(Point onScreen) {
         return std::abs(x - onScreen.x) < 1 && std::abs(y - onScreen.y) < 1;
     });
     return there && WaitUntilServed();
+}
+
+namespace {
+
+// Runs input on the hand's connection once the program's requests so far
+// have been taken, and waits until the server has taken it too.
+void ByHand(const std::function<void(Display*)>& input) {
+    GdkDisplay* display = gdk_display_get_default();
+    static Display* hand = display ? XOpenDisplay(gdk_display_get_name(display)) : nullptr;
+    if (!hand)
+        return;
+    gdk_display_sync(display);
+    input(hand);
+    XSync(hand, False);
+}
+
+} // namespace
+
+void HandMove(Point onScreen) {
+    ByHand([&](Display* hand) {
+        XTestFakeMotionEvent(hand, -1, int(std::lround(onScreen.x)), int(std::lround(onScreen.y)),
+                             CurrentTime);
+    });
+}
+
+void HandButton(unsigned number, bool down) {
+    ByHand([&](Display* hand) { XTestFakeButtonEvent(hand, number, down, CurrentTime); });
 }
 
 namespace {

@@ -92,6 +92,14 @@ bool WaitUntilSettled(Window& window);
 // event it sent on the way there has been served: a warp has landed.
 bool WaitUntilPointerAt(Point onScreen);
 
+// The user's hand on the real pointer, through the window system's test
+// input on a connection of its own: the program gets it as it gets a
+// mouse's. What the program asked of the window system before (a warp) is
+// taken first; the hand's input is taken by the time the call returns, and
+// reaches the program when its loop next reads the display.
+void HandMove(Point onScreen);
+void HandButton(unsigned number, bool down);
+
 // Runs fn inside GTK's dispatch of an event of the window stamped an hour
 // past the X server's clock. The server ignores requests that carry a time
 // it has not reached, so GTK's asking for the clipboard from fn is refused.

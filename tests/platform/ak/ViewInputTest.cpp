@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -365,6 +366,70 @@ TEST_F(ViewInputTest, AMotionMadeBeforeOurWarpLandedCountsFromWhereTheWarpPutThe
     // 10 up, then 10 up again from where the warp put the pointer; the
     // warp's own motion is no drag.
     EXPECT_EQ(dragsAt, (std::vector<double>{190, 190}));
+}
+
+// A control that hides the pointer while it drags holds it at home: each
+// drag puts it back there.
+struct HoldingView : RecordingView {
+    using RecordingView::RecordingView;
+    void MouseDragged(const ak::Event& e) override {
+        Record(e);
+        ak::test::App()->WarpPointer(GetWindow()->ConvertPointToScreen(home));
+        if (duringFirstDrag)
+            std::exchange(duringFirstDrag, nullptr)();
+    }
+    void MouseMoved(const ak::Event& e) override { Record(e); }
+    Point home;
+    std::function<void()> duringFirstDrag;
+};
+
+// The hand on the real pointer, over a holding view at rest at its home.
+struct HandTest : ViewInputTest {
+    void SetUp() override {
+        ViewInputTest::SetUp();
+        holding = ak::MakeRef<HoldingView>(Rect{{200, 150}, {100, 100}}, "holding", log);
+        holding->home = {250, 200};
+        root->AddSubview(holding.Get());
+        ASSERT_TRUE(ak::test::WaitUntilSettled(*window));
+        home = window->ConvertPointToScreen(holding->home);
+        // From elsewhere in the view, so that a motion comes.
+        ak::test::HandMove({home.x, home.y + 20});
+        ak::test::HandMove(home);
+        ASSERT_TRUE(ak::test::PumpUntil([&] { return MovedLastTo(holding->home); }));
+        log.clear();
+    }
+    void TearDown() override {
+        ak::test::HandButton(1, false);
+        ViewInputTest::TearDown();
+    }
+    bool MovedLastTo(Point inWindow) const {
+        return !log.empty() && log.back().type == EventType::MouseMoved &&
+               log.back().event.locationInWindow == inWindow;
+    }
+    std::vector<double> DragsAt() const {
+        std::vector<double> at;
+        for (const Received& r : log)
+            if (r.type == EventType::LeftMouseDragged)
+                at.push_back(r.event.locationInWindow.y);
+        return at;
+    }
+    ak::Ref<HoldingView> holding;
+    Point home;
+};
+
+// The program is busy in the first drag while its warp lands and the hand
+// moves on: the warp's motion and the hand's wait in the queue together,
+// where GDK would fold them into the hand's.
+TEST_F(HandTest, AMotionQueuedBehindOurWarpsOwnIsNotFoldedIntoIt) {
+    const Point up = {home.x, home.y - 10};
+    holding->duringFirstDrag = [&] { ak::test::HandMove(up); };
+    ak::test::HandButton(1, true);
+    ak::test::HandMove(up);
+    ASSERT_TRUE(ak::test::PumpUntil([&] { return DragsAt().size() == 2; }));
+    ak::test::HandButton(1, false);
+    ASSERT_TRUE(ak::test::WaitUntilServed());
+    // 10 up, then 10 up again from where the warp put the pointer.
+    EXPECT_EQ(DragsAt(), (std::vector<double>{190, 190}));
 }
 
 TEST_F(ViewInputTest, EnteredAndExitedFollowThePointerInDragsToo) {
