@@ -1,5 +1,7 @@
+#include "controls/ITextControl.h"
 #include "device/DeviceMessage.h"
 #include "device/FileReader.h"
+#include "device/IRRowText.h"
 #include "device/IRSlotImage.h"
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
@@ -63,39 +65,68 @@ bool OmnarControl::CurrentPresetPlays(int n) const {
     return PlaysOn(mDeviceValues, kIRPositions[0], n) || PlaysOn(mDeviceValues, kIRPositions[1], n);
 }
 
-// The pedal's words for what user IR n holds, as far as the editor has them:
-// what the pedal said or took in this connection, the image the library
-// keeps, the name the pedal gave the current preset's IR, or the one a stored
-// preset plays it under. Blank: the pedal said it is empty.
-std::optional<std::string> OmnarControl::KnownIRName(int n) {
+// What user IR n holds, as far as the editor has it: what the pedal said or
+// took in this connection, the image the library keeps, the name the pedal
+// gave the current preset's IR, or the one a stored preset plays it under.
+// A blank name says nothing: the pedal gives one to images too.
+std::optional<OmnarControl::HeldIR> OmnarControl::KnownIR(int n) {
     if (n < 0 || n >= kUserIRCount)
-        return std::string();
+        return HeldIR{"", true};
     // Newer than any stored preset's field, which may name an image replaced since.
-    if (const auto& told = mPedalIRNames[std::size_t(n)])
+    if (const auto& told = mPedalIRs[std::size_t(n)])
         return told;
     if (auto kept = LibraryIRName(n))
-        return kept;
+        return HeldIR{*kept};
     // The pedal names an empty IR with blanks.
     for (const auto& [p, reported] :
          {std::pair{kIRPositions[0], &mUserIRNameA}, std::pair{kIRPositions[1], &mUserIRNameB}}) {
         std::string name = omnar::TrimmedName(std::span<const char>(*reported));
         if (PlaysOn(mDeviceValues, p, n) && !name.empty())
-            return name;
+            return HeldIR{name};
     }
     for (int slot = 0; slot < kSlotCount; ++slot)
         if (auto played = NameStoredPresetPlays(slot, n))
-            return played;
+            return HeldIR{*played};
     return std::nullopt;
 }
 
 std::optional<std::string> OmnarControl::HeldIRName(int n) {
-    auto known = KnownIRName(n);
-    return known && !known->empty() ? known : std::nullopt;
+    const auto known = KnownIR(n);
+    if (!known || known->empty)
+        return std::nullopt;
+    return known->name.empty() ? omnar::UnnamedRowText(n) : known->name;
 }
 
-void OmnarControl::LearnPedalIRName(int n, std::string name) {
-    if (n >= 0 && n < kUserIRCount)
-        mPedalIRNames[std::size_t(n)] = std::move(name);
+void OmnarControl::LearnPedalIR(int n, HeldIR held) {
+    if (n < 0 || n >= kUserIRCount)
+        return;
+    mPedalIRs[std::size_t(n)] = std::move(held);
+    ShowIRListRow(n);
+}
+
+void OmnarControl::LearnBlankName(int n) {
+    if (n < 0 || n >= kUserIRCount)
+        return;
+    if (auto& told = mPedalIRs[std::size_t(n)]; told && !told->name.empty())
+        told.reset();
+    ShowIRListRow(n);
+}
+
+std::string OmnarControl::IRListText(int n, const std::string& unread) {
+    const auto& told = n >= 0 && n < kUserIRCount ? mPedalIRs[std::size_t(n)] : std::nullopt;
+    if (!told)
+        return unread;
+    if (told->empty)
+        return omnar::EmptyRowText(n);
+    return told->name.empty() ? omnar::UnnamedRowText(n) : told->name;
+}
+
+// The list's pages past the names blocks' user IRs show the factory IRs.
+void OmnarControl::ShowIRListRow(int n) {
+    if (n < 0 || n >= kNamedUserIRs || mIRListPage != n / 32)
+        return;
+    if (vx::ui::ITextControl* row = mIRListRows[std::size_t(n % 32)])
+        row->SetString(IRListText(n, omnar::NamelessRowText(n)).c_str());
 }
 
 // An image an import uploads replaces what the user IR holds: asked about
@@ -106,13 +137,15 @@ bool OmnarControl::ConfirmReplacedIRs(int a, int b, int askedFor, const char* wh
     for (const int n : {a, b == a ? -1 : b}) {
         if (n < 0 || n == askedFor)
             continue;
-        const auto held = HeldIRName(n);
-        if (!held)
+        const auto held = KnownIR(n);
+        if (!held || held->empty)
             continue;
+        const std::string holds = held->name.empty() ? std::string("an unnamed impulse response")
+                                                     : "\"" + held->name + "\"";
         // Numbered from 1, as the library's files are.
         const std::string text = "This file's impulse response goes to User IR " +
-                                 std::to_string(n + 1) + ", which holds \"" + *held +
-                                 "\". \nReplace it?";
+                                 std::to_string(n + 1) + ", which holds " + holds +
+                                 ". \nReplace it?";
         if (!ImportAgreed(text.c_str(), what))
             return false;
     }
@@ -132,7 +165,7 @@ void OmnarControl::WhenIRsKnown(std::vector<int> irs, const char* what,
 // Without a pedal nothing is uploaded, so nothing is replaced.
 void OmnarControl::LookUpIRs(std::vector<int> irs, const char* what, std::function<void()> then) {
     const auto unknown = std::find_if(irs.begin(), irs.end(), [this](int n) {
-        return n >= 0 && n < kUserIRCount && mConnected && !KnownIRName(n);
+        return n >= 0 && n < kUserIRCount && mConnected && !KnownIR(n);
     });
     if (unknown == irs.end()) {
         then();
@@ -148,7 +181,11 @@ void OmnarControl::LookUpIRs(std::vector<int> irs, const char* what, std::functi
     const int n = *unknown;
     // The names blocks cover the list's IRs; past them only a dump tells.
     const int block = n < kNamedUserIRs ? n / omnar::kIRNamesPerBlock : -1;
-    mIRLookup = {n, block, 0, what,
+    mIRLookup = {n,
+                 block,
+                 block < 0,
+                 0,
+                 what,
                  [this, irs = std::move(irs), what, then = std::move(then)]() mutable {
                      LookUpIRs(std::move(irs), what, std::move(then));
                  }};
@@ -162,8 +199,16 @@ void OmnarControl::LookUpIRs(std::vector<int> irs, const char* what, std::functi
 // questions: they come from the main loop once the tick has ended.
 void OmnarControl::OnIRLookupAnswer() {
     const int n = mIRLookup.number;
-    if (n < 0 || !mPedalIRNames[std::size_t(n)])
+    if (n < 0)
         return;
+    // The names block gave a blank name: the dump says whether an image is there.
+    if (!mPedalIRs[std::size_t(n)]) {
+        if (mIRLookup.namesBlock < 0 && !std::exchange(mIRLookup.dumpAsked, true)) {
+            mIRLookup.ticks = 0;
+            SendIRDumpRequest(n);
+        }
+        return;
+    }
     IRLookup answered = std::exchange(mIRLookup, {});
     mRunOnMainLater([this, alive = std::weak_ptr<int>(mLifeToken), what = answered.what,
                      then = std::move(answered.then)] {

@@ -3,6 +3,7 @@
 #include "device/FileReader.h"
 #include "device/FileRefusal.h"
 #include "device/FileWriter.h"
+#include "device/IRRowText.h"
 #include "device/IRSlotImage.h"
 #include "device/OmnarControl.h"
 #include "device/Packing.h"
@@ -71,12 +72,6 @@ std::optional<omnar::IRImageBytes> ReadIRImage(const std::string& path) {
     return image;
 }
 
-std::string EmptySlotName(int n) {
-    char text[32];
-    std::snprintf(text, sizeof text, "Empty Slot %d", n % 32 + 1);
-    return text;
-}
-
 std::string ImageName(std::span<const uint8_t> image) {
     if (image.size() < omnar::kIRNameOffset + omnar::kIRNameBytes)
         return {};
@@ -94,9 +89,15 @@ std::optional<std::string> KeptUserIRName(int n) {
     return name.empty() ? std::nullopt : std::optional(std::move(name));
 }
 
-// The displayed name of user IR n, or its empty-slot text.
+// The displayed name of user IR n: its image's name in the library, or the
+// list's words for an image kept under a blank name, for the empty image and
+// for an IR the library does not keep.
 std::string UserIRName(int n) {
-    return KeptUserIRName(n).value_or(EmptySlotName(n));
+    const auto image = ReadIRImage(UserIRPath(n));
+    if (!image || omnar::IsEmptyIRImage(*image))
+        return omnar::EmptyRowText(n);
+    const std::string name = ImageName(*image);
+    return name.empty() ? omnar::UnnamedRowText(n) : name;
 }
 
 // Copies a file under a temporary name and links it into place, so that a
@@ -162,7 +163,7 @@ bool OmnarControl::IRNumberFileExists(int n) {
 std::string OmnarControl::IRNumberName(int n) {
     if (n >= kFirstFactoryIR && n < kIRNumberCount)
         return mFactoryIRNames[std::size_t(n - kFirstFactoryIR) + 1];
-    return n >= 0 && n < kUserIRCount ? UserIRName(n) : EmptySlotName(n);
+    return n >= 0 && n < kUserIRCount ? UserIRName(n) : omnar::EmptyRowText(n);
 }
 
 // A preset's IR name field is often left blank by the pedal; the editor
@@ -170,9 +171,9 @@ std::string OmnarControl::IRNumberName(int n) {
 // field may name an image replaced since: what the pedal said or took in
 // this connection names the IR.
 std::string OmnarControl::SlotIRName(int n, const std::string& stored) {
-    if (n >= 0 && n < kUserIRCount && mPedalIRNames[std::size_t(n)] &&
-        !mPedalIRNames[std::size_t(n)]->empty())
-        return *mPedalIRNames[std::size_t(n)];
+    if (n >= 0 && n < kUserIRCount && mPedalIRs[std::size_t(n)] &&
+        !mPedalIRs[std::size_t(n)]->name.empty())
+        return mPedalIRs[std::size_t(n)]->name;
     if (stored.find_first_not_of(' ') != std::string::npos || n < 0 || n >= kIRNumberCount)
         return stored;
     if (n >= kFirstFactoryIR)
@@ -454,7 +455,7 @@ void OmnarControl::ForgetUnconfirmedIR() {
     if (mStagedIRImage.empty() || n < 0)
         return;
     if (n < kUserIRCount)
-        mPedalIRNames[std::size_t(n)].reset();
+        mPedalIRs[std::size_t(n)].reset();
     const std::string path = IRNumberPath(n);
     if (std::remove(path.c_str()) == 0 || errno == ENOENT)
         return;
@@ -506,6 +507,9 @@ bool OmnarControl::SaveReceivedIR(int irNumber) {
     if (!ReceivedIRIsWhole())
         return false;
     const auto received = mIRReceive.Image();
+    // Said by the pedal, whatever becomes of the library's copy.
+    if (irNumber < kFirstFactoryIR)
+        LearnPedalIR(irNumber, {ImageName(received), omnar::IsEmptyIRImage(received)});
     const std::string path = IRNumberPath(irNumber);
     if (const int error = WriteLibraryFile(path, received)) {
         ReportWriteFailure(path, error);
@@ -513,8 +517,6 @@ bool OmnarControl::SaveReceivedIR(int irNumber) {
     }
     if (irNumber >= kFirstFactoryIR)
         LoadFactoryIRName(irNumber & 0x7F);
-    else
-        LearnPedalIRName(irNumber, ImageName(received));
     return true;
 }
 
@@ -524,7 +526,7 @@ void OmnarControl::CommitStagedIR() {
     const int number = mStagedIRNumber;
     const std::string path = IRNumberPath(number);
     const int error = WriteLibraryFile(path, mStagedIRImage);
-    LearnPedalIRName(number, ImageName(mStagedIRImage));
+    LearnPedalIR(number, {ImageName(mStagedIRImage), omnar::IsEmptyIRImage(mStagedIRImage)});
     mStagedIRImage.clear();
     mStagedIRNumber = -1;
     if (error != 0)

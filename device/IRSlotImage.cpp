@@ -63,6 +63,15 @@ std::string TrimmedName(std::span<const char> field) {
     return text;
 }
 
+bool IsEmptyIRImage(std::span<const uint8_t> image) {
+    if (image.size() != kIRImageBytes)
+        return false;
+    const auto name = image.subspan(kIRNameOffset, kIRNameBytes);
+    const auto samples = image.subspan(kIRSamplesOffset);
+    return std::all_of(name.begin(), name.end(), [](uint8_t c) { return c == ' ' || c == 0; }) &&
+           std::all_of(samples.begin(), samples.end(), [](uint8_t b) { return b == 0; });
+}
+
 IRNameField PaddedName(std::string_view text) {
     IRNameField field;
     field.fill(' ');

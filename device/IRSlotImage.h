@@ -39,6 +39,9 @@ int16_t SampleToFixed(double x);
 
 // The name field's text with trailing spaces cut (and stopping at a zero byte).
 std::string TrimmedName(std::span<const char> field);
+// The image an empty user IR holds: a blank name over silent samples. An
+// image under a blank name is no empty IR while a sample sounds.
+bool IsEmptyIRImage(std::span<const uint8_t> image);
 IRNameField PaddedName(std::string_view text);
 // A WAV file's IR name: the last path component less a final ".wav" in any
 // case, made plain as a typed name (PlainNameFromBytes), at most 32 characters.

@@ -63,6 +63,11 @@ public:
     static constexpr int kIRNameCount = 288;
     static constexpr int kUserIRCount = omnar::kUserIRCount;
     static constexpr int kIRNumberCount = omnar::kIRNumberCount;
+    // What a user IR holds: an image under a name (blank: none), or the empty image.
+    struct HeldIR {
+        std::string name;
+        bool empty = false;
+    };
     static constexpr uint32_t kTransferTimerMs = 100;
 
     explicit OmnarControl(const vx::InstanceInfo& info);
@@ -472,19 +477,28 @@ private:
     void ApplyImport(const omnar::ParsedExchange& parsed, const omnar::ExchangeUploads& uploads);
     bool UploadImportedImage(std::span<const uint8_t> image, int slot);
     // The name of what user IR n holds on the pedal, as far as the editor
-    // knows; nothing when none says it holds an image.
+    // knows (the list's words for an image under a blank name); nothing when
+    // none says it holds an image.
     std::optional<std::string> HeldIRName(int n);
     bool CurrentPresetPlays(int n) const;
     // Asks before an import's image (`what`) replaces user IR a or b (-1:
     // none) while it holds one, but for askedFor, which the overwrite
     // question named already; false on Cancel or once the pedal is busy.
     bool ConfirmReplacedIRs(int a, int b, int askedFor, const char* what);
-    // The name of what user IR n holds as far as the editor knows it, blank
-    // for an empty IR; nothing when only the pedal can say.
-    std::optional<std::string> KnownIRName(int n);
+    // What user IR n holds as far as the editor knows it; nothing when only
+    // the pedal can say.
+    std::optional<HeldIR> KnownIR(int n);
     // The pedal said (a names block, a dump) or took (an upload) what user IR
-    // n holds under this name, blank for an empty IR.
-    void LearnPedalIRName(int n, std::string name);
+    // n holds; the list's row follows.
+    void LearnPedalIR(int n, HeldIR held);
+    // A names block gave user IR n a blank name: an image named before has
+    // gone, and only a dump tells whether another is there.
+    void LearnBlankName(int n);
+    // The list's words for user IR n: its name, or what the pedal said or
+    // the library keeps under a blank one; `unread` where neither tells.
+    std::string IRListText(int n, const std::string& unread);
+    // The list's row of user IR n, when its page shows, in those words.
+    void ShowIRListRow(int n);
     // Runs `then` once one pedal answered who it is alone and the editor
     // knows what each user IR of `irs` (-1: none) holds, asking the pedal
     // first where nothing else says; with no answer in time the import
@@ -825,13 +839,14 @@ protected:
     std::string mLastWavPath;
     bool mIRImportBusy = false;
     int32_t mIRListPage = 0;
-    // What the pedal holds in each user IR as this connection learnt it: a
-    // name, blank for an empty IR; nothing where it has not said.
-    std::array<std::optional<std::string>, kUserIRCount> mPedalIRNames{};
+    // What the pedal holds in each user IR as this connection learnt it;
+    // nothing where it has not said.
+    std::array<std::optional<HeldIR>, kUserIRCount> mPedalIRs{};
     // An upload waiting for the pedal to say what user IR `number` holds.
     struct IRLookup {
         int number = -1;
-        int namesBlock = -1; // the names block asked for it, or -1
+        int namesBlock = -1;    // the names block asked for it, or -1
+        bool dumpAsked = false; // a blank name there has the dump asked
         int ticks = 0;
         std::string what;
         std::function<void()> then;

@@ -1,5 +1,6 @@
 #include "controls/ITextControl.h"
 #include "device/DeviceMessage.h"
+#include "device/IRRowText.h"
 #include "device/MessageBuilders.h"
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
@@ -436,7 +437,7 @@ void OmnarControl::OnIdentityReply(std::span<const uint8_t> m) {
             return;
         mConnected = true;
         // Another pedal, or this one changed while away.
-        mPedalIRNames.fill(std::nullopt);
+        mPedalIRs.fill(std::nullopt);
         mPedalSerial.reset();
         RecordPedalSerial(m);
         mAnswers.Forget();
@@ -465,12 +466,19 @@ void OmnarControl::OnIRNamesReply(std::span<const uint8_t> m) {
         std::string name =
             omnar::TrimReceivedName(m.subspan(std::size_t(8 + 32 * k), omnar::kTextFieldSize));
         const bool blank = name == std::string(omnar::kTextFieldSize, ' ');
-        // Blocks past the user IRs name the factory ones.
-        if (block < omnar::kFactoryNamesBlock)
-            LearnPedalIRName(block * omnar::kIRNamesPerBlock + k, blank ? std::string() : name);
+        // Blocks past the user IRs name the factory ones; a user IR's row
+        // follows what the pedal said of it.
         const int rowIndex = (block & 3) * omnar::kIRNamesPerBlock + k;
-        if (blank)
-            name = Formatted("Empty Slot %d", rowIndex + 1);
+        if (block < omnar::kFactoryNamesBlock) {
+            const int n = block * omnar::kIRNamesPerBlock + k;
+            if (blank)
+                LearnBlankName(n);
+            else
+                LearnPedalIR(n, {name});
+            name = IRListText(n, omnar::NamelessRowText(n));
+        } else if (blank) {
+            name = omnar::EmptyRowText(rowIndex);
+        }
         if (vx::ui::ITextControl* row = mIRListRows[std::size_t(rowIndex)]; row && forList)
             row->SetString(name.c_str());
     }

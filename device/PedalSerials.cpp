@@ -44,7 +44,7 @@ void OmnarControl::RecordPedalSerial(std::span<const uint8_t> m) {
     if (mPedalSerial == serial)
         return;
     if (mPedalSerial)
-        mPedalIRNames.fill(std::nullopt);
+        mPedalIRs.fill(std::nullopt);
     mPedalSerial = serial;
     // The row's last line, under a stall said over it (see ShowLastStatusLine).
     SetLastStatusLine("SERIAL: " +

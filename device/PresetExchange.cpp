@@ -194,8 +194,8 @@ void OmnarControl::ImportPreset(VxString path) {
         // The overwrite question is about an IR the current preset plays
         // that the file's image replaces, unless the pedal said it is empty.
         const auto replacesPlayed = [this](int n) {
-            const auto known = KnownIRName(n);
-            return n >= 0 && CurrentPresetPlays(n) && !(known && known->empty());
+            const auto known = KnownIR(n);
+            return n >= 0 && CurrentPresetPlays(n) && !(known && known->empty);
         };
         const int askedFor = replacesPlayed(uploadA)   ? uploadA
                              : replacesPlayed(uploadB) ? uploadB

@@ -548,7 +548,7 @@ TEST(DeviceLife, TheIRNamesAskedForBeforeIdentificationAreAskedForOnceIdentified
     EXPECT_TRUE(rig.SentWithCommand(0x056A, from).empty()) << "its reply would be dropped";
     ASSERT_TRUE(rig.Connect());
     ASSERT_TRUE(rig.RunUntil(
-        [&] { return std::string(rig.editor->mIRListRows[31]->GetString()) == "Empty Slot 32"; },
+        [&] { return std::string(rig.editor->mIRListRows[31]->GetString()) == "Slot 32: no name"; },
         20))
         << "the page's names never came";
     std::vector<int> blocks;

@@ -408,9 +408,10 @@ TEST_F(ConnectedRig, IRNamesChainThroughTheFourBlocksOfAPage) {
             asked.push_back(m[7]);
         EXPECT_EQ(asked, blocks);
     }
-    EXPECT_EQ(std::string(rig.editor->mIRListRows[0]->GetString()), "Empty Slot 1");
+    // A blank name does not tell an empty IR from an image under no name.
+    EXPECT_EQ(std::string(rig.editor->mIRListRows[0]->GetString()), "Slot 1: no name");
     EXPECT_EQ(std::string(rig.editor->mIRListRows[1]->GetString()), "Fat Cab");
-    EXPECT_EQ(std::string(rig.editor->mIRListRows[31]->GetString()), "Empty Slot 32");
+    EXPECT_EQ(std::string(rig.editor->mIRListRows[31]->GetString()), "Slot 32: no name");
 }
 
 TEST_F(ConnectedRig, APresetPlayingUserIRsFetchesAThenBByteExact) {

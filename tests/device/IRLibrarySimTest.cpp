@@ -68,7 +68,7 @@ TEST_F(IRLibraryWithPedal, ImportedIRReachesThePedalAndComesBackAsTheSameFile) {
     editor->OpenPanel().fileDialogAnswers.push_back(wav);
     editor->mIRUploadSlot = 42;
     editor->mConnected = true;
-    editor->mPedalIRNames[42] = ""; // the pedal said IR 42 is empty
+    editor->mPedalIRs[42] = OmnarControl::HeldIR{"", true}; // the pedal said IR 42 is empty
     editor->LoadWavIR();
     AnswerAlone(*editor);
     const Bytes slotFile = editor->mStagedIRImage;

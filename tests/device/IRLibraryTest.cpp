@@ -355,7 +355,7 @@ TEST_F(IRLibraryTest, WavImportThroughTheFileDialog) {
     editor.mUserIRFocusA = true;
     editor.mConnected = true;
     editor.mIRImportBusy = true;
-    editor.mPedalIRNames[5] = ""; // the pedal said IR 5 is empty
+    editor.mPedalIRs[5] = OmnarControl::HeldIR{"", true}; // the pedal said IR 5 is empty
     editor.Panel().fileDialogAnswers.push_back(path);
     editor.LoadWavIR();
     AnswerAlone(editor);

@@ -107,7 +107,7 @@ public:
     using OmnarControl::mIRUploadSlot;
     using OmnarControl::mLastWavPath;
     using OmnarControl::mLayoutBuilt;
-    using OmnarControl::mPedalIRNames;
+    using OmnarControl::mPedalIRs;
     using OmnarControl::mPresetChecksums;
     using OmnarControl::mPresetRows;
     using OmnarControl::mRepliesRead;

@@ -306,12 +306,12 @@ TEST(LibraryWrites, ASilentWavGoesUpWholeAndIsKept) {
     rig.editor->mIRUploadSlot = 21;
     const std::size_t from = rig.sent.size();
     rig.editor->LoadWavIR();
-    ASSERT_TRUE(rig.RunUntil([&] { return FileExists(rig.home.UserIRFolder() + "022.dat"); }, 40));
+    // Before the upload the pedal's dump of the IR says what it holds.
+    const auto& held = rig.pedal.State().userIRs[21];
+    ASSERT_TRUE(rig.RunUntil([&] { return held && rig.editor->mStagedIRImage.empty(); }, 40));
     EXPECT_EQ(rig.SentWithCommand(0x0560, from).size(), 1u);
     EXPECT_EQ(rig.SentWithCommand(0x0565, from).size(), 9u);
     EXPECT_EQ(rig.SentWithCommand(0x0566, from).size(), 1u);
-    const auto& held = rig.pedal.State().userIRs[21];
-    ASSERT_TRUE(held.has_value());
     EXPECT_EQ(ReadFile(rig.home.UserIRFolder() + "022.dat"), Bytes(held->begin(), held->end()));
     EXPECT_TRUE(rig.MessageBoxes().empty());
 }

@@ -69,9 +69,10 @@ std::pair<std::string, std::string> FromWavName(DeviceRig& rig, const std::strin
     rig.editor->mIRUploadSlot = kIRSlot;
     rig.editor->LoadWavIR();
     const std::string file = rig.home.UserIRFolder() + "022.dat";
-    if (!rig.RunUntil([&] { return FileExists(file); }, 60))
-        return {"(not uploaded)", "(not kept)"};
+    // Before the upload the pedal's dump of the IR says what it holds.
     const auto& held = rig.pedal.State().userIRs[kIRSlot];
+    if (!rig.RunUntil([&] { return held && rig.editor->mStagedIRImage.empty(); }, 60))
+        return {"(not uploaded)", "(not kept)"};
     return {held ? NameBytes(Bytes(held->begin(), held->end()), 4) : "(none)",
             NameBytes(ReadFile(file), 4)};
 }

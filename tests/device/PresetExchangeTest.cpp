@@ -825,20 +825,25 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
 // image: from the names the pedal reported, from a stored preset that plays
 // it (its name field blank, as the pedal's own often are), or by asking the
 // pedal. Every import path asks by name then, and Cancel sends nothing; an
-// empty IR takes the image without a word. The current preset 40 plays no
-// user IR; its own IR 40 is in a names block the connection does not ask for.
+// empty IR takes the image without a word. An image under a blank name is
+// no empty IR: a blank name in the names block has the pedal asked for the
+// dump, and only the empty image counts as empty. The current preset 40
+// plays no user IR; its own IR 40 is in a names block the connection does
+// not ask for.
 TEST(PresetExchange, EveryImportAsksBeforeReplacingAnIROnlyThePedalKnows) {
-    enum class Held { Reported, PlayedUnnamed, Unreported, Empty };
+    enum class Held { Reported, PlayedUnnamed, Unreported, Unnamed, Empty };
     enum class Path { PresetFile, SlotImport, ListImport };
     constexpr int kCurrent = 40;
     const std::pair<Held, const char*> helds[] = {{Held::Reported, "reported in a names block"},
                                                   {Held::PlayedUnnamed, "played unnamed"},
                                                   {Held::Unreported, "never reported"},
-                                                  {Held::Empty, "empty"}};
+                                                  {Held::Unnamed, "an image under a blank name"},
+                                                  {Held::Empty, "the empty image"}};
     const std::pair<Path, const char*> paths[] = {{Path::PresetFile, "preset file"},
                                                   {Path::SlotImport, "slot 7 IMPORT"},
                                                   {Path::ListImport, "list import"}};
     const devsim::IRImage own = NamedImage(4, "Own Cab");
+    const devsim::IRImage unnamed = NamedImage(4, "");
     for (const auto& [path, pathName] : paths) {
         for (const int n : {kCurrent, 300, 301}) {
             for (const auto& [held, heldName] : helds) {
@@ -847,8 +852,10 @@ TEST(PresetExchange, EveryImportAsksBeforeReplacingAnIROnlyThePedalKnows) {
                 if (n >= 256 && (path != Path::PresetFile || held == Held::Reported))
                     continue;
                 SCOPED_TRACE(std::string(pathName) + ", IR " + std::to_string(n) + ", " + heldName);
-                devsim::SimState state =
-                    PedalOn(kCurrent, n, held != Held::Empty ? std::optional(own) : std::nullopt);
+                const devsim::IRImage image = held == Held::Empty     ? devsim::BlankIRImage()
+                                              : held == Held::Unnamed ? unnamed
+                                                                      : own;
+                devsim::SimState state = PedalOn(kCurrent, n, image);
                 if (held == Held::PlayedUnnamed)
                     PlayIR(state, 10, true, n, "");
                 DeviceRig rig(true, state);
@@ -886,7 +893,7 @@ TEST(PresetExchange, EveryImportAsksBeforeReplacingAnIROnlyThePedalKnows) {
                 }
                 const auto pedalTook = [&] {
                     const auto& kept = rig.pedal.State().userIRs[std::size_t(n)];
-                    return kept && kept != own;
+                    return kept && kept != image;
                 };
                 if (held == Held::Empty) {
                     EXPECT_TRUE(rig.RunUntil(pedalTook, 200)) << "the pedal never took the IR";
@@ -896,13 +903,19 @@ TEST(PresetExchange, EveryImportAsksBeforeReplacingAnIROnlyThePedalKnows) {
                 EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60))
                     << "no question within 6 s";
                 rig.Steps(50); // past the reply deadline
+                const std::string what = held == Held::Unnamed ? "an unnamed impulse response"
+                                                               : std::string("\"Own Cab\"");
                 EXPECT_EQ(rig.MessageBoxes(),
                           std::vector<std::string>{"This file's impulse response goes to User IR " +
-                                                   std::to_string(n + 1) +
-                                                   ", which holds \"Own Cab\". \nReplace it?"});
+                                                   std::to_string(n + 1) + ", which holds " + what +
+                                                   ". \nReplace it?"});
                 EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
                 EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
-                EXPECT_EQ(rig.pedal.State().userIRs[std::size_t(n)], own);
+                EXPECT_EQ(rig.pedal.State().userIRs[std::size_t(n)], image);
+                // The list names the row by what the pedal said it holds.
+                if (held == Held::Unnamed && path == Path::ListImport)
+                    EXPECT_EQ(std::string(rig.editor->mIRListRows[8]->GetString()),
+                              "Slot 9: unnamed IR");
             }
         }
     }

@@ -423,7 +423,7 @@ TEST_F(ActionsTest, IRImportChangesNothingUntilAGoodFileIsRead) {
     WriteFile(good, WavBytes({1, 1, 44100, 16, std::vector<double>(100, 0.25)}));
     Panel().fileDialogAnswers.push_back(good);
     editor->mPresetNumber = 5;
-    editor->mPedalIRNames[133] = ""; // the pedal said IR 133 is empty
+    editor->mPedalIRs[133] = OmnarControl::HeldIR{"", true}; // the pedal said IR 133 is empty
     editor->OnIRImportButton(8);
     AnswerAlone(*editor);
     // Asked who answers first.

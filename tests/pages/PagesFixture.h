@@ -44,7 +44,7 @@ public:
     using OmnarControl::mLastWavPath;
     using OmnarControl::mLayoutBuilt;
     using OmnarControl::mMappingTexts;
-    using OmnarControl::mPedalIRNames;
+    using OmnarControl::mPedalIRs;
     using OmnarControl::mPollEnabled;
     using OmnarControl::mPreMidMode;
     using OmnarControl::mPresetEdited;
