@@ -1,4 +1,5 @@
 #include "controls/ITextControl.h"
+#include "device/IRRowText.h"
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
 #include "toolkit/ICanvas.h"
@@ -87,11 +88,23 @@ void OmnarControl::ShowIRListPage(int page) {
         row->SetTextColor(kIRRowNormal);
         row->Hide(false);
     }
+    // Until the pedal's names come, a row names what the pedal said or the
+    // library keeps of its IR, and calls no IR empty that the pedal did not.
     for (int i = 0; i < 32; ++i) {
         const int entry = page * 32 + i;
-        if (vx::ui::ITextControl* row = mIRListRows[std::size_t(i)])
-            if (entry >= 0 && entry < kIRNameCount)
-                row->SetString(mIRNames[std::size_t(entry)].data());
+        vx::ui::ITextControl* row = mIRListRows[std::size_t(i)];
+        if (!row || entry < 0 || entry >= kIRNameCount)
+            continue;
+        const std::string kept = mIRNames[std::size_t(entry)].data();
+        if (!mConnected)
+            row->SetString(kept.c_str());
+        else if (entry >= omnar::kIRNamesPerBlock * omnar::kFactoryNamesBlock)
+            row->SetString(omnar::UnreadRowText(entry).c_str());
+        else
+            row->SetString(IRListText(entry, kept.empty() || kept == omnar::EmptyRowText(entry)
+                                                 ? omnar::UnreadRowText(entry)
+                                                 : kept)
+                               .c_str());
     }
     if (page == mIRUploadSlot / 32)
         if (vx::ui::ITextControl* row = mIRListRows[std::size_t(mIRUploadSlot % 32)])

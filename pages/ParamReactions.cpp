@@ -257,10 +257,10 @@ void OmnarControl::OnCustomIRListGesture(int index, int v) {
     if (assigns)
         AssignUserIR(mUserIRFocusA, n);
     SelectIRSlot(ParamInt(kIRSelectorParam));
-    if (assigns)
-        SetControlText(
-            mUserIRFocusA ? kIRNameTagSlot7 : kIRNameTagSlot8,
-            mIRNames[std::size_t(std::clamp(mIRUploadSlot, 0, kIRNameCount - 1))].data());
+    // The slot's row says what the list's row did, which calls no IR empty
+    // that the pedal did not.
+    if (const vx::ui::ITextControl* row = mIRListRows[std::size_t(n % 32)]; assigns && row)
+        SetControlText(mUserIRFocusA ? kIRNameTagSlot7 : kIRNameTagSlot8, row->GetString());
 }
 
 void OmnarControl::OnGlobalSettingChange(int index, int) {

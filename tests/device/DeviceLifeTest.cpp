@@ -557,6 +557,57 @@ TEST(DeviceLife, TheIRNamesAskedForBeforeIdentificationAreAskedForOnceIdentified
     EXPECT_EQ(blocks, (std::vector<int>{4, 5, 6, 7}));
 }
 
+// The IR list opened while an upload's reply is held: its names reply
+// queues behind that one. Until the names came no row calls its IR empty,
+// neither one the library does not keep nor one the pedal holds; then each
+// row says what the block said, and a blank name is no word on emptiness.
+TEST(DeviceLife, AListOpenedDuringAnUploadCallsNoRowEmptyBeforeItsNamesCame) {
+    devsim::SimState state = devsim::FactoryState();
+    devsim::IRImage fat = devsim::SyntheticFactoryIR(2);
+    const std::string fatName = "Fat Cab" + std::string(25, ' ');
+    std::copy(fatName.begin(), fatName.end(), fat.begin() + 4);
+    state.userIRs[33] = fat;                           // row 2 of bank 1, named
+    state.userIRs[40] = devsim::SyntheticFactoryIR(3); // row 9, a blank name
+    std::fill_n(state.userIRs[40]->begin() + 4, 32, ' ');
+    DeviceRig rig(true, state);
+    // The list's names from the library, as the program's layout takes them.
+    for (int n = 0; n < RigEditor::kIRNameCount; ++n)
+        rig.editor->BuildIRNameList(n);
+    ASSERT_TRUE(rig.Connect());
+    const auto emptyRows = [&] {
+        std::vector<std::string> called;
+        for (const auto* row : rig.editor->mIRListRows)
+            if (std::string(row->GetString()).starts_with("Empty Slot"))
+                called.push_back(row->GetString());
+        return called;
+    };
+    rig.pedal.AddFault(*devsim::ParseFaultRule("hold:60").rule);
+    const std::size_t from = rig.sent.size();
+    ImportIntoSlot7(rig, "Test Cab");
+    ASSERT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0560, from).empty(); }, 100))
+        << "the upload did not start";
+    rig.editor->OnIRListButton(7);
+    rig.editor->SetParamFromNormalised(86, 1.0 / 8); // bank 1: IRs 32..63
+    ASSERT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x056A, from).empty(); }, 5))
+        << "the names were not asked for";
+    rig.Steps(3);
+    EXPECT_EQ(emptyRows(), std::vector<std::string>{}) << "before the names came";
+    EXPECT_NE(std::string(rig.editor->mIRListRows[1]->GetString()), "Fat Cab")
+        << "the names came while the upload's reply was held";
+
+    rig.pedal.Release();
+    const auto unread = [&] {
+        return std::count_if(rig.editor->mIRListRows.begin(), rig.editor->mIRListRows.end(),
+                             [](const auto* row) {
+                                 return std::string(row->GetString()).ends_with("not read yet");
+                             });
+    };
+    ASSERT_TRUE(rig.RunUntil([&] { return unread() == 0; }, 50)) << "the names never came";
+    EXPECT_EQ(std::string(rig.editor->mIRListRows[1]->GetString()), "Fat Cab");
+    EXPECT_EQ(emptyRows(), std::vector<std::string>{}) << "a blank name called empty";
+    EXPECT_EQ(std::string(rig.editor->mIRListRows[8]->GetString()), "Slot 9: no name");
+}
+
 TEST(DeviceLife, AVersionRefusedDeviceThatGoesAwayLeavesTheStatusRowSearching) {
     devsim::SimState state = devsim::FactoryState();
     state.versionByte = 9;
