@@ -335,11 +335,11 @@ private:
     // and 2 (the program map); the player's unsent entries stay over them.
     void TakeCCSettings(std::span<const uint8_t> m);
     void TakeProgramMap(std::span<const uint8_t> m);
-    // Parameter `index` changed; a box of the MIDI CC page (101..108) holds
-    // the player's entry until BACK sends it.
-    void OnCCEntryChange(int index);
-    // A box of the program page wrote `preset` into the map's `entry`.
-    void SetProgramEntry(int entry, int preset);
+    // The player changed CC entry `entry` (0..7) on its page, or the preset
+    // box `box` (110 or 112) of the program page: the entry is the player's
+    // while it differs from the pedal's. Values the program sets never are.
+    void OnPlayerCCEntry(int entry);
+    void OnPlayerProgramEntry(int box);
     void OnIRPart(std::span<const uint8_t> m);
     // IR n's upload is staged and not yet answered.
     bool UploadingIR(int n) const;
@@ -665,6 +665,9 @@ protected:
     // changed on their pages since BACK last sent them.
     std::bitset<8> mUnsentCCEntries;
     std::bitset<128> mUnsentProgramEntries;
+    // The tables as the pedal last sent them; none before it did.
+    std::optional<std::array<int32_t, 8>> mPedalCCTable;
+    std::optional<std::array<int32_t, 128>> mPedalProgramMap;
     int32_t mUserIRNumberA = 0;
     int32_t mUserIRNumberB = 0;
     Name mUserIRNameA{};

@@ -32,21 +32,23 @@ constexpr int kPresetFrom1 = 112;
 // boxes, bytes 8..11 would turn the page to another entry and write their
 // numbers into the map, which BACK then sends to the pedal.
 void OmnarControl::TakeCCSettings(std::span<const uint8_t> m) {
-    for (int i = 0; i < kCCEntries; ++i) {
-        if (mUnsentCCEntries[std::size_t(i)])
-            continue;
-        ApplyByte(kFirstCCParam + i, m[kDataAt + std::size_t(i)], true);
-        // The box's change was the pedal's, not the player's.
-        mUnsentCCEntries.reset(std::size_t(i));
-    }
+    std::array<int32_t, kCCEntries> table{};
+    std::copy_n(m.begin() + kDataAt, table.size(), table.begin());
+    mPedalCCTable = table;
+    for (int i = 0; i < kCCEntries; ++i)
+        if (!mUnsentCCEntries[std::size_t(i)])
+            ApplyByte(kFirstCCParam + i, table[std::size_t(i)], true);
     for (int i = 0; i < kJackSettings; ++i)
         ApplyByte(kFirstJackParam + i, m[kJackSettingsAt + std::size_t(i)], true);
 }
 
 void OmnarControl::TakeProgramMap(std::span<const uint8_t> m) {
+    std::array<int32_t, 128> map{};
+    std::copy_n(m.begin() + kDataAt, map.size(), map.begin());
+    mPedalProgramMap = map;
     for (std::size_t i = 0; i < mProgramMap.size(); ++i)
         if (!mUnsentProgramEntries[i])
-            mProgramMap[i] = m[kDataAt + i];
+            mProgramMap[i] = map[i];
     if (!GetGraphics())
         return;
     const int from0 = std::clamp(ParamInt(kEntryFrom0), 0, 127);
@@ -61,17 +63,18 @@ void OmnarControl::TakeProgramMap(std::span<const uint8_t> m) {
     }
 }
 
-void OmnarControl::OnCCEntryChange(int index) {
-    if (index >= kFirstCCParam && index < kFirstCCParam + kCCEntries)
-        mUnsentCCEntries.set(std::size_t(index - kFirstCCParam));
+// Before the pedal sent its table every change is the player's.
+void OmnarControl::OnPlayerCCEntry(int entry) {
+    const std::size_t at = std::size_t(std::clamp(entry, 0, kCCEntries - 1));
+    const int value = ParamInt(kFirstCCParam + int(at));
+    mUnsentCCEntries.set(at, !mPedalCCTable || (*mPedalCCTable)[at] != value);
 }
 
-// A box only echoes the map's entry when it turns to it or a dump arrives:
-// a number that differs from the entry is the player's.
-void OmnarControl::SetProgramEntry(int entry, int preset) {
+void OmnarControl::OnPlayerProgramEntry(int box) {
+    const bool from1 = box == kPresetFrom1;
+    const int entry = from1 ? ParamInt(kEntryFrom1) - 1 : ParamInt(kEntryFrom0);
     const std::size_t at = std::size_t(std::clamp(entry, 0, 127));
-    if (mProgramMap[at] == preset)
-        return;
+    const int preset = from1 ? ParamInt(kPresetFrom1) - 1 : ParamInt(kPresetFrom0);
     mProgramMap[at] = preset;
-    mUnsentProgramEntries.set(at);
+    mUnsentProgramEntries.set(at, !mPedalProgramMap || (*mPedalProgramMap)[at] != preset);
 }

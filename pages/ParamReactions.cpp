@@ -133,25 +133,19 @@ void OmnarControl::ReactToParamChange(int index, int v) {
     case 88:
         OnCustomIRListGesture(index, v);
         break;
+    // The preset boxes (110, 112) write the map only from the player's hand:
+    // their boxes' actions do.
     case 109:
         SetParamAndQueue(110, mProgramMap[std::size_t(std::clamp(v, 0, 127))] / 127.0);
         break;
-    case 110:
-        SetProgramEntry(ParamInt(109), v);
-        break;
     case 111:
         SetParamAndQueue(112, mProgramMap[std::size_t(std::clamp(v - 1, 0, 127))] / 127.0);
-        break;
-    case 112:
-        SetProgramEntry(ParamInt(111) - 1, v - 1);
         break;
     default:
         if (index == kPatchOffsetParam || IsGlobalSetting(index))
             OnGlobalSettingChange(index, v);
         else if (index >= 113)
             OnJackSettingChange(index, v);
-        else
-            OnCCEntryChange(index);
         break;
     }
     if (canvas)

@@ -9,6 +9,7 @@
 #include "pages/PageNames.h"
 
 #include <numeric>
+#include <utility>
 
 using namespace omnar::pages;
 
@@ -51,19 +52,21 @@ struct ProgramBox {
     const char* caption;
     int param;
     const char* group;
+    bool presetBox; // the preset of the entry the other box chose
 };
 // Each place holds a 0-based and a 1-based box; the patch offset picks one.
 constexpr ProgramBox kProgramBoxes[] = {
-    {900, "Ctrl. Program (0-127)", 109, group::kMidiProgramOffset0},
-    {900, "Ctrl. Program (1-128)", 111, group::kMidiProgramOffset1},
-    {1150, "Omnar Program (0-127)", 110, group::kMidiProgramOffset0},
-    {1150, "Omnar Program (1-128)", 112, group::kMidiProgramOffset1},
+    {900, "Ctrl. Program (0-127)", 109, group::kMidiProgramOffset0, false},
+    {900, "Ctrl. Program (1-128)", 111, group::kMidiProgramOffset1, false},
+    {1150, "Omnar Program (0-127)", 110, group::kMidiProgramOffset0, true},
+    {1150, "Omnar Program (1-128)", 112, group::kMidiProgramOffset1, true},
 };
 
-// Attaching takes the parameter's range and default in place of these.
+// Attaching takes the parameter's range and default in place of these. The
+// action runs only for the player's change.
 void AddNumberBox(PageBuilder& builder, const vx::ui::IRECT& bounds, int param, const char* caption,
-                  const char* group) {
-    builder.Attach(new vx::ui::IVNumberBoxControl(bounds, param, nullptr, caption,
+                  const char* group, vx::ui::IActionFunction action = nullptr) {
+    builder.Attach(new vx::ui::IVNumberBoxControl(bounds, param, std::move(action), caption,
                                                   builder.styles.base, 50, 1, 100, false, "%0.0f",
                                                   true),
                    tag::kNone, group);
@@ -106,7 +109,8 @@ void OmnarControl::LayoutMidiPages(PageBuilder& builder) {
     builder.HiddenImage(0, 0, "globalbg.png", tag::kNone, group::kMidiCC);
     for (int i = 0; i < 8; ++i) {
         const float y = 353 + 50 * float(i);
-        AddNumberBox(builder, {1103, y, 1217, y + 44}, kFirstCCParam + i, "", group::kMidiCC);
+        AddNumberBox(builder, {1103, y, 1217, y + 44}, kFirstCCParam + i, "", group::kMidiCC,
+                     [this, i](vx::ui::IControl*) { OnPlayerCCEntry(i); });
     }
     for (int i = 0; i < 8; ++i) {
         const float y = 353 + 50 * float(i);
@@ -122,7 +126,12 @@ void OmnarControl::LayoutMidiPages(PageBuilder& builder) {
                    [this] { OnMidiProgramBack(); });
     builder.Image(850, 330, "midizelvit.png", tag::kNone, group::kMidiProgram);
     for (const ProgramBox& b : kProgramBoxes)
-        AddNumberBox(builder, {b.x, 500, b.x + 150, 550}, b.param, b.caption, b.group);
+        AddNumberBox(builder, {b.x, 500, b.x + 150, 550}, b.param, b.caption, b.group,
+                     b.presetBox
+                         ? vx::ui::IActionFunction([this, box = b.param](vx::ui::IControl*) {
+                               OnPlayerProgramEntry(box);
+                           })
+                         : nullptr);
     HideGroup(builder.canvas, group::kMidiProgram, true);
     HideGroup(builder.canvas, group::kMidiProgramOffset0, true);
     HideGroup(builder.canvas, group::kMidiProgramOffset1, true);

@@ -1,13 +1,17 @@
 #include "tests/device/DeviceRig.h"
 
 #include "controls/IInvisibleSelectControl.h"
+#include "controls/IVNumberBoxControl.h"
 #include "framework/Timer.h"
 #include "tests/support/SlotFileName.h"
+#include "toolkit/IKeyPress.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace omnar::test {
@@ -32,6 +36,22 @@ DeviceRig::DeviceRig(bool panel, devsim::SimState state)
     };
     if (panel)
         editor->OpenPanel();
+}
+
+// As StandaloneHost::StartUp, then the main window's open.
+void DeviceRig::StartAsTheProgram() {
+    editor->NotifyAllParamsChanged(0);
+    editor->OnActivate(true);
+    OpenTheProgramsWindow();
+}
+
+// As ICanvasMac::AttachToParentWindow: the layout, then every parameter sent.
+void DeviceRig::OpenTheProgramsWindow() {
+    editor->SetMakeGraphicsFunc([this] {
+        return std::make_unique<vx::test::AttachingCanvas>(*editor, editor->panelEvents, 1920, 1200,
+                                                           1.f);
+    });
+    editor->OpenEditor(nullptr);
 }
 
 std::size_t DeviceRig::BoxesStanding() const {
@@ -195,6 +215,33 @@ double DeviceRig::EditParam(int index) {
     editor->SetParamFromNormalised(index, param.ToNormalised(edited));
     Steps(2);
     return edited;
+}
+
+void DeviceRig::TypeIntoBox(int index, int value) {
+    vx::test::RecordingCanvas& panel = editor->Panel();
+    const vx::ui::IVNumberBoxControl* box = nullptr;
+    panel.ForEachControlOfParam(index, [&](vx::ui::IControl* c) {
+        if (auto* number = dynamic_cast<vx::ui::IVNumberBoxControl*>(c); number && !c->IsHidden())
+            box = box ? box : number;
+    });
+    const std::string which = "the number box of parameter " + std::to_string(index);
+    if (!box)
+        throw std::logic_error(which + " does not show");
+    // Below a caption, only the number itself opens the entry.
+    const vx::ui::IRECT& r = box->GetTextRECT();
+    panel.OnMouseDoubleClick(r.MW(), r.MH(), {});
+    const auto press = [&](int vk, char typed) {
+        vx::IKeyPress key;
+        key.VK = vk;
+        key.utf8[0] = typed;
+        key.utf8[1] = '\0';
+        panel.OnKeyDown(r.MW(), r.MH(), key);
+    };
+    for (const char digit : std::to_string(value))
+        press(digit, digit);
+    press(13, '\r'); // Return
+    if (int(editor->GetParam(index)->CurrentValue()) != value)
+        throw std::logic_error(which + " did not take " + std::to_string(value));
 }
 
 void PlayIR(devsim::SimState& state, int slot, bool a, int n, const std::string& name) {

@@ -78,6 +78,13 @@ class DeviceRig {
 public:
     explicit DeviceRig(bool panel = true, devsim::SimState state = devsim::FactoryState());
 
+    // For a rig made without a panel: the program's start, which tells the
+    // editor every parameter, then OpenTheProgramsWindow.
+    void StartAsTheProgram();
+    // The window opened as the program opens it: the editor's own layout,
+    // then every parameter sent to it.
+    void OpenTheProgramsWindow();
+
     void Step();
     void Steps(int count);
     // Steps until the condition holds; false when it did not within maxSteps.
@@ -112,6 +119,9 @@ public:
     // Sets parameter `index` on the panel, as the user turns it, to a value
     // the stored preset does not hold, and lets the change go; returns it.
     double EditParam(int index);
+    // Types the value into the shown number box of parameter `index`, as the
+    // player does: a double click on it, the number and Return.
+    void TypeIntoBox(int index, int value);
 
     TempDataHome home;
     TempDataHome configHome{"XDG_CONFIG_HOME"};

@@ -71,6 +71,8 @@ namespace omnar::test {
     X(mProgramMap)                                                                                 \
     X(mUnsentCCEntries)                                                                            \
     X(mUnsentProgramEntries)                                                                       \
+    X(mPedalCCTable)                                                                               \
+    X(mPedalProgramMap)                                                                            \
     X(mUserIRNumberA)                                                                              \
     X(mUserIRNumberB)                                                                              \
     X(mUserIRNameA)                                                                                \

@@ -351,16 +351,21 @@ TEST_F(ActionsTest, SettingsSendTheGlobalDumpUnlessApplied) {
     EXPECT_TRUE(TakeSent().empty());
 }
 
+// The player's number in a preset box is the map's entry; the program's
+// own setting of a box, turned to another entry, leaves the map as it is.
 TEST_F(ActionsTest, TheProgramMapPagesEditTheMap) {
     editor->mProgramMap[4] = 9;
-    Set(109, 4);
+    Type(109, 4);
     EXPECT_EQ(Value(110), 9);
-    Set(110, 20);
+    Type(110, 20);
     EXPECT_EQ(editor->mProgramMap[4], 20);
-    Set(111, 5);
+    Type(111, 5);
     EXPECT_EQ(Value(112), 21);
-    Set(112, 30);
+    Type(112, 30);
     EXPECT_EQ(editor->mProgramMap[4], 29);
+    const auto map = editor->mProgramMap;
+    Set(110, 40);
+    EXPECT_EQ(editor->mProgramMap, map);
 }
 
 TEST_F(ActionsTest, ExportProposesTheLastFolderAndTheName) {

@@ -30,11 +30,7 @@ const char* const kFrontGroups[] = {group::kFrontPanel,  group::kBankA,       gr
 struct PanelRig {
     explicit PanelRig(devsim::SimState state = devsim::FactoryState())
         : rig(false, std::move(state)) {
-        rig.editor->SetMakeGraphicsFunc([this] {
-            return std::make_unique<vx::test::AttachingCanvas>(*rig.editor, events, 1920, 1200,
-                                                               1.f);
-        });
-        rig.editor->OpenEditor(nullptr);
+        rig.OpenTheProgramsWindow();
     }
     ~PanelRig() { rig.editor->CloseEditor(); }
     vx::ui::ICanvas& Panel() { return *rig.editor->GetGraphics(); }
@@ -70,7 +66,6 @@ struct PanelRig {
         return std::string(first, first + 32);
     }
 
-    std::vector<std::string> events;
     DeviceRig rig;
     std::pair<float, float> keysAt;
 };
@@ -246,7 +241,7 @@ TEST(DevicePanel, AnOpenSettingsPageTakesThePedalsUnaskedSettings) {
         std::function<void(Editor&)> open; // from the global settings page
         std::function<void(State&)> pedalChange;
         int shownParam, shownValue; // a field of the page and its value on the pedal now
-        std::function<void(Editor&)> playerChange;
+        std::function<void(DeviceRig&)> playerChange;
         std::function<void(State&)> written; // the player's change as the pedal keeps it
     };
     const Case cases[] = {
@@ -258,7 +253,7 @@ TEST(DevicePanel, AnOpenSettingsPageTakesThePedalsUnaskedSettings) {
              s.globals[16] = 1; // cabinet bypass
              s.globals[17] = 1; // safe level
          },
-         93, 16, [&](Editor& e) { set(e, 91, 1); }, // PATCH OFFSET 1-128
+         93, 16, [&](DeviceRig& r) { set(*r.editor, 91, 1); }, // PATCH OFFSET 1-128
          [](State& s) { s.globals[3] = 1; }},
         {"MIDI CC map", 1, group::kMidiCC, [](Editor& e) { e.OnOpenMidiCCMap(); },
          [](State& s) {
@@ -266,9 +261,9 @@ TEST(DevicePanel, AnOpenSettingsPageTakesThePedalsUnaskedSettings) {
              s.ccTable[4] = 91;
          },
          101, 20,
-         [&](Editor& e) {
-             set(e, 103, 50); // MID
-             e.OnMidiCCBack();
+         [](DeviceRig& r) {
+             r.TypeIntoBox(103, 50); // MID
+             r.editor->OnMidiCCBack();
          },
          [](State& s) { s.ccTable[2] = 50; }},
         {"MIDI program map", 2, group::kMidiProgramOffset0,
@@ -278,10 +273,10 @@ TEST(DevicePanel, AnOpenSettingsPageTakesThePedalsUnaskedSettings) {
              s.programMap[100] = 3;
          },
          110, 77, // the box shows the entry of program 0
-         [&](Editor& e) {
-             set(e, 109, 100);
-             set(e, 110, 4);
-             e.OnMidiProgramBack();
+         [](DeviceRig& r) {
+             r.TypeIntoBox(109, 100);
+             r.TypeIntoBox(110, 4);
+             r.editor->OnMidiProgramBack();
          },
          [](State& s) { s.programMap[100] = 4; }},
     };
@@ -326,169 +321,9 @@ TEST(DevicePanel, AnOpenSettingsPageTakesThePedalsUnaskedSettings) {
         });
         EXPECT_EQ(fields, 1);
 
-        c.playerChange(*rig.editor);
+        c.playerChange(rig);
         rig.Steps(10);
         EXPECT_EQ(rig.pedal.State().globals, expected.globals);
-        EXPECT_EQ(rig.pedal.State().ccTable, expected.ccTable);
-        EXPECT_EQ(rig.pedal.State().programMap, expected.programMap);
-    }
-}
-
-// The parameter set on the panel as the player sets it.
-void SetValue(RigEditor& editor, int index, int value) {
-    editor.SetParamFromNormalised(index, editor.GetParam(index)->ToNormalised(value));
-}
-
-// Device > Global Settings..., then the SETUP of a MIDI page, and the pedal's
-// answer to its request taken.
-void OpenMidiPage(PanelRig& p, void (RigEditor::*open)()) {
-    p.rig.editor->OnHostRequestingMessage(2);
-    (*p.rig.editor.*open)();
-    p.rig.Steps(5);
-}
-
-// The program page as the player sees it: its boxes' values and what shows.
-std::vector<double> ProgramPageShown(PanelRig& p) {
-    std::vector<double> shown;
-    for (int index = 109; index <= 112; ++index)
-        shown.push_back(p.rig.editor->GetParam(index)->CurrentValue());
-    for (const char* group :
-         {group::kMidiProgram, group::kMidiProgramOffset0, group::kMidiProgramOffset1})
-        p.Panel().ForEachControlInGroup(group, [&](vx::ui::IControl* control) {
-            shown.push_back(control->GetValue());
-            shown.push_back(control->IsHidden());
-        });
-    return shown;
-}
-
-// The pedal's MIDI CC settings say nothing of its program map: whatever their
-// data bytes 8..11 hold, the open program page keeps the entry it shows and
-// the map, and BACK writes the map the pedal sent.
-TEST(DevicePanel, ThePedalsCCSettingsLeaveTheProgramPageAlone) {
-    constexpr int kSettingsDump = 0x0552;
-    for (const std::uint8_t offset : {0, 1})
-        for (const std::uint8_t filler : {0, 3, 9}) {
-            SCOPED_TRACE("patch offset " + std::to_string(offset) + ", bytes 8..11 " +
-                         std::to_string(filler));
-            devsim::SimState state = devsim::FactoryState();
-            state.programMap[0] = 5;
-            state.globals[3] = offset;
-            PanelRig p(state);
-            DeviceRig& rig = p.rig;
-            ASSERT_TRUE(rig.Connect());
-            OpenMidiPage(p, &RigEditor::OnOpenMidiProgramMap);
-            ASSERT_EQ(rig.editor->mProgramMap[0], 5);
-            ASSERT_EQ(int(rig.editor->GetParam(offset ? 112 : 110)->CurrentValue()), 5 + offset);
-            const std::vector<double> shown = ProgramPageShown(p);
-            const auto map = rig.editor->mProgramMap;
-
-            const Bytes asked = *rig.pedal.SettingsReply(1);
-            devsim::PresetImage data{};
-            std::copy_n(asked.begin() + devsim::kDumpDataOffset, data.size(), data.begin());
-            std::fill_n(data.begin() + 8, 4, filler);
-            const std::size_t from = rig.sent.size();
-            rig.pedal.InjectRaw(devsim::BuildDump(0x52, asked[6], 1, data), rig.nowMs);
-            rig.Steps(5);
-            EXPECT_EQ(rig.sent.size(), from) << "an unasked dump was answered";
-            EXPECT_EQ(ProgramPageShown(p), shown) << "the program page turned";
-            EXPECT_EQ(rig.editor->mProgramMap, map);
-
-            rig.editor->OnMidiProgramBack();
-            rig.Steps(5);
-            const std::vector<Bytes> written = rig.SentWithCommand(kSettingsDump, from);
-            ASSERT_EQ(written.size(), 1u);
-            EXPECT_EQ(written[0][7], 2);
-            EXPECT_EQ(rig.pedal.State().programMap, state.programMap);
-        }
-}
-
-// An entry the player changed on the MIDI CC or the program page reaches the
-// pedal only on BACK. A dump the pedal sends before that leaves the player's
-// entry as set and brings the others, and BACK writes both.
-TEST(DevicePanel, UnsentEntriesOfAMidiPageStayOverThePedalsDump) {
-    using State = devsim::SimState;
-    struct Case {
-        const char* what;
-        std::uint8_t type;
-        std::uint8_t offset; // the patch offset the program page counts from
-        void (RigEditor::*open)();
-        void (RigEditor::*back)();
-        // The boxes the player sets, in order; the last one holds the change.
-        std::vector<std::pair<int, int>> playerSets;
-        std::function<void(State&)> pedalChange; // reaches the same entry too
-        int pedalParam, pedalValue;              // a box showing one of the pedal's changes
-        std::function<void(State&)> written;     // the player's entry as the pedal keeps it
-    };
-    // The program rows: entry 100 set to preset 4, from 0 or from 1, while the
-    // pedal sends entry 0 as 77 and entry 100 as 3.
-    const auto pedalMap = [](State& s) {
-        s.programMap[0] = 77;
-        s.programMap[100] = 3;
-    };
-    const auto playerMap = [](State& s) { s.programMap[100] = 4; };
-    const Case cases[] = {
-        {"MIDI CC map",
-         1,
-         0,
-         &RigEditor::OnOpenMidiCCMap,
-         &RigEditor::OnMidiCCBack,
-         {{103, 50}},
-         [](State& s) {
-             s.ccTable[0] = 20;
-             s.ccTable[2] = 33;
-             s.ccTable[4] = 91;
-         },
-         101,
-         20,
-         [](State& s) { s.ccTable[2] = 50; }},
-        {"program map from 0",
-         2,
-         0,
-         &RigEditor::OnOpenMidiProgramMap,
-         &RigEditor::OnMidiProgramBack,
-         {{109, 100}, {110, 4}},
-         pedalMap,
-         -1,
-         0,
-         playerMap},
-        {"program map from 1",
-         2,
-         1,
-         &RigEditor::OnOpenMidiProgramMap,
-         &RigEditor::OnMidiProgramBack,
-         {{111, 101}, {112, 5}},
-         pedalMap,
-         -1,
-         0,
-         playerMap},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        State state = devsim::FactoryState();
-        state.globals[3] = c.offset;
-        PanelRig p(state);
-        DeviceRig& rig = p.rig;
-        ASSERT_TRUE(rig.Connect());
-        OpenMidiPage(p, c.open);
-        for (const auto& [index, value] : c.playerSets)
-            SetValue(*rig.editor, index, value);
-        rig.Steps(2);
-
-        c.pedalChange(rig.pedal.MutableState());
-        State expected = rig.pedal.State();
-        c.written(expected);
-        const std::size_t from = rig.sent.size();
-        rig.pedal.InjectSettings(c.type, rig.nowMs);
-        rig.Steps(5);
-        EXPECT_EQ(rig.sent.size(), from) << "an unasked dump was answered";
-        const auto [playerParam, playerValue] = c.playerSets.back();
-        EXPECT_EQ(int(rig.editor->GetParam(playerParam)->CurrentValue()), playerValue)
-            << "the player's entry was replaced";
-        if (c.pedalParam >= 0)
-            EXPECT_EQ(int(rig.editor->GetParam(c.pedalParam)->CurrentValue()), c.pedalValue);
-
-        (*rig.editor.*c.back)();
-        rig.Steps(5);
         EXPECT_EQ(rig.pedal.State().ccTable, expected.ccTable);
         EXPECT_EQ(rig.pedal.State().programMap, expected.programMap);
     }

@@ -22,6 +22,11 @@ void EditFixture::Set(int index, double value) {
     editor->SetParamFromNormalised(index, editor->GetParam(index)->ToNormalised(value));
 }
 
+void EditFixture::Type(int index, double value) {
+    Panel().FindControlByParam(index)->SetValueFromTypedEntry(
+        editor->GetParam(index)->ToNormalised(value));
+}
+
 int EditFixture::Value(int index) const {
     return int(editor->GetParam(index)->CurrentValue());
 }

@@ -17,6 +17,9 @@ protected:
     void Connect();
     // Parameter `index` to the plain value, as a control would set it.
     void Set(int index, double value);
+    // The value typed into the parameter's first control and taken, as the
+    // player's entry: the control's action runs too.
+    void Type(int index, double value);
     int Value(int index) const;
     // The messages handed to the MIDI output since the last call, as hex
     // ("F0 00 51 21 05 50 0C 02 40 F7").

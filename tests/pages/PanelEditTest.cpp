@@ -15,13 +15,7 @@ namespace {
 using namespace omnar::pages;
 
 struct EditRig {
-    EditRig() : rig(false) {
-        rig.editor->SetMakeGraphicsFunc([this] {
-            return std::make_unique<vx::test::AttachingCanvas>(*rig.editor, events, 1920, 1200,
-                                                               1.f);
-        });
-        rig.editor->OpenEditor(nullptr);
-    }
+    EditRig() : rig(false) { rig.OpenTheProgramsWindow(); }
     ~EditRig() { rig.editor->CloseEditor(); }
     vx::ui::ICanvas& Panel() { return *rig.editor->GetGraphics(); }
 
@@ -55,7 +49,6 @@ struct EditRig {
     }
     int EditorValue(int index) const { return int(rig.editor->GetParam(index)->CurrentValue()); }
 
-    std::vector<std::string> events;
     DeviceRig rig;
 };
 

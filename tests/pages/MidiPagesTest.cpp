@@ -1,0 +1,278 @@
+// The MIDI CC and program pages against the simulated pedal, in the window
+// opened as the program opens it: what each shows of the pedal's table, what
+// stays the player's, and what BACK writes.
+
+#include "controls/IVNumberBoxControl.h"
+#include "pages/PageNames.h"
+#include "tests/device/DeviceRig.h"
+#include "toolkit/ICanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace omnar::test {
+namespace {
+
+using namespace omnar::pages;
+using State = devsim::SimState;
+
+constexpr int kSettingsDump = 0x0552;
+constexpr int kEntryFrom0 = 109;
+constexpr int kEntryFrom1 = 111;
+
+// A MIDI page as the player reaches it from Device > Global Settings...
+struct MidiPage {
+    const char* name;
+    std::uint8_t type;   // the settings dump that carries its table
+    std::uint8_t offset; // the patch offset the program page counts from
+    void (RigEditor::*open)();
+    void (RigEditor::*back)();
+};
+const MidiPage kCCPage{"MIDI CC page", 1, 0, &RigEditor::OnOpenMidiCCMap, &RigEditor::OnMidiCCBack};
+const MidiPage kProgramPageFrom0{"program page from 0", 2, 0, &RigEditor::OnOpenMidiProgramMap,
+                                 &RigEditor::OnMidiProgramBack};
+const MidiPage kProgramPageFrom1{"program page from 1", 2, 1, &RigEditor::OnOpenMidiProgramMap,
+                                 &RigEditor::OnMidiProgramBack};
+
+// A pedal whose tables are none of the editor's defaults: CC 11, 21 ... 81,
+// and program n playing preset 127 - n.
+State PedalWithTables(std::uint8_t offset) {
+    State state = devsim::FactoryState();
+    state.globals[3] = offset;
+    for (std::size_t i = 0; i < state.ccTable.size(); ++i)
+        state.ccTable[i] = std::uint8_t(11 + 10 * i);
+    for (std::size_t i = 0; i < state.programMap.size(); ++i)
+        state.programMap[i] = std::uint8_t(127 - i);
+    return state;
+}
+
+// Device > Global Settings..., then the page's SETUP, and the pedal's answer taken.
+void OpenMidiPage(DeviceRig& rig, const MidiPage& page) {
+    rig.editor->OnHostRequestingMessage(2);
+    (*rig.editor.*page.open)();
+    rig.Steps(5);
+}
+
+// The number the shown box of the parameter displays.
+int BoxText(DeviceRig& rig, int index) {
+    std::string text = "none";
+    rig.editor->Panel().ForEachControlOfParam(index, [&](vx::ui::IControl* control) {
+        if (auto* box = dynamic_cast<vx::ui::IVNumberBoxControl*>(control); box && !box->IsHidden())
+            text = box->GetTextControl()->GetString();
+    });
+    return std::stoi(text);
+}
+
+// The entries the page shows: the CC page's eight, or the presets the
+// program page shows for programs 0 and 100, the player turning its entry box
+// to each.
+std::vector<int> Shown(DeviceRig& rig, const MidiPage& page) {
+    std::vector<int> shown;
+    if (page.type == 1) {
+        for (int index = 101; index <= 108; ++index)
+            shown.push_back(BoxText(rig, index));
+        return shown;
+    }
+    const int entryBox = page.offset ? kEntryFrom1 : kEntryFrom0;
+    for (const int program : {0, 100}) {
+        rig.TypeIntoBox(entryBox, program + page.offset);
+        rig.Steps(1);
+        shown.push_back(BoxText(rig, entryBox + 1) - page.offset);
+    }
+    return shown;
+}
+
+// The same entries as the pedal holds them.
+std::vector<int> PedalShows(const State& state, const MidiPage& page) {
+    if (page.type == 1)
+        return {state.ccTable.begin(), state.ccTable.end()};
+    return {state.programMap[0], state.programMap[100]};
+}
+
+// The pedal's whole table of the page.
+std::vector<int> Table(const State& state, const MidiPage& page) {
+    if (page.type == 1)
+        return {state.ccTable.begin(), state.ccTable.end()};
+    return {state.programMap.begin(), state.programMap.end()};
+}
+
+// The tables the editor wrote for the page from message `from` on.
+std::vector<std::vector<int>> Writes(const DeviceRig& rig, const MidiPage& page, std::size_t from) {
+    const std::size_t size = page.type == 1 ? 8 : 128;
+    std::vector<std::vector<int>> tables;
+    for (const Bytes& m : rig.SentWithCommand(kSettingsDump, from))
+        if (m.size() > 8 + size && m[7] == page.type)
+            tables.emplace_back(m.begin() + 8, m.begin() + 8 + std::ptrdiff_t(size));
+    return tables;
+}
+
+// How many boxes said the text.
+std::ptrdiff_t Said(const DeviceRig& rig, const std::string& text) {
+    const std::vector<std::string> boxes = rig.MessageBoxes();
+    return std::count(boxes.begin(), boxes.end(), text);
+}
+
+// BACK, and the pedal's confirmation of its write said.
+void Back(DeviceRig& rig, const MidiPage& page) {
+    const std::ptrdiff_t before = Said(rig, "Finished successfully!");
+    (*rig.editor.*page.back)();
+    EXPECT_TRUE(rig.RunUntil([&] { return Said(rig, "Finished successfully!") > before; }, 30))
+        << "the write was not confirmed";
+}
+
+// Opened first after the start, a MIDI page shows the table the pedal sent,
+// and again after the pedal's own change, which it sends unasked; BACK with
+// nothing touched writes back the table the pedal sent last.
+TEST(MidiPages, APageOpenedFirstShowsAndWritesThePedalsTable) {
+    for (const MidiPage& page : {kCCPage, kProgramPageFrom0, kProgramPageFrom1})
+        for (const bool unasked : {false, true}) {
+            SCOPED_TRACE(std::string(page.name) + (unasked ? ", an unasked dump before BACK" : ""));
+            DeviceRig rig(false, PedalWithTables(page.offset));
+            rig.StartAsTheProgram();
+            ASSERT_TRUE(rig.Connect());
+            OpenMidiPage(rig, page);
+            if (unasked) {
+                State& pedal = rig.pedal.MutableState();
+                pedal.ccTable[2] = 33;
+                pedal.programMap[0] = 77;
+                pedal.programMap[100] = 3;
+                rig.pedal.InjectSettings(page.type, rig.nowMs);
+                rig.Steps(5);
+            }
+            const State sent = rig.pedal.State();
+            EXPECT_EQ(Shown(rig, page), PedalShows(sent, page));
+
+            const std::size_t from = rig.sent.size();
+            Back(rig, page);
+            EXPECT_EQ(Writes(rig, page, from), std::vector<std::vector<int>>{Table(sent, page)});
+            EXPECT_EQ(rig.pedal.State().ccTable, sent.ccTable);
+            EXPECT_EQ(rig.pedal.State().programMap, sent.programMap);
+        }
+}
+
+// The program page as the player sees it: its boxes' values and what shows.
+std::vector<double> ProgramPageShown(DeviceRig& rig) {
+    std::vector<double> shown;
+    for (int index = 109; index <= 112; ++index)
+        shown.push_back(rig.editor->GetParam(index)->CurrentValue());
+    for (const char* group :
+         {group::kMidiProgram, group::kMidiProgramOffset0, group::kMidiProgramOffset1})
+        rig.editor->Panel().ForEachControlInGroup(group, [&](vx::ui::IControl* control) {
+            shown.push_back(control->GetValue());
+            shown.push_back(control->IsHidden());
+        });
+    return shown;
+}
+
+// The pedal's MIDI CC settings say nothing of its program map: whatever their
+// data bytes 8..11 hold, the open program page keeps the entry it shows and
+// the map, and BACK writes the map the pedal sent.
+TEST(MidiPages, ThePedalsCCSettingsLeaveTheProgramPageAlone) {
+    for (const MidiPage& page : {kProgramPageFrom0, kProgramPageFrom1})
+        for (const std::uint8_t filler : {0, 3, 9}) {
+            SCOPED_TRACE(std::string(page.name) + ", bytes 8..11 " + std::to_string(filler));
+            State state = devsim::FactoryState();
+            state.programMap[0] = 5;
+            state.globals[3] = page.offset;
+            DeviceRig rig(false, state);
+            rig.StartAsTheProgram();
+            ASSERT_TRUE(rig.Connect());
+            OpenMidiPage(rig, page);
+            ASSERT_EQ(rig.editor->mProgramMap[0], 5);
+            ASSERT_EQ(int(rig.editor->GetParam(page.offset ? 112 : 110)->CurrentValue()),
+                      5 + page.offset);
+            const std::vector<double> shown = ProgramPageShown(rig);
+            const auto map = rig.editor->mProgramMap;
+
+            const Bytes asked = *rig.pedal.SettingsReply(1);
+            devsim::PresetImage data{};
+            std::copy_n(asked.begin() + devsim::kDumpDataOffset, data.size(), data.begin());
+            std::fill_n(data.begin() + 8, 4, filler);
+            const std::size_t from = rig.sent.size();
+            rig.pedal.InjectRaw(devsim::BuildDump(0x52, asked[6], 1, data), rig.nowMs);
+            rig.Steps(5);
+            EXPECT_EQ(rig.sent.size(), from) << "an unasked dump was answered";
+            EXPECT_EQ(ProgramPageShown(rig), shown) << "the program page turned";
+            EXPECT_EQ(rig.editor->mProgramMap, map);
+
+            rig.editor->OnMidiProgramBack();
+            rig.Steps(5);
+            const std::vector<Bytes> written = rig.SentWithCommand(kSettingsDump, from);
+            ASSERT_EQ(written.size(), 1u);
+            EXPECT_EQ(written[0][7], 2);
+            EXPECT_EQ(rig.pedal.State().programMap, state.programMap);
+        }
+}
+
+// An entry the player changed on the MIDI CC or the program page reaches the
+// pedal only on BACK. A dump the pedal sends before that leaves the player's
+// entry as set and brings the others, and BACK writes both.
+TEST(MidiPages, UnsentEntriesOfAMidiPageStayOverThePedalsDump) {
+    struct Case {
+        const MidiPage& page;
+        // The boxes the player types into, in order; the last one holds the change.
+        std::vector<std::pair<int, int>> playerSets;
+        std::function<void(State&)> pedalChange; // reaches the same entry too
+        int pedalParam, pedalValue;              // a box showing one of the pedal's changes
+        std::function<void(State&)> written;     // the player's entry as the pedal keeps it
+    };
+    // The program rows: entry 100 set to preset 4, from 0 or from 1, while the
+    // pedal sends entry 0 as 77 and entry 100 as 3.
+    const auto pedalMap = [](State& s) {
+        s.programMap[0] = 77;
+        s.programMap[100] = 3;
+    };
+    const auto playerMap = [](State& s) { s.programMap[100] = 4; };
+    const Case cases[] = {
+        {kCCPage,
+         {{103, 50}},
+         [](State& s) {
+             s.ccTable[0] = 20;
+             s.ccTable[2] = 33;
+             s.ccTable[4] = 91;
+         },
+         101,
+         20,
+         [](State& s) { s.ccTable[2] = 50; }},
+        {kProgramPageFrom0, {{109, 100}, {110, 4}}, pedalMap, -1, 0, playerMap},
+        {kProgramPageFrom1, {{111, 101}, {112, 5}}, pedalMap, -1, 0, playerMap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page.name);
+        State state = devsim::FactoryState();
+        state.globals[3] = c.page.offset;
+        DeviceRig rig(false, state);
+        rig.StartAsTheProgram();
+        ASSERT_TRUE(rig.Connect());
+        OpenMidiPage(rig, c.page);
+        for (const auto& [index, value] : c.playerSets)
+            rig.TypeIntoBox(index, value);
+        rig.Steps(2);
+
+        c.pedalChange(rig.pedal.MutableState());
+        State expected = rig.pedal.State();
+        c.written(expected);
+        const std::size_t from = rig.sent.size();
+        rig.pedal.InjectSettings(c.page.type, rig.nowMs);
+        rig.Steps(5);
+        EXPECT_EQ(rig.sent.size(), from) << "an unasked dump was answered";
+        const auto [playerParam, playerValue] = c.playerSets.back();
+        EXPECT_EQ(int(rig.editor->GetParam(playerParam)->CurrentValue()), playerValue)
+            << "the player's entry was replaced";
+        if (c.pedalParam >= 0)
+            EXPECT_EQ(int(rig.editor->GetParam(c.pedalParam)->CurrentValue()), c.pedalValue);
+
+        (*rig.editor.*c.page.back)();
+        rig.Steps(5);
+        EXPECT_EQ(rig.pedal.State().ccTable, expected.ccTable);
+        EXPECT_EQ(rig.pedal.State().programMap, expected.programMap);
+    }
+}
+
+} // namespace
+} // namespace omnar::test
