@@ -64,6 +64,7 @@ void OmnarControl::LoseDevice() {
         FinishFirmware(false);
     if (backup)
         AbortBackup();
+    ForgetPedalTables("the pedal was disconnected");
     if (!GetGraphics())
         return;
     ShowConnectionStatus();

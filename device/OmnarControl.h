@@ -313,7 +313,8 @@ private:
     // a box said so once, while another pedal answers the same requests.
     bool PedalAnswersAlone(std::span<const uint8_t> m);
     // The connected pedal answered who it is: one exchanged on the same ports
-    // holds user IRs of its own, so what the editor learnt of them goes.
+    // holds user IRs and MIDI tables of its own, so what the editor learnt of
+    // the other's goes, and an open MIDI page reads the new one's.
     void RecordPedalSerial(std::span<const uint8_t> m);
     // A rebuild, a backup, a restore or an import (`refused` says what was
     // not done) asks who answers, and `then` runs from the main loop once one
@@ -335,11 +336,26 @@ private:
     // and 2 (the program map); the player's unsent entries stay over them.
     void TakeCCSettings(std::span<const uint8_t> m);
     void TakeProgramMap(std::span<const uint8_t> m);
+    // The program page's preset boxes show the map's entries they stand at.
+    void ShowProgramEntries();
     // The player changed CC entry `entry` (0..7) on its page, or the preset
     // box `box` (110 or 112) of the program page: the entry is the player's
     // while it differs from the pedal's. Values the program sets never are.
     void OnPlayerCCEntry(int entry);
     void OnPlayerProgramEntry(int box);
+    // BACK of a MIDI page (settings type 1 or 2): the table goes only to the
+    // connected pedal that sent its own, otherwise the player's entries go
+    // and are said not sent; true when the port took it.
+    bool WriteMidiTable(int type);
+    // The pedal the player's entries of the table (type 1 or 2) were meant
+    // for is gone, or was never read: they go, the page shows the pedal's
+    // table again, and a box says the map was not sent and `why`.
+    void DropUnsentEntries(int type, const char* why);
+    // The connection ended or began, or another pedal answers: the player's
+    // entries go, and the tables last read are no longer this pedal's.
+    void ForgetPedalTables(const char* why);
+    // An open MIDI page asks the pedal for its table again.
+    void ReadOpenMidiPageAgain();
     void OnIRPart(std::span<const uint8_t> m);
     // IR n's upload is staged and not yet answered.
     bool UploadingIR(int n) const;
@@ -665,7 +681,7 @@ protected:
     // changed on their pages since BACK last sent them.
     std::bitset<8> mUnsentCCEntries;
     std::bitset<128> mUnsentProgramEntries;
-    // The tables as the pedal last sent them; none before it did.
+    // The tables as the connected pedal last sent them; none before it did.
     std::optional<std::array<int32_t, 8>> mPedalCCTable;
     std::optional<std::array<int32_t, 128>> mPedalProgramMap;
     int32_t mUserIRNumberA = 0;

@@ -358,6 +358,8 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
         }
         if (connecting && mIRNamesDueBlock >= 0)
             SendIRNamesRequest(std::exchange(mIRNamesDueBlock, -1));
+        if (connecting)
+            ReadOpenMidiPageAgain();
         break;
     }
     case 1:
@@ -438,6 +440,7 @@ void OmnarControl::OnIdentityReply(std::span<const uint8_t> m) {
         mConnected = true;
         // Another pedal, or this one changed while away.
         mPedalIRs.fill(std::nullopt);
+        ForgetPedalTables("no pedal was connected");
         mPedalSerial.reset();
         RecordPedalSerial(m);
         mAnswers.Forget();

@@ -43,8 +43,11 @@ void OmnarControl::RecordPedalSerial(std::span<const uint8_t> m) {
     const std::string serial = SerialOf(m);
     if (mPedalSerial == serial)
         return;
-    if (mPedalSerial)
+    if (mPedalSerial) {
         mPedalIRs.fill(std::nullopt);
+        ForgetPedalTables("another pedal answered");
+        ReadOpenMidiPageAgain();
+    }
     mPedalSerial = serial;
     // The row's last line, under a stall said over it (see ShowLastStatusLine).
     SetLastStatusLine("SERIAL: " +

@@ -1,11 +1,13 @@
 // The pedal's MIDI CC settings and program map, as its settings dumps bring
 // them to the pages that show and edit them. Those pages send their tables
-// only on BACK: an entry the player changed there stays over a dump until then.
+// only on BACK: an entry the player changed there stays over a dump until then,
+// and goes with the pedal it was meant for.
 
 #include "device/OmnarControl.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 namespace {
@@ -18,6 +20,8 @@ constexpr int kFirstJackParam = 113;
 constexpr int kJackSettings = 4;
 constexpr std::size_t kDataAt = 8;
 constexpr std::size_t kJackSettingsAt = kDataAt + 12;
+constexpr int kCCMapType = 1;
+constexpr int kProgramMapType = 2;
 
 // The program page's boxes: the entry chosen from 0 and its preset, and the
 // same counted from 1.
@@ -49,12 +53,16 @@ void OmnarControl::TakeProgramMap(std::span<const uint8_t> m) {
     for (std::size_t i = 0; i < mProgramMap.size(); ++i)
         if (!mUnsentProgramEntries[i])
             mProgramMap[i] = map[i];
+    ShowProgramEntries();
+}
+
+// A box left at its old number would write that number back over the
+// pedal's entry.
+void OmnarControl::ShowProgramEntries() {
     if (!GetGraphics())
         return;
     const int from0 = std::clamp(ParamInt(kEntryFrom0), 0, 127);
     const int from1 = std::clamp(ParamInt(kEntryFrom1) - 1, 0, 127);
-    // The boxes show the pedal's entries too: a box left at its old number
-    // would write that number back over the pedal's entry.
     for (const auto& [index, entry] :
          {std::pair{kPresetFrom0, from0}, std::pair{kPresetFrom1, from1}}) {
         const double normalised = mProgramMap[std::size_t(entry)] / 127.0;
@@ -77,4 +85,43 @@ void OmnarControl::OnPlayerProgramEntry(int box) {
     const int preset = from1 ? ParamInt(kPresetFrom1) - 1 : ParamInt(kPresetFrom0);
     mProgramMap[at] = preset;
     mUnsentProgramEntries.set(at, !mPedalProgramMap || (*mPedalProgramMap)[at] != preset);
+}
+
+// Written over a pedal's table nobody read, or with no pedal there, the page's
+// other entries would be another pedal's or the editor's defaults.
+bool OmnarControl::WriteMidiTable(int type) {
+    const bool read = type == kCCMapType ? bool(mPedalCCTable) : bool(mPedalProgramMap);
+    if (mConnected && read)
+        return SendSettingsDump(type);
+    DropUnsentEntries(type, mConnected ? "the pedal did not send its own map"
+                                       : "the pedal is not connected");
+    return false;
+}
+
+void OmnarControl::DropUnsentEntries(int type, const char* why) {
+    const bool cc = type == kCCMapType;
+    if (cc ? mUnsentCCEntries.none() : mUnsentProgramEntries.none())
+        return;
+    if (cc) {
+        mUnsentCCEntries.reset();
+        if (mPedalCCTable)
+            for (int i = 0; i < kCCEntries; ++i)
+                ApplyByte(kFirstCCParam + i, (*mPedalCCTable)[std::size_t(i)], true);
+    } else {
+        mUnsentProgramEntries.reset();
+        if (mPedalProgramMap) {
+            mProgramMap = *mPedalProgramMap;
+            ShowProgramEntries();
+        }
+    }
+    ShowMessage(
+        (std::string("The MIDI ") + (cc ? "CC" : "program") + " map was not sent: " + why + ".")
+            .c_str());
+}
+
+void OmnarControl::ForgetPedalTables(const char* why) {
+    DropUnsentEntries(kCCMapType, why);
+    DropUnsentEntries(kProgramMapType, why);
+    mPedalCCTable.reset();
+    mPedalProgramMap.reset();
 }

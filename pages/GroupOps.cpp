@@ -23,4 +23,10 @@ void DisableTag(vx::ui::ICanvas& canvas, int tag, bool disable) {
         control->SetDisabled(disable);
 }
 
+bool GroupShown(vx::ui::ICanvas& canvas, const char* group) {
+    bool shown = false;
+    canvas.ForEachControlInGroup(group, [&shown](vx::ui::IControl* c) { shown |= !c->IsHidden(); });
+    return shown;
+}
+
 } // namespace omnar::pages

@@ -14,5 +14,7 @@ void HideGroup(vx::ui::ICanvas& canvas, const char* group, bool hide);
 void DisableGroup(vx::ui::ICanvas& canvas, const char* group, bool disable);
 void HideTag(vx::ui::ICanvas& canvas, int tag, bool hide);
 void DisableTag(vx::ui::ICanvas& canvas, int tag, bool disable);
+// Whether a control of the group shows.
+bool GroupShown(vx::ui::ICanvas& canvas, const char* group);
 
 } // namespace omnar::pages

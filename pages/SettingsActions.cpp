@@ -56,7 +56,7 @@ void OmnarControl::OnFactoryResetButton(int type) {
 void OmnarControl::OnMidiCCBack() {
     ShowGroup(group::kMidiCC, false);
     ShowGroup(group::kGlobalSettings, true);
-    if (SendSettingsDump(kCCMapType))
+    if (WriteMidiTable(kCCMapType))
         mUnsentCCEntries.reset();
 }
 
@@ -65,6 +65,17 @@ void OmnarControl::OnMidiProgramBack() {
     ShowGroup(group::kMidiProgramOffset0, false);
     ShowGroup(group::kMidiProgramOffset1, false);
     ShowGroup(group::kGlobalSettings, true);
-    if (SendSettingsDump(kProgramMapType))
+    if (WriteMidiTable(kProgramMapType))
         mUnsentProgramEntries.reset();
+}
+
+// The pedal now connected may hold another table than the page shows.
+void OmnarControl::ReadOpenMidiPageAgain() {
+    vx::ui::ICanvas* canvas = GetGraphics();
+    if (!canvas)
+        return;
+    if (GroupShown(*canvas, group::kMidiCC))
+        SendSettingsRequest(kCCMapType);
+    if (GroupShown(*canvas, group::kMidiProgram))
+        SendSettingsRequest(kProgramMapType);
 }

@@ -37,6 +37,8 @@ public:
         ++refinds;
         return std::exchange(portLost, false);
     }
+    // Reports a stalled MIDI server answering again once when told to.
+    bool MidiResumed() override { return std::exchange(midiResumed, false); }
     bool HasMidiPortsChosen() const override { return portsChosen; }
     bool MidiPortsJoined() const override { return portsJoined; }
     // While the output is stalled, as a JACK server waiting on a client that
@@ -50,6 +52,7 @@ public:
     int refinds = 0;
     SettingsFileUse settingsUse;
     bool portLost = false;
+    bool midiResumed = false;
     bool outputStalled = false;
     uint64_t marks = 0;
     bool portsChosen = true;

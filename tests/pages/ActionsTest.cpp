@@ -8,6 +8,7 @@
 #include "toolkit/ICanvas.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 
@@ -273,25 +274,12 @@ TEST_F(ActionsTest, GlobalSettingsCloseAndOpenTheMapChosenByPatchOffset) {
 // The pedal's map reaches the boxes, not only the parameters: a box left at
 // its old number would write that number back over the pedal's entry.
 TEST_F(ActionsTest, ThePedalsProgramMapShowsInTheBoxes) {
-    struct StillTimer : vx::Timer {
-        void Stop() override {}
-    };
     Connect();
     editor->OnOpenMidiProgramMap(); // asks for the pedal's map
-    // The pedal's answer is the dump the editor sends for the same map.
+    std::array<int, 128> map{};
     for (int i = 0; i < 128; ++i)
-        editor->mProgramMap[std::size_t(i)] = i == 0 ? 5 : i;
-    editor->OnMidiProgramBack();
-    const Sent sent = TakeSent();
-    ASSERT_EQ(sent.size(), 2u);
-    std::vector<uint8_t> reply;
-    for (std::size_t at = 0; at + 1 < sent[1].size(); at += 3)
-        reply.push_back(uint8_t(std::stoi(sent[1].substr(at, 2), nullptr, 16)));
-    for (int i = 0; i < 128; ++i)
-        editor->mProgramMap[std::size_t(i)] = i;
-    ASSERT_TRUE(editor->PushCallbackSysEx(reply));
-    StillTimer timer;
-    editor->OnUITimer(timer);
+        map[std::size_t(i)] = i == 0 ? 5 : i;
+    TakePedalsProgramMap(map);
     EXPECT_EQ(editor->mProgramMap[0], 5);
     const vx::ui::ICanvas& canvas = *editor->GetGraphics();
     // Entry 0 counts as 5 from 0 and as 6 from 1.
@@ -321,14 +309,20 @@ TEST_F(ActionsTest, ResetsAskFirstAndClearTheLibraryForAllAndPresets) {
     }
 }
 
+// BACK with nothing touched writes the map the pedal sent.
 TEST_F(ActionsTest, BackFromTheProgramMapSendsItWithItsChecksum) {
     const struct {
         int fill; // -1: entry i = i
         const char* tail;
     } cases[] = {{-1, "3F 40 F7"}, {0, "00 00 F7"}, {127, "7F 00 F7"}};
+    Connect();
     for (const auto& c : cases) {
+        editor->OnOpenMidiProgramMap();
+        std::array<int, 128> map{};
         for (int i = 0; i < 128; ++i)
-            editor->mProgramMap[std::size_t(i)] = c.fill < 0 ? i : c.fill;
+            map[std::size_t(i)] = c.fill < 0 ? i : c.fill;
+        TakePedalsProgramMap(map);
+        TakeSent();
         editor->OnMidiProgramBack();
         const Sent sent = TakeSent();
         ASSERT_EQ(sent.size(), 1u);

@@ -1,5 +1,6 @@
 #include "tests/pages/EditFixture.h"
 
+#include "device/MessageBuilders.h"
 #include "framework/Timer.h"
 #include "toolkit/ICanvas.h"
 
@@ -48,6 +49,15 @@ struct StillTimer : vx::Timer {
 void EditFixture::Tick() {
     StillTimer timer;
     editor->OnZMK3Timer(timer);
+}
+
+void EditFixture::TakePedalsProgramMap(const std::array<int, 128>& map) {
+    // The pedal's dump and the editor's write of a map are the same message.
+    const omnar::DeviceMessage reply = *omnar::BuildSettingsDump(2, 0, omnar::ParamInts{}, map);
+    const std::span<const uint8_t> bytes = reply.Bytes();
+    editor->PushCallbackSysEx(bytes);
+    StillTimer timer;
+    editor->OnUITimer(timer);
 }
 
 vx::ui::IControl* EditFixture::Tag(int tag) {

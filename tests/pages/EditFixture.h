@@ -2,6 +2,7 @@
 
 #include "tests/pages/PagesFixture.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ protected:
     // The value typed into the parameter's first control and taken, as the
     // player's entry: the control's action runs too.
     void Type(int index, double value);
+    // The pedal's program map, as its settings dump answering a request.
+    void TakePedalsProgramMap(const std::array<int, 128>& map);
     int Value(int index) const;
     // The messages handed to the MIDI output since the last call, as hex
     // ("F0 00 51 21 05 50 0C 02 40 F7").

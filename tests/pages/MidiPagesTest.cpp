@@ -51,6 +51,19 @@ State PedalWithTables(std::uint8_t offset) {
     return state;
 }
 
+constexpr const char* kOtherSerialRow = "SERIAL: OMN-SIM-000002";
+
+// Another pedal, with tables of its own, takes the first one's place on the ports.
+void ExchangePedal(DeviceRig& rig) {
+    State other = PedalWithTables(rig.pedal.State().globals[3]);
+    other.serial = "OMN-SIM-000002";
+    for (std::size_t i = 0; i < other.ccTable.size(); ++i)
+        other.ccTable[i] = std::uint8_t(70 - 3 * i);
+    for (std::size_t i = 0; i < other.programMap.size(); ++i)
+        other.programMap[i] = std::uint8_t((5 * i) % 128);
+    rig.pedal = devsim::DeviceSim(other);
+}
+
 // Device > Global Settings..., then the page's SETUP, and the pedal's answer taken.
 void OpenMidiPage(DeviceRig& rig, const MidiPage& page) {
     rig.editor->OnHostRequestingMessage(2);
@@ -117,6 +130,12 @@ std::ptrdiff_t Said(const DeviceRig& rig, const std::string& text) {
     return std::count(boxes.begin(), boxes.end(), text);
 }
 
+// The box that says the player's entries of the page went unsent, and why.
+std::string NotSent(const MidiPage& page, const std::string& why) {
+    return std::string("The MIDI ") + (page.type == 1 ? "CC" : "program") +
+           " map was not sent: " + why + ".";
+}
+
 // BACK, and the pedal's confirmation of its write said.
 void Back(DeviceRig& rig, const MidiPage& page) {
     const std::ptrdiff_t before = Said(rig, "Finished successfully!");
@@ -153,6 +172,89 @@ TEST(MidiPages, APageOpenedFirstShowsAndWritesThePedalsTable) {
             EXPECT_EQ(rig.pedal.State().ccTable, sent.ccTable);
             EXPECT_EQ(rig.pedal.State().programMap, sent.programMap);
         }
+}
+
+// An entry the player changed on a MIDI page was meant for the pedal
+// connected then: when that pedal is lost, or another answers in its place,
+// the entry is said not sent and goes. Whichever pedal answers next has its
+// table read again, by the page left open or by the page opened again after a
+// BACK while none was there, which writes nothing; BACK then writes that
+// pedal's latest table as it is.
+TEST(MidiPages, UnsentEntriesGoWithThePedalTheyWereMeantFor) {
+    struct Away {
+        const char* what;
+        bool lost; // the connection ends, and a new one begins
+        std::function<void(DeviceRig&)> meanwhile;
+    };
+    const Away aways[] = {
+        {"the pedal's own change while away", true,
+         [](DeviceRig& rig) {
+             State& pedal = rig.pedal.MutableState();
+             pedal.ccTable[5] = 99;
+             pedal.programMap[100] = 55;
+         }},
+        {"another pedal in its place", true, ExchangePedal},
+        // Asked who it is once a stalled server answers, it names another serial.
+        {"another pedal in its place, found after a server stall", false,
+         [](DeviceRig& rig) {
+             ExchangePedal(rig);
+             rig.host.midiResumed = true;
+         }},
+    };
+    for (const MidiPage& page : {kCCPage, kProgramPageFrom0})
+        for (const Away& away : aways)
+            for (const bool backWhileAway : {false, true}) {
+                // Connected, the editor cannot know whose ports BACK writes to.
+                if (backWhileAway && !away.lost)
+                    continue;
+                SCOPED_TRACE(std::string(page.name) + ", " + away.what +
+                             (backWhileAway ? ", BACK while away" : ", the page left open"));
+                DeviceRig rig(false, PedalWithTables(page.offset));
+                rig.StartAsTheProgram();
+                ASSERT_TRUE(rig.Connect());
+                OpenMidiPage(rig, page);
+                // CC entry 3 (HIGH) to 50, or program 100 to preset 4.
+                if (page.type == 1) {
+                    rig.TypeIntoBox(104, 50);
+                } else {
+                    rig.TypeIntoBox(kEntryFrom0, 100);
+                    rig.TypeIntoBox(kEntryFrom0 + 1, 4);
+                }
+                rig.Steps(2);
+
+                if (away.lost) {
+                    rig.host.portLost = true;
+                    ASSERT_TRUE(rig.RunUntil([&] { return !rig.editor->mConnected; }, 12));
+                    EXPECT_EQ(Said(rig, NotSent(page, "the pedal was disconnected")), 1);
+                }
+                const std::size_t lost = rig.sent.size();
+                if (backWhileAway) {
+                    (*rig.editor.*page.back)();
+                    rig.Steps(2);
+                }
+                away.meanwhile(rig);
+                if (away.lost) {
+                    ASSERT_TRUE(rig.Connect());
+                } else {
+                    ASSERT_TRUE(rig.RunUntil(
+                        [&] { return rig.editor->TagText(153).starts_with(kOtherSerialRow); }, 30));
+                    EXPECT_EQ(Said(rig, NotSent(page, "another pedal answered")), 1);
+                }
+                EXPECT_TRUE(Writes(rig, page, lost).empty()) << "written with no pedal there";
+                if (backWhileAway)
+                    OpenMidiPage(rig, page);
+                else
+                    rig.Steps(5);
+                const State latest = rig.pedal.State();
+                EXPECT_EQ(Shown(rig, page), PedalShows(latest, page));
+
+                const std::size_t from = rig.sent.size();
+                Back(rig, page);
+                EXPECT_EQ(Writes(rig, page, from),
+                          std::vector<std::vector<int>>{Table(latest, page)});
+                EXPECT_EQ(rig.pedal.State().ccTable, latest.ccTable);
+                EXPECT_EQ(rig.pedal.State().programMap, latest.programMap);
+            }
 }
 
 // The program page as the player sees it: its boxes' values and what shows.
