@@ -5,7 +5,6 @@
 #include "pages/PageNames.h"
 #include "tests/device/DeviceRig.h"
 #include "tests/devsim/SimFaults.h"
-#include "tests/devsim/SimWire.h"
 #include "toolkit/ICanvas.h"
 #include "toolkit/IKeyPress.h"
 

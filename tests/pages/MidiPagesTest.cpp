@@ -5,6 +5,7 @@
 #include "controls/IVNumberBoxControl.h"
 #include "pages/PageNames.h"
 #include "tests/device/DeviceRig.h"
+#include "tests/devsim/SimWire.h"
 #include "toolkit/ICanvas.h"
 
 #include <gtest/gtest.h>
