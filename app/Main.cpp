@@ -1,14 +1,32 @@
 #include "app/AppShell.h"
 #include "app/ShellResources.h"
 #include "framework/host/JackWorker.h"
+#include "platform/sys/EndSignals.h"
 #include "winlayer/listviews/ListView.h"
 
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// The program's earliest own code: the executable's pre-initialisers run
+// before any library starts (GTK, the audio and MIDI libraries), which on a
+// loaded machine takes tenths of a second, and an end signal meanwhile would
+// end the process outright. Only the loader's own work comes before.
+void HoldEndSignals(int, char**, char**) {
+    sys::HoldEndSignalsUntilHeard();
+}
+
+using PreInitialiser = void (*)(int, char**, char**);
+[[gnu::used, gnu::section(".preinit_array")]] const PreInitialiser kHoldEndSignals =
+    &HoldEndSignals;
+
+} // namespace
+
 int main(int argc, char** argv) {
     // First of all: the start may wait for an ending editor's place, or be
-    // slow to open the toolkit, and a signal then must not kill it outright.
+    // slow to open the toolkit, and a signal then must not kill it outright;
+    // one held back since the program's first moment is taken here too.
     shell::HearEndSignals();
     IsSandboxed();
     shell::RegisterResources();

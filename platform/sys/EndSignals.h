@@ -13,4 +13,11 @@ namespace sys {
 // onEnd.
 void OnEndSignals(std::function<void()> onEnd);
 
+// From this call until OnEndSignals' first, SIGTERM, SIGINT and SIGHUP wait,
+// held back from this thread and the threads it starts, and one that came
+// meanwhile runs onEnd as soon as that call is made. For the program's first
+// moment, before its libraries start: it only asks the kernel. One its
+// starter held back stays so.
+void HoldEndSignalsUntilHeard();
+
 } // namespace sys
