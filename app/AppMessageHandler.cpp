@@ -3,6 +3,7 @@
 #include "app/ShellIds.h"
 #include "app/ShellResources.h"
 #include "device/OmnarControl.h"
+#include "platform/ak/ModalPrompt.h"
 #include "platform/sys/EndSignals.h"
 #include "render/vg/VGImage.h"
 #include "toolkit/ResourcePath.h"
@@ -44,12 +45,15 @@ bool gEndAskedBeforeTheWindow = false;
 
 // A signal asking the program to end is the window's close request: Quit,
 // over a box, a chooser or Preferences too. After the window the quit is
-// under way.
+// under way. Before it, a box of the start's own (another editor that does
+// not answer) is answered as its OK answers it: nobody may be there to see it.
 void EndAsAsked() {
-    if (HWND window = shell::MainWindow())
+    if (HWND window = shell::MainWindow()) {
         SendMessage(window, WM_CLOSE, 0, 0);
-    else
-        gEndAskedBeforeTheWindow = true;
+        return;
+    }
+    gEndAskedBeforeTheWindow = true;
+    ak::DismissModalPrompt();
 }
 
 void Launch() {

@@ -27,7 +27,8 @@ bool IsSandboxed();
 namespace shell {
 
 // From now on SIGTERM, SIGINT and SIGHUP ask the main window to close, on
-// the main loop; one that comes before the window closes it once it stands.
+// the main loop; one that comes before the window closes it once it stands,
+// and answers a box the start shows before it, which ends that start.
 void HearEndSignals();
 // The main window while it lives, else null.
 HWND MainWindow();

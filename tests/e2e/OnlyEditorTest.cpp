@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -93,9 +96,11 @@ protected:
         ASSERT_TRUE(first->Stopped(kStepWait)) << "the first editor did not stop";
     }
 
-    // The start's box, shown, answered with Return; the start's exit status.
+    // The start's box, shown, answered with Return, or met with the end
+    // signal (a logout, a service manager's stop) as it stands; the start's
+    // exit status.
     std::optional<int> AnswerTheStartsBox(devsim::test::ChildProcess& start,
-                                          const std::string& shot = "") {
+                                          const std::string& shot = "", int endSignal = 0) {
         const auto box = mX.WaitForWindow("OmnarControl", start.Pid(), kReadyWait);
         EXPECT_TRUE(box) << "no box from the start:\n" << start.StderrText();
         if (!box)
@@ -103,10 +108,22 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return mX.ShowsContent(*box); }, kStepWait));
         if (!shot.empty())
             Shot(*box, shot);
-        Keys(*box, "Return");
+        const auto sent = std::chrono::steady_clock::now();
+        if (endSignal)
+            EXPECT_EQ(kill(start.Pid(), endSignal), 0);
+        else
+            Keys(*box, "Return");
+        // Within a second where the machine is free; the bound is the
+        // sanitised end's on a loaded one.
         const auto ended = start.WaitForExit(kExitWait);
         if (!ended)
             start.Stop(5s);
+        else if (endSignal)
+            std::printf(
+                "the start ended %lld ms after the signal\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - sent)
+                                           .count()));
         return ended;
     }
 
@@ -193,23 +210,35 @@ std::vector<int> FillTheQueue(const std::string& line) {
     return calls;
 }
 
+struct SilentCase {
+    const char* start;
+    bool queueFull;
+    // The box met with SIGTERM rather than answered.
+    bool signalled;
+    const char* shot;
+};
+
 // Stopped, the first editor answers no call: a later start says so in a box
 // and ends at its OK with 1, whether its call is the first or meets a full
 // queue: a launcher tells it from a start that brought the editor forward.
-// Resumed, the first editor runs on and quits with 0.
+// SIGTERM while the box stands closes it and ends the start at once, with
+// the same 1. Resumed, the first editor runs on and quits with 0.
 TEST_F(OnlyEditor, AStartMeetingAStoppedEditorSaysSoInABoxAndEnds) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     omnar::test::StoppedProcess first(mProgram->Pid());
     ASSERT_TRUE(first.Stopped(kStepWait)) << "the first editor did not stop";
     std::vector<int> waiting;
-    for (const bool full : {false, true}) {
-        SCOPED_TRACE(full ? "the queue full" : "the first call");
-        if (full)
+    for (const SilentCase& row :
+         {SilentCase{"second-omnarcontrol", false, false, "does-not-answer"},
+          SilentCase{"third-omnarcontrol", true, false, ""},
+          SilentCase{"signalled-omnarcontrol", true, true, ""}}) {
+        SCOPED_TRACE(row.start);
+        if (row.queueFull && waiting.empty())
             waiting = FillTheQueue((Config() / "editor.sock").string());
         // Else this row would only repeat the first.
-        if (full)
+        if (row.queueFull)
             ASSERT_LT(waiting.size(), 64u) << "the stopped editor's queue did not fill";
-        auto start = LaunchAnother(full ? "third-omnarcontrol" : "second-omnarcontrol");
+        auto start = LaunchAnother(row.start);
         ASSERT_TRUE(start);
         AwaitVerdict(*start, kSilentBox);
         if (!Contains(start->StderrText(), kSilentBox)) {
@@ -217,8 +246,9 @@ TEST_F(OnlyEditor, AStartMeetingAStoppedEditorSaysSoInABoxAndEnds) {
             start->Stop(5s);
             continue;
         }
-        EXPECT_EQ(AnswerTheStartsBox(*start, full ? "" : "does-not-answer"), 1)
-            << "a start that ran no editor ended as if it had called one:\n"
+        EXPECT_EQ(AnswerTheStartsBox(*start, row.shot, row.signalled ? SIGTERM : 0), 1)
+            << (row.signalled ? "SIGTERM did not end the start with the box's status:\n"
+                              : "a start that ran no editor ended as if it had called one:\n")
             << start->StderrText();
     }
     first.Resume();
