@@ -424,11 +424,12 @@ private:
     // A loader verdict answers only a firmware transfer under way.
     bool FirmwareUnderWay() const;
     void AskRebuildLibrary();
-    // The checksums asked for again, so the sync refills the library; false
-    // while a transfer keeps the pedal busy.
-    bool RefillLibrary();
-    // What the rebuild did, for its box.
-    const char* RebuildOutcome();
+    // Once one pedal answered alone, the library deleted and the checksums
+    // asked for again, so the sync refills it; false while no pedal is
+    // connected or a transfer keeps it busy. `say`: the deletion is said.
+    bool RebuildLibrary(bool say);
+    void RebuildAfterTransfer(bool say);
+    void DeleteLocalLibrary();
     // The connection's exchange ends with the pedal's current preset, unless
     // the panel's unsaved edits are to stay.
     void WantConnectionPreset();
@@ -849,7 +850,7 @@ protected:
     bool mFirmwarePageOverPedal = false;
     bool mKeepPanelEdits = false;
     // Rebuild Local Library waits for a running transfer to end.
-    bool mLibraryRefillWanted = false;
+    bool mLibraryRefillWanted = false; // a rebuild waits for a transfer's end
 
     // ---- Impulse responses ----
     std::vector<double> mIRSamples = std::vector<double>(kIRSampleCount);

@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -56,9 +57,11 @@ void OmnarControl::OnHostRequestingMessage(int32_t command) {
     }
 }
 
-// Deleting the library cannot be undone: the user agrees first. The pedal's
-// checksums are asked for again at once, or once a running transfer ends,
-// and the sync refills the library with its usual progress.
+// Deleting the library cannot be undone: the user agrees first, and with a
+// pedal connected it goes only once one pedal answered alone, as a second
+// pedal's presets would refill it. The pedal's checksums are then asked for
+// at once, or once a running transfer ends, and the sync refills the library
+// with its usual progress.
 void OmnarControl::AskRebuildLibrary() {
     vx::ui::ICanvas* canvas = GetGraphics();
     if (!canvas)
@@ -67,40 +70,51 @@ void OmnarControl::AskRebuildLibrary() {
                           vx::ui::EMsgBoxButtons::OKCancel, [this](vx::ui::EMsgBoxResult answer) {
                               if (answer != vx::ui::EMsgBoxResult::OK)
                                   return;
-                              ClearLocalLibrary();
-                              ListPresetFolder();
-                              RefreshPresetList();
-                              ShowMessage(RebuildOutcome());
+                              if (!mConnected) {
+                                  DeleteLocalLibrary();
+                                  ShowMessage("The local library was deleted. The pedal's "
+                                              "presets are fetched again once the pedal is "
+                                              "connected.");
+                              } else if (!RebuildLibrary(true)) {
+                                  RebuildAfterTransfer(true);
+                              }
                           });
 }
 
-const char* OmnarControl::RebuildOutcome() {
-    if (!mConnected)
-        return "The local library was deleted. The pedal's presets are fetched again once the "
-               "pedal is connected.";
-    if (RefillLibrary())
-        return "The local library was deleted. The pedal's presets are being fetched again.";
-    mLibraryRefillWanted = true;
-    return "The local library was deleted. The pedal's presets are fetched again once the "
-           "running transfer ends.";
+void OmnarControl::DeleteLocalLibrary() {
+    ClearLocalLibrary();
+    ListPresetFolder();
+    RefreshPresetList();
 }
 
-bool OmnarControl::RefillLibrary() {
+bool OmnarControl::RebuildLibrary(bool say) {
     // A reply awaited outside a transfer (an IR fetched, the connection's
-    // settings) comes within ticks: the refill waits for it too.
+    // settings) comes within ticks: the rebuild waits for it too.
     if (!mConnected || PedalBusyWith() || mAwaited != Awaited::None)
         return false;
-    AskWhoAnswers("The local library was not fetched again", [this] {
+    AskWhoAnswers("The local library was not rebuilt", [this, say] {
         if (PedalBusyWith() || mAwaited != Awaited::None) {
-            mLibraryRefillWanted = true;
+            RebuildAfterTransfer(say);
             return;
         }
+        DeleteLocalLibrary();
         // Only files are refilled: the pedal still plays the panel's unsaved edits.
         mKeepPanelEdits = true;
         SendSettingsRequest(omnar::kSettingsChecksums);
         Await(Awaited::Checksums);
+        // The box runs the main loop, and the sync under it.
+        if (say)
+            ShowMessage(
+                "The local library was deleted. The pedal's presets are being fetched again.");
     });
     return true;
+}
+
+void OmnarControl::RebuildAfterTransfer(bool say) {
+    mLibraryRefillWanted = true;
+    if (say)
+        ShowMessage("The local library is deleted, and the pedal's presets fetched again, once "
+                    "the running transfer ends.");
 }
 
 bool OmnarControl::OnHostRequestingAboutBox() {

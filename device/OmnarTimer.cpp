@@ -76,8 +76,9 @@ void OmnarControl::RunTransferTick() {
     if (RunFirmwareStep() || RunStreamStep() || RunRestoreStep() || RunBackupStep() ||
         RunSlotSyncStep() || RunIRUploadStep())
         return;
-    if (mLibraryRefillWanted && (!mConnected || RefillLibrary()))
-        mLibraryRefillWanted = false; // a connection's own exchange refills it
+    // A pedal lost meanwhile is waited for: the rebuild asks who answers once one is.
+    if (mLibraryRefillWanted && RebuildLibrary(false))
+        mLibraryRefillWanted = false;
     if (!mConnected && repliesRead)
         RunPoll();
 }

@@ -296,6 +296,14 @@ TEST(DeviceLink, APedalJoinedToAConnectedEditorIsSaidAndFillsNothing) {
             ADD_FAILURE() << wrong;
         for (const auto& [path, bytes] : Snapshot(rig.home.Folder() + "/OmnarControl"))
             EXPECT_TRUE(before.count(path) || c.midTransfer) << "written: " << path;
+        // Asked first, the rebuild deletes nothing either, and says only why.
+        if (!c.midTransfer) {
+            const Library after = Snapshot(rig.home.Folder() + "/OmnarControl");
+            EXPECT_EQ(after.size(), before.size()) << "library files deleted";
+            EXPECT_TRUE(after == before) << "the library changed";
+        }
+        for (const std::string& box : boxes)
+            EXPECT_TRUE(c.midTransfer || !box.starts_with("The local library was deleted")) << box;
         EXPECT_FALSE(std::filesystem::exists(backup)) << "a backup was written";
         EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
         EXPECT_EQ(rig.otherPedals[0].State().userIRs[0], devsim::SyntheticFactoryIR(2));

@@ -21,8 +21,9 @@ constexpr const char* kRebuilding =
     "The local library was deleted. The pedal's presets are being fetched again.";
 constexpr const char* kRebuiltLater = "The local library was deleted. The pedal's presets are "
                                       "fetched again once the pedal is connected.";
-constexpr const char* kRebuiltAfterTransfer = "The local library was deleted. The pedal's presets "
-                                              "are fetched again once the running transfer ends.";
+constexpr const char* kRebuiltAfterTransfer = "The local library is deleted, and the pedal's "
+                                              "presets fetched again, once the running transfer "
+                                              "ends.";
 
 // The ticks (1-based) on which the preset number changed.
 std::vector<int> StepTicks(RigEditor& editor, int ticks) {
@@ -164,10 +165,11 @@ TEST(HostCommands, EachCommandDoesItsOwnWork) {
     }
 }
 
-// Connected with a whole library: Cancel keeps every file; OK deletes them
-// and the pedal's checksums, asked for again at once, or once a backup
-// under way has ended, refill the library by a sync; the box says which.
-// The panel's unsaved edit, which the pedal plays, stays either way.
+// Connected with a whole library: Cancel keeps every file; on OK the pedal
+// is asked who answers, at once or once a backup under way has ended, and
+// only then are the files deleted and the pedal's checksums asked for, which
+// refill the library by a sync; the box says which. The panel's unsaved
+// edit, which the pedal plays, stays either way.
 TEST(HostCommands, RebuildingTheLibraryAsksFirstAndRefillsItFromThePedal) {
     struct Case {
         const char* what;
@@ -200,13 +202,16 @@ TEST(HostCommands, RebuildingTheLibraryAsksFirstAndRefillsItFromThePedal) {
         rig.editor->Panel().messageBoxAnswers = {c.answer};
         const std::size_t from = rig.sent.size();
         rig.editor->OnHostRequestingMessage(3);
-        EXPECT_EQ(FileExists(ir), !deleted);
-        EXPECT_EQ(FileExists(rig.PresetFile(5)), !deleted);
-        // Asked for at once, before the box is answered, unless a backup runs.
+        EXPECT_TRUE(FileExists(ir)) << "deleted before one pedal answered alone";
+        EXPECT_TRUE(FileExists(rig.PresetFile(5)));
+        // Who answers is asked at once, unless a backup runs.
         const auto& leaving = rig.host.output->messages;
-        EXPECT_EQ(std::count_if(leaving.begin(), leaving.end(),
-                                [](const Bytes& m) { return CommandOf(m) == 0x0555; }),
-                  deleted && !c.backingUp ? 1 : 0);
+        EXPECT_EQ(
+            std::count_if(leaving.begin(), leaving.end(),
+                          [](const Bytes& m) { return CommandOf(m) == 0x0555 && m[7] == 0x0F; }),
+            deleted && !c.backingUp ? 1 : 0);
+        if (deleted)
+            EXPECT_TRUE(rig.RunUntil([&] { return !FileExists(ir); }, 1200)) << "not deleted";
         if (!deleted) {
             rig.Steps(5);
             EXPECT_EQ(rig.sent.size(), from) << "nothing asked of the pedal";

@@ -1004,6 +1004,8 @@ TEST(PresetExchange, AnIRTheEditorReplacedIsNamedByItsNewImage) {
     rig.editor->SendPresetSelect(5);
     ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->mPresetNumber == 5; }, 50));
     rig.editor->OnHostRequestingMessage(3); // Rebuild Local Library
+    // Deleted once the pedal answered alone, then fetched again.
+    ASSERT_TRUE(rig.RunUntil([&] { return !FileExists(rig.PresetFile(kPlaying)); }, 50));
     ASSERT_TRUE(rig.RunUntil(
         [&] { return FileExists(rig.PresetFile(kPlaying)) && !rig.editor->mSlotSyncActive; }, 400));
     rig.Steps(5);

@@ -62,6 +62,11 @@ TEST_P(Rebuild, FetchesThePedalsPresetsAgainAndSaysSo) {
     if (!idle) {
         ASSERT_NO_FATAL_FAILURE(ExpectBox(answered, "Finished successfully!", kTransferWait));
     }
+    // The library goes once the pedal answered alone, when the rebuild asks
+    // for its checksums: the old files are no sign of the new.
+    EXPECT_TRUE(WaitForTrace(mark, "SettingsRequest type 03", kTransferWait))
+        << "the rebuild never began:\n"
+        << TraceSince(mark);
     const auto wholeSlots = [&] {
         std::error_code ignored;
         int whole = 0;
