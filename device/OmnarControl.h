@@ -533,9 +533,9 @@ private:
     void RunBlink(bool& pending, int period, int hideAt);
     bool AskOkCancel(const char* text);
     // The question about an import (`what`) agreed to, and the pedal still
-    // free for it once the box returns: the main loop ran the transfer timer
-    // under it, so a sync may have started. False on Cancel, or after the box
-    // that says why the pedal is busy.
+    // there and free for it once the box returns: the main loop ran the
+    // transfer timer under it, so the pedal may have gone or a sync started.
+    // False on Cancel, or after the box that says why.
     bool ImportAgreed(const char* question, const char* what);
 
     // Stretches of the layout, in the order LayoutPages runs them.

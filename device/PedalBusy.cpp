@@ -33,8 +33,10 @@ const char* OmnarControl::PedalBusyWith() const {
     return nullptr;
 }
 
+// The pedal may also have gone under the question: the import, sent to no
+// pedal, would leave the file's preset on the panel until one answers.
 bool OmnarControl::ImportAgreed(const char* question, const char* what) {
-    return AskOkCancel(question) && PedalFreeFor("The " + std::string(what) + " was not imported");
+    return AskOkCancel(question) && PedalTakesImport(what);
 }
 
 bool OmnarControl::PedalFreeFor(const std::string& refused) {

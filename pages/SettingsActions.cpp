@@ -7,6 +7,8 @@
 #include "pages/PageNames.h"
 #include "toolkit/ICanvas.h"
 
+#include <string>
+
 using namespace omnar::pages;
 using omnar::panel_reach::kPatchOffsetParam;
 
@@ -40,9 +42,11 @@ void OmnarControl::OnOpenMidiCCMap() {
 }
 
 // 0 everything, 1 the presets, 2 the settings: the local library goes first
-// for the first two.
+// for the first two. The main loop runs the transfer timer under the
+// question: the pedal is asked again whether it is busy once it returns.
 void OmnarControl::OnFactoryResetButton(int type) {
-    if (!AskOkCancel("Are you sure?"))
+    const std::string refused = "The factory reset was not sent";
+    if (!PedalFreeFor(refused) || !AskOkCancel("Are you sure?") || !PedalFreeFor(refused))
         return;
     if (type <= kResetPresets) {
         ClearLocalLibrary();

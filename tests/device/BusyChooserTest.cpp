@@ -19,8 +19,9 @@ using Boxes = std::vector<std::string>;
 enum class Action { PresetImport, SlotImport, ListImport, Backup, Restore, Firmware };
 // What the main loop under the chooser lets happen: the pedal, lost, is
 // found again and asked for its checksums; or they differ from the
-// library's and a sync of the changed presets starts.
-enum class Meanwhile { PedalFound, SyncStarts };
+// library's and a sync of the changed presets starts; or the pedal is lost,
+// and found again only once the question returned.
+enum class Meanwhile { PedalFound, SyncStarts, PedalLost };
 
 struct ChooserRun {
     std::vector<Bytes> sent; // from the action's start
@@ -28,7 +29,26 @@ struct ChooserRun {
     bool reached = false;    // the wait got where it was meant to
     bool backupWritten = false;
     std::vector<std::string> unverified;
+    bool panelKept = true; // the panel as before the question once it returned
 };
+
+// What the panel shows of the preset and its IRs.
+struct PanelPrint {
+    std::vector<double> values;
+    bool edited = false;
+    std::string irA, irB;
+    bool operator==(const PanelPrint&) const = default;
+};
+
+PanelPrint PrintOf(RigEditor& editor) {
+    PanelPrint print;
+    for (int i = 0; i < 74; ++i)
+        print.values.push_back(editor.GetParam(i)->CurrentValue());
+    print.edited = editor.mPresetEdited;
+    print.irA = editor.mUserIRNameA.data();
+    print.irB = editor.mUserIRNameB.data();
+    return print;
+}
 
 std::string Write(DeviceRig& rig, const std::string& name, const Bytes& bytes) {
     const std::string path = rig.home.Folder() + "/" + name;
@@ -99,6 +119,8 @@ bool LetASyncStart(DeviceRig& rig, Meanwhile meanwhile) {
         rig.pedal.AddFault(*devsim::ParseFaultRule(rule).rule);
     }
     rig.host.portLost = true;
+    if (meanwhile == Meanwhile::PedalLost)
+        return rig.RunUntil([&] { return !rig.editor->mConnected; }, 20);
     return rig.RunUntil([&] { return !rig.editor->mConnected; }, 20) &&
            rig.RunUntil(
                [&] {
@@ -195,6 +217,7 @@ ChooserRun RunThroughWait(Action action, Question question, Meanwhile meanwhile,
     if (meanwhile == Meanwhile::SyncStarts)
         rig.pedal.MutableState().presets[3][2] = 'X';
     const Library before = Snapshot(rig.home.Folder() + "/OmnarControl");
+    const PanelPrint panelBefore = PrintOf(*rig.editor);
     const std::size_t from = rig.sent.size();
     std::size_t boxesFrom = 0;
     bool stood = false;
@@ -218,6 +241,11 @@ ChooserRun RunThroughWait(Action action, Question question, Meanwhile meanwhile,
     Start(rig, action);
     // An IR import's questions come once the pedal said who answers.
     rig.RunUntil([&] { return stood; }, 100);
+    if (meanwhile == Meanwhile::PedalLost) {
+        rig.Steps(5);
+        run.panelKept = PrintOf(*rig.editor) == panelBefore;
+        rig.host.portLost = false;
+    }
     rig.pedal.Release();
     rig.RunUntil(
         [&] {
@@ -258,10 +286,15 @@ std::string Refused(Action action) {
     return {};
 }
 
-// The action refused in the busy box's words, before it sent or wrote
-// anything: the run sends what it sends with the wait cancelled.
-void ExpectRefused(Action action, const ChooserRun& chosen, const ChooserRun& cancelled) {
-    Boxes expected{Refused(action) + ": the pedal is busy loading presets into the local library."};
+// The action refused in the busy box's words, or the lost pedal's, before
+// it sent or wrote anything: the run sends what it sends with the wait
+// cancelled, and the panel shows what it showed before.
+void ExpectRefused(Action action, const ChooserRun& chosen, const ChooserRun& cancelled,
+                   Meanwhile meanwhile = Meanwhile::SyncStarts) {
+    Boxes expected{Refused(action) + (meanwhile == Meanwhile::PedalLost
+                                          ? ": the pedal is not connected."
+                                          : ": the pedal is busy loading presets into the "
+                                            "local library.")};
     expected.insert(expected.end(), cancelled.boxes.begin(), cancelled.boxes.end());
     EXPECT_EQ(chosen.boxes, expected);
     const auto differ = std::mismatch(chosen.sent.begin(), chosen.sent.end(),
@@ -271,8 +304,21 @@ void ExpectRefused(Action action, const ChooserRun& chosen, const ChooserRun& ca
         << "; first other: " << (differ.first != chosen.sent.end() ? Hex(*differ.first) : "none")
         << " for " << (differ.second != cancelled.sent.end() ? Hex(*differ.second) : "none");
     EXPECT_FALSE(chosen.backupWritten) << "the backup was written";
+    EXPECT_TRUE(chosen.panelKept) << "the panel shows the import";
     for (const std::string& wrong : chosen.unverified)
         ADD_FAILURE() << wrong;
+}
+
+std::string MeanwhileText(Meanwhile meanwhile) {
+    switch (meanwhile) {
+    case Meanwhile::PedalFound:
+        return ", the pedal found";
+    case Meanwhile::SyncStarts:
+        return ", a sync started";
+    case Meanwhile::PedalLost:
+        return ", the pedal lost";
+    }
+    return {};
 }
 
 // The busy check came before the chooser only, and the main loop goes on
@@ -296,9 +342,7 @@ TEST(BusyChooser, AnActionChosenWhileASyncStartedIsRefusedOnceTheChooserReturns)
     };
     for (const Case& c : cases) {
         for (const Meanwhile meanwhile : {Meanwhile::PedalFound, Meanwhile::SyncStarts}) {
-            SCOPED_TRACE(std::string(c.what) + (meanwhile == Meanwhile::PedalFound
-                                                    ? ", the pedal found"
-                                                    : ", a sync started"));
+            SCOPED_TRACE(c.what + MeanwhileText(meanwhile));
             const ChooserRun cancelled = RunThroughChooser(c.action, meanwhile, false);
             const ChooserRun chosen = RunThroughChooser(c.action, meanwhile, true);
             ASSERT_TRUE(cancelled.reached && chosen.reached)
@@ -309,9 +353,11 @@ TEST(BusyChooser, AnActionChosenWhileASyncStartedIsRefusedOnceTheChooserReturns)
 }
 
 // A question on the action's path is as modal as its chooser: the main
-// loop runs the transfer timer under it, so a sync may start there too. Once
-// agreed to, the pedal is asked again, and the action sends and writes
-// nothing while the sync goes on.
+// loop runs the transfer timer under it, so a sync may start there too, or
+// the pedal go. Once agreed to, the pedal is asked again, and the action
+// sends and writes nothing while the sync goes on, nor, said in words,
+// with no pedal to send it to: an import left the file's preset on the
+// panel until the pedal came back.
 TEST(BusyChooser, AnActionAgreedToWhileASyncStartedIsRefusedOnceTheQuestionReturns) {
     struct Case {
         const char* what;
@@ -327,16 +373,74 @@ TEST(BusyChooser, AnActionAgreedToWhileASyncStartedIsRefusedOnceTheQuestionRetur
         {"restore", Action::Restore, Question::RestoreOverwrite},
     };
     for (const Case& c : cases) {
-        for (const Meanwhile meanwhile : {Meanwhile::PedalFound, Meanwhile::SyncStarts}) {
-            SCOPED_TRACE(std::string(c.what) + (meanwhile == Meanwhile::PedalFound
-                                                    ? ", the pedal found"
-                                                    : ", a sync started"));
+        for (const Meanwhile meanwhile :
+             {Meanwhile::PedalFound, Meanwhile::SyncStarts, Meanwhile::PedalLost}) {
+            // The restore is no import: its question comes before its chooser,
+            // and a pedal away at the end says so as ever.
+            if (meanwhile == Meanwhile::PedalLost && c.action == Action::Restore)
+                continue;
+            SCOPED_TRACE(c.what + MeanwhileText(meanwhile));
             const ChooserRun cancelled = RunThroughWait(c.action, c.question, meanwhile, false);
             const ChooserRun agreed = RunThroughWait(c.action, c.question, meanwhile, true);
             ASSERT_TRUE(cancelled.reached && agreed.reached)
                 << "the question's wait did not get there";
-            ExpectRefused(c.action, agreed, cancelled);
+            ExpectRefused(c.action, agreed, cancelled, meanwhile);
         }
+    }
+}
+
+// The factory reset's "Are you sure?" runs the main loop as every question
+// does. It is refused in words while a sync or a backup has the pedal, found
+// before the question or once it returns, and sends nothing, nor deletes
+// the library: a reset sent into them would share their replies.
+TEST(BusyChooser, TheFactoryResetIsRefusedWhileASyncOrABackupHasThePedal) {
+    enum class Busy { Sync, Backup };
+    struct Case {
+        const char* what;
+        Busy busy;
+        bool underTheQuestion; // begun while the question stands
+    };
+    const Case cases[] = {
+        {"a sync, before the question", Busy::Sync, false},
+        {"a sync, under the question", Busy::Sync, true},
+        {"a backup, before the question", Busy::Backup, false},
+        {"a backup, under the question", Busy::Backup, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        ASSERT_TRUE(rig.Connect());
+        rig.pedal.MutableState().presets[3][2] = 'X';
+        bool reached = false;
+        const auto begin = [&] {
+            if (c.busy == Busy::Sync) {
+                reached = LetASyncStart(rig, Meanwhile::SyncStarts);
+                return;
+            }
+            rig.editor->Panel().fileDialogAnswers.push_back(rig.home.Folder() + "/backup.z3b");
+            rig.editor->OnHostRequestingMessage(6);
+            reached = rig.RunUntil([&] { return rig.editor->mBackupActive; }, 20);
+        };
+        if (c.underTheQuestion)
+            rig.editor->Panel().whileNextBoxStands = begin;
+        else
+            begin();
+        const std::size_t from = rig.sent.size();
+        rig.editor->Panel().ClearCalls();
+        rig.editor->OnFactoryResetButton(1);
+        ASSERT_TRUE(reached) << "the pedal was not busy";
+        Boxes expected;
+        if (c.underTheQuestion)
+            expected.push_back("Are you sure?");
+        expected.push_back(std::string("The factory reset was not sent: ") +
+                           (c.busy == Busy::Sync
+                                ? "the pedal is busy loading presets into the local library."
+                                : "the pedal is busy with a bank backup."));
+        EXPECT_EQ(rig.MessageBoxes(), expected);
+        rig.Steps(10);
+        EXPECT_TRUE(rig.SentWithCommand(0x0556, c.underTheQuestion ? 0 : from).empty())
+            << "the reset was sent";
+        EXPECT_TRUE(FileExists(rig.PresetFile(5))) << "the library was deleted";
     }
 }
 
