@@ -12,7 +12,8 @@ namespace omnar {
 
 class AnswerWatch {
 public:
-    enum Kind { PresetDump, Settings, IRNames, IRDump, kKinds };
+    // The loader's replies: key 0 its ready, 1 its verdict.
+    enum Kind { PresetDump, Settings, IRNames, IRDump, Loader, kKinds };
 
     // A request of the kind was answered for `key`.
     void Answered(Kind kind, int key) { mLast[kind] = {key, 0}; }

@@ -24,24 +24,32 @@ constexpr uint8_t kBlockEntryCode[] = {0x00, 0x00, 0x00, 0x00};
 } // namespace
 
 void OmnarControl::PrepareFirmwareTransfer(const VxString& path) {
+    if (const auto packed = ReadFirmwareImage(path))
+        SendFirmwareImage(*packed);
+}
+
+std::optional<std::vector<uint8_t>> OmnarControl::ReadFirmwareImage(const VxString& path) {
     FileFault fault;
     const auto file = ReadWholeFile(path.Get(), int64_t(omnar::kFirmwareFileMax), &fault);
-    const auto packed = file ? omnar::PackFirmwareFile(*file) : std::nullopt;
-    if (!packed || packed->size() > mTransferBuffer.size()) {
-        // An empty or too short image is no firmware.
-        if (file)
-            fault.problem = FileProblem::WrongKind;
-        if (const std::string text =
-                omnar::RefusalText(fault, path.Get(), "firmware file", omnar::kFirmwareFileMax);
-            !text.empty())
-            ShowMessage(text.c_str());
-        return;
-    }
+    auto packed = file ? omnar::PackFirmwareFile(*file) : std::nullopt;
+    if (packed && packed->size() <= mTransferBuffer.size())
+        return packed;
+    // An empty or too short image is no firmware.
+    if (file)
+        fault.problem = FileProblem::WrongKind;
+    if (const std::string text =
+            omnar::RefusalText(fault, path.Get(), "firmware file", omnar::kFirmwareFileMax);
+        !text.empty())
+        ShowMessage(text.c_str());
+    return std::nullopt;
+}
+
+void OmnarControl::SendFirmwareImage(const std::vector<uint8_t>& packed) {
     std::fill(mTransferBuffer.begin(), mTransferBuffer.end(), 0);
-    std::copy(packed->begin(), packed->end(), mTransferBuffer.begin());
-    mTransferSize = mTransferRemaining = int32_t(packed->size());
+    std::copy(packed.begin(), packed.end(), mTransferBuffer.begin());
+    mTransferSize = mTransferRemaining = int32_t(packed.size());
     mTransferPos = 0;
-    const auto check = omnar::TransferCheck(*packed);
+    const auto check = omnar::TransferCheck(packed);
     mTransferCheckHi = check[0];
     mTransferCheckLo = check[1];
     // An IR upload now leaves the buffer alone until the loader answers.

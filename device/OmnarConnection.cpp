@@ -89,6 +89,10 @@ bool OmnarControl::FirmwareUnderWay() const {
 
 // The device reboots either way; the poll finds it again.
 void OmnarControl::FinishFirmware(bool accepted) {
+    EndFirmware(accepted ? "Firmware update finished." : "Error in update!");
+}
+
+void OmnarControl::EndFirmware(const std::string& box) {
     Await(Awaited::None);
     mFirmwarePageOverPedal = false;
     mFirmwarePrepared = false;
@@ -97,16 +101,15 @@ void OmnarControl::FinishFirmware(bool accepted) {
     mPollEnabled = true;
     if (!GetGraphics())
         return;
-    RunBox(accepted ? "Firmware update finished." : "Error in update!",
-           [this](vx::ui::EMsgBoxResult) {
-               ShowGroup("firmwarecontrols", false);
-               ShowGroup("fwbgcontrols", false);
-               ShowGroup("fwupdatecontrols", false);
-               EnableGroup("maincontrols", true);
-               // The restarted pedal may have answered while the box was up:
-               // its panel stays usable.
-               EnableDeviceGroups(mConnected);
-           });
+    RunBox(box, [this](vx::ui::EMsgBoxResult) {
+        ShowGroup("firmwarecontrols", false);
+        ShowGroup("fwbgcontrols", false);
+        ShowGroup("fwupdatecontrols", false);
+        EnableGroup("maincontrols", true);
+        // The restarted pedal may have answered while the box was up:
+        // its panel stays usable.
+        EnableDeviceGroups(mConnected);
+    });
 }
 
 void OmnarControl::ShowConnectionStatus() {

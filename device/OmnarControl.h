@@ -259,6 +259,9 @@ public:
     // ---- Firmware ----
     // Reads and packs the file and asks the device for its loader.
     void PrepareFirmwareTransfer(const VxString& path);
+    // The file packed for the loader, or none after a box that says why.
+    std::optional<std::vector<uint8_t>> ReadFirmwareImage(const VxString& path);
+    void SendFirmwareImage(const std::vector<uint8_t>& packed);
     // The older block-image path; nothing calls it.
     void FirmwareUpdate(VxString path);
 
@@ -320,7 +323,15 @@ private:
     // not done) asks who answers, and `then` runs from the main loop once one
     // pedal answered alone; at once while no pedal is connected.
     void AskWhoAnswers(std::string refused, std::function<void()> then);
+    // The same before a firmware update, asked with or without a pedal found:
+    // when none says who it is, `then` runs all the same, as a pedal started
+    // in its loader answers only the loader's messages.
+    void AskWhoAnswersBeforeLoader(std::function<void()> then);
     void RunWhoAnswers();
+    // `then` of the wait runs from the main loop.
+    void GoOnOnceAnswered();
+    // The words about two pedals: their serials when both were heard.
+    static std::string TwoPedalsText(const std::string& first = {}, const std::string& second = {});
     // True, after the connection ended and the pedals were asked who they
     // are, when a reply no request asked for (`asked` false) repeats the
     // last answer of its kind: a second pedal answered too.
@@ -421,6 +432,8 @@ private:
     void LoseDevice();
     void AbortBackup();
     void FinishFirmware(bool accepted);
+    // The update ends with `box`, the page closing once it is answered.
+    void EndFirmware(const std::string& box);
     // A loader verdict answers only a firmware transfer under way.
     bool FirmwareUnderWay() const;
     void AskRebuildLibrary();
@@ -755,6 +768,7 @@ protected:
     struct WhoAnswersWait {
         std::string refused;
         std::function<void()> then;
+        bool loaderMayAnswer = false;
     };
     WhoAnswersWait mWhoAnswers;
     int32_t mPortWatchTicks = 0;

@@ -760,12 +760,26 @@ void OmnarControl::OnAcknowledgement(uint8_t reply) {
 }
 
 void OmnarControl::OnLoaderReply(uint8_t reply) {
+    // Two pedals in their loaders (one started there answers no identity
+    // request) both answer: the second ready ends the update before either
+    // takes a part; a second verdict is said.
+    const int key = reply == 0x12 ? 0 : 1;
+    if ((reply == 0x12 || reply == 0x14 || reply == 0x15) &&
+        mAnswers.Repeats(omnar::AnswerWatch::Loader, key)) {
+        mAnswers.Forget();
+        if (FirmwareUnderWay())
+            EndFirmware(TwoPedalsText());
+        else
+            ShowMessage(TwoPedalsText().c_str());
+        return;
+    }
     switch (reply) {
     case 0x12:
         // Only a prepared image goes to the loader; a stray ready would send
         // whatever the transfer buffer last held.
         if (!mFirmwarePrepared)
             break;
+        mAnswers.Answered(omnar::AnswerWatch::Loader, key);
         if (mAwaited == Awaited::LoaderReady)
             Await(Awaited::None);
         mFirmwarePrepared = false;
@@ -781,6 +795,7 @@ void OmnarControl::OnLoaderReply(uint8_t reply) {
         // image cut short a success.
         if (!FirmwareUnderWay() || (reply == 0x14 && mAwaited != Awaited::Loader))
             break;
+        mAnswers.Answered(omnar::AnswerWatch::Loader, key);
         mFirmwareSending = false;
         mConnected = false;
         FinishFirmware(reply == 0x14);

@@ -126,6 +126,10 @@ void OmnarControl::MissAwaitedReply() {
     if (missed == Awaited::UploadReady || missed == Awaited::UploadResult ||
         missed == Awaited::RestoreAck)
         ShowMessage("Communication error!");
+    if (missed == Awaited::WhoAnswers && mWhoAnswers.loaderMayAnswer) {
+        GoOnOnceAnswered();
+        return;
+    }
     if (missed == Awaited::WhoAnswers)
         ShowMessage((mWhoAnswers.refused + ": the pedal did not say who it is.").c_str());
     // A pedal that comes back must not stay in bulk mode.

@@ -31,12 +31,15 @@ bool OmnarControl::PedalAnswersAlone(std::span<const uint8_t> m) {
     if (mConnected)
         LoseDeviceToTwoPedals();
     if (!std::exchange(mTwoPedalsSaid, true))
-        ShowMessage(("Two pedals answer on these MIDI ports: " + *mIdentitySerial + " and " +
-                     serial +
-                     ".\nConnect only one of them: the editor reads and writes nothing until "
-                     "one pedal answers alone.")
-                        .c_str());
+        ShowMessage(TwoPedalsText(*mIdentitySerial, serial).c_str());
     return false;
+}
+
+std::string OmnarControl::TwoPedalsText(const std::string& first, const std::string& second) {
+    const std::string which = first.empty() ? "" : ": " + first + " and " + second;
+    return "Two pedals answer on these MIDI ports" + which +
+           ".\nConnect only one of them: the editor reads and writes nothing until one pedal "
+           "answers alone.";
 }
 
 void OmnarControl::RecordPedalSerial(std::span<const uint8_t> m) {
@@ -63,8 +66,18 @@ void OmnarControl::AskWhoAnswers(std::string refused, std::function<void()> then
         return;
     }
     mWhoAnswers = {std::move(refused), std::move(then)};
+    // An action refused by two pedals is said, however often the poll said so.
+    mTwoPedalsSaid = false;
     SendIdentityRequest();
     Await(Awaited::WhoAnswers);
+}
+
+void OmnarControl::AskWhoAnswersBeforeLoader(std::function<void()> then) {
+    // The firmware page talks to whatever answers, a pedal found or not.
+    mConnected = true;
+    mPollEnabled = false;
+    AskWhoAnswers("The firmware was not updated", std::move(then));
+    mWhoAnswers.loaderMayAnswer = true;
 }
 
 // A second serial ends the connection before this; what follows may ask
@@ -72,12 +85,16 @@ void OmnarControl::AskWhoAnswers(std::string refused, std::function<void()> then
 void OmnarControl::RunWhoAnswers() {
     if (mAwaited != Awaited::WhoAnswers || !mIdentitySerial || mAwaitTicks < kWhoAnswersTicks)
         return;
+    GoOnOnceAnswered();
+}
+
+void OmnarControl::GoOnOnceAnswered() {
     Await(Awaited::None);
     mRunOnMainLater(
         [this, alive = std::weak_ptr<int>(mLifeToken), wait = std::exchange(mWhoAnswers, {})] {
             if (alive.expired())
                 return;
-            if (!mConnected) {
+            if (!mConnected && !wait.loaderMayAnswer) {
                 ShowMessage((wait.refused + ": the pedal is not connected.").c_str());
                 return;
             }

@@ -49,8 +49,16 @@ void OmnarControl::OnUpdateFirmwareButton() {
     VxString folder;
     canvas->RunFileDialog(fileName, folder, vx::ui::EFileAction::Open, "bin");
     // The main loop went on under the chooser: a sync may have started.
-    if (fileName.GetLength() > 0 && PedalFreeFor("The firmware was not updated"))
-        PrepareFirmwareTransfer(VxString(fileName.Get()));
+    if (fileName.GetLength() == 0 || !PedalFreeFor("The firmware was not updated"))
+        return;
+    const auto packed = ReadFirmwareImage(VxString(fileName.Get()));
+    if (!packed)
+        return;
+    // A second pedal on the ports would take the image too.
+    AskWhoAnswersBeforeLoader([this, image = *packed] {
+        if (PedalFreeFor("The firmware was not updated"))
+            SendFirmwareImage(image);
+    });
 }
 
 // The pedal is looked for again, as the loader may have restarted it; one

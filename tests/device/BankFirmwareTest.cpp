@@ -540,4 +540,30 @@ TEST(Firmware, AStrayLoaderDoneBeforeTheLastPartIsNoVerdict) {
     }
 }
 
+// A pedal started in its loader answers no identity request, so asking who
+// answers finds only the other one; both answer the loader's enter, and the
+// second ready ends the update with the two pedals' box before either takes
+// a part of the image.
+TEST(Firmware, ASecondPedalInItsLoaderEndsTheUpdateBeforeAnyPart) {
+    DeviceRig rig;
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(OpenFirmwarePage(rig, Bytes(5000, 0x5A), path));
+    devsim::SimState other = devsim::FactoryState();
+    other.serial = "OMN-SIM-000002";
+    other.loaderActive = true;
+    rig.otherPedals.emplace_back(other);
+    const std::size_t from = rig.sent.size();
+    rig.editor->Panel().fileDialogAnswers.push_back(path);
+    rig.editor->OnUpdateFirmwareButton();
+    ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 100)) << "nothing said";
+    rig.Steps(20);
+    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{
+                                      "Two pedals answer on these MIDI ports.\nConnect only one of "
+                                      "them: the editor reads and writes nothing until one pedal "
+                                      "answers alone."});
+    EXPECT_EQ(rig.SentWithCommand(0x0410, from).size(), 1u);
+    EXPECT_EQ(FirmwarePartsSent(rig, from), 0) << "the image went to both";
+    EXPECT_FALSE(rig.editor->mFirmwareSending);
+}
+
 } // namespace

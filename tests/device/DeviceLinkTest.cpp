@@ -229,12 +229,15 @@ TEST(DeviceLink, TwoPedalsOnOnePairOfPortsAreSaidAndFillNothing) {
 
 // A pedal joined to the ports of a connected editor answers what the editor
 // asks as the first one does, and the editor sends no identity request of
-// its own to find it: a preset selected on the panel, a rebuild, a backup or
-// an import would read or write both. Two answers are two pedals: said as
-// ever, nothing more written to the library, a backup or the pedals, and no
-// connection until one pedal answers alone.
+// its own to find it: a preset selected on the panel, a rebuild, a backup, a
+// restore, an import or a firmware update would read or write both. Two
+// answers are two pedals: said as ever, nothing more written to the
+// library, a backup or the pedals, and no connection until one pedal answers
+// alone. Each but the preset select asks who answers before its first
+// message, which the pedals' second answers to it would find too late: a
+// restore's writes and the loader's enter take no answer of the same kind.
 TEST(DeviceLink, APedalJoinedToAConnectedEditorIsSaidAndFillsNothing) {
-    enum class Act { SelectPreset, Rebuild, BackUp, ImportIR };
+    enum class Act { SelectPreset, Rebuild, BackUp, Restore, ImportIR, Firmware };
     struct Case {
         const char* what;
         Act act;
@@ -244,7 +247,9 @@ TEST(DeviceLink, APedalJoinedToAConnectedEditorIsSaidAndFillsNothing) {
         {"a preset selected on the panel", Act::SelectPreset, false},
         {"Rebuild Local Library", Act::Rebuild, false},
         {"Back Up Bank", Act::BackUp, false},
+        {"Restore Bank", Act::Restore, false},
         {"an IR imported into the second pedal's user IR 0", Act::ImportIR, false},
+        {"Update Firmware", Act::Firmware, false},
         {"joined during the rebuild's fetch", Act::Rebuild, true},
         {"joined during the backup", Act::BackUp, true},
     };
@@ -269,10 +274,27 @@ TEST(DeviceLink, APedalJoinedToAConnectedEditorIsSaidAndFillsNothing) {
             rig.editor->Panel().fileDialogAnswers.push_back(backup);
             rig.editor->OnHostRequestingMessage(6);
             break;
+        case Act::Restore: {
+            devsim::PresetImage image = devsim::DefaultPreset(0);
+            image[2] = 'R';
+            const std::string bank = rig.home.Folder() + "/bank.z3b";
+            WriteFile(bank, devsim::BuildDump(0x41, 0x0C, 0, image));
+            rig.editor->Panel().fileDialogAnswers.push_back(bank);
+            rig.editor->OnHostRequestingMessage(5);
+            break;
+        }
         case Act::ImportIR:
             rig.OfferWav("Friend Cab");
             rig.editor->OnIRImportButton(7);
             break;
+        case Act::Firmware: {
+            const std::string firmware = rig.home.Folder() + "/fw.bin";
+            WriteFile(firmware, Bytes(5000, 0x5A));
+            rig.editor->OnHostRequestingMessage(1);
+            rig.editor->Panel().fileDialogAnswers.push_back(firmware);
+            rig.editor->OnUpdateFirmwareButton();
+            break;
+        }
         }
         if (c.midTransfer) {
             ASSERT_TRUE(
@@ -307,6 +329,16 @@ TEST(DeviceLink, APedalJoinedToAConnectedEditorIsSaidAndFillsNothing) {
         EXPECT_FALSE(std::filesystem::exists(backup)) << "a backup was written";
         EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
         EXPECT_EQ(rig.otherPedals[0].State().userIRs[0], devsim::SyntheticFactoryIR(2));
+        if (c.act != Act::SelectPreset && !c.midTransfer) {
+            std::vector<std::string> beforeAlone;
+            for (const std::string& asked :
+                 RequestTrace({rig.sent.begin() + std::ptrdiff_t(from), rig.sent.end()}))
+                if (asked != "55 0F")
+                    beforeAlone.push_back(asked);
+            EXPECT_TRUE(beforeAlone.empty())
+                << beforeAlone.size() << " sent before one pedal answered alone, the first "
+                << beforeAlone.front();
+        }
 
         // The second pedal leaves: the one left is found, and its library fetched.
         rig.otherPedals.clear();

@@ -197,8 +197,10 @@ TEST_F(ActionsTest, FirmwareIsChosenOnceAndNotDisturbedWhileItGoes) {
     WriteFile(path, Bytes(1000, 0x11));
     Panel().fileDialogAnswers.push_back(path);
     editor->OnUpdateFirmwareButton();
+    AnswerAlone(*editor);
     EXPECT_TRUE(editor->mFirmwarePrepared);
-    EXPECT_EQ(TakeSent().size(), 1u);
+    // Asked who answers first, then the loader's enter.
+    EXPECT_EQ(TakeSent().size(), 2u);
     Panel().fileDialogAnswers.push_back(path);
     editor->OnUpdateFirmwareButton();
     editor->OnCloseFirmwarePage();
