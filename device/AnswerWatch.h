@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 
-// One pedal answers a request once. Two pedals joined to the same pair of
-// ports both answer it, within ticks of each other: a second answer of the
-// same kind and key (a slot, a settings type, a names block, an IR) that no
-// request asked for, right after the first, is the second pedal's.
+// Two pedals joined to the same pair of ports both answer a request, within
+// ticks of each other: a second answer of the same kind and key (a slot, a
+// settings type, a names block, an IR) that no request asked for, right
+// after the first, may be the second pedal's. One pedal sends it too, when
+// its player presses that preset's switch or changes a setting: only who
+// answers an identity request tells them apart.
 
 namespace omnar {
 
@@ -21,10 +23,11 @@ public:
     bool Repeats(Kind kind, int key) const {
         return mLast[kind].key == key && mLast[kind].ticks <= kTicks;
     }
-    // One transfer tick in which replies were read.
-    void Tick() {
+    // The transfer timer's intervals since its last tick: the window is kept
+    // in time, a server said to stand still or not.
+    void Tick(int intervals) {
         for (Last& last : mLast)
-            last.ticks = std::min(last.ticks + 1, kTicks + 1);
+            last.ticks = std::min(last.ticks + std::max(intervals, 1), kTicks + 1);
     }
     void Forget() { mLast = {}; }
 

@@ -50,6 +50,7 @@ void OmnarControl::LoseDevice() {
     mIRLookup = {}; // the import waiting for it ends with the pedal
     mWhoAnswers = {};
     mAnswers.Forget();
+    DropHeldReplies();
     mDumpsAskedFor.fill(0);
     mBulkBeginPending = false;
     // An import's chain ends with its device; a later 'a' must not go on with it.

@@ -332,10 +332,16 @@ private:
     void GoOnOnceAnswered();
     // The words about two pedals: their serials when both were heard.
     static std::string TwoPedalsText(const std::string& first = {}, const std::string& second = {});
-    // True, after the connection ended and the pedals were asked who they
-    // are, when a reply no request asked for (`asked` false) repeats the
-    // last answer of its kind: a second pedal answered too.
-    bool SecondPedalAnswered(omnar::AnswerWatch::Kind kind, int key, bool asked);
+    // True when a reply no request asked for (`asked` false) repeats the
+    // last answer of its kind: it is held, with every reply after it, and
+    // the pedals asked who answers (see RunHeldReplies).
+    bool SecondPedalAnswered(omnar::AnswerWatch::Kind kind, int key, bool asked,
+                             std::span<const uint8_t> m);
+    // Whether a reply waits behind a held one; an identity reply never does.
+    bool HoldReply(std::span<const uint8_t> m);
+    // The held replies taken once one pedal answered alone, in their order.
+    void RunHeldReplies();
+    void DropHeldReplies();
     // Whether a dump of the slot answers a request; each answers one.
     bool TakeAskedDump(int slot);
     // Two pedals answer: the connection ends with nothing of it written.
@@ -756,8 +762,14 @@ protected:
     bool mTwoPedals = false;
     // The box said so since a request was last answered alone.
     bool mTwoPedalsSaid = false;
-    // The next poll asks who answers at once.
-    bool mPollAtOnce = false;
+    // Replies held, in order, from one that repeated an answer until one
+    // pedal said who it is, or none did in time (then taken), or two (then
+    // dropped with the connection); the ticks since the pedals were asked,
+    // -1 while none are held, and whether one answered.
+    std::vector<std::vector<uint8_t>> mHeldReplies;
+    int32_t mHeldTicks = -1;
+    bool mHeldAnswered = false;
+    bool mTakingHeldReplies = false;
     // The serial of the pedal connected, as it answered last.
     std::optional<std::string> mPedalSerial;
     // The last answer of each kind, and the dumps asked for by slot and not

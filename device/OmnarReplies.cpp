@@ -53,7 +53,7 @@ void OmnarControl::ProcessSysEx(const vx::ISysEx& sysex) {
 }
 
 void OmnarControl::ProcessReply(std::span<const uint8_t> m) {
-    if (!omnar::IsWellFormedReply(m))
+    if (!omnar::IsWellFormedReply(m) || HoldReply(m))
         return;
     if (m[4] == omnar::kLoaderGroup) {
         OnLoaderReply(m[5]);
@@ -84,7 +84,7 @@ void OmnarControl::OnDumpReply(std::span<const uint8_t> m) {
     switch (m[5]) {
     case 0x41:
         if (!mConnected ||
-            SecondPedalAnswered(omnar::AnswerWatch::PresetDump, m[7], TakeAskedDump(m[7])))
+            SecondPedalAnswered(omnar::AnswerWatch::PresetDump, m[7], TakeAskedDump(m[7]), m))
             return;
         StoreStoredSlot(m);
         if (mSlotSyncActive)
@@ -331,7 +331,7 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
     // only an answer goes on with the exchange that asked for it.
     const bool asked = TakeAskedSettings(m[7]);
     if (m[7] < mSettingsAsked.size() &&
-        SecondPedalAnswered(omnar::AnswerWatch::Settings, m[7], asked))
+        SecondPedalAnswered(omnar::AnswerWatch::Settings, m[7], asked, m))
         return;
     switch (m[7]) {
     case 0: {
@@ -372,7 +372,8 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
         // Taken as the answer to the editor's request only: acted on
         // otherwise, it would fetch the stored preset over the panel's
         // edits or start a sync over one under way.
-        if (SecondPedalAnswered(omnar::AnswerWatch::Settings, 3, mAwaited == Awaited::Checksums) ||
+        if (SecondPedalAnswered(omnar::AnswerWatch::Settings, 3, mAwaited == Awaited::Checksums,
+                                m) ||
             mAwaited != Awaited::Checksums)
             break;
         bool changed = false;
@@ -398,6 +399,7 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
         if (!PedalAnswersAlone(m))
             break;
         RecordPedalSerial(m);
+        mHeldAnswered = mHeldTicks >= 0;
         if (mAwaited == Awaited::Identity) {
             Await(Awaited::None);
             AskAgainForUnsentIR();
@@ -459,7 +461,7 @@ void OmnarControl::OnIRNamesReply(std::span<const uint8_t> m) {
     if (!mConnected || m[6] != omnar::kEditorVersionByte || !omnar::DumpChecksumOk(m))
         return;
     const int block = m[7];
-    if (SecondPedalAnswered(omnar::AnswerWatch::IRNames, block, block == mIRNamesAskedBlock) ||
+    if (SecondPedalAnswered(omnar::AnswerWatch::IRNames, block, block == mIRNamesAskedBlock, m) ||
         block != mIRNamesAskedBlock)
         return;
     mIRNamesAskedBlock = -1;
@@ -505,9 +507,9 @@ void OmnarControl::OnIRPart(std::span<const uint8_t> m) {
         const int declared = m[9] * 16384 + m[10] * 128 + m[11];
         const std::size_t number = std::size_t(m[7]) * 128 + m[8];
         // One pedal sends no first part while its dump is open.
-        if (SecondPedalAnswered(omnar::AnswerWatch::IRDump, int(number),
-                                number < mIRDumpAsked.size() && mIRDumpAsked[number] &&
-                                    !mIRReceiveOpen))
+        if (SecondPedalAnswered(
+                omnar::AnswerWatch::IRDump, int(number),
+                number < mIRDumpAsked.size() && mIRDumpAsked[number] && !mIRReceiveOpen, m))
             return;
         mIRReceiveOpen = declared == omnar::kIRImagePackedSize && number < mIRDumpAsked.size() &&
                          mIRDumpAsked[number];
@@ -572,7 +574,8 @@ void OmnarControl::OnBackupIRPart(std::span<const uint8_t> m) {
     const int number = m[7] * 128 + m[8];
     if (command == 0x60 && SecondPedalAnswered(omnar::AnswerWatch::IRDump, number,
                                                !mBackupReady && number == mBackupIRNumber &&
-                                                   mBankLength == mBackupItemStart))
+                                                   mBankLength == mBackupItemStart,
+                                               m))
         return;
     if (mBackupReady || mBackupIRNumber < 0)
         return;

@@ -62,7 +62,6 @@ void OmnarControl::RunTransferTick() {
         RunDeadline();
         RunWhoAnswers();
         RunIRLookupDeadline();
-        mAnswers.Tick();
         if (mAssignWindow.Tick())
             OnAssignmentUnanswered();
         // An imported preset's write unrefused in its window was taken.
@@ -71,6 +70,12 @@ void OmnarControl::RunTransferTick() {
         if (mWriteWindow.Tick() && mUnconfirmedWrite)
             ShowMessage(
                 (std::string("The pedal did not confirm ") + mUnconfirmedWrite + ".").c_str());
+    }
+    // Kept in time, stall or none: an answer repeated minutes later is no
+    // second pedal's, and who answers is asked during a stall as ever.
+    if (repliesRead) {
+        mAnswers.Tick(mTickIntervals);
+        RunHeldReplies();
     }
     RunCompletions();
     if (RunFirmwareStep() || RunStreamStep() || RunRestoreStep() || RunBackupStep() ||
@@ -413,7 +418,7 @@ void OmnarControl::RunPoll() {
     // too (the port watch can wait a second on a JACK server).
     const bool joined = MidiPortsJoined();
     mPollTicks += mTickIntervals;
-    if (mPollTicks <= kPollTicks && !(joined && (mPollWaitedForPorts || mPollAtOnce)))
+    if (mPollTicks <= kPollTicks && !(joined && mPollWaitedForPorts))
         return;
     mPollTicks = 0;
     // Nobody answered the last request: a device refused by the version
@@ -427,7 +432,6 @@ void OmnarControl::RunPoll() {
     if (!joined)
         return;
     mIdentityAnswered = false;
-    mPollAtOnce = false;
     SendIdentityRequest();
 }
 

@@ -1,3 +1,4 @@
+#include "device/MessageBuilders.h"
 #include "device/OmnarControl.h"
 #include "device/ReplyRules.h"
 
@@ -10,6 +11,8 @@ namespace {
 // A second pedal's identity reply comes within this many transfer ticks of
 // the request: only then is the first pedal's taken as alone.
 constexpr int kWhoAnswersTicks = 3;
+// Replies held for who answers are taken after this many ticks unanswered.
+constexpr int kHeldDeadlineTicks = 30;
 
 std::string SerialOf(std::span<const uint8_t> m) {
     return omnar::ReceivedPresetName(m.subspan(omnar::kIdentitySerialAt, omnar::kTextFieldSize));
@@ -102,19 +105,57 @@ void OmnarControl::GoOnOnceAnswered() {
         });
 }
 
-// The second answer names no serial: the pedals are asked at once, and the
-// box names both. Until one answers alone, neither is connected.
-bool OmnarControl::SecondPedalAnswered(omnar::AnswerWatch::Kind kind, int key, bool asked) {
+// The second answer names no serial: the pedals are asked who answers, and
+// the connection goes on. Two serials end it, with a box naming both
+// (PedalAnswersAlone); one has the repeat taken as that pedal's.
+bool OmnarControl::SecondPedalAnswered(omnar::AnswerWatch::Kind kind, int key, bool asked,
+                                       std::span<const uint8_t> m) {
     if (asked) {
         mAnswers.Answered(kind, key);
         return false;
     }
-    if (!mAnswers.Repeats(kind, key))
+    if (mTakingHeldReplies || !mAnswers.Repeats(kind, key))
         return false;
-    mOtherSerialAnswered = true;
-    mPollAtOnce = true;
-    LoseDeviceToTwoPedals();
+    mHeldReplies.emplace_back(m.begin(), m.end());
+    if (mHeldTicks < 0) {
+        mHeldTicks = 0;
+        mHeldAnswered = false;
+        SendIdentityRequest();
+    }
     return true;
+}
+
+bool OmnarControl::HoldReply(std::span<const uint8_t> m) {
+    const bool identity = m.size() > 7 && m[5] == 0x52 && m[7] == omnar::kSettingsIdentity;
+    if (mHeldTicks < 0 || mTakingHeldReplies || identity)
+        return false;
+    mHeldReplies.emplace_back(m.begin(), m.end());
+    return true;
+}
+
+// A second pedal's serial comes within ticks of the first's. With no answer
+// at all, outside a stall, the replies are taken too: two pedals would both
+// have answered, and a pedal that went is found by the waits of what runs.
+void OmnarControl::RunHeldReplies() {
+    if (mHeldTicks < 0)
+        return;
+    mHeldTicks += mTickIntervals;
+    const bool unanswered =
+        !mHeldAnswered && (mHeldTicks < kHeldDeadlineTicks || !StallNotice().empty());
+    if (unanswered || mHeldTicks < kWhoAnswersTicks)
+        return;
+    const auto held = std::exchange(mHeldReplies, {});
+    mHeldTicks = -1;
+    mTakingHeldReplies = true;
+    for (const std::vector<uint8_t>& m : held)
+        if (mConnected)
+            ProcessReply(m);
+    mTakingHeldReplies = false;
+}
+
+void OmnarControl::DropHeldReplies() {
+    mHeldReplies.clear();
+    mHeldTicks = -1;
 }
 
 bool OmnarControl::TakeAskedDump(int slot) {

@@ -378,6 +378,124 @@ TEST(DeviceLink, APedalExchangedOnThePortsIsAskedWhatItsIRsHold) {
     EXPECT_EQ(rig.editor->TagText(153).substr(0, 22), "SERIAL: OMN-SIM-000002");
 }
 
+// One pedal sends again the dump it was just asked for, as when its player
+// presses that preset's switch or changes a setting on it: no second pedal.
+// Asked who answers, one pedal answers, so the connection stays and the
+// later dump is taken as the pedal's, whenever it comes and whether or not
+// the JACK server is said to stand still; a knob turned half a second later
+// reaches the pedal, and a MIDI page's BACK writes the pedal's latest table.
+TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) {
+    enum class Ask { PresetSelect, GlobalSettings, CCPage, ProgramPage };
+    struct Case {
+        std::string what;
+        Ask ask;
+        int laterMs; // the pedal's dump again, this long after its answer
+        bool stalled;
+    };
+    std::vector<Case> cases;
+    for (const auto& [what, ask] : {std::pair{"preset select", Ask::PresetSelect},
+                                    {"Global Settings", Ask::GlobalSettings},
+                                    {"the CC page", Ask::CCPage},
+                                    {"the program page", Ask::ProgramPage}})
+        for (const int ms : {20, 100, 200})
+            cases.push_back({std::string(what) + ", again " + std::to_string(ms) + " ms later", ask,
+                             ms, false});
+    cases.push_back({"preset select in a stall, again 100 ms later", Ask::PresetSelect, 100, true});
+    cases.push_back({"preset select in a stall, again 1.5 s later", Ask::PresetSelect, 1500, true});
+    const std::string stall = "The JACK server does not answer: the audio starts once it does";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        ASSERT_TRUE(rig.Connect());
+        if (c.stalled) {
+            rig.host.stallNotice = stall;
+            rig.Steps(2);
+        }
+        devsim::SimState& pedal = rig.pedal.MutableState();
+        const int settingsType = c.ask == Ask::GlobalSettings ? 0 : c.ask == Ask::CCPage ? 1 : 2;
+        const auto isTheRequest = [&](const Bytes& m) {
+            return c.ask == Ask::PresetSelect ? CommandOf(m) == 0x0523 && m[7] == 9
+                                              : CommandOf(m) == 0x0555 && m[7] == settingsType;
+        };
+        std::int64_t againAt = -1;
+        rig.whenPedalTook = [&](const Bytes& m) {
+            if (againAt >= 0 || !isTheRequest(m))
+                return;
+            againAt = rig.nowMs + c.laterMs;
+            // The pedal's player changes what it just sent, and it sends it again.
+            switch (c.ask) {
+            case Ask::PresetSelect:
+                pedal.presets[9][devsim::kPresetValuesOffset] = 77;
+                rig.pedal.InjectPresetChange(9, againAt);
+                return;
+            case Ask::GlobalSettings:
+                pedal.globals[1] = pedal.globals[1] ? 0 : 1;
+                break;
+            case Ask::CCPage:
+                pedal.ccTable[0] = 31;
+                break;
+            case Ask::ProgramPage:
+                pedal.programMap[0] = 31;
+                break;
+            }
+            rig.pedal.InjectSettings(std::uint8_t(settingsType), againAt);
+        };
+        switch (c.ask) {
+        case Ask::PresetSelect:
+            rig.editor->SendPresetSelect(9);
+            break;
+        case Ask::GlobalSettings:
+            rig.editor->OnHostRequestingMessage(2);
+            break;
+        case Ask::CCPage:
+            rig.editor->OnOpenMidiCCMap();
+            break;
+        case Ask::ProgramPage:
+            rig.editor->OnOpenMidiProgramMap();
+            break;
+        }
+        bool lost = false;
+        EXPECT_TRUE(rig.RunUntil(
+            [&] {
+                lost = lost || !rig.editor->mConnected;
+                return againAt >= 0 && rig.nowMs >= againAt + 500;
+            },
+            100));
+        EXPECT_FALSE(lost) << "the connection was dropped";
+        const auto ccTable = pedal.ccTable;
+        const auto programMap = pedal.programMap;
+        const auto globals = pedal.globals;
+        const double turned = rig.EditParam(0);
+        EXPECT_TRUE(rig.RunUntil(
+            [&] { return pedal.editBuffer[devsim::kPresetValuesOffset] == std::uint8_t(turned); },
+            10))
+            << "the knob turned did not reach the pedal";
+        switch (c.ask) {
+        case Ask::PresetSelect:
+            EXPECT_EQ(rig.editor->mStoredPresetValues[0], 77) << "the later dump was not taken";
+            break;
+        case Ask::GlobalSettings:
+            EXPECT_EQ(rig.editor->GetParam(89)->CurrentValue(), globals[1])
+                << "the later dump was not taken";
+            break;
+        case Ask::CCPage:
+            rig.editor->OnMidiCCBack();
+            rig.Steps(5);
+            EXPECT_EQ(pedal.ccTable, ccTable) << "BACK wrote another table";
+            break;
+        case Ask::ProgramPage:
+            rig.editor->OnMidiProgramBack();
+            rig.Steps(5);
+            EXPECT_EQ(pedal.programMap, programMap) << "BACK wrote another map";
+            break;
+        }
+        rig.Steps(10);
+        EXPECT_TRUE(rig.editor->mConnected);
+        for (const std::string& box : rig.MessageBoxes())
+            EXPECT_EQ(box.find("Two pedals"), std::string::npos) << box;
+    }
+}
+
 class ConnectedRig : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(rig.Connect()); }

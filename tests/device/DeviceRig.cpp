@@ -108,6 +108,8 @@ void DeviceRig::DeliverOutgoing() {
         sentTicks.push_back(ticks);
         for (const Bytes& reply : pedal.Receive(message, nowMs))
             Feed(reply);
+        if (whenPedalTook)
+            whenPedalTook(message);
         for (devsim::DeviceSim& other : otherPedals)
             for (const Bytes& reply : other.Receive(message, nowMs))
                 Feed(reply);

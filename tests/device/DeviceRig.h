@@ -133,6 +133,9 @@ public:
     std::vector<devsim::DeviceSim> otherPedals;
     std::vector<Bytes> sent;
     std::vector<int> sentTicks; // the transfer tick each sent message belongs to
+    // Called with each message the first pedal took, once it answered, at
+    // nowMs: a test acts as the pedal's player at that moment.
+    std::function<void(const Bytes&)> whenPedalTook;
     std::int64_t nowMs = 0;
     int ticks = 0;
     // The time from one transfer tick to the next; a main loop held up (the
