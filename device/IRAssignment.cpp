@@ -12,8 +12,12 @@ namespace {
 constexpr int kHighDigitA = 53;
 constexpr int kHighDigitB = 55;
 
+int HighDigit(int n) {
+    return (n >> 7) & 0x7F;
+}
+
 double HighDigitValue(int n) {
-    return double((n >> 7) & 0x7F) / 127.0;
+    return double(HighDigit(n)) / 127.0;
 }
 
 } // namespace
@@ -29,33 +33,51 @@ void OmnarControl::AssignUserIR(bool slotA, int n) {
         if (mIRAssignWaiting != high)
             mIRAssignWaitingFrom = number;
         mIRAssignWaiting = high;
-        number = n;
+        mIRAssignWaitingTo = number = n;
         return;
     }
     // Chosen again before the pedal answered: it still plays the first IR.
     if (!awaited)
         mIRAssignFrom = number;
     number = n;
-    SendAssignedHighDigit(high);
+    SendAssignedHighDigit(high, n);
 }
 
-void OmnarControl::SendAssignedHighDigit(int high) {
+// The IR chosen is kept apart from the slot's number, which a failed
+// import's panel put back meanwhile: the low digit finishes what the high
+// digit began.
+void OmnarControl::SendAssignedHighDigit(int high, int n) {
     mIRAssignStep = high;
+    mIRAssignTo = n;
     mAssignWindow.Open(omnar::kReplyWindowTicks);
-    SetParamAndQueue(high, HighDigitValue(high == kHighDigitA ? mUserIRNumberA : mUserIRNumberB));
+    SetParamAndQueue(high, HighDigitValue(n));
+}
+
+bool OmnarControl::IRAssignmentAwaited() const {
+    return mAssignWindow.IsOpen() && (mIRAssignStep == kHighDigitA || mIRAssignStep == kHighDigitB);
 }
 
 void OmnarControl::OnAssignmentStep() {
     // A '_' past the deadline, or one nothing asked for, sends nothing.
     if (!mAssignWindow.Take() || (mIRAssignStep != kHighDigitA && mIRAssignStep != kHighDigitB))
         return;
-    const bool slotB = mIRAssignStep == kHighDigitB;
+    const bool slotA = mIRAssignStep == kHighDigitA;
+    const int n = mIRAssignTo;
     mIRAssignStep += 1;
-    SetParamFromNormalised(mIRAssignStep,
-                           ((slotB ? mUserIRNumberB : mUserIRNumberA) & 0x7F) / 127.0);
+    (slotA ? mUserIRNumberA : mUserIRNumberB) = n;
+    const auto showUnsent = [this](int index, double value) {
+        const bool applying = std::exchange(mApplyingValues, true);
+        SetParamAndQueue(index, value);
+        mApplyingValues = applying;
+    };
+    // The pedal took the high digit, whatever the panel was put back to.
+    if (ParamInt(mIRAssignStep - 1) != HighDigit(n))
+        showUnsent(mIRAssignStep - 1, HighDigitValue(n));
+    SetParamAndQueue(mIRAssignStep, (n & 0x7F) / 127.0);
+    ShowPlayedIRRow(slotA);
     if (const int waiting = std::exchange(mIRAssignWaiting, 0)) {
         mIRAssignFrom = mIRAssignWaitingFrom;
-        SendAssignedHighDigit(waiting);
+        SendAssignedHighDigit(waiting, mIRAssignWaitingTo);
     }
 }
 
@@ -63,10 +85,11 @@ void OmnarControl::OnAssignmentStep() {
 // took the new high digit unanswered; that one goes back when it differs. An
 // upload going with the choice ends, and the slot shows the IR it played.
 void OmnarControl::OnAssignmentUnanswered() {
-    const int high = mIRAssignStep;
-    if (high != kHighDigitA && high != kHighDigitB)
+    if (mIRAssignStep != kHighDigitA && mIRAssignStep != kHighDigitB)
         return;
-    mIRAssignStep = 0;
+    // Put back while the pedal still counts as connected: the high digit
+    // sent goes back before any deadline loses it.
+    PutBackIRAssignment();
     if (mAwaited == Awaited::UploadReady || mAwaited == Awaited::UploadResult) {
         // The pedal is silent on the upload too: it ends as its deadline ends it.
         MissAwaitedReply();
@@ -79,6 +102,11 @@ void OmnarControl::OnAssignmentUnanswered() {
         }
         ShowMessage("Communication error!");
     }
+}
+
+void OmnarControl::PutBackIRAssignment() {
+    const int high = std::exchange(mIRAssignStep, 0);
+    mAssignWindow.Close();
     // A slot waiting for this one was never sent: it stays on the IR it played.
     if (const int waiting = std::exchange(mIRAssignWaiting, 0)) {
         const bool waitingA = waiting == kHighDigitA;
@@ -86,12 +114,12 @@ void OmnarControl::OnAssignmentUnanswered() {
         if (ParamInt(waitingA ? kIROnA : kIROnB) > 0)
             ShowUserIROfSlot(waitingA);
     }
-    const bool slotA = high == kHighDigitA;
     const int from = mIRAssignFrom;
-    if (from < 0)
+    if ((high != kHighDigitA && high != kHighDigitB) || from < 0)
         return;
+    const bool slotA = high == kHighDigitA;
     (slotA ? mUserIRNumberA : mUserIRNumberB) = from;
-    if (ParamInt(high) != ((from >> 7) & 0x7F))
+    if (HighDigit(mIRAssignTo) != HighDigit(from) || ParamInt(high) != HighDigit(from))
         SetParamAndQueue(high, HighDigitValue(from));
     // A slot switched to its factory IR meanwhile keeps that one's name.
     if (ParamInt(slotA ? kIROnA : kIROnB) > 0)

@@ -21,6 +21,9 @@ void OmnarControl::Await(Awaited reply) {
 }
 
 void OmnarControl::LoseDevice() {
+    // An IR assignment whose high digit went is put back while that can
+    // still be sent: a pedal that is still there plays the IR it played.
+    PutBackIRAssignment();
     const bool backup = mBackupActive;
     const bool syncing = mSlotSyncActive;
     // A firmware image cut short, or one whose verdict can no longer come,
@@ -55,9 +58,6 @@ void OmnarControl::LoseDevice() {
     mBulkBeginPending = false;
     // An import's chain ends with its device; a later 'a' must not go on with it.
     EndImportChain(false);
-    // The same for an IR assignment: a late '_' assigns nothing.
-    mIRAssignStep = mIRAssignWaiting = 0;
-    mAssignWindow.Close();
     // A store's reply can no longer come; the next connection's sync fetches
     // whatever slot changed.
     mStoreReplyDue.fill(false);

@@ -460,7 +460,14 @@ private:
     void AssignUserIR(bool slotA, int n);
     void OnAssignmentStep();
     void OnAssignmentUnanswered();
-    void SendAssignedHighDigit(int high);
+    void SendAssignedHighDigit(int high, int n);
+    // A high digit went and its '_' is awaited: an upload or an imported
+    // preset's write waits for it, so that the pedal hears one at a time.
+    bool IRAssignmentAwaited() const;
+    // Whatever ends the exchange the assignment went with: the pedal goes
+    // back to the high digit before (it may hold the one sent), and the slot
+    // and its row to the IR it played.
+    void PutBackIRAssignment();
     // The status rows while the poll looks for the pedal.
     void ShowSearching();
     void ShowAudioNotice(const std::string& notice);
@@ -713,10 +720,12 @@ protected:
     // played before, which it goes back to when none comes.
     omnar::ReplyWindow mAssignWindow;
     int32_t mIRAssignFrom = -1;
+    int32_t mIRAssignTo = -1; // the IR chosen, whose high digit went
     // A '_' does not say which slot it answers: a slot chosen while the
     // other's is awaited waits, with the IR it played, until that one settles.
     int32_t mIRAssignWaiting = 0; // its high digit's value index; 0: none
     int32_t mIRAssignWaitingFrom = -1;
+    int32_t mIRAssignWaitingTo = -1;
     bool mUserIRFocusA = false;
     bool mUserIRFocusB = false;
     bool mKnobBankB = false;

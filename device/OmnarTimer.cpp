@@ -376,6 +376,10 @@ bool OmnarControl::RunIRUploadStep() {
         return true;
     }
     if (mTransferPos == 0) {
+        // An IR assignment's '_' comes first, and its low digit goes: the
+        // pedal takes one exchange at a time.
+        if (IRAssignmentAwaited())
+            return true;
         // The number the image was staged for: a row clicked in the IR list
         // meanwhile moves mIRUploadSlot, the list's highlight.
         Send(omnar::BuildIRDumpFirst(mStagedIRNumber, mTransferSize,

@@ -448,6 +448,82 @@ TEST(DeviceFaults, ASlotChosenWhileTheOtherAwaitsItsAnswerWaitsForIt) {
     }
 }
 
+// What the slot's row is to name for the IR the pedal's edit buffer plays
+// there: the image it holds, or the empty IR's text.
+std::string PedalsSlotName(const DeviceRig& rig, bool slotA) {
+    const int n = PedalPlays(rig, slotA);
+    const auto& image = rig.pedal.State().userIRs[std::size_t(n)];
+    if (!image)
+        return "Empty Slot " + std::to_string(n % 32 + 1);
+    const std::string name(image->begin() + devsim::kIRNameOffset,
+                           image->begin() + devsim::kIRNameOffset + devsim::kTextFieldSize);
+    return name.substr(0, name.find_last_not_of(' ') + 1);
+}
+
+// The slot's IMPORT, and a WAV imported into a row of the list clicked
+// first, point the slot at the IR they upload to: the image waits for the
+// pedal's '_' to the high digit, here 2.5 s late, and for the low digit, so
+// the pedal never takes an IR part amid an assignment. Refused, the upload
+// leaves the slot on that IR, which keeps what it held, and the row, the
+// numbers and the values name it as the pedal plays it. Preset 15 plays
+// user IR 12 in slot 7 and 140 in slot 8.
+TEST(DeviceFaults, AnIRUploadWaitsForItsAssignmentAndARefusalLeavesTheRowOnThePedalsIR) {
+    struct Case {
+        const char* what;
+        bool slotA;
+        bool fromList;
+        int refused; // the IR part's command
+    };
+    const Case cases[] = {
+        {"slot 7 IMPORT, its first part refused", true, false, 0x60},
+        {"slot 7 IMPORT, its last part refused", true, false, 0x66},
+        {"slot 8 list import, its first part refused", false, true, 0x60},
+        {"slot 8 list import, its last part refused", false, true, 0x66},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        ASSERT_NE(SelectPresetPlaying(rig, c.slotA, c.slotA ? 12 : 140), "");
+        const auto fault = [&](const std::string& kind, int command) {
+            const std::size_t nth = rig.SentWithCommand(0x0500 | command).size() + 1;
+            char rule[40];
+            std::snprintf(rule, sizeof rule, "%s:%02X:%zu", kind.c_str(), command, nth);
+            rig.pedal.AddFault(*devsim::ParseFaultRule(rule).rule);
+        };
+        fault("delay=2500", 0x50); // the '_' to the high digit
+        fault("nak", c.refused);
+        const std::size_t from = rig.sent.size();
+        ChooseNewIR(rig, c.slotA, c.fromList);
+        ASSERT_TRUE(rig.RunUntil(
+            [&] { return !rig.MessageBoxes().empty() && LowDigitsSent(rig, c.slotA, from) > 0; },
+            150))
+            << "the upload or the assignment never ended";
+        rig.Steps(5);
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{"ERROR!"});
+
+        const auto lowId = omnar::DeviceParamIdTable[c.slotA ? 54 : 56];
+        std::size_t lowAt = rig.sent.size(), partAt = rig.sent.size();
+        for (std::size_t i = rig.sent.size(); i-- > from;) {
+            if (CommandOf(rig.sent[i]) == 0x0550 && rig.sent[i][7] == lowId)
+                lowAt = i;
+            if (CommandOf(rig.sent[i]) == 0x0560)
+                partAt = i;
+        }
+        ASSERT_LT(partAt, rig.sent.size()) << "no IR part went";
+        EXPECT_LT(lowAt, partAt) << "an IR part went before the assignment's low digit";
+        EXPECT_EQ(LowDigitsSent(rig, c.slotA, from), 1u);
+
+        const int chosen = (c.fromList ? 5 : kPresetOfOwnIRs) + (c.slotA ? 0 : 128);
+        const int high = c.slotA ? 53 : 55;
+        const auto value = [&](int i) { return int(rig.editor->GetParam(i)->CurrentValue()); };
+        EXPECT_EQ(PedalPlays(rig, c.slotA), chosen);
+        EXPECT_EQ(c.slotA ? rig.editor->mUserIRNumberA : rig.editor->mUserIRNumberB, chosen);
+        EXPECT_EQ(value(high) * 128 + value(high + 1), chosen);
+        EXPECT_EQ(rig.editor->TagText(c.slotA ? 74 : 75), PedalsSlotName(rig, c.slotA))
+            << "the row names another IR than the pedal's slot plays";
+    }
+}
+
 // The imports a busy pedal refuses, and what each is.
 enum class RefusedImport { Slot8Import, ListImport, PresetImport };
 

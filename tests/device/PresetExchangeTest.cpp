@@ -580,9 +580,20 @@ TEST(PresetExchange, AFileWithoutTheImageKeepsThePedalsIRName) {
 // a knob or a preset the pedal changed to on its own, which plays that IR
 // too, an IR the player assigned to slot 7 from its list, the preset's name
 // edited, which sends the whole panel) stays on the panel, as it stays in the
-// pedal, and the IR rows name what the pedal's IRs hold.
+// pedal, and the IR rows name what the pedal's IRs hold. An IR assigned from
+// the list whose '_' comes only once the upload ended (refused, or past its
+// deadline) is finished or put back: the pedal plays the IR chosen or the
+// one before, never one made of the two.
 TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
-    enum class Meanwhile { Nothing, KnobTurned, PedalPreset, PedalKnob, IRAssigned, NameEdited };
+    enum class Meanwhile {
+        Nothing,
+        KnobTurned,
+        PedalPreset,
+        PedalKnob,
+        IRAssigned,
+        IRAssignedAnsweredLate,
+        NameEdited
+    };
     struct Case {
         std::string what;
         bool twoImages;
@@ -631,11 +642,21 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
             cases.push_back(c);
         }
     }
+    for (Case c : {Case{"the first part of image A refused", true, 0x60, 1, false},
+                   Case{"the last part of image B refused, A taken", true, 0x66, 2, true},
+                   Case{"the last part of image B unanswered, A taken", true, 0x66, 2, true, false,
+                        false, true}}) {
+        c.what = std::string("an IR of another bank assigned to slot 7, its '_' after the ") +
+                 (c.writeRefused ? "'a'" : "upload's end") + ", then " + c.what;
+        c.meanwhile = Meanwhile::IRAssignedAnsweredLate;
+        cases.push_back(c);
+    }
     constexpr int kCurrent = 20;
     constexpr int kEdited = 19;
     constexpr int kTurned = 0;
     constexpr int kPedalsPreset = 33;
-    constexpr int kAssigned = 5; // row 5 of the list's first bank
+    constexpr int kAssigned = 5;      // row 5 of the list's first bank
+    constexpr int kAssignedFar = 237; // row 13 of bank 7: its high digit differs
     const devsim::IRImage newA = NamedImage(2, "New Cab A");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -646,9 +667,10 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
         if (c.meanwhile == Meanwhile::PedalPreset)
             PlayIR(state, kPedalsPreset, true, kCurrent, "Own Cab");
         const devsim::IRImage other = NamedImage(4, "Other Cab");
-        state.userIRs[kAssigned] = other;
+        state.userIRs[kAssigned] = state.userIRs[kAssignedFar] = other;
         DeviceRig rig(true, state);
-        WriteFile(UserSlotFile(rig, kAssigned), Bytes(other.begin(), other.end()));
+        for (const int n : {kAssigned, kAssignedFar})
+            WriteFile(UserSlotFile(rig, n), Bytes(other.begin(), other.end()));
         ASSERT_TRUE(rig.Connect());
         ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->TagText(74) == "Own Cab"; }, 100));
         rig.EditParam(kEdited);
@@ -708,14 +730,23 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
             parts.images.push_back(NamedImage(3, "New Cab B"));
             parts.nameBFrom = 1;
         }
-        const std::size_t earlier = rig.SentWithCommand(0x0500 | c.refused).size();
-        char rule[32];
-        std::snprintf(rule, sizeof rule, "%s:%02X:%zu",
-                      c.fileGone                     ? "hold"
-                      : (c.writeRefused || c.silent) ? "drop"
-                                                     : "nak",
-                      c.refused, earlier + c.occurrence);
-        rig.pedal.AddFault(*devsim::ParseFaultRule(rule).rule);
+        const bool answeredLate = c.meanwhile == Meanwhile::IRAssignedAnsweredLate;
+        const auto fault = [&](const char* kind, int command, std::size_t nth) {
+            char rule[32];
+            std::snprintf(rule, sizeof rule, "%s:%02X:%zu", kind, command,
+                          rig.SentWithCommand(0x0500 | command).size() + nth);
+            rig.pedal.AddFault(*devsim::ParseFaultRule(rule).rule);
+        };
+        // A part refused while an assignment's '_' is held is refused here
+        // by the test, which feeds the pedal's 'b'.
+        fault(c.fileGone                                     ? "hold"
+              : (c.writeRefused || c.silent || answeredLate) ? "drop"
+                                                             : "nak",
+              c.refused, std::size_t(c.occurrence));
+        // The last image's 'a' is held until the assignment's high digit went.
+        const std::size_t lastParts = c.twoImages ? 2 : 1;
+        if (answeredLate && c.writeRefused)
+            fault("hold", 0x66, lastParts);
         const std::size_t from = rig.sent.size();
         const std::string file = Write(rig, ExchangeBytes(parts));
         rig.editor->ImportPreset(VxString(file.c_str()));
@@ -730,6 +761,29 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
                     << "the knob never reached the pedal";
             } else if (c.meanwhile == Meanwhile::PedalKnob) {
                 rig.pedal.InjectParamValue(kTurned, 100, rig.nowMs);
+            } else if (answeredLate) {
+                rig.editor->OnIRListButton(7);
+                rig.editor->SetParamFromNormalised(86, double(kAssignedFar / 32) / 8);
+                // Its '_' is held from once the refused message (for the
+                // write: the last image's last part) went unanswered.
+                const int waited = c.writeRefused ? 0x0566 : 0x0500 | c.refused;
+                const std::size_t count = c.writeRefused ? lastParts : std::size_t(c.occurrence);
+                ASSERT_TRUE(rig.RunUntil(
+                    [&] { return rig.SentWithCommand(waited, from).size() == count; }, 200))
+                    << "the refused message never went";
+                fault("hold", 0x50, 1);
+                ListGesture(rig, kAssignedFar % 32, false);
+                ASSERT_TRUE(rig.RunUntil(
+                    [&] {
+                        return pedal.editBuffer[devsim::kPresetValuesOffset + 53] ==
+                               kAssignedFar / 128;
+                    },
+                    20))
+                    << "the high digit never reached the pedal";
+                if (c.writeRefused)
+                    rig.pedal.Release(); // the 'a', then the '_'
+                else if (!c.silent)
+                    rig.FeedNow(devsim::BuildShortReply('b'));
             } else if (c.meanwhile == Meanwhile::IRAssigned) {
                 rig.editor->OnIRListButton(7);
                 ListGesture(rig, kAssigned, false);
@@ -782,6 +836,8 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
             200))
             << "the failure was never said: " << box
             << "\nshown: " << testing::PrintToString(rig.MessageBoxes());
+        if (answeredLate)
+            rig.pedal.Release(); // the assignment's '_'
         rig.Steps(5);
 
         if (!c.writeRefused)
@@ -795,7 +851,12 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
             << "IR " << kCurrent << " holds another image";
         EXPECT_EQ(panelDiffers(pedal.editBuffer), std::vector<std::string>{})
             << "the panel shows what the pedal's edit buffer does not hold";
-        if (c.meanwhile != Meanwhile::IRAssigned && c.meanwhile != Meanwhile::NameEdited) {
+        if (c.meanwhile == Meanwhile::IRAssigned || answeredLate) {
+            const int assigned = answeredLate ? kAssignedFar : kAssigned;
+            EXPECT_TRUE(played(true) == assigned || played(true) == kCurrent)
+                << "slot 7 plays IR " << played(true)
+                << ", neither the one chosen nor the one before";
+        } else if (c.meanwhile != Meanwhile::NameEdited) {
             EXPECT_EQ(rig.editor->TagText(74), c.aReplaced ? "New Cab A" : "Own Cab")
                 << "the row names another IR than the pedal's";
             EXPECT_EQ(rig.editor->TagText(75), rowB);

@@ -80,8 +80,10 @@ namespace omnar::test {
     X(mIRAssignStep)                                                                               \
     X(mAssignWindow)                                                                               \
     X(mIRAssignFrom)                                                                               \
+    X(mIRAssignTo)                                                                                 \
     X(mIRAssignWaiting)                                                                            \
     X(mIRAssignWaitingFrom)                                                                        \
+    X(mIRAssignWaitingTo)                                                                          \
     X(mUserIRFocusA)                                                                               \
     X(mUserIRFocusB)                                                                               \
     X(mKnobBankB)                                                                                  \
