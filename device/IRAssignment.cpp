@@ -73,12 +73,20 @@ void OmnarControl::OnAssignmentStep() {
     // The pedal took the high digit, whatever the panel was put back to.
     if (ParamInt(mIRAssignStep - 1) != HighDigit(n))
         showUnsent(mIRAssignStep - 1, HighDigitValue(n));
-    SetParamAndQueue(mIRAssignStep, (n & 0x7F) / 127.0);
+    // The imported preset's write waiting for this answer carries the low
+    // digit: the pedal hears one message at a time, and a refusal answers it.
+    if (mImportWriteHeld && mPanelBeforeImport) {
+        showUnsent(mIRAssignStep, (n & 0x7F) / 127.0);
+        mPanelBeforeImport->owedLowDigits[slotA ? 0 : 1] = n & 0x7F;
+    } else {
+        SetParamAndQueue(mIRAssignStep, (n & 0x7F) / 127.0);
+    }
     ShowPlayedIRRow(slotA);
     if (const int waiting = std::exchange(mIRAssignWaiting, 0)) {
         mIRAssignFrom = mIRAssignWaitingFrom;
         SendAssignedHighDigit(waiting, mIRAssignWaitingTo);
     }
+    SendHeldImportWrite();
 }
 
 // No '_' came: the pedal kept its low digit, and so the IR it played unless it
@@ -102,6 +110,8 @@ void OmnarControl::OnAssignmentUnanswered() {
         }
         ShowMessage("Communication error!");
     }
+    // An imported preset's write that waited goes with the slot put back.
+    SendHeldImportWrite();
 }
 
 void OmnarControl::PutBackIRAssignment() {

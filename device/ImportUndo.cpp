@@ -24,7 +24,7 @@ OmnarControl::PanelBeforeImport OmnarControl::PanelNow() const {
 
 // Nothing is sent: the pedal still holds what the panel held.
 void OmnarControl::EndImportChain(bool taken) {
-    mImportIRAPending = mImportIRBPending = mImportWriteOpen = false;
+    mImportIRAPending = mImportIRBPending = mImportWriteOpen = mImportWriteHeld = false;
     const std::optional<PanelBeforeImport> before = std::exchange(mPanelBeforeImport, std::nullopt);
     if (taken || !before)
         return;
@@ -44,6 +44,12 @@ void OmnarControl::EndImportChain(bool taken) {
     for (const bool slotA : {true, false})
         if (before->irChanged[slotA ? 0 : 1])
             ShowPlayedIRRow(slotA);
+    // An assignment the refused write was to finish is finished now.
+    for (const bool slotA : {true, false})
+        if (const int low = before->owedLowDigits[slotA ? 0 : 1]; low >= 0) {
+            SetParamAndQueue(slotA ? 54 : 56, low / 127.0);
+            ShowPlayedIRRow(slotA);
+        }
     // An image the pedal took is what its number now plays.
     for (const int n : before->takenIRs)
         ShowAcceptedIRName(n);
@@ -104,10 +110,19 @@ void OmnarControl::ShowPlayedIRRow(bool slotA) {
 }
 
 void OmnarControl::SendImportedPreset() {
+    // A refusal then could be the assignment's or the write's.
+    mImportWriteHeld = IRAssignmentAwaited();
+    if (mImportWriteHeld)
+        return;
     // The import's own write leaves the panel kept until the pedal had its
     // chance to refuse it.
     std::optional<PanelBeforeImport> kept = std::exchange(mPanelBeforeImport, std::nullopt);
     SendCurrentPreset();
     mPanelBeforeImport = std::move(kept);
     mImportWriteOpen = mPanelBeforeImport.has_value();
+}
+
+void OmnarControl::SendHeldImportWrite() {
+    if (mImportWriteHeld && mPanelBeforeImport && !IRAssignmentAwaited())
+        SendImportedPreset();
 }

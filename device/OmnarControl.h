@@ -495,6 +495,10 @@ private:
         // The panel went whole to the edit buffer: only its IR rows, which
         // name the file's images, may name what the pedal's IRs do not hold.
         bool wholeSent = false;
+        // The low digits of slots A and B (-1: none) the imported preset's
+        // write carried for an assignment the pedal answered meanwhile: the
+        // write refused, they still have to go.
+        std::array<int, 2> owedLowDigits{-1, -1};
     };
     PanelBeforeImport PanelNow() const;
     // The import's chain ends; unless the pedal took it all, the panel shows
@@ -512,8 +516,10 @@ private:
     // The slot's row names the IR its values play, as the pedal holds it.
     void ShowPlayedIRRow(bool slotA);
     // The imported preset's write, the panel kept until the pedal had its
-    // chance to refuse it (its edit buffer then stays as it was).
+    // chance to refuse it (its edit buffer then stays as it was); held while
+    // an IR assignment awaits its '_', and sent once none does.
     void SendImportedPreset();
+    void SendHeldImportWrite();
     // An import's file once every question was answered: the panel takes it
     // and the pedal its images (`uploads`, which the questions were about),
     // then the preset.
@@ -916,8 +922,10 @@ protected:
     bool mImportIRAPending = false;
     bool mImportIRBPending = false;
     std::optional<PanelBeforeImport> mPanelBeforeImport;
-    // The imported preset's write is in the refusal window.
+    // The imported preset's write is in the refusal window, or waits for an
+    // IR assignment's '_'.
     bool mImportWriteOpen = false;
+    bool mImportWriteHeld = false;
     // Opens a document with its default application; tests replace it.
     std::function<bool(const std::string&)> mOpenDocument;
     // Runs a task on the main loop after the current one; tests replace it.

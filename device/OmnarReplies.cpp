@@ -691,8 +691,9 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
 }
 
 void OmnarControl::OnRefusedChange() {
-    EndImportChain(false);
+    // Taken first: the chain's end may finish an IR assignment, which sends.
     const SentParam sent = std::exchange(mLastParamSent, SentParam{});
+    EndImportChain(false);
     std::string what = "its last message";
     if (sent.id == kKnobBankDeviceId) {
         what = "the knob bank switch";

@@ -212,8 +212,9 @@ void OmnarControl::ImportPreset(VxString path) {
 
 void OmnarControl::ApplyImport(const omnar::ParsedExchange& parsed,
                                const omnar::ExchangeUploads& uploads) {
-    // The last import's write, still unrefused, was taken.
-    if (mImportWriteOpen)
+    // The last import's write, still unrefused, was taken; one still held
+    // gives way to this import's.
+    if (mImportWriteOpen || mImportWriteHeld)
         EndImportChain(true);
     const omnar::ExchangeContents& c = parsed.contents;
     const auto& v = c.values;

@@ -582,8 +582,8 @@ TEST(PresetExchange, AFileWithoutTheImageKeepsThePedalsIRName) {
 // edited, which sends the whole panel) stays on the panel, as it stays in the
 // pedal, and the IR rows name what the pedal's IRs hold. An IR assigned from
 // the list whose '_' comes only once the upload ended (refused, or past its
-// deadline) is finished or put back: the pedal plays the IR chosen or the
-// one before, never one made of the two.
+// deadline) or once the pedal took the images is finished or put back: the
+// pedal plays the IR chosen or the one before, never one made of the two.
 TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
     enum class Meanwhile {
         Nothing,
@@ -642,10 +642,12 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
             cases.push_back(c);
         }
     }
-    for (Case c : {Case{"the first part of image A refused", true, 0x60, 1, false},
-                   Case{"the last part of image B refused, A taken", true, 0x66, 2, true},
-                   Case{"the last part of image B unanswered, A taken", true, 0x66, 2, true, false,
-                        false, true}}) {
+    for (Case c :
+         {Case{"the first part of image A refused", true, 0x60, 1, false},
+          Case{"the last part of image B refused, A taken", true, 0x66, 2, true},
+          Case{"the last part of image B unanswered, A taken", true, 0x66, 2, true, false, false,
+               true},
+          Case{"the preset's own write refused, both taken", true, 0x20, 1, true, false, true}}) {
         c.what = std::string("an IR of another bank assigned to slot 7, its '_' after the ") +
                  (c.writeRefused ? "'a'" : "upload's end") + ", then " + c.what;
         c.meanwhile = Meanwhile::IRAssignedAnsweredLate;

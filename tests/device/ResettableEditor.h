@@ -163,6 +163,8 @@ namespace omnar::test {
     X(mImportPath)                                                                                 \
     X(mImportIRAPending)                                                                           \
     X(mImportIRBPending)                                                                           \
+    X(mImportWriteOpen)                                                                            \
+    X(mImportWriteHeld)                                                                            \
     X(mInTransferTick)                                                                             \
     X(mTickBoxes)                                                                                  \
     X(mFirmwareBlockBuffer)                                                                        \
