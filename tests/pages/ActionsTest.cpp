@@ -434,6 +434,12 @@ TEST_F(ActionsTest, IRImportChangesNothingUntilAGoodFileIsRead) {
     EXPECT_FALSE(editor->mIRImportBusy);
     // Staged, not yet in the library: the pedal has not taken it.
     EXPECT_EQ(FilesIn(dataHome.UserIRFolder()), 0);
+    // The upload waits for the pedal's '_' to the high digit and the low digit.
+    Tick();
+    EXPECT_TRUE(TakeSent().empty()) << "an IR part went before the assignment was answered";
+    const std::vector<uint8_t> answer{0xF0, 0x00, 0x51, 0x21, 0x05, '_', 0xF7};
+    editor->ProcessSysEx({0, int(answer.size()), answer.data()});
+    EXPECT_EQ(TakeSent(), Sent{"F0 00 51 21 05 50 0C 3C 05 F7"});
     Tick();
     EXPECT_FALSE(TakeSent().empty());
 }
