@@ -79,14 +79,18 @@ std::string ImageName(std::span<const uint8_t> image) {
         reinterpret_cast<const char*>(image.data()) + omnar::kIRNameOffset, omnar::kIRNameBytes));
 }
 
-// The name of user IR n's image in the library; nothing for a slot not in
+// The name of IR number n's image in the library; nothing for an IR not in
 // the library and for the blank name the pedal gives an empty one.
-std::optional<std::string> KeptUserIRName(int n) {
-    const auto image = ReadIRImage(UserIRPath(n));
+std::optional<std::string> KeptIRName(int n) {
+    const auto image = ReadIRImage(IRNumberPath(n));
     if (!image)
         return std::nullopt;
     std::string name = ImageName(*image);
     return name.empty() ? std::nullopt : std::optional(std::move(name));
+}
+
+std::optional<std::string> KeptUserIRName(int n) {
+    return n >= 0 && n <= kLastUserIR ? KeptIRName(n) : std::nullopt;
 }
 
 // The displayed name of user IR n: its image's name in the library, or the
@@ -145,7 +149,7 @@ void OmnarControl::InstallFactoryIRs(const std::string& resourceFolder) {
 }
 
 std::optional<std::string> OmnarControl::LibraryIRName(int n) {
-    return n >= 0 && n < kUserIRCount ? KeptUserIRName(n) : std::nullopt;
+    return KeptUserIRName(n);
 }
 
 bool OmnarControl::UserIRFileExists(int n) {
@@ -166,19 +170,22 @@ std::string OmnarControl::IRNumberName(int n) {
     return n >= 0 && n < kUserIRCount ? UserIRName(n) : omnar::EmptyRowText(n);
 }
 
-// A preset's IR name field is often left blank by the pedal; the editor
-// still knows the name of every factory IR and of a user IR it holds. The
-// field may name an image replaced since: what the pedal said or took in
-// this connection names the IR.
+// A preset's IR name field is only what the editor last wrote with the whole
+// preset: the pedal keeps it when a digit of the IR's number changes, and
+// leaves it blank often. What the pedal said or took in this connection,
+// then the library's image (the one an export carries) name the IR; the
+// field only where neither does, until the IR is fetched, and where it is
+// blank too, a factory IR's name from the program's table.
 std::string OmnarControl::SlotIRName(int n, const std::string& stored) {
     if (n >= 0 && n < kUserIRCount && mPedalIRs[std::size_t(n)] &&
         !mPedalIRs[std::size_t(n)]->name.empty())
         return mPedalIRs[std::size_t(n)]->name;
-    if (stored.find_first_not_of(' ') != std::string::npos || n < 0 || n >= kIRNumberCount)
+    if (auto kept = KeptIRName(n))
+        return *kept;
+    if (stored.find_first_not_of(' ') != std::string::npos || n < kFirstFactoryIR ||
+        n >= kIRNumberCount)
         return stored;
-    if (n >= kFirstFactoryIR)
-        return mFactoryIRNames[std::size_t(n - kFirstFactoryIR) + 1];
-    return KeptUserIRName(n).value_or(stored);
+    return mFactoryIRNames[std::size_t(n - kFirstFactoryIR) + 1];
 }
 
 // A number that names no IR is never asked for: the pedal would send nothing.
@@ -250,9 +257,16 @@ void OmnarControl::ShowReceivedIRName(int n) {
         BuildIRNameList(n);
     const std::string name = IRNumberName(n);
     if (ParamInt(kIROnA) > 0 && mUserIRNumberA == n)
-        SetControlText(kUserIRLabelA, name.c_str());
+        NameSlotRow(true, name);
     if (ParamInt(kIROnB) > 0 && mUserIRNumberB == n)
-        SetControlText(kUserIRLabelB, name.c_str());
+        NameSlotRow(false, name);
+}
+
+void OmnarControl::NameSlotRow(bool slotA, const std::string& name) {
+    Name& shown = slotA ? mUserIRNameA : mUserIRNameB;
+    shown.fill(0);
+    std::copy_n(name.begin(), std::min(name.size(), shown.size() - 1), shown.begin());
+    SetControlText(slotA ? kUserIRLabelA : kUserIRLabelB, shown.data());
 }
 
 void OmnarControl::ShowUserIROfSlot(bool slotA) {

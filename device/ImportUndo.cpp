@@ -4,7 +4,6 @@
 #include "toolkit/ICanvas.h"
 
 #include <algorithm>
-#include <tuple>
 #include <utility>
 
 using namespace omnar::panel_reach;
@@ -68,11 +67,8 @@ void OmnarControl::KeepEditBufferValue(int index, int value) {
         return;
     int& kept = mPanelBeforeImport->values[std::size_t(index)];
     mPanelBeforeImport->edited = mPanelBeforeImport->edited || kept != value;
-    if (kept != value)
-        for (const auto& [slot, on, high, low] :
-             {std::tuple{0, kIROnA, 53, 54}, std::tuple{1, kIROnB, 55, 56}})
-            if (index == on || index == high || index == low)
-                mPanelBeforeImport->irChanged[std::size_t(slot)] = true;
+    if (const auto slotA = IRSlotOfValue(index); slotA && kept != value)
+        mPanelBeforeImport->irChanged[*slotA ? 0 : 1] = true;
     kept = value;
 }
 
@@ -102,11 +98,7 @@ void OmnarControl::ShowPlayedIRRow(bool slotA) {
         return;
     }
     // An upload the pedal refused was never learnt: its IR keeps the old name.
-    const std::string name = SlotIRName(number, IRNumberName(number));
-    Name& shown = slotA ? mUserIRNameA : mUserIRNameB;
-    shown.fill(0);
-    std::copy_n(name.begin(), std::min(name.size(), shown.size() - 1), shown.begin());
-    SetControlText(tag, shown.data());
+    NameSlotRow(slotA, SlotIRName(number, IRNumberName(number)));
 }
 
 void OmnarControl::SendImportedPreset() {

@@ -390,8 +390,9 @@ private:
     // The name of the image the library keeps for user IR n; nothing for
     // none, and for the blank name of an empty one.
     std::optional<std::string> LibraryIRName(int n);
-    // The name a slot row shows for IR n: the preset's own, or where that is
-    // blank a factory IR's from the table or a user IR's library image's.
+    // The name a slot row shows for IR n: what the pedal said it holds, the
+    // library's image's, a factory IR's from the table, or only where none
+    // says, the preset's own field.
     std::string SlotIRName(int n, const std::string& stored);
     // Asks the pedal for IR n when it holds such an IR, the library lacks it,
     // it is not asked for already and no upload replaces it; true when asked.
@@ -515,6 +516,8 @@ private:
     void KeepOnlyIRRows();
     // The slot's row names the IR its values play, as the pedal holds it.
     void ShowPlayedIRRow(bool slotA);
+    // Slot 7's (A) or 8's row and the name kept for it.
+    void NameSlotRow(bool slotA, const std::string& name);
     // The imported preset's write, the panel kept until the pedal had its
     // chance to refuse it (its edit buffer then stays as it was); held while
     // an IR assignment awaits its '_', and sent once none does.

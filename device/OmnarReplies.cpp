@@ -299,19 +299,16 @@ void OmnarControl::ApplyReceivedPreset(std::span<const uint8_t> m) {
         if (vx::ui::ITextControl* control = mPresetRows[std::size_t(mPresetNumber)])
             control->SetString(row);
     }
-    for (const auto& [on, at, tag, factory, stored] :
-         {std::tuple{kIROnA, 200, kIRNameATag, 7, &mUserIRNameA},
-          std::tuple{kIROnB, 232, kIRNameBTag, 8, &mUserIRNameB}}) {
+    for (const auto& [on, at, tag, factory] :
+         {std::tuple{kIROnA, 200, kIRNameATag, 7}, std::tuple{kIROnB, 232, kIRNameBTag, 8}}) {
         if (mDeviceValues[std::size_t(on)] < 1) {
             SetControlText(tag, mFactoryIRNames[std::size_t(factory)].c_str());
             continue;
         }
-        const std::string name =
+        NameSlotRow(
+            on == kIROnA,
             SlotIRName(on == kIROnA ? mUserIRNumberA : mUserIRNumberB,
-                       omnar::TrimReceivedName(m.subspan(std::size_t(at), omnar::kTextFieldSize)));
-        stored->fill(0);
-        std::copy_n(name.begin(), std::min(name.size(), stored->size() - 1), stored->begin());
-        SetControlText(tag, name.c_str());
+                       omnar::TrimReceivedName(m.subspan(std::size_t(at), omnar::kTextFieldSize))));
     }
     if (mDeviceValues[kIROnA] > 0 || mDeviceValues[kIROnB] > 0)
         SelectIRSlot(ParamInt(kIRSelectorParam));
@@ -621,6 +618,13 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
             omnar::IsDeviceValueIndex(m[7])) {
             ApplyDeviceValue(m[7], m[8]);
             KeepEditBufferValue(m[7], m[8]);
+            // The pedal's preset field is not reported: the row names what
+            // the IR now played holds, fetched where the library lacks it.
+            if (const auto slotA = IRSlotOfValue(m[7])) {
+                ShowPlayedIRRow(*slotA);
+                if (ParamInt(*slotA ? kIROnA : kIROnB) > 0)
+                    FetchMissingIR(*slotA ? mUserIRNumberA : mUserIRNumberB);
+            }
         }
         return;
     }

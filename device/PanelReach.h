@@ -3,6 +3,8 @@
 #include "pages/PageNames.h"
 #include "toolkit/ISharedTypes.h"
 
+#include <optional>
+
 // The panel controls and parameters the device core reads and fills, named
 // once for all the core's files.
 namespace omnar::panel_reach {
@@ -21,6 +23,16 @@ inline constexpr int kPatchOffsetParam = 91;
 inline constexpr int kIRSelectorParam = 14;
 inline constexpr int kIROnA = 40;
 inline constexpr int kIROnB = 41;
+
+// Whether a preset value switches or numbers slot 7's IR (A, true) or slot
+// 8's; nothing for the others.
+inline std::optional<bool> IRSlotOfValue(int index) {
+    if (index == kIROnA || index == 53 || index == 54)
+        return true;
+    if (index == kIROnB || index == 55 || index == 56)
+        return false;
+    return std::nullopt;
+}
 
 // The preset display's text: the preset as the pedal stores it, and edited.
 inline constexpr vx::ui::IColor kPresetUnchangedColour(255, 255, 255, 255);

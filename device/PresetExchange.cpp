@@ -243,19 +243,10 @@ void OmnarControl::ApplyImport(const omnar::ParsedExchange& parsed,
                 dynamic_cast<vx::ui::ITextControl*>(canvas->FindControlByTag(kPresetNumberTag)))
             number->SetTextColor(kPresetEditedColour);
     SetControlText(kPresetNameTag, PlainName(c.name).c_str());
-    const auto takeName = [this](Name& target, const std::string& name, int tag) {
-        target.fill(0);
-        std::copy_n(name.begin(), std::min(name.size(), target.size() - 1), target.begin());
-        SetControlText(tag, target.data());
-    };
     if (useA)
-        takeName(mUserIRNameA,
-                 keptNameA.value_or(fileName(uploads.a.has_value(), slotA, c.irNameA)),
-                 kIRNameATag);
+        NameSlotRow(true, keptNameA.value_or(fileName(uploads.a.has_value(), slotA, c.irNameA)));
     if (useB)
-        takeName(mUserIRNameB,
-                 keptNameB.value_or(fileName(uploads.b.has_value(), slotB, c.irNameB)),
-                 kIRNameBTag);
+        NameSlotRow(false, keptNameB.value_or(fileName(uploads.b.has_value(), slotB, c.irNameB)));
 
     // A's image goes first; B's follows from the file once the pedal took A's.
     if (uploads.a) {

@@ -1077,4 +1077,77 @@ TEST(PresetExchange, AnIRTheEditorReplacedIsNamedByItsNewImage) {
     EXPECT_EQ(rig.MessageBoxes().front(), question("HO Import Cab B"));
 }
 
+// The pedal keeps a preset's IR name field as it was written whole: an IR
+// number changed since (a row clicked in the list, the pedal's own knob)
+// leaves the field naming the IR played before. A dump or a report that
+// changes slot 7's number has its row name what the new IR holds, fetched
+// where the library lacks it, and EXPORT then writes that name over that
+// IR's image. Preset 60 plays IR 60, "Own Cab", and comes to play IR 237.
+TEST(PresetExchange, ADumpOrReportThatChangesASlotsIRHasItsRowNameThatIR) {
+    enum class Change { StoredDump, SelectedDump, Report };
+    const std::pair<Change, const char*> changes[] = {
+        {Change::StoredDump, "the dump answering a store"},
+        {Change::SelectedDump, "the dump of a preset selected on the pedal"},
+        {Change::Report, "the pedal's report of both digits"}};
+    constexpr int kCurrent = 60, kNew = 237;
+    for (const auto& [change, changeName] : changes) {
+        for (const bool inLibrary : {true, false}) {
+            SCOPED_TRACE(std::string(changeName) +
+                         (inLibrary ? ", IR 237 in the library" : ", IR 237 fetched"));
+            devsim::SimState state = devsim::FactoryState();
+            state.currentSlot = kCurrent;
+            state.userIRs[kCurrent] = NamedImage(1, "Own Cab");
+            const devsim::IRImage peer = NamedImage(2, "Peer IR 237");
+            state.userIRs[kNew] = peer;
+            PlayIR(state, kCurrent, true, kCurrent, "Own Cab");
+            DeviceRig rig(true, state);
+            ASSERT_TRUE(rig.Connect());
+            ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->TagText(74) == "Own Cab"; }, 100));
+            if (inLibrary)
+                WriteFile(UserSlotFile(rig, kNew), Bytes(peer.begin(), peer.end()));
+
+            // The edit buffer plays IR 237; its field still names "Own Cab".
+            auto& pedal = rig.pedal.MutableState();
+            auto* values = pedal.editBuffer.data() + devsim::kPresetValuesOffset;
+            values[53] = kNew / 128;
+            values[54] = kNew % 128;
+            switch (change) {
+            case Change::StoredDump:
+                rig.editor->SendParamMessage(18, kCurrent);
+                break;
+            case Change::SelectedDump:
+                pedal.presets[kCurrent] = pedal.editBuffer;
+                rig.pedal.InjectPresetChange(kCurrent, rig.nowMs);
+                break;
+            case Change::Report:
+                rig.pedal.InjectParamValue(53, kNew / 128, rig.nowMs);
+                rig.pedal.InjectParamValue(54, kNew % 128, rig.nowMs);
+                break;
+            }
+            ASSERT_TRUE(rig.RunUntil(
+                [&] {
+                    return rig.editor->mUserIRNumberA == kNew &&
+                           FileExists(UserSlotFile(rig, kNew)) &&
+                           rig.editor->mAwaited == decltype(rig.editor->mAwaited)::None;
+                },
+                100))
+                << "the panel never came to IR 237";
+            rig.Steps(3);
+            EXPECT_EQ(rig.editor->TagText(74), "Peer IR 237");
+            EXPECT_EQ(rig.editor->mUserIRNameA.data(), std::string("Peer IR 237"));
+
+            const std::string path = rig.home.Folder() + "/export.z3p";
+            VxString exported(path.c_str());
+            rig.editor->ExportPreset(exported);
+            const Bytes file = ReadFile(path);
+            ASSERT_EQ(file.size(), 262u + 2436u) << testing::PrintToString(rig.MessageBoxes());
+            EXPECT_TRUE(std::equal(file.begin() + 262, file.end(), peer.begin(), peer.end()))
+                << "the export carries another image";
+            EXPECT_EQ(std::string(file.begin() + 198, file.begin() + 230),
+                      std::string(file.begin() + 262 + 4, file.begin() + 262 + 36))
+                << "the export's A name is not its image's";
+        }
+    }
+}
+
 } // namespace
