@@ -49,8 +49,8 @@ void JackServerTest::TearDown() {
 void JackServerTest::StartServer() {
     std::string error;
     // A bound, not a speed: jackd and its first client start slowly under load.
-    mServer = StartJackServer(mServerName, mDir, 30s, error, kDefaultJackPeriod, mClientWait,
-                              mServerRate);
+    mServer = StartJackServer(mServerName, mDir, 30s, error, mServerPeriod, mClientWait,
+                              mServerRate, mClientTimeout);
     ASSERT_TRUE(mServer) << error;
 }
 

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,13 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts jackd at mServerRate and waits up to 10 s for it to answer.
+    // Starts jackd at mServerRate and mServerPeriod and waits up to 30 s for
+    // it to answer.
     void StartServer();
     unsigned mServerRate = kDefaultJackRate;
+    unsigned mServerPeriod = kDefaultJackPeriod;
+    // Nothing: jackd's own, as a user's server has it.
+    std::optional<std::chrono::milliseconds> mClientTimeout = kJackClientTimeout;
 
     // Set before StartServer by tests that kill a client outright.
     JackClientWait mClientWait = JackClientWait::Synchronous;

@@ -84,16 +84,20 @@ enum class Outcome { Answers, TableFull, Failed };
 
 Outcome TryStart(const std::string& name, const fs::path& folder, std::chrono::milliseconds timeout,
                  unsigned periodFrames, unsigned sampleRate, JackClientWait wait,
+                 std::optional<std::chrono::milliseconds> clientTimeout,
                  std::unique_ptr<ChildProcess>& server, std::string& error) {
-    // A long client timeout (see kJackClientTimeout). Synchronous:
+    // A long client timeout (see kJackClientTimeout) unless the test asks
+    // for jackd's own. Synchronous:
     // a late client delays the cycle instead of losing its MIDI, as the
     // firmware transfer, which has no acknowledgements, would show.
     std::vector<std::string> argv = {"jackd", "-n", name};
     if (wait == JackClientWait::Synchronous)
         argv.push_back("-S");
-    argv.insert(argv.end(),
-                {"--no-realtime", "-t", std::to_string(kJackClientTimeout.count()), "-d", "dummy",
-                 "-r", std::to_string(sampleRate), "-p", std::to_string(periodFrames)});
+    argv.push_back("--no-realtime");
+    if (clientTimeout)
+        argv.insert(argv.end(), {"-t", std::to_string(clientTimeout->count())});
+    argv.insert(argv.end(), {"-d", "dummy", "-r", std::to_string(sampleRate), "-p",
+                             std::to_string(periodFrames)});
     server = ChildProcess::Start(argv, (folder / "jackd.err").string(), error);
     if (!server) {
         return Outcome::Failed;
@@ -121,14 +125,14 @@ Outcome TryStart(const std::string& name, const fs::path& folder, std::chrono::m
 
 } // namespace
 
-std::unique_ptr<ChildProcess> StartJackServer(const std::string& name, const fs::path& folder,
-                                              std::chrono::milliseconds timeout, std::string& error,
-                                              unsigned periodFrames, JackClientWait wait,
-                                              unsigned sampleRate) {
+std::unique_ptr<ChildProcess>
+StartJackServer(const std::string& name, const fs::path& folder, std::chrono::milliseconds timeout,
+                std::string& error, unsigned periodFrames, JackClientWait wait, unsigned sampleRate,
+                std::optional<std::chrono::milliseconds> clientTimeout) {
     const StartLock lock;
     std::unique_ptr<ChildProcess> server;
-    Outcome outcome =
-        TryStart(name, folder, timeout, periodFrames, sampleRate, wait, server, error);
+    Outcome outcome = TryStart(name, folder, timeout, periodFrames, sampleRate, wait, clientTimeout,
+                               server, error);
     if (outcome == Outcome::TableFull) {
         if (AnyJackServerRuns()) {
             error += "(every row of " + std::string(kJackServerTable) +
@@ -138,7 +142,8 @@ std::unique_ptr<ChildProcess> StartJackServer(const std::string& name, const fs:
         // Only the dead are listed: jackd makes a fresh table when none exists.
         std::error_code ignored;
         fs::remove(kJackServerTable, ignored);
-        outcome = TryStart(name, folder, timeout, periodFrames, sampleRate, wait, server, error);
+        outcome = TryStart(name, folder, timeout, periodFrames, sampleRate, wait, clientTimeout,
+                           server, error);
     }
     return outcome == Outcome::Answers ? std::move(server) : nullptr;
 }

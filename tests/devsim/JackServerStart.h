@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace devsim::test {
@@ -41,15 +42,15 @@ inline constexpr auto kJackServerStopGrace = 4 * kJackClientTimeout;
 // ten client timeouts a client first.
 enum class JackClientWait { Synchronous, Asynchronous };
 
-// jackd -n name at the given rate (44,100 Hz) with the given period in frames, its stderr in
+// jackd -n name at the given rate (44,100 Hz) with the given period in frames and
+// client timeout (none: jackd's own, as a user's server starts), its stderr in
 // folder/jackd.err. Returns nullptr with the reason in error when it did not
 // answer within timeout.
-std::unique_ptr<ChildProcess> StartJackServer(const std::string& name,
-                                              const std::filesystem::path& folder,
-                                              std::chrono::milliseconds timeout, std::string& error,
-                                              unsigned periodFrames = kDefaultJackPeriod,
-                                              JackClientWait wait = JackClientWait::Synchronous,
-                                              unsigned sampleRate = kDefaultJackRate);
+std::unique_ptr<ChildProcess> StartJackServer(
+    const std::string& name, const std::filesystem::path& folder, std::chrono::milliseconds timeout,
+    std::string& error, unsigned periodFrames = kDefaultJackPeriod,
+    JackClientWait wait = JackClientWait::Synchronous, unsigned sampleRate = kDefaultJackRate,
+    std::optional<std::chrono::milliseconds> clientTimeout = kJackClientTimeout);
 
 // Starts and stops a server of that name, which frees the row a killed one
 // kept (see kJackServerTable), so tests that kill their server do not fill

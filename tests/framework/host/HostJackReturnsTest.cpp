@@ -7,6 +7,8 @@
 #include "tests/support/Within.h"
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -285,3 +287,92 @@ INSTANTIATE_TEST_SUITE_P(, ServerStopped,
                          ::testing::Values(StopCase{"TenSeconds", 10s},
                                            StopCase{"ThirtySeconds", 30s}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct RoundsCase {
+    const char* name;
+    devsim::test::JackClientWait wait;
+    unsigned periodFrames;
+};
+
+// A server ended by SIGTERM (its clients told) and by SIGKILL in turn, started
+// as a user starts one: jackd's own client timeout, the rate and period of
+// the guide's server (asynchronous) or of a low-latency synchronous one.
+class ReturnsOfEitherKind : public HostJackReturns,
+                            public ::testing::WithParamInterface<RoundsCase> {
+protected:
+    // The main loop runs while the server ends on SIGTERM: a client of it
+    // that does not answer holds its end up to the client timeout.
+    void EndServer(bool kill) {
+        if (kill) {
+            mServer->Kill();
+            return;
+        }
+        ::kill(mServer->Pid(), SIGTERM);
+        RunUntil(devsim::test::kJackServerStopGrace,
+                 [&] { return mServer->WaitForExit(0ms).has_value(); });
+        mServer->Kill(); // reaps it, or ends it had it not ended
+    }
+    static constexpr auto kReturnPause = 3s;
+};
+
+} // namespace
+
+// The editor synced to the pedal; the server, and the pedal with it, ended
+// and started again, round after round, by SIGTERM and SIGKILL in turn: the
+// pedal is asked for its sync within 30 s of its return each round, and the
+// editor's MIDI input client is served by the editor, never left to the
+// server alone. OMNAR_RETURN_ROUNDS sets how many (10 by default).
+TEST_P(ReturnsOfEitherKind, ThePedalIsSyncedAfterEachReturn) {
+    const char* wanted = std::getenv("OMNAR_RETURN_ROUNDS");
+    const int rounds = wanted ? std::max(1, std::atoi(wanted)) : 10;
+    mClientWait = GetParam().wait;
+    mServerRate = 48000;
+    mServerPeriod = GetParam().periodFrames;
+    mClientTimeout = std::nullopt;
+    ASSERT_NO_FATAL_FAILURE(StartHost({GetParam().name, false, false, false}));
+    mHost->MainWindowShown();
+    ASSERT_TRUE(RunUntil(60s, [&] { return Synced(); })) << "not synced at the start";
+    std::string lost;
+    std::string syncedAfter;
+    for (int round = 1; round <= rounds; ++round) {
+        const bool kill = round % 2 == 0;
+        const std::string what = std::to_string(round) + (kill ? " (SIGKILL)" : " (SIGTERM)");
+        SCOPED_TRACE("round " + what);
+        ASSERT_NO_FATAL_FAILURE(EndServer(kill));
+        mSim->Kill();
+        ASSERT_TRUE(RunUntil(60s, [&] { return !Editor().mConnected; }))
+            << "the server's end not acted on";
+        // As a user restarts it: the editor looks for a server a while first,
+        // and meets the returned one before the pedal's ports.
+        RunUntil(kReturnPause, [] { return false; });
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        RunUntil(kReturnPause, [] { return false; });
+        ASSERT_NO_FATAL_FAILURE(StartPedal());
+        const auto pedal = Clock::now();
+        const bool synced = RunUntil(30s, [&] { return Synced(); });
+        const auto after =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pedal);
+        syncedAfter += " " + (synced ? std::to_string(after.count()) : std::string("-"));
+        // Whatever the editor holds, the rounds go on.
+        if (!synced)
+            lost += "\nround " + what + ": " +
+                    std::to_string(TraceCount("SettingsRequest type 0F")) +
+                    " identity requests answered, none taken" +
+                    (mServer->StderrText().find("client = OmnarControl MIDI In was not finished") !=
+                             std::string::npos
+                         ? "; the server waited on the editor's MIDI input"
+                         : "");
+    }
+    RecordProperty("synced_ms_after_each_return", syncedAfter);
+    std::fprintf(stderr, "synced after each return (ms):%s\n", syncedAfter.c_str());
+    EXPECT_TRUE(lost.empty()) << "the pedal not synced within 30 s of its return:" << lost;
+    omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ReturnsOfEitherKind,
+    ::testing::Values(RoundsCase{"Synchronous", devsim::test::JackClientWait::Synchronous, 256},
+                      RoundsCase{"Asynchronous", devsim::test::JackClientWait::Asynchronous, 1024}),
+    [](const auto& info) { return std::string(info.param.name); });
