@@ -8,15 +8,19 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <variant>
 
 namespace host {
 
-// An object made on the JACK worker and never given up for being slow: a
-// look that finds its making under way leaves it to end and takes what it
-// made at a later look. On a slow graph (a synchronous server waiting on a
-// slow client each cycle) every activation takes longer than any wait the
-// window can afford; a making dropped and begun again there never ended.
-template <class T>
+// An object made on the JACK worker for what it was asked, and never given
+// up for being slow: a look that finds its making under way for the same
+// leaves it to end and takes what it made at a later look. On a slow graph
+// (a synchronous server waiting on a slow client each cycle) every
+// activation takes longer than any wait the window can afford; a making
+// dropped and begun again there never ended. A look for something else (a
+// stream of other settings, a client for a server that came since) never
+// takes what the earlier making made: that making is forsaken.
+template <class T, class For = std::monostate>
 class JackMaking {
 public:
     JackMaking() = default;
@@ -24,11 +28,15 @@ public:
     JackMaking(const JackMaking&) = delete;
     JackMaking& operator=(const JackMaking&) = delete;
 
-    // Begins `make` unless a making is under way, waiting for a new one up
-    // to the worker's patience. The object once made, the making's own
-    // exception once it failed; JackStillWorking while it runs.
-    std::shared_ptr<T> Take(std::function<std::shared_ptr<T>()> make);
+    // Begins `make` unless a making for `what` is under way, waiting for a
+    // new one up to the worker's patience. The object once made, the
+    // making's own exception once it failed; JackStillWorking while it runs.
+    std::shared_ptr<T> Take(const For& what, std::function<std::shared_ptr<T>()> make);
+    std::shared_ptr<T> Take(std::function<std::shared_ptr<T>()> make) {
+        return Take(For{}, std::move(make));
+    }
     bool UnderWay() const { return mState != nullptr; }
+    bool UnderWayFor(const For& what) const { return mState && mFor == what; }
     // What is under way is no longer wanted: it goes on the worker once made,
     // where its client may close, or, when its server went away, is kept
     // uncalled until the process ends (see AbandonUntilExit).
@@ -46,10 +54,11 @@ private:
     static void Make(State& state, const std::function<std::shared_ptr<T>()>& make);
 
     std::shared_ptr<State> mState; // main thread only
+    For mFor{};                    // what the making under way is for
 };
 
-template <class T>
-void JackMaking<T>::Make(State& state, const std::function<std::shared_ptr<T>()>& make) {
+template <class T, class For>
+void JackMaking<T, For>::Make(State& state, const std::function<std::shared_ptr<T>()>& make) {
     std::shared_ptr<T> made;
     std::exception_ptr error;
     try {
@@ -67,10 +76,14 @@ void JackMaking<T>::Make(State& state, const std::function<std::shared_ptr<T>()>
     } // else `made` goes here, on the worker
 }
 
-template <class T>
-std::shared_ptr<T> JackMaking<T>::Take(std::function<std::shared_ptr<T>()> make) {
+template <class T, class For>
+std::shared_ptr<T> JackMaking<T, For>::Take(const For& what,
+                                            std::function<std::shared_ptr<T>()> make) {
+    if (mState && !(mFor == what))
+        Forsake(false);
     if (!mState) {
         mState = std::make_shared<State>();
+        mFor = what;
         JackWorker::Run([state = mState, make = std::move(make)] { Make(*state, make); });
     }
     {
@@ -84,8 +97,8 @@ std::shared_ptr<T> JackMaking<T>::Take(std::function<std::shared_ptr<T>()> make)
     return std::move(state->made);
 }
 
-template <class T>
-void JackMaking<T>::Forsake(bool serverGone) {
+template <class T, class For>
+void JackMaking<T, For>::Forsake(bool serverGone) {
     const auto state = std::exchange(mState, nullptr);
     if (!state)
         return;

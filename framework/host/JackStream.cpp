@@ -160,10 +160,7 @@ void JackStream::Open(const Side& output, const Side* input, unsigned sampleRate
     RouteJackMessages();
     const Request request{output, input ? std::optional<Side>(*input) : std::nullopt, sampleRate,
                           callback, user};
-    if (mMaking.UnderWay() && !(request == mMakingFor))
-        mMaking.Forsake(false);
-    mMakingFor = request;
-    mCore = mMaking.Take([request] {
+    mCore = mMaking.Take(request, [request] {
         const auto& in = request.input;
         auto core = std::make_shared<Core>(request.output, in ? &*in : nullptr, request.callback,
                                            request.user);

@@ -66,7 +66,7 @@ public:
     struct Core;
 
 private:
-    // What an opening under way was asked for: another stream forsakes it.
+    // What an opening is for: another stream's forsakes it.
     struct Request {
         Side output;
         std::optional<Side> input;
@@ -75,8 +75,7 @@ private:
         void* user = nullptr;
         bool operator==(const Request&) const = default;
     };
-    JackMaking<Core> mMaking;
-    Request mMakingFor;
+    JackMaking<Core, Request> mMaking;
     std::shared_ptr<Core> mCore;
     bool mRunning = false;
 };
