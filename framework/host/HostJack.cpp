@@ -189,6 +189,7 @@ void StandaloneHost::ReleaseMidiObjects(bool abandonInput, bool abandonOutput) {
     if (abandonInput)
         AbandonUntilExit(std::shared_ptr<IMidiInput>(std::move(mMidiIn)));
     mMidiIn.reset();
+    mInputStillSince.reset();
 }
 
 // A gone server's stream is kept whole until its own client has heard of the

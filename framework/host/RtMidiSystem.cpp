@@ -1,8 +1,10 @@
 // The only file that sees the MIDI library.
 #include "framework/host/JackMaking.h"
+#include "framework/host/JackMidiInput.h"
 #include "framework/host/JackServer.h"
 #include "framework/host/JackWorker.h"
 #include "framework/host/LibraryLines.h"
+#include "framework/host/MidiInputGate.h"
 #include "framework/host/MidiSystem.h"
 
 #include <RtMidi.h>
@@ -85,32 +87,9 @@ private:
     }
 };
 
-// What the library's thread reads to deliver: made before the library's
-// object and gone after it, as that thread runs until the object's end has
-// closed its client.
-struct InputGate {
-    static void Forward(double, std::vector<unsigned char>* message, void* self) {
-        auto* gate = static_cast<InputGate*>(self);
-        // The gate is made before the library's thread starts.
-        if (!gate->callback.load())
-            return;
-        // Counted before the callback is read again, so a cancel either
-        // finds the call counted or is seen by it.
-        ++gate->forwarding;
-        const IMidiInput::Callback call = gate->callback.load();
-        if (message && call)
-            call(std::span<const uint8_t>(message->data(), message->size()), gate->user.load());
-        --gate->forwarding;
-    }
-
-    // Read on the library's thread, which its own handover does not order
-    // after the main thread's writes.
-    std::atomic<IMidiInput::Callback> callback{nullptr};
-    std::atomic<void*> user{nullptr};
-    std::atomic<int> forwarding{0}; // calls of the callback under way
-};
-
-class RtInput : private InputGate, public RtPort<IMidiInput, RtMidiIn> {
+// The gate is made before the library's object and goes after it, as the
+// library's thread runs until the object's end has closed its client.
+class RtInput : private MidiInputGate, public RtPort<IMidiInput, RtMidiIn> {
 public:
     // The library's callback is set once, before any port opens, and stays
     // for the object's life: the library's cancel clears the function before
@@ -118,23 +97,20 @@ public:
     // had that thread call address 0. The gate decides what is delivered.
     RtInput(MidiApi api, const std::string& client, unsigned queue)
         : RtPort(LibraryApi(api), client, queue) {
-        mLibrary.setCallback(&InputGate::Forward, static_cast<InputGate*>(this));
+        mLibrary.setCallback(&RtInput::Forward, static_cast<MidiInputGate*>(this));
     }
 
-    void SetCallback(Callback call, void* target) override {
-        user = target;
-        callback = call;
-    }
-    // Makes no call to the library. Returns once no call is under way: the
-    // callback's target may go next, while a JACK client's close, and so its
-    // thread, can end much later.
-    void CancelCallback() override {
-        callback = nullptr;
-        while (forwarding.load() != 0)
-            std::this_thread::yield();
-    }
+    void SetCallback(Callback call, void* target) override { Set(call, target); }
+    // Makes no call to the library.
+    void CancelCallback() override { Cancel(); }
     void IgnoreTypes(bool sysex, bool timing, bool activeSensing) override {
         Said([&] { mLibrary.ignoreTypes(sysex, timing, activeSensing); });
+    }
+
+private:
+    static void Forward(double, std::vector<unsigned char>* message, void* gate) {
+        if (message)
+            static_cast<MidiInputGate*>(gate)->Deliver({message->data(), message->size()});
     }
 };
 
@@ -186,11 +162,11 @@ private:
         bool operator==(const OpenRequest&) const = default;
     };
     struct Opened {};
+    // Another open closes the port of the one under way in turn.
     void Open(const OpenRequest& request) {
-        if (mOpening.UnderWay() && !(request == mOpeningFor))
+        if (mOpening.UnderWay() && !mOpening.UnderWayFor(request))
             ClosePort();
-        mOpeningFor = request;
-        mOpening.Take([object = mObject, request] {
+        mOpening.Take(request, [object = mObject, request] {
             if (request.isVirtual)
                 object->OpenVirtualPort(request.name);
             else
@@ -199,20 +175,18 @@ private:
         });
     }
 
-    JackMaking<Opened> mOpening;
-    OpenRequest mOpeningFor;
+    JackMaking<Opened, OpenRequest> mOpening;
 };
 
-class JackInput : public OnJackWorker<IMidiInput, RtInput> {
+class JackInput : public OnJackWorker<IMidiInput, JackMidiInput> {
 public:
     using OnJackWorker::OnJackWorker;
-    void SetCallback(Callback callback, void* user) override {
-        mObject->SetCallback(callback, user);
-    }
-    void CancelCallback() override { mObject->CancelCallback(); }
+    void SetCallback(Callback callback, void* user) override { mObject->Set(callback, user); }
+    void CancelCallback() override { mObject->Cancel(); }
     void IgnoreTypes(bool sysex, bool timing, bool activeSensing) override {
         mObject->IgnoreTypes(sysex, timing, activeSensing);
     }
+    std::optional<uint64_t> CyclesRun() const override { return mObject->CyclesRun(); }
 };
 
 class JackOutput : public OnJackWorker<IMidiOutput, RtOutput> {
@@ -222,36 +196,42 @@ public:
 };
 
 // A JACK object's making is kept, however long it takes (see JackMaking):
-// the host asks again at its next look and takes it once made.
+// the host asks again at its next look and takes it once made, but only for
+// the server it was begun on: one begun before a server went away is of
+// that server, never handed over.
 class RtMidiSystem : public IMidiSystem {
 public:
     std::unique_ptr<IMidiInput> CreateInput(MidiApi api, const std::string& client,
                                             unsigned queue) override {
         if (api != MidiApi::Jack)
             return std::make_unique<RtInput>(api, client, queue);
-        return std::make_unique<JackInput>(mInputMaking.Take([=] {
-            auto input = std::make_shared<RtInput>(api, client, queue);
-            input->RequireJackClient(client);
-            return input;
-        }));
+        return std::make_unique<JackInput>(mInputMaking.Take(
+            {client, mServer}, [=] { return std::make_shared<JackMidiInput>(client); }));
     }
     std::unique_ptr<IMidiOutput> CreateOutput(MidiApi api, const std::string& client) override {
         if (api != MidiApi::Jack)
             return std::make_unique<RtOutput>(api, client);
-        return std::make_unique<JackOutput>(mOutputMaking.Take([=] {
+        return std::make_unique<JackOutput>(mOutputMaking.Take({client, mServer}, [=] {
             auto output = std::make_shared<RtOutput>(api, client);
             output->RequireJackClient(client);
             return output;
         }));
     }
     void ServerLeft() override {
+        ++mServer;
         mInputMaking.Forsake(true);
         mOutputMaking.Forsake(true);
     }
 
 private:
-    JackMaking<RtInput> mInputMaking;
-    JackMaking<RtOutput> mOutputMaking;
+    struct MakingFor {
+        std::string client;
+        uint64_t server = 0; // servers gone before it
+        bool operator==(const MakingFor&) const = default;
+    };
+    uint64_t mServer = 0;
+    JackMaking<JackMidiInput, MakingFor> mInputMaking;
+    JackMaking<RtOutput, MakingFor> mOutputMaking;
 };
 
 } // namespace

@@ -3,9 +3,11 @@
 #include "framework/host/MidiSystem.h"
 #include "framework/host/PortMatch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -35,6 +37,10 @@ struct FakeMidiState {
     // resolves the index it is given against its own listing.
     std::string reachedByInput;
     std::string reachedByOutput;
+    // JACK inputs made from here on whose clients the server runs but nothing
+    // in the program does: their cycles never run. The others' run between
+    // any two looks.
+    int unservedInputs = 0;
     // The host's send lock. The audio thread takes it to send, and on JACK an
     // open, a close or a deletion may wait for the audio thread: each such
     // call made while the lock is held is listed in heldSendLock.
@@ -96,8 +102,11 @@ public:
         mState->comingAtOpen.clear();
         Reached() = index < listed.size() ? listed[index] : "";
         if (mState->listsOwnPorts) {
-            mOwnPort = OwnClient() + ":" + name;
             auto& others = OtherPorts();
+            // A client whose name another still holds gets a suffix.
+            mOwnPort = OwnClient() + ":" + name;
+            if (std::find(others.begin(), others.end(), mOwnPort) != others.end())
+                mOwnPort = OwnClient() + "-01:" + name;
             others.insert(others.begin(), mOwnPort);
         }
     }
@@ -131,12 +140,12 @@ protected:
 // that the object ends when it is deleted, as the library's does.
 class FakeMidiInput : public FakePort<IMidiInput> {
 public:
-    explicit FakeMidiInput(std::shared_ptr<FakeMidiState> state)
-        : FakePort(std::move(state), "in", &FakeMidiState::inputPorts) {}
+    FakeMidiInput(std::shared_ptr<FakeMidiState> state, MidiApi api);
     ~FakeMidiInput() override;
     void SetCallback(Callback callback, void* user) override;
     void CancelCallback() override;
     void IgnoreTypes(bool sysex, bool timing, bool activeSensing) override;
+    std::optional<uint64_t> CyclesRun() const override;
 
     // On the calling thread, as if the library had received the message.
     void Deliver(const std::vector<uint8_t>& message);
@@ -151,6 +160,9 @@ private:
     std::atomic<bool> mFeeding{false};
     std::atomic<int> mDelivered{0};
     std::thread mFeeder;
+    const bool mJack;
+    bool mServed = true;
+    mutable uint64_t mCycles = 0;
 };
 
 class FakeMidiOutput : public FakePort<IMidiOutput> {

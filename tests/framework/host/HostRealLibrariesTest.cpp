@@ -111,10 +111,11 @@ TEST_F(HostRealLibrariesTest, TheJackListingWithoutAServerSaysItGotNoAnswer) {
     }
 }
 
-// The MIDI library prints its warnings and errors, the program its audio
-// library's version: each reaches the user as one line of the program's log,
-// none raw on stderr or stdout. A JACK object made where no server runs (as
-// at a server's end) warns at its making, before any call could be told.
+// The MIDI library and libjack print their warnings and errors, the program
+// its audio library's version: each reaches the user as one line of the
+// program's log, none raw on stderr or stdout. A JACK object made where no
+// server runs (as at a server's end) warns at its making, before any call
+// could be told.
 TEST_F(HostRealLibrariesTest, TheLibrariesLinesGoThroughTheProgramsLogOnceEach) {
     const struct {
         const char* what;
@@ -123,7 +124,7 @@ TEST_F(HostRealLibrariesTest, TheLibrariesLinesGoThroughTheProgramsLogOnceEach) 
     } cases[] = {
         {"a JACK MIDI input made with no server",
          [] { EXPECT_ANY_THROW(MakeRtMidiSystem()->CreateInput(MidiApi::Jack, "Omnar In", 100)); },
-         "MidiInJack::initialize: JACK server not running?"},
+         "JACK: jack server is not running or cannot be started"},
         {"a JACK MIDI output made with no server",
          [] { EXPECT_ANY_THROW(MakeRtMidiSystem()->CreateOutput(MidiApi::Jack, "Omnar Out")); },
          "MidiOutJack::initialize: JACK server not running?"},
