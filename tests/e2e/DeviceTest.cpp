@@ -1,4 +1,4 @@
-#include "tests/e2e/ClientArrivals.h"
+#include "tests/devsim/ClientArrivals.h"
 #include "tests/e2e/ProgramSession.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ TEST_F(ProgramTest, ASecondEditorOnTheSameSettingsEndsWithoutOpeningAPort) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(WaitUntil([&] { return Contains(Trace(), "SettingsDump"); }, kStepWait))
         << "the first editor did not reach the pedal";
-    ClientArrivals arrivals(mServerName + "-arrivals");
+    devsim::test::ClientArrivals arrivals(mServerName + "-arrivals");
     ASSERT_TRUE(arrivals.Listening());
 
     for (const bool called : {true, false}) {

@@ -1,4 +1,4 @@
-#include "tests/e2e/ClientArrivals.h"
+#include "tests/devsim/ClientArrivals.h"
 #include "tests/e2e/UserActions.h"
 #include "tests/support/ImmutableFile.h"
 #include "tests/support/StoppedProcess.h"
@@ -307,7 +307,7 @@ TEST_P(LockNotTaken, ALaterStartStillCallsTheFirstForward) {
     if (frozen)
         EXPECT_TRUE(Contains(box, "settings.ini cannot be written")) << said;
     ASSERT_TRUE(AnswerBox());
-    ClientArrivals arrivals(mServerName + "-arrivals");
+    devsim::test::ClientArrivals arrivals(mServerName + "-arrivals");
     ASSERT_TRUE(arrivals.Listening());
 
     auto second = LaunchAnother("second-omnarcontrol");

@@ -4,14 +4,9 @@
 // editor runs on its own timers, at the program's start or across a return
 // of the server: what it started on the server is waited for and kept, the
 // slow graph is said once, and the pedal behind it is asked and found.
+#include "tests/devsim/ClientArrivals.h"
 #include "tests/framework/host/HostJackReturnsFixture.h"
 #include "tests/support/Within.h"
-
-#include <jack/jack.h>
-
-#include <atomic>
-#include <map>
-#include <mutex>
 
 using namespace host;
 using namespace host::test;
@@ -21,45 +16,6 @@ namespace {
 
 // The identity poll's period: 33 ticks of 100 ms.
 constexpr auto kPollPeriod = std::chrono::milliseconds(3300);
-
-// How often each client registered on a server, as a client of the test's
-// own is told.
-class Registrations {
-public:
-    explicit Registrations(const std::string& server) {
-        mClient = jack_client_open((server + "-counter").c_str(), JackNoStartServer, nullptr);
-        if (!mClient)
-            return;
-        jack_set_client_registration_callback(mClient, &Told, this);
-        if (jack_activate(mClient) != 0) {
-            jack_client_close(mClient);
-            mClient = nullptr;
-        }
-    }
-    ~Registrations() {
-        if (mClient)
-            jack_client_close(mClient);
-    }
-    Registrations(const Registrations&) = delete;
-    Registrations& operator=(const Registrations&) = delete;
-
-    bool Listening() const { return mClient != nullptr; }
-    int Count(const std::string& client) {
-        const std::lock_guard lock(mMutex);
-        return mCounts[client];
-    }
-
-private:
-    static void Told(const char* name, int registered, void* self) {
-        auto* counts = static_cast<Registrations*>(self);
-        const std::lock_guard lock(counts->mMutex);
-        counts->mCounts[name] += registered ? 1 : 0;
-    }
-
-    jack_client_t* mClient = nullptr;
-    std::mutex mMutex;
-    std::map<std::string, int> mCounts;
-};
 
 struct GraphCase {
     const char* name;
@@ -129,7 +85,7 @@ TEST_P(SlowGraph, APedalBehindItIsAskedAndFoundOnceItIsNormal) {
         ASSERT_NO_FATAL_FAILURE(StartServer());
     }
     ASSERT_NO_FATAL_FAILURE(StartLongPedal());
-    Registrations registrations(mServerName);
+    devsim::test::ClientArrivals registrations(mServerName + "-counter");
     ASSERT_TRUE(registrations.Listening());
     ASSERT_NO_FATAL_FAILURE(HoldGraph());
 

@@ -2,13 +2,15 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace devsim::test {
 
-// The clients that come to the JACK server while it lives.
+// The clients that come to the JACK server while it lives, as a client of
+// the test's own is told of them.
 class ClientArrivals {
 public:
     explicit ClientArrivals(const std::string& name)
@@ -32,6 +34,11 @@ public:
         std::lock_guard lock(mMutex);
         return mArrived;
     }
+    // How often a client of that name registered.
+    int Count(const std::string& client) {
+        std::lock_guard lock(mMutex);
+        return int(std::count(mArrived.begin(), mArrived.end(), client));
+    }
 
 private:
     static void OnClient(const char* name, int registered, void* self) {
@@ -45,4 +52,4 @@ private:
     std::vector<std::string> mArrived;
 };
 
-} // namespace e2e
+} // namespace devsim::test
