@@ -138,12 +138,14 @@ void StandaloneHost::ReleaseAudioListing() {
 bool StandaloneHost::ApplyAudioSettings() {
     const bool atStart = !std::exchange(mAudioApplied, true);
     LeaveGoneServer();
-    if (mAudio && mAudio->UsesJackServer() && !JackAnswers()) {
-        // The stream opens once a server answers (RejoinJack).
+    const JackReach reach = mAudio && mAudio->UsesJackServer() ? ReachJack() : JackReach::Answers;
+    if (reach != JackReach::Answers) {
+        // The stream opens once a server answers (RejoinJack). Only a server
+        // found absent is said to be; work under way on one says nothing.
         mAudioWaitsForJack = true;
         if (mJackStallSaid)
             SetAudioNotice(kJackStallMessage);
-        else if (!mOptions.jack->ServerSlow())
+        else if (reach == JackReach::Absent)
             SetAudioNotice(kNoJackMessage);
         return false;
     }
@@ -237,15 +239,17 @@ bool StandaloneHost::TakeJack() {
 void StandaloneHost::SetAudioNotice(const std::string& text) {
     if (std::exchange(mAudioNotice, text) == text)
         return;
-    sys::LogError(text);
-    mStallNoticeSaid = text == kJackStallMessage;
+    // The stall's own line said that one.
+    mNoticeSaid = text != kJackStallMessage || !mJackStallSaid;
+    if (mNoticeSaid)
+        sys::LogError(text);
 }
 
-// A stall's notice said on stderr is taken back there once the audio can run.
+// A notice said on stderr is taken back there by one line once the audio runs.
 void StandaloneHost::ClearAudioNotice() {
-    mAudioNotice.clear();
-    if (std::exchange(mStallNoticeSaid, false))
-        sys::LogError(kJackAnswersMessage);
+    const std::string notice = std::exchange(mAudioNotice, "");
+    if (std::exchange(mNoticeSaid, false))
+        sys::LogError(notice == kJackStallMessage ? kJackAnswersMessage : kAudioStartsMessage);
 }
 
 void StandaloneHost::AudioMessage(const std::string& text) {

@@ -18,26 +18,27 @@ void Say(const char* line) {
 } // namespace
 
 // Answers once a second at most while none does; one line says so, not one per try.
-bool StandaloneHost::JackAnswers() {
+StandaloneHost::JackReach StandaloneHost::ReachJack() {
     if (!mOptions.jack->Answers()) {
         // A server slow to take the watch's client is there: no absence.
         if (mOptions.jack->ServerSlow())
-            SayJackStall();
-        else if (!std::exchange(mJackAbsenceSaid, true))
+            return JackReach::Busy;
+        if (!std::exchange(mJackAbsenceSaid, true))
             Say("no JACK server answers; waiting for one");
-        return false;
+        return JackReach::Absent;
     }
     // A server whose answer the worker still waits for answers nothing now.
     if (!JackWorker::Stalled())
-        return true;
+        return JackReach::Answers;
     SayJackStall();
-    return false;
+    return JackReach::Busy;
 }
 
+// Only the server's cycles tell: a call under way on the worker, however
+// long, is a server slow to take a client while its cycles run.
 bool StandaloneHost::JackStoodStill() {
     // Asked each time, so the watch counts the stillness from its first look.
-    const auto cycles = mOptions.jack->CyclesStillFor();
-    return cycles >= kJackStallBound || JackWorker::RunningFor() >= kJackStallBound;
+    return mOptions.jack->CyclesStillFor() >= kJackStallBound;
 }
 
 // A slow graph (each cycle held past the bound by a slow client) stands
@@ -51,11 +52,13 @@ bool StandaloneHost::JackRunsNormally() {
 
 // Every look and every choice in Preferences meets a stall anew, for its
 // length; a loaded machine's slow answer is no stall. Said once, on the
-// status row too (the line is its word: not said twice).
+// status row too (the line is its word: not said twice, nor after the
+// row's own line that the server does not answer went to stderr).
 void StandaloneHost::SayJackStall() {
     if (!JackStoodStill() || std::exchange(mJackStallSaid, true))
         return;
-    Say("the JACK server does not answer");
+    if (mAudioNotice != kJackStallMessage || !mNoticeSaid)
+        Say("the JACK server does not answer");
     if (mAudioNotice.empty())
         mAudioNotice = kJackStallMessage;
 }
@@ -68,7 +71,11 @@ void StandaloneHost::JackAnsweredAgain() {
     Say("the JACK server answers again");
     // What either side sent meanwhile may be lost.
     mMidiResumed = true;
-    if (mAudioNotice == kJackStallMessage && !WaitingForJack())
+    if (mAudioNotice != kJackStallMessage)
+        return;
+    // That line takes the row's back, on stderr, whenever the row's goes.
+    mNoticeSaid = false;
+    if (!WaitingForJack())
         ClearAudioNotice();
 }
 
@@ -213,9 +220,12 @@ bool StandaloneHost::RejoinJack() {
         return false;
     if (std::exchange(mJackAbsenceSaid, false))
         Say("a JACK server answers again");
-    // What the server's end said; the stream's opening, or what stops it, says more.
-    if (mAudioNotice == kNoJackMessage)
+    // What the server's end said, which that line took back; the stream's
+    // opening, or what stops it, says more.
+    if (mAudioNotice == kNoJackMessage) {
+        mNoticeSaid = false;
         ClearAudioNotice();
+    }
     if (std::exchange(mMidiWaitsForJack, false)) {
         CreateMidiPorts();
         ListMidiPorts();

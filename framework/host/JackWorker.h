@@ -67,8 +67,8 @@ inline constexpr std::chrono::milliseconds kJackPatienceAtStart{5000};
 // A stall never holds the window longer than this, under half a second; a
 // slower open goes on on the worker and is taken at a later look.
 inline constexpr std::chrono::milliseconds kJackPatienceWithWindow{450};
-// A server whose calls or cycles stood still this long stalls: said then,
-// not at every slow answer of a loaded machine.
+// A server whose cycles stood still this long stalls: said then, not at
+// every slow answer of a loaded machine.
 inline constexpr std::chrono::milliseconds kJackStallBound{2000};
 
 } // namespace host

@@ -61,6 +61,8 @@ public:
     // Said on stderr when the stall's notice goes: the stream can open.
     static constexpr const char* kJackAnswersMessage =
         "The JACK server answers again: the audio starts";
+    // Said on stderr when any other notice said there goes as the stream opens.
+    static constexpr const char* kAudioStartsMessage = "The audio starts";
     // The audio library's name of its JACK driver.
     static constexpr const char* kJackDriverName = "Jack";
 
@@ -201,11 +203,17 @@ private:
         return mMidiWaitsForJack || mAudioWaitsForJack || mAudioWaitsForDevice;
     }
     bool RejoinJack();
-    bool JackAnswers();
-    // A stall is said once, when a call or the server's cycles have stood
-    // still past kJackStallBound, and its end once a call that waits on the
-    // server (a client made, a port or the stream opened) goes through or
-    // the cycles move again.
+    // Whether a JACK server answers its watch now: one found absent (no
+    // server takes a client) differs from one there whose answer is not yet
+    // come (slow to take the watch's client, or the worker still busy with
+    // what it was asked), which is no absence.
+    enum class JackReach { Answers, Absent, Busy };
+    JackReach ReachJack();
+    bool JackAnswers() { return ReachJack() == JackReach::Answers; }
+    // A stall is said once, when the server's cycles have stood still past
+    // kJackStallBound, and its end once a call that waits on the server (a
+    // client made, a port or the stream opened) goes through or the cycles
+    // move again.
     bool JackStoodStill();
     bool JackRunsNormally();
     void SayJackStall();
@@ -343,7 +351,7 @@ private:
     bool mAudioApplied = false;
     bool mAudioVersionSaid = false;
     std::string mAudioNotice;
-    bool mStallNoticeSaid = false; // the stall's notice went to stderr
+    bool mNoticeSaid = false; // the notice went to stderr and was not taken back there
     uint64_t mAudioListedNews = 0;
     std::vector<std::string> mLaterMessages;
     bool mPortsLostUntold = false; // a server's end took an open port; RefindMidiPorts tells it

@@ -12,6 +12,14 @@ const char* ApiName(MidiApi api) {
     return api == MidiApi::Alsa ? "alsa" : "jack";
 }
 
+void AwaitJackMaking(FakeMidiState& state, MidiApi api) {
+    if (api != MidiApi::Jack || !state.jackMaking)
+        return;
+    state.jackMaking->Begin();
+    if (!state.jackMaking->Ended())
+        throw JackStillWorking();
+}
+
 } // namespace
 
 void FakeStep(FakeMidiState& state, const std::string& direction, const std::string& call,
@@ -54,6 +62,7 @@ std::unique_ptr<IMidiInput> FakeMidiSystem::CreateInput(MidiApi api, const std::
                    std::to_string(queue));
     if (mState->failingApis.count(api))
         throw std::runtime_error(std::string("fake MIDI: no ") + ApiName(api));
+    AwaitJackMaking(*mState, api);
     auto input = std::make_unique<FakeMidiInput>(mState, api);
     lastInput = input.get();
     return input;
@@ -63,6 +72,7 @@ std::unique_ptr<IMidiOutput> FakeMidiSystem::CreateOutput(MidiApi api, const std
     mState->Record(std::string("out create ") + ApiName(api) + " " + client);
     if (mState->failingApis.count(api))
         throw std::runtime_error(std::string("fake MIDI: no ") + ApiName(api));
+    AwaitJackMaking(*mState, api);
     return std::make_unique<FakeMidiOutput>(mState);
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/host/MidiSystem.h"
 #include "framework/host/PortMatch.h"
+#include "tests/framework/host/HeldJackCall.h"
 
 #include <algorithm>
 #include <atomic>
@@ -46,6 +47,10 @@ struct FakeMidiState {
     // call made while the lock is held is listed in heldSendLock.
     std::mutex* sendLock = nullptr;
     std::vector<std::string> heldSendLock;
+    // Set: a JACK object's making is this call on the worker, and answers
+    // JackStillWorking until it has ended, as the library wrapper's making
+    // on a server slow to take its client.
+    std::shared_ptr<HeldJackCall> jackMaking;
     std::mutex mutex; // guards calls, sent and heldSendLock: sends may come from any thread
     void Record(const std::string& call);
     bool Called(const std::string& call);

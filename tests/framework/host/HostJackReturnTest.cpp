@@ -3,13 +3,16 @@
 // user's stored devices and never stops the watch with a box. A server that
 // runs on but dropped the program's own clients is met the same way.
 #include "framework/host/JackWorker.h"
+#include "tests/framework/host/HeldJackCall.h"
 #include "tests/framework/host/HostFixtures.h"
+#include "tests/support/JackServerLines.h"
 #include "tests/support/Within.h"
 
 #include <algorithm>
 
 using namespace host;
 using namespace host::test;
+using omnar::test::JackLine;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -200,13 +203,14 @@ TEST_F(HostJackReturnTest, AListingTheServerDoesNotGiveIsNoMissingDevice) {
             mAudio->listingUnanswered = true;
             mHost->RefindMidiPorts();
         }
-        // A server whose calls have stood still past the bound: said then.
+        // A server whose cycles have stood still past the bound: said then,
+        // in one line, the status row's or the stall's own.
         mJack->still = host::kJackStallBound + std::chrono::seconds(1);
         const int opened = mAudio->streamsOpened;
         mHost->RefindMidiPorts(); // another look: the server still gives nothing
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said.find(missing), std::string::npos) << said;
-        EXPECT_NE(said.find("OmnarControl: the JACK server does not answer"), std::string::npos)
+        EXPECT_EQ(omnar::test::Count(omnar::test::JackServerLines(said), JackLine::Stall), 1)
             << said;
         EXPECT_EQ(mHost->AudioNotice(), StandaloneHost::kJackStallMessage);
         EXPECT_EQ(mAudio->streamsOpened, opened);
@@ -310,6 +314,84 @@ TEST_F(HostJackReturnTest, AStoredJackWithoutAServerIsSaidOnTheStatusRowWithoutA
     })) << "no stream opened";
     EXPECT_EQ(mHost->AudioNotice(), "");
     EXPECT_EQ(mMessages, std::vector<std::string>{});
+}
+
+// At a server's return the MIDI objects' makings can hold the JACK worker
+// past the window's wait (each activation waits for the server's cycle): work
+// under way on a server that answers. Nothing says then that no server runs:
+// the server's end said it once, and its answer took that back. Once the
+// makings end, the ports are reached and the stream opens.
+TEST_F(HostJackReturnTest, MakingsUnderWayAtAReturnAreNoServerAway) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected({Device("Stored Out", 0, 2, false, true)}));
+    mHost->MainWindowShown();
+    testing::internal::CaptureStderr();
+    ServerEnds();
+    mJack->answers = false;
+    mHost->RefindMidiPorts();
+    const auto makings = std::make_shared<HeldJackCall>();
+    mMidi->jackMaking = makings;
+    mJack->answers = true;
+    const int streams = mAudio->streamsOpened;
+    std::string noticeMeanwhile;
+    for (int look = 0; look < 3; ++look) {
+        mHost->RefindMidiPorts();
+        if (mHost->AudioNotice() != "")
+            noticeMeanwhile = mHost->AudioNotice();
+    }
+    const bool waited = !mHost->HasMidiObjects() && mAudio->streamsOpened == streams;
+    makings->Release();
+    const bool joined = omnar::test::Within(10s, [&] {
+        mHost->RefindMidiPorts();
+        return mHost->MidiOutput() && mHost->MidiOutput()->IsPortOpen() &&
+               mAudio->streamsOpened > streams;
+    });
+    const std::string said = testing::internal::GetCapturedStderr();
+    mMidi->jackMaking.reset();
+    EXPECT_TRUE(waited) << "the makings under way were not waited for";
+    EXPECT_EQ(noticeMeanwhile, "") << "the status row while the makings went on";
+    const std::vector<JackLine> lines = omnar::test::JackServerLines(said);
+    EXPECT_EQ(lines, (std::vector{JackLine::WentAway, JackLine::NoServer, JackLine::Back}))
+        << "said of the server: " << omnar::test::Describe(lines) << "\n"
+        << said;
+    EXPECT_TRUE(joined) << "the pedal's ports and the stream not opened once the makings ended";
+    EXPECT_EQ(mHost->AudioNotice(), "");
+}
+
+// A call under way on the JACK worker past the stall bound (a client's open
+// on a server slow to take it) while the server's cycles run is no server
+// that stands still: nothing says it, on stderr or on the status row. Cycles
+// that stand still are one, said once, and their end once they move.
+TEST_F(HostJackReturnTest, AnOpenUnderWayWhileTheCyclesRunIsNoStall) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected({Device("Stored Out", 0, 2, false, true)}));
+    mHost->MainWindowShown();
+    testing::internal::CaptureStderr();
+    auto open = std::make_unique<HeldJackCall>();
+    open->Begin();
+    ASSERT_TRUE(
+        omnar::test::Within(30s, [] { return JackWorker::RunningFor() > kJackStallBound; }));
+    // The port watch's looks, and Preferences' OK, meet it.
+    bool stallShown = false;
+    for (int look = 0; look < 3; ++look) {
+        mHost->RefindMidiPorts();
+        mHost->ApplyAudioSettings();
+        stallShown |= mHost->JackStalls() || mHost->StallNotice() != "" ||
+                      mHost->AudioNotice() == StandaloneHost::kJackStallMessage;
+    }
+    EXPECT_FALSE(stallShown) << "a server slow to take a client was said to stand still";
+    mJack->still = kJackStallBound + 1s;
+    mHost->RefindMidiPorts();
+    EXPECT_TRUE(mHost->JackStalls()) << "cycles that stood still were not taken for a stall";
+    open.reset();
+    mJack->still = 0ms;
+    EXPECT_TRUE(omnar::test::Within(10s, [&] {
+        mHost->RefindMidiPorts();
+        return !mHost->JackStalls();
+    })) << "the stall's end was not said";
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::vector<JackLine> lines = omnar::test::JackServerLines(said);
+    EXPECT_EQ(lines, (std::vector{JackLine::Stall, JackLine::StallEnd}))
+        << "said of the server: " << omnar::test::Describe(lines) << "\n"
+        << said;
 }
 
 // libjack frees a dead server's clients at the next client the process

@@ -6,10 +6,12 @@
 // slow graph is said once, and the pedal behind it is asked and found.
 #include "tests/devsim/ClientArrivals.h"
 #include "tests/framework/host/HostJackReturnsFixture.h"
+#include "tests/support/JackServerLines.h"
 #include "tests/support/Within.h"
 
 using namespace host;
 using namespace host::test;
+using omnar::test::JackLine;
 using omnar::test::Within;
 
 namespace {
@@ -26,6 +28,17 @@ struct GraphCase {
     // nothing is said.
     std::chrono::milliseconds heldCycle;
     bool StandsStill() const { return heldCycle > kJackStallBound; }
+    // What the editor says of the server from the graph's hold on: a return
+    // is said first, once the server takes a client; the stall once, and
+    // its end once the graph is normal again.
+    std::vector<JackLine> Said() const {
+        std::vector<JackLine> said;
+        if (!atStart)
+            said.push_back(JackLine::Back);
+        if (StandsStill())
+            said.insert(said.end(), {JackLine::Stall, JackLine::StallEnd});
+        return said;
+    }
 };
 
 void PrintTo(const GraphCase& c, std::ostream* os) {
@@ -111,11 +124,9 @@ TEST_P(SlowGraph, APedalBehindItIsAskedAndFoundOnceItIsNormal) {
     EXPECT_EQ(registrations.Count("OmnarControl MIDI In"), 1)
         << "registrations of the editor's MIDI input client:\n"
         << said;
-    const int saidOnce = GetParam().StandsStill() ? 1 : 0;
-    EXPECT_LE(LinesSaid(said, "OmnarControl: the JACK server does not answer"), saidOnce) << said;
-    EXPECT_LE(LinesSaid(said, "OmnarControl: the JACK server answers again"), saidOnce) << said;
-    EXPECT_LE(LinesSaid(said, std::string("OmnarControl: ") + StandaloneHost::kJackStallMessage),
-              saidOnce)
+    const std::vector<JackLine> lines = omnar::test::JackServerLines(said);
+    EXPECT_EQ(lines, GetParam().Said())
+        << "said of the server: " << omnar::test::Describe(lines) << "\n"
         << said;
     EXPECT_TRUE(settled) << "the stall's end was not said, or the audio did not start:\n" << said;
     ASSERT_TRUE(connected) << "the pedal not found within 30 s of a normal graph:\n" << said;
