@@ -42,12 +42,14 @@ bool StandaloneHost::JackStoodStill() {
 }
 
 // A slow graph (each cycle held past the bound by a slow client) stands
-// still between its cycles and moves at each: it runs normally again only
-// once its cycles follow each other within the bound and nothing waits on
-// it that long. Its end is said then, not at each slow cycle.
+// still between its cycles and moves at each, and a synchronous server that
+// gives up waiting on it runs a quick cycle now and then: it runs normally
+// again only once its cycles have followed each other within the bound for
+// a span, and nothing waits on it that long. Its end is said then, not at
+// each slow or quick cycle.
 bool StandaloneHost::JackRunsNormally() {
-    const auto gap = mOptions.jack->LastCycleGap();
-    return !JackStoodStill() && !JackWorker::Stalled() && gap && *gap < kJackStallBound;
+    const auto regular = mOptions.jack->CyclesRegularFor();
+    return !JackStoodStill() && !JackWorker::Stalled() && regular && *regular >= kJackStallEndSpan;
 }
 
 // Every look and every choice in Preferences meets a stall anew, for its

@@ -45,9 +45,11 @@ struct WatchNews {
     std::atomic<uint32_t> cycleFrame{0};
     std::atomic<bool> cycled{false};
     std::atomic<uint64_t> cycles{0};
-    // When the last two cycles began, by the steady clock.
+    // When the last two cycles began, by the steady clock, and the first of
+    // the run of cycles each within the stall bound of the one before.
     std::atomic<std::chrono::steady_clock::rep> cycleAt{0};
     std::atomic<std::chrono::steady_clock::rep> cycleBeforeAt{0};
+    std::atomic<std::chrono::steady_clock::rep> regularSince{0};
 };
 
 // An open of the watch's client on the JACK worker, taken by a later look
@@ -74,14 +76,22 @@ void OnWatchPortRegistration(jack_port_id_t, int, void* told) {
     ++static_cast<WatchNews*>(told)->news;
 }
 
+constexpr auto kStallBoundTicks =
+    std::chrono::duration_cast<std::chrono::steady_clock::duration>(kJackStallBound).count();
+
 int OnWatchCycle(jack_nframes_t, void* told) {
     auto* news = static_cast<WatchNews*>(told);
     if (jack_client_t* client = news->client.load()) {
         news->cycleFrame = jack_last_frame_time(client);
         news->cycled = true;
         ++news->cycles;
-        news->cycleBeforeAt = news->cycleAt.load();
-        news->cycleAt = std::chrono::steady_clock::now().time_since_epoch().count();
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        const auto before = news->cycleAt.load();
+        // Stored before the cycle's time, which a reader takes first.
+        if (before == 0 || now - before >= kStallBoundTicks)
+            news->regularSince = now;
+        news->cycleBeforeAt = before;
+        news->cycleAt = now;
     }
     return 0;
 }
@@ -93,7 +103,7 @@ void OpenWatchClient(WatchOpening& opening, WatchNews* told) {
     if (client) {
         told->gone = false;
         told->cycled = false;
-        told->cycleAt = told->cycleBeforeAt = 0;
+        told->cycleAt = told->cycleBeforeAt = told->regularSince = 0;
         told->client = client;
         jack_on_shutdown(client, &OnWatchShutdown, told);
         jack_set_port_registration_callback(client, &OnWatchPortRegistration, told);
@@ -217,17 +227,19 @@ public:
         return std::chrono::duration_cast<std::chrono::milliseconds>(now - mSeenAt);
     }
 
-    std::optional<std::chrono::milliseconds> LastCycleGap() const override {
+    std::optional<std::chrono::milliseconds> CyclesRegularFor() const override {
         if (mOpening || mReachedInactive)
             return std::nullopt;
         if (!mClient || mTold->gone.load() || mTold->departures.load() != mActed)
-            return std::chrono::milliseconds{};
+            return std::chrono::milliseconds::max();
+        // The last cycle first: a run begun by a cycle since is never
+        // counted from before its gap.
         const auto last = mTold->cycleAt.load();
-        const auto before = mTold->cycleBeforeAt.load();
-        if (last == 0 || before == 0)
+        const auto since = mTold->regularSince.load();
+        if (last == 0)
             return std::nullopt;
         return std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::duration(last - before));
+            std::chrono::steady_clock::duration(std::max(last - since, decltype(last){0})));
     }
     bool ServerSlow() const override { return mOpening != nullptr || mReachedInactive; }
 

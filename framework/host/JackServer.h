@@ -57,12 +57,13 @@ public:
     // began two cycles after the time: one cycle may have been under way
     // then, the second shows the server ran on.
     virtual bool CycledSince(std::chrono::steady_clock::time_point) const { return false; }
-    // How far apart the last two cycles the watch's own client saw began:
-    // nothing while its client of a live server has not seen two yet, or
-    // while the server is slow to take it (ServerSlow); zero while it has
-    // none (the worker's calls tell then).
-    virtual std::optional<std::chrono::milliseconds> LastCycleGap() const {
-        return std::chrono::milliseconds{};
+    // How long the cycles the watch's own client saw have followed each
+    // other within kJackStallBound, from the first of that run to the last:
+    // nothing while the server is slow to take its client (ServerSlow) or
+    // its client of a live server has seen no cycle yet; as long as can be
+    // while it has none (the worker's calls tell then).
+    virtual std::optional<std::chrono::milliseconds> CyclesRegularFor() const {
+        return std::chrono::milliseconds::max();
     }
     // A server is there but slow to take the watch's client: its open is
     // under way, or the server took it and failed to activate it in time.

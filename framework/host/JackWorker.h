@@ -70,5 +70,9 @@ inline constexpr std::chrono::milliseconds kJackPatienceWithWindow{450};
 // A server whose cycles stood still this long stalls: said then, not at
 // every slow answer of a loaded machine.
 inline constexpr std::chrono::milliseconds kJackStallBound{2000};
+// A stall ends once the server's cycles have followed each other within the
+// bound this long: a synchronous server that gives up waiting on a held graph
+// runs a quick cycle or two between held ones.
+inline constexpr std::chrono::milliseconds kJackStallEndSpan = 2 * kJackStallBound;
 
 } // namespace host

@@ -211,9 +211,9 @@ private:
     JackReach ReachJack();
     bool JackAnswers() { return ReachJack() == JackReach::Answers; }
     // A stall is said once, when the server's cycles have stood still past
-    // kJackStallBound, and its end once a call that waits on the server (a
-    // client made, a port or the stream opened) goes through or the cycles
-    // move again.
+    // kJackStallBound, and its end once they have run normally for
+    // kJackStallEndSpan, at the port watch's look or once a call that waits
+    // on the server (a client made, a port or the stream opened) goes through.
     bool JackStoodStill();
     bool JackRunsNormally();
     void SayJackStall();

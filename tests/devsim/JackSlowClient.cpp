@@ -2,13 +2,17 @@
 // server the whole graph then runs one cycle per hold, as a loaded machine's
 // graph was seen to. Started by tests with the server in JACK_DEFAULT_SERVER:
 //
-//   jack-slow-client NAME HOLD_MS
+//   jack-slow-client NAME HOLD_MS [QUICK]
 //
-// prints "ready" once active, and leaves the server (closing its client) when
+// lets QUICK cycles (none by default) pass unheld after each held one, as a
+// synchronous server that gives up waiting on its graph runs a burst of short
+// cycles between held ones. It prints "ready" once active, then "held" at the
+// end of each cycle it held, and leaves the server (closing its client) when
 // its stdin closes or a line "leave" comes.
 
 #include <jack/jack.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,19 +22,35 @@
 
 namespace {
 
-int HoldCycle(jack_nframes_t, void* hold) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(*static_cast<long*>(hold)));
+struct Hold {
+    long ms = 0;
+    long quick = 0;
+    long cycle = 0;                // the process thread's alone
+    std::atomic<bool> told{false}; // "ready" is out: the held cycles may be told
+};
+
+int HoldCycle(jack_nframes_t, void* held) {
+    auto* hold = static_cast<Hold*>(held);
+    if (hold->cycle++ % (hold->quick + 1) != 0)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(hold->ms));
+    if (hold->told.load()) {
+        std::fputs("held\n", stdout);
+        std::fflush(stdout);
+    }
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: jack-slow-client NAME HOLD_MS\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: jack-slow-client NAME HOLD_MS [QUICK]\n");
         return 2;
     }
-    long hold = std::strtol(argv[2], nullptr, 10);
+    Hold hold;
+    hold.ms = std::strtol(argv[2], nullptr, 10);
+    hold.quick = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 0;
     jack_status_t status;
     jack_client_t* client = jack_client_open(argv[1], JackNoStartServer, &status);
     if (!client) {
@@ -42,7 +62,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jack-slow-client: the client did not activate\n");
         return 1;
     }
-    std::cout << "ready" << std::endl;
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    hold.told = true;
     for (std::string line; std::getline(std::cin, line) && line != "leave";) {
     }
     jack_client_close(client);

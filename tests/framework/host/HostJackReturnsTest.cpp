@@ -256,13 +256,15 @@ TEST_P(ServerStopped, TheStallAndItsEndAreSaidOnceAndThePedalIsAskedAgain) {
             return Clock::now() >= until;
         });
     }
-    const auto resumed = Clock::now();
+    const bool ended = RunTimedUntil(60s, [&] { return !mHost->JackStalls(); });
+    const auto end = Clock::now();
     const bool asked =
         RunTimedUntil(30s, [&] { return TraceCount("SettingsRequest type 0F") > askedBefore; });
-    const auto askedAfter = Clock::now() - resumed;
+    const auto askedAfter = Clock::now() - end;
     // Past the end, for a second line of either kind to show.
     RunTimedUntil(3s, [] { return false; });
     const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended) << "the stall's end was not said:\n" << said;
     EXPECT_EQ(LinesSaid(said, "OmnarControl: the JACK server does not answer"), 1) << said;
     EXPECT_EQ(LinesSaid(said, "OmnarControl: the JACK server answers again"), 1) << said;
     EXPECT_TRUE(stallShown) << "the status row did not say the server does not answer";

@@ -1,5 +1,6 @@
-// A synchronous JACK server whose graph one slow client holds 2.5 s a cycle,
-// as a loaded machine's server was seen to run: every client's activation
+// A synchronous JACK server whose graph one slow client holds 2.5 s or 4 s a
+// cycle (with a burst of short cycles between held ones), as a loaded
+// machine's server was seen to run: every client's activation
 // and close waits for such cycles, and so does every MIDI message. The
 // editor runs on its own timers, at the program's start or across a return
 // of the server: what it started on the server is waited for and kept, the
@@ -27,10 +28,16 @@ struct GraphCase {
     // takes longer than the window's wait, but the server answers, and
     // nothing is said.
     std::chrono::milliseconds heldCycle;
+    // Short cycles after each held one, as a synchronous server under load
+    // that gives up waiting on the graph runs between held ones: no end of
+    // the stall.
+    int quickCycles = 0;
     bool StandsStill() const { return heldCycle > kJackStallBound; }
     // What the editor says of the server from the graph's hold on: a return
     // is said first, once the server takes a client; the stall once, and
-    // its end once the graph is normal again.
+    // its end once the graph is normal again, whatever quick cycles a
+    // synchronous server that gives up waiting on the graph runs between
+    // held ones.
     std::vector<JackLine> Said() const {
         std::vector<JackLine> said;
         if (!atStart)
@@ -39,6 +46,9 @@ struct GraphCase {
             said.insert(said.end(), {JackLine::Stall, JackLine::StallEnd});
         return said;
     }
+    // The pedal's first request and answer go through the editor's clients'
+    // activations, each a cycle or two of the graph.
+    std::chrono::milliseconds AskedWithin() const { return std::max(45000ms, 18 * heldCycle); }
 };
 
 void PrintTo(const GraphCase& c, std::ostream* os) {
@@ -63,11 +73,23 @@ protected:
         const ScopedVariable server("JACK_DEFAULT_SERVER", mServerName);
         std::string error;
         mHolder = devsim::test::ChildProcess::Start({JACK_SLOW_CLIENT_PATH, mServerName + "-slow",
-                                                     std::to_string(GetParam().heldCycle.count())},
+                                                     std::to_string(GetParam().heldCycle.count()),
+                                                     std::to_string(GetParam().quickCycles)},
                                                     (mDir / "slow-client.err").string(), error);
         ASSERT_TRUE(mHolder) << error;
         const auto ready = mHolder->ReadLine(60s);
         ASSERT_EQ(ready, std::optional<std::string>("ready")) << mHolder->StderrText();
+    }
+
+    // The slow client's held cycles from now until `count` more have ended,
+    // the main loop running meanwhile.
+    bool RunHeldCycles(int count) {
+        int held = 0;
+        return RunUntil(GetParam().heldCycle * (count + 2) + 30s, [&] {
+            while (const auto line = mHolder->ReadLine(5ms))
+                held += *line == "held";
+            return held >= count;
+        });
     }
 
     void FreeGraph() {
@@ -76,6 +98,7 @@ protected:
     }
 
     int IdentityRequests() { return TraceCount("SettingsRequest type 0F"); }
+    static constexpr int kHeldCyclesOnceIdle = 4;
 
     std::unique_ptr<devsim::test::ChildProcess> mHolder;
 };
@@ -109,7 +132,12 @@ TEST_P(SlowGraph, APedalBehindItIsAskedAndFoundOnceItIsNormal) {
         mHost->ApplyAudioSettings();
         mHost->MainWindowShown();
     }
-    const bool asked = RunUntil(45s, [&] { return IdentityRequests() > 0; });
+    const bool asked = RunUntil(GetParam().AskedWithin(), [&] { return IdentityRequests() > 0; });
+    // The graph held on with nothing asked of the server, only the watch's
+    // cycles to tell.
+    const bool idle =
+        RunUntil(std::max(60000ms, 15 * GetParam().heldCycle), [] { return JackWorker::Idle(); });
+    const bool heldOn = RunHeldCycles(kHeldCyclesOnceIdle);
     ASSERT_NO_FATAL_FAILURE(FreeGraph());
     const auto normal = Clock::now();
     const bool connected = RunUntil(30s, [&] { return Editor().mConnected; });
@@ -120,7 +148,13 @@ TEST_P(SlowGraph, APedalBehindItIsAskedAndFoundOnceItIsNormal) {
         RunUntil(30s, [&] { return !mHost->JackStalls() && mHost->FramesProcessed() > 0; });
     const std::string said = testing::internal::GetCapturedStderr();
 
-    EXPECT_TRUE(asked) << "the pedal was not asked within 45 s of a slow graph:\n" << said;
+    EXPECT_TRUE(idle) << "the editor's calls on the server still went on a minute after it asked";
+    EXPECT_TRUE(heldOn) << "the slow client held no " << kHeldCyclesOnceIdle << " cycles";
+    EXPECT_TRUE(asked)
+        << "the pedal was not asked within "
+        << std::chrono::duration_cast<std::chrono::seconds>(GetParam().AskedWithin()).count()
+        << " s of a slow graph:\n"
+        << said;
     EXPECT_EQ(registrations.Count("OmnarControl MIDI In"), 1)
         << "registrations of the editor's MIDI input client:\n"
         << said;
@@ -136,8 +170,9 @@ TEST_P(SlowGraph, APedalBehindItIsAskedAndFoundOnceItIsNormal) {
     omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
 
-INSTANTIATE_TEST_SUITE_P(, SlowGraph,
-                         ::testing::Values(GraphCase{"AtTheStart", true, 2500ms},
-                                           GraphCase{"AtAReturn", false, 2500ms},
-                                           GraphCase{"SlowerThanTheWaitAtAReturn", false, 700ms}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , SlowGraph,
+    ::testing::Values(GraphCase{"AtTheStart", true, 2500ms}, GraphCase{"AtAReturn", false, 2500ms},
+                      GraphCase{"SlowerThanTheWaitAtAReturn", false, 700ms},
+                      GraphCase{"FourSecondsWithBurstsAtAReturn", false, 4000ms, 2}),
+    [](const auto& info) { return std::string(info.param.name); });

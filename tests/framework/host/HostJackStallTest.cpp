@@ -256,12 +256,15 @@ TEST_F(HostJackTest, AStallAfterPreferencesOkIsSaidOnceAndItsEndOnce) {
             return ++looks >= kLooks && mHost->JackStalls();
         })) << "the stall was not taken for one in 20 s of looks";
     })) << "the looks waited for the stopped server";
+    // The stall's end is said once the cycles have run normally a while.
     const bool found = Within(30s, [&] {
         mHost->RefindMidiPorts();
-        return mHost->MidiOutput() && mHost->MidiOutput()->IsPortOpen();
+        return mHost->MidiOutput() && mHost->MidiOutput()->IsPortOpen() && !mHost->JackStalls();
     });
     const std::string said = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(found) << "the ports were not opened again once the server ran:\n" << said;
+    ASSERT_TRUE(found) << "the ports were not opened again, or the stall's end not said, once "
+                          "the server ran:\n"
+                       << said;
     EXPECT_EQ(LinesEndingIn(said, "the JACK server does not answer"), 1)
         << "over " << kLooks << " looks:\n"
         << said;
