@@ -232,8 +232,9 @@ protected:
 // the stall is said once, on stderr and on the status row (over the pedal's
 // serial), once the server's cycles have stood still a moment; its end once
 // they move, and the row shows the pedal again; the main loop is never held
-// for it; and the pedal, which may have missed what was sent meanwhile, is
-// asked again within a poll period of the end.
+// for it. The pedal, which may have missed what was sent meanwhile, is asked
+// again within a poll period of the end, its connection kept: the poll asks
+// only a pedal not connected.
 TEST_P(ServerStopped, TheStallAndItsEndAreSaidOnceAndThePedalIsAskedAgain) {
     mClientWait = devsim::test::JackClientWait::Asynchronous;
     ASSERT_NO_FATAL_FAILURE(StartHost({GetParam().name, false, false, false}));
@@ -258,8 +259,13 @@ TEST_P(ServerStopped, TheStallAndItsEndAreSaidOnceAndThePedalIsAskedAgain) {
     }
     const bool ended = RunTimedUntil(60s, [&] { return !mHost->JackStalls(); });
     const auto end = Clock::now();
-    const bool asked =
-        RunTimedUntil(30s, [&] { return TraceCount("SettingsRequest type 0F") > askedBefore; });
+    // A pedal lost meanwhile, and found again, would have been asked by the poll.
+    const bool connectedAtEnd = Editor().mConnected;
+    bool lostSinceEnd = false;
+    const bool asked = RunTimedUntil(30s, [&] {
+        lostSinceEnd |= !Editor().mConnected;
+        return TraceCount("SettingsRequest type 0F") > askedBefore;
+    });
     const auto askedAfter = Clock::now() - end;
     // Past the end, for a second line of either kind to show.
     RunTimedUntil(3s, [] { return false; });
@@ -273,6 +279,9 @@ TEST_P(ServerStopped, TheStallAndItsEndAreSaidOnceAndThePedalIsAskedAgain) {
         << "the main loop was held "
         << std::chrono::duration_cast<std::chrono::milliseconds>(mLongestTurn).count() << " ms";
     ASSERT_TRUE(asked) << "the pedal was not asked again within 30 s of the end";
+    if (connectedAtEnd) {
+        EXPECT_FALSE(lostSinceEnd) << "the pedal was asked again only once lost and polled for";
+    }
     // One poll period: 33 ticks of 100 ms.
     EXPECT_LE(askedAfter, 3300ms)
         << "asked " << std::chrono::duration_cast<std::chrono::milliseconds>(askedAfter).count()
