@@ -37,7 +37,6 @@ StandaloneHost::JackReach StandaloneHost::ReachJack() {
 // Only the server's cycles tell: a call under way on the worker, however
 // long, is a server slow to take a client while its cycles run.
 bool StandaloneHost::JackStoodStill() {
-    // Asked each time, so the watch counts the stillness from its first look.
     return mOptions.jack->CyclesStillFor() >= kJackStallBound;
 }
 

@@ -44,7 +44,6 @@ struct WatchNews {
     std::atomic<jack_client_t*> client{nullptr};
     std::atomic<uint32_t> cycleFrame{0};
     std::atomic<bool> cycled{false};
-    std::atomic<uint64_t> cycles{0};
     // When the last two cycles began, by the steady clock, and the first of
     // the run of cycles each within the stall bound of the one before.
     std::atomic<std::chrono::steady_clock::rep> cycleAt{0};
@@ -84,7 +83,6 @@ int OnWatchCycle(jack_nframes_t, void* told) {
     if (jack_client_t* client = news->client.load()) {
         news->cycleFrame = jack_last_frame_time(client);
         news->cycled = true;
-        ++news->cycles;
         const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
         const auto before = news->cycleAt.load();
         // Stored before the cycle's time, which a reader takes first.
@@ -216,15 +214,21 @@ public:
                       jack_get_buffer_size(mClient), mActed};
     }
     std::chrono::milliseconds CyclesStillFor() override {
-        const auto now = std::chrono::steady_clock::now();
-        const uint64_t cycles = mTold->cycles.load();
-        const bool live = mClient && !mTold->gone.load() && mTold->departures.load() == mActed &&
-                          mTold->cycled.load();
-        if (!live || cycles != std::exchange(mSeenCycles, cycles)) {
-            mSeenAt = now;
+        if (!mClient || mTold->gone.load() || mTold->departures.load() != mActed ||
+            !mTold->cycled.load())
             return {};
-        }
-        return std::chrono::duration_cast<std::chrono::milliseconds>(now - mSeenAt);
+        // The last cycle first: one begun since shows no wait.
+        const auto last = mTold->cycleAt.load();
+        const auto before = mTold->cycleBeforeAt.load();
+        if (last == 0)
+            return {};
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        // A graph whose every cycle is held stands still between them: the
+        // wait the last cycle ended tells it at any look, not only at one
+        // that falls late enough in the next wait.
+        const auto waited = before == 0 ? 0 : last - before;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::duration(std::max({now - last, waited, decltype(now){0}})));
     }
 
     std::optional<std::chrono::milliseconds> CyclesRegularFor() const override {
@@ -255,9 +259,6 @@ private:
     bool mReachedInactive = false;          // the last open's server did not activate it
     uint64_t mActed = 0;                    // main thread only
     bool mKept = false;
-    // The cycle count last read, and when it was first read so (main thread).
-    uint64_t mSeenCycles = 0;
-    std::chrono::steady_clock::time_point mSeenAt = std::chrono::steady_clock::now();
 };
 
 } // namespace

@@ -48,10 +48,10 @@ public:
         uint64_t server = 0;
     };
     virtual std::optional<Frames> ServerFrames() const { return std::nullopt; }
-    // How long the server's cycles have stood still as the watch's own
-    // client sees them, counted from the call that first found them so;
-    // zero while they move, and while the watch has no client of a live
-    // server that has run a cycle.
+    // How long the server's cycles stood still as the watch's own client
+    // sees them: since the last one began, or the wait that one ended when
+    // longer (a graph held between its cycles); zero while the watch has no
+    // client of a live server that has run a cycle.
     virtual std::chrono::milliseconds CyclesStillFor() { return {}; }
     // Whether the watch's own client, of a server not known to have ended,
     // began two cycles after the time: one cycle may have been under way
