@@ -74,9 +74,15 @@ TEST_P(CablePulled, TellsTheUserKeepsTheLibraryAndRecovers) {
         EXPECT_FALSE(fs::exists(BankFile())) << "a backup cut short was written";
     }
     if (c.transfer == Transfer::IRUpload) {
-        // IR 0 was in neither library nor pedal: an upload the pedal never
-        // took leaves the library as it was.
-        EXPECT_FALSE(fs::exists(DataFolder() / "User IRs" / "001.dat"))
+        // IR 0, empty in the pedal, was not in the library. Slot 7's user
+        // response plays it, so the editor asked for it and keeps the dump as
+        // it keeps any: the empty image, listed as an empty slot. Where the
+        // pedal said it was ready for the upload's parts and then nothing,
+        // it may hold either image: the file goes, and the IR is asked for
+        // again. Which comes first depends on the pull; the upload's image
+        // never reaches the library.
+        const fs::path kept = DataFolder() / "User IRs" / "001.dat";
+        EXPECT_TRUE(!fs::exists(kept) || HoldsEmptyIRImage(kept))
             << "an upload cut short reached the library";
     }
 

@@ -142,4 +142,11 @@ void WriteCabinetWav(const fs::path& file, int frames) {
     }
 }
 
+bool HoldsEmptyIRImage(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const devsim::IRImage empty = devsim::BlankIRImage();
+    return std::equal(bytes.begin(), bytes.end(), empty.begin(), empty.end());
+}
+
 } // namespace e2e

@@ -31,6 +31,9 @@ void WriteRenamedBank(const std::filesystem::path& file);
 std::vector<int> SlotsDiffering(const std::filesystem::path& stateDir,
                                 const std::filesystem::path& presetsFolder);
 
+// Whether a library file holds the image the pedal sends of an empty user IR.
+bool HoldsEmptyIRImage(const std::filesystem::path& file);
+
 // Files under the folder that a writer staged and never put in place.
 std::vector<std::string> LeftTemporaries(const std::filesystem::path& folder);
 
