@@ -3,6 +3,10 @@
 set(OMNAR_SANITIZE "" CACHE STRING "Sanitizers for every target: address,undefined or thread")
 option(OMNAR_WERROR "Treat warnings as errors" OFF)
 option(OMNAR_FUZZ "Build the libFuzzer targets instead of the tests (needs clang)" OFF)
+# The concurrency tests read no resource: the ThreadSanitizer tree goes
+# without drawing them (tools/run-tests), which on two busy cores held up its
+# every test program for some ten minutes of compiling and drawing.
+option(OMNAR_TEST_RESOURCES "Build the resource folder before every test program" ON)
 
 # Every library and program compiles its files in batches of up to 16, one
 # compile a batch: the headers a batch shares are read, and its templates
@@ -102,7 +106,9 @@ function(omnar_add_test name)
     if("concurrency" IN_LIST T_LABELS)
         set_property(GLOBAL APPEND PROPERTY OMNAR_CONCURRENCY_TESTS ${name})
     endif()
-    add_dependencies(${name} resources)
+    if(OMNAR_TEST_RESOURCES)
+        add_dependencies(${name} resources)
+    endif()
 endfunction()
 
 # omnar_program_test(<name> <program> <labels>): registers the test <name>
