@@ -9,14 +9,15 @@
 using namespace omnar::panel_reach;
 
 OmnarControl::PanelBeforeImport OmnarControl::PanelNow() const {
-    PanelBeforeImport panel{.name = ControlText(kPresetNameTag),
-                            .rowA = ControlText(kIRNameATag),
-                            .rowB = ControlText(kIRNameBTag),
-                            .irNameA = mUserIRNameA,
-                            .irNameB = mUserIRNameB,
-                            .irNumberA = mUserIRNumberA,
-                            .irNumberB = mUserIRNumberB,
-                            .edited = mPresetEdited};
+    PanelBeforeImport panel;
+    panel.name = ControlText(kPresetNameTag);
+    panel.rowA = ControlText(kIRNameATag);
+    panel.rowB = ControlText(kIRNameBTag);
+    panel.irNameA = mUserIRNameA;
+    panel.irNameB = mUserIRNameB;
+    panel.irNumberA = mUserIRNumberA;
+    panel.irNumberB = mUserIRNumberB;
+    panel.edited = mPresetEdited;
     std::copy_n(mDeviceValues.begin(), panel.values.size(), panel.values.begin());
     return panel;
 }

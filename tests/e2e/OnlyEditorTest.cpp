@@ -109,10 +109,11 @@ protected:
         if (!shot.empty())
             Shot(*box, shot);
         const auto sent = std::chrono::steady_clock::now();
-        if (endSignal)
+        if (endSignal) {
             EXPECT_EQ(kill(start.Pid(), endSignal), 0);
-        else
+        } else {
             Keys(*box, "Return");
+        }
         // Within a second where the machine is free; the bound is the
         // sanitised end's on a loaded one.
         const auto ended = start.WaitForExit(kExitWait);
