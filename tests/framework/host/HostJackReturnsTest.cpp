@@ -3,6 +3,7 @@
 // pedal and started again, the pedal a moment after it. The editor runs on
 // its own timers, as in the program: its poll, its port watch, its replies.
 #include "tests/framework/host/HostJackReturnsFixture.h"
+#include "tests/support/JackServerLines.h"
 #include "tests/support/StoppedProcess.h"
 #include "tests/support/Within.h"
 
@@ -17,6 +18,7 @@
 
 using namespace host;
 using namespace host::test;
+using omnar::test::JackLine;
 using omnar::test::Within;
 
 TEST_F(HostJackReturns, APedalOnAReturnedServerIsTakenAtItsFirstAnswer) {
@@ -345,6 +347,7 @@ TEST_P(ReturnsOfEitherKind, ThePedalIsSyncedAfterEachReturn) {
     ASSERT_NO_FATAL_FAILURE(StartHost({GetParam().name, false, false, false}));
     mHost->MainWindowShown();
     ASSERT_TRUE(RunUntil(60s, [&] { return Synced(); })) << "not synced at the start";
+    testing::internal::CaptureStderr();
     std::string lost;
     std::string syncedAfter;
     for (int round = 1; round <= rounds; ++round) {
@@ -376,9 +379,18 @@ TEST_P(ReturnsOfEitherKind, ThePedalIsSyncedAfterEachReturn) {
                          ? "; the server waited on the editor's MIDI input"
                          : "");
     }
+    const std::string said = testing::internal::GetCapturedStderr();
     RecordProperty("synced_ms_after_each_return", syncedAfter);
     std::fprintf(stderr, "synced after each return (ms):%s\n", syncedAfter.c_str());
     EXPECT_TRUE(lost.empty()) << "the pedal not synced within 30 s of its return:" << lost;
+    // Each return is one end and one answer; a server that answers again is
+    // never then said to be absent until it ends once more.
+    const std::vector<JackLine> lines = omnar::test::JackServerLines(said);
+    EXPECT_EQ(omnar::test::Count(lines, JackLine::WentAway), rounds);
+    EXPECT_EQ(omnar::test::Count(lines, JackLine::Back), rounds);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_FALSE(lines[i - 1] == JackLine::Back && lines[i] == JackLine::NoServer)
+            << "no server said of one that answered: " << omnar::test::Describe(lines);
     omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
 
