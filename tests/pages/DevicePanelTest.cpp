@@ -25,11 +25,12 @@ const char* const kFrontGroups[] = {group::kFrontPanel,  group::kBankA,       gr
                                     group::kBankAPreMid, group::kBankBPreMid, group::kBankAPostMid,
                                     group::kBankBPostMid};
 
-// The rig with the editor's own layout in place of the device tests' panel.
+// The rig with the editor's own layout in place of the device tests' panel,
+// started as the program starts.
 struct PanelRig {
     explicit PanelRig(devsim::SimState state = devsim::FactoryState())
         : rig(false, std::move(state)) {
-        rig.OpenTheProgramsWindow();
+        rig.StartAsTheProgram();
     }
     ~PanelRig() { rig.editor->CloseEditor(); }
     vx::ui::ICanvas& Panel() { return *rig.editor->GetGraphics(); }
@@ -90,7 +91,14 @@ TEST(DevicePanel, ACorruptedIdentityReplyEnablesNothing) {
     for (const char* name : kDisabledAtStart)
         before.push_back(p.Disabled(name));
     p.rig.pedal.AddFault(*devsim::ParseFaultRule("corrupt:55:always").rule);
-    p.rig.Steps(100);
+    // The poll asks again only after the first reply came and was refused.
+    ASSERT_TRUE(p.rig.RunUntil(
+        [&] {
+            const auto asked = p.rig.SentWithCommand(0x0555);
+            return std::count_if(asked.begin(), asked.end(),
+                                 [](const Bytes& m) { return m[7] == 0x0F; }) >= 2;
+        },
+        200));
     EXPECT_FALSE(p.rig.editor->mConnected);
     for (std::size_t i = 0; i < std::size(kDisabledAtStart); ++i) {
         EXPECT_GT(before[i], 0) << kDisabledAtStart[i];
@@ -321,7 +329,13 @@ TEST(DevicePanel, AnOpenSettingsPageTakesThePedalsUnaskedSettings) {
         EXPECT_EQ(fields, 1);
 
         c.playerChange(rig);
-        rig.Steps(10);
+        rig.RunUntil(
+            [&] {
+                const State& now = rig.pedal.State();
+                return now.globals == expected.globals && now.ccTable == expected.ccTable &&
+                       now.programMap == expected.programMap;
+            },
+            100);
         EXPECT_EQ(rig.pedal.State().globals, expected.globals);
         EXPECT_EQ(rig.pedal.State().ccTable, expected.ccTable);
         EXPECT_EQ(rig.pedal.State().programMap, expected.programMap);
@@ -355,8 +369,13 @@ TEST(DevicePanel, APedalIRChosenFromTheListNamesTheSlot) {
         p.Panel().OnMouseUp({info});
         p.Panel().GetControl(hit)->OnAnimationFinished();
     };
+    // The names the list asks for, not those the connection asked: slot 7
+    // now plays IR 0, which the library lacks, and its fetch may still go
+    // out after the click; it does not hold the choice up.
+    const std::size_t opened = p.rig.sent.size();
     click(list.MW(), list.MH());
-    ASSERT_TRUE(p.rig.RunUntil([&] { return !p.rig.SentWithCommand(0x056A).empty(); }, 20));
+    ASSERT_TRUE(
+        p.rig.RunUntil([&] { return !p.rig.SentWithCommand(0x056A, opened).empty(); }, 100));
     const std::size_t from = p.rig.sent.size();
     click(610, 550 + 30 * 12 + 14); // the left column's row 13: IR 12
     // The pedal acknowledges the MSB, the LSB follows, and the editor asks for
@@ -366,7 +385,7 @@ TEST(DevicePanel, APedalIRChosenFromTheListNamesTheSlot) {
             const auto asked = p.rig.SentWithCommand(0x0569, from);
             return !asked.empty() && asked.back()[7] == 0 && asked.back()[8] == 12;
         },
-        20));
+        100));
     click(765, 700); // the dark panel between the columns
     EXPECT_EQ(p.Hidden(group::kCustomIR), 37) << "the list stayed open";
     EXPECT_TRUE(p.rig.RunUntil([&] { return editor.TagText(74) == name; }, 200))
