@@ -15,6 +15,9 @@ namespace omnar {
 inline constexpr int kSettingsGlobals = 0x00;
 inline constexpr int kSettingsChecksums = 0x03;
 inline constexpr int kSettingsIdentity = 0x0F;
+// The parameters a global settings write (type 0) carries.
+inline constexpr std::array<int, 14> kGlobalsWriteParams{89, 90, 91, 92, 93, 95, 96,
+                                                         97, 98, 33, 34, 35, 99, 100};
 
 DeviceMessage BuildSettingsRequest(int type);
 // The identity poll: a settings request of type 0F.

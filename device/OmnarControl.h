@@ -342,6 +342,9 @@ private:
     // The held replies taken once one pedal answered alone, in their order.
     void RunHeldReplies();
     void DropHeldReplies();
+    // A parameter's value just sent to the pedal: while replies are held, it
+    // is put back over what the replies held before it set when taken.
+    void NoteSentWhileHeld(int index);
     // Whether a dump of the slot answers a request; each answers one.
     bool TakeAskedDump(int slot);
     // Two pedals answer: the connection ends with nothing of it written.
@@ -788,6 +791,14 @@ protected:
     int32_t mHeldTicks = -1;
     bool mHeldAnswered = false;
     bool mTakingHeldReplies = false;
+    // The player's values sent while replies were held, in order, each with
+    // the number of replies held before it.
+    struct ChangeWhileHeld {
+        std::size_t afterHeld = 0;
+        int index = 0;
+        double normalised = 0.0;
+    };
+    std::vector<ChangeWhileHeld> mChangesWhileHeld;
     // The serial of the pedal connected, as it answered last.
     std::optional<std::string> mPedalSerial;
     // The last answer of each kind, and the dumps asked for by slot and not

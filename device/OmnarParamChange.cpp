@@ -44,8 +44,11 @@ void OmnarControl::OnParamChange(int32_t index) {
             mSuppressParamSend = true;
         }
         // A change held back by the block still has to reach the pedal.
-        if (step.storeValue && !mApplyingValues && !step.message)
+        const bool heldBack = step.storeValue && !mApplyingValues && !step.message;
+        if (heldBack)
             mHeldParamSends[std::size_t(index)] = true;
+        if (heldBack || step.message)
+            NoteSentWhileHeld(index);
         if (step.message) {
             mHeldParamSends[std::size_t(index)] = false;
             Send(*step.message);

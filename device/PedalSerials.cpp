@@ -145,17 +145,33 @@ void OmnarControl::RunHeldReplies() {
     if (unanswered || mHeldTicks < kWhoAnswersTicks)
         return;
     const auto held = std::exchange(mHeldReplies, {});
+    const auto changes = std::exchange(mChangesWhileHeld, {});
     mHeldTicks = -1;
     mTakingHeldReplies = true;
-    for (const std::vector<uint8_t>& m : held)
-        if (mConnected)
-            ProcessReply(m);
+    // The pedal took each of the player's values after the replies held
+    // before it were sent, so it holds the player's: the panel shows it too.
+    auto change = changes.begin();
+    for (std::size_t taken = 0; taken < held.size() && mConnected; ++taken) {
+        ProcessReply(held[taken]);
+        const bool applying = std::exchange(mApplyingValues, true);
+        for (; change != changes.end() && change->afterHeld <= taken + 1; ++change)
+            SetParamAndQueue(change->index, change->normalised);
+        mApplyingValues = applying;
+    }
     mTakingHeldReplies = false;
 }
 
 void OmnarControl::DropHeldReplies() {
     mHeldReplies.clear();
+    mChangesWhileHeld.clear();
     mHeldTicks = -1;
+}
+
+void OmnarControl::NoteSentWhileHeld(int index) {
+    const vx::IParam* param = GetParam(index);
+    if (mHeldTicks >= 0 && param)
+        mChangesWhileHeld.push_back(
+            {mHeldReplies.size(), index, param->ToNormalised(param->CurrentValue())});
 }
 
 bool OmnarControl::TakeAskedDump(int slot) {

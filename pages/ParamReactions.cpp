@@ -4,6 +4,7 @@
 
 #include "controls/IInvisibleSelectControl.h"
 #include "controls/ITextControl.h"
+#include "device/MessageBuilders.h"
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
 #include "pages/GroupOps.h"
@@ -266,6 +267,9 @@ void OmnarControl::OnGlobalSettingChange(int index, int) {
         SetControlText(tag::kPresetDisplay, text);
         ListPresetFolder();
     }
-    if (!mApplyingValues)
-        SendSettingsDump(0);
+    if (mApplyingValues)
+        return;
+    SendSettingsDump(0);
+    for (const int carried : omnar::kGlobalsWriteParams)
+        NoteSentWhileHeld(carried);
 }

@@ -1,3 +1,4 @@
+#include "device/MessageBuilders.h"
 #include "device/Packing.h"
 #include "device/ReplyRules.h"
 #include "device/TransferMessages.h"
@@ -384,6 +385,8 @@ TEST(DeviceLink, APedalExchangedOnThePortsIsAskedWhatItsIRsHold) {
 // later dump is taken as the pedal's, whenever it comes and whether or not
 // the JACK server is said to stand still; a knob turned half a second later
 // reaches the pedal, and a MIDI page's BACK writes the pedal's latest table.
+// A knob turned while the repeat is held went to the pedal after it: the
+// held dump taken, the panel keeps the player's value, as the pedal does.
 TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) {
     enum class Ask { PresetSelect, GlobalSettings, CCPage, ProgramPage };
     struct Case {
@@ -391,6 +394,7 @@ TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) 
         Ask ask;
         int laterMs; // the pedal's dump again, this long after its answer
         bool stalled;
+        bool turnWhileHeld = false;
     };
     std::vector<Case> cases;
     for (const auto& [what, ask] : {std::pair{"preset select", Ask::PresetSelect},
@@ -402,6 +406,10 @@ TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) 
                              ms, false});
     cases.push_back({"preset select in a stall, again 100 ms later", Ask::PresetSelect, 100, true});
     cases.push_back({"preset select in a stall, again 1.5 s later", Ask::PresetSelect, 1500, true});
+    cases.push_back({"preset select, a knob turned while the repeat is held", Ask::PresetSelect,
+                     100, false, true});
+    cases.push_back({"Global Settings, a setting turned while the repeat is held",
+                     Ask::GlobalSettings, 100, false, true});
     const std::string stall = "The JACK server does not answer: the audio starts once it does";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -418,10 +426,12 @@ TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) 
                                               : CommandOf(m) == 0x0555 && m[7] == settingsType;
         };
         std::int64_t againAt = -1;
+        std::size_t sentBeforeAgain = 0;
         rig.whenPedalTook = [&](const Bytes& m) {
             if (againAt >= 0 || !isTheRequest(m))
                 return;
             againAt = rig.nowMs + c.laterMs;
+            sentBeforeAgain = rig.sent.size();
             // The pedal's player changes what it just sent, and it sends it again.
             switch (c.ask) {
             case Ask::PresetSelect:
@@ -455,12 +465,36 @@ TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) 
             break;
         }
         bool lost = false;
-        EXPECT_TRUE(rig.RunUntil(
-            [&] {
-                lost = lost || !rig.editor->mConnected;
-                return againAt >= 0 && rig.nowMs >= againAt + 500;
-            },
-            100));
+        const auto runWatching = [&](const std::function<bool()>& until, int maxSteps) {
+            return rig.RunUntil(
+                [&] {
+                    lost = lost || !rig.editor->mConnected;
+                    return until();
+                },
+                maxSteps);
+        };
+        if (c.turnWhileHeld) {
+            const auto whoAnswersAsked = [&] {
+                for (const Bytes& m : rig.SentWithCommand(0x0555, sentBeforeAgain))
+                    if (m[7] == omnar::kSettingsIdentity)
+                        return true;
+                return false;
+            };
+            ASSERT_TRUE(runWatching([&] { return againAt >= 0 && whoAnswersAsked(); }, 30));
+            ASSERT_FALSE(rig.editor->mHeldReplies.empty()) << "the repeat was not held";
+            // LEVEL; MIDI THRU MODE, which the pedal holds in its globals' byte 2.
+            const bool global = c.ask == Ask::GlobalSettings;
+            const int knob = global ? 90 : 0;
+            const double turnedWhileHeld = rig.EditParam(knob);
+            EXPECT_TRUE(runWatching([&] { return rig.editor->mHeldReplies.empty(); }, 60))
+                << "the held dump was not taken";
+            EXPECT_EQ(rig.editor->GetParam(knob)->CurrentValue(), turnedWhileHeld)
+                << "the held dump put its value back over the player's";
+            EXPECT_EQ(global ? pedal.globals[2] : pedal.editBuffer[devsim::kPresetValuesOffset],
+                      std::uint8_t(turnedWhileHeld))
+                << "the knob turned while held did not reach the pedal";
+        }
+        EXPECT_TRUE(runWatching([&] { return againAt >= 0 && rig.nowMs >= againAt + 500; }, 100));
         EXPECT_FALSE(lost) << "the connection was dropped";
         const auto ccTable = pedal.ccTable;
         const auto programMap = pedal.programMap;

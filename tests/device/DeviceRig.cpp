@@ -212,7 +212,9 @@ void DeviceRig::WhileNextChooserStands(std::function<void()> meanwhile) {
 
 double DeviceRig::EditParam(int index) {
     const vx::IParam& param = *editor->GetParam(index);
-    const double stored = editor->mStoredPresetValues[std::size_t(index)];
+    const double stored = index < omnar::kPresetValueCount
+                              ? editor->mStoredPresetValues[std::size_t(index)]
+                              : param.CurrentValue();
     const double edited = stored == param.Max() ? param.Min() : param.Max();
     editor->SetParamFromNormalised(index, param.ToNormalised(edited));
     Steps(2);

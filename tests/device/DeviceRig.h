@@ -31,6 +31,7 @@ public:
     using OmnarControl::mBulkBeginPending;
     using OmnarControl::mDeviceValues;
     using OmnarControl::mDumpWaitArmed;
+    using OmnarControl::mHeldReplies;
     using OmnarControl::mImportIRAPending;
     using OmnarControl::mImportIRBPending;
     using OmnarControl::mImportPath;
@@ -117,7 +118,8 @@ public:
     // a chooser stands, so the rig may step there.
     void WhileNextChooserStands(std::function<void()> meanwhile);
     // Sets parameter `index` on the panel, as the user turns it, to a value
-    // the stored preset does not hold, and lets the change go; returns it.
+    // the stored preset does not hold (a global setting: the panel does not
+    // show), and lets the change go; returns it.
     double EditParam(int index);
     // Types the value into the shown number box of parameter `index`, as the
     // player does: a double click on it, the number and Return.
