@@ -387,6 +387,7 @@ TEST(DeviceLink, APedalExchangedOnThePortsIsAskedWhatItsIRsHold) {
 // reaches the pedal, and a MIDI page's BACK writes the pedal's latest table.
 // A knob turned while the repeat is held went to the pedal after it: the
 // held dump taken, the panel keeps the player's value, as the pedal does.
+// An identity request nobody answers has the held replies taken in 3 s.
 TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) {
     enum class Ask { PresetSelect, GlobalSettings, CCPage, ProgramPage };
     struct Case {
@@ -395,6 +396,7 @@ TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) 
         int laterMs; // the pedal's dump again, this long after its answer
         bool stalled;
         bool turnWhileHeld = false;
+        bool identityLost = false; // the answer to the hold's identity request
     };
     std::vector<Case> cases;
     for (const auto& [what, ask] : {std::pair{"preset select", Ask::PresetSelect},
@@ -410,6 +412,8 @@ TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) 
                      100, false, true});
     cases.push_back({"Global Settings, a setting turned while the repeat is held",
                      Ask::GlobalSettings, 100, false, true});
+    cases.push_back({"preset select, nobody answers who answers, a knob turned meanwhile",
+                     Ask::PresetSelect, 100, false, true, true});
     const std::string stall = "The JACK server does not answer: the audio starts once it does";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -432,6 +436,9 @@ TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) 
                 return;
             againAt = rig.nowMs + c.laterMs;
             sentBeforeAgain = rig.sent.size();
+            // The next settings request is the identity request the repeat brings.
+            if (c.identityLost)
+                rig.pedal.AddFault({devsim::FaultKind::Unanswered, {devsim::kEditorGroup, 0x55}});
             // The pedal's player changes what it just sent, and it sends it again.
             switch (c.ask) {
             case Ask::PresetSelect:
@@ -488,6 +495,8 @@ TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) 
             const double turnedWhileHeld = rig.EditParam(knob);
             EXPECT_TRUE(runWatching([&] { return rig.editor->mHeldReplies.empty(); }, 60))
                 << "the held dump was not taken";
+            if (c.identityLost)
+                EXPECT_GE(rig.nowMs - againAt, 2900) << "taken before the identity wait ended";
             EXPECT_EQ(rig.editor->GetParam(knob)->CurrentValue(), turnedWhileHeld)
                 << "the held dump put its value back over the player's";
             EXPECT_EQ(global ? pedal.globals[2] : pedal.editBuffer[devsim::kPresetValuesOffset],
