@@ -531,7 +531,8 @@ void Application::WarpPointer(Point onScreen) {
         return;
     const int x = PixelEdge(onScreen.x);
     const int y = PixelEdge(onScreen.y);
-    m_warps.Warped({double(x), double(y)});
+    if (!m_warps.Warped({double(x), double(y)}))
+        return;
     GdkWindow* dragged = g_currentGdkEvent ? g_currentGdkEvent->any.window : nullptr;
     if (m_warps.InFlight() && !m_unfolded && dragged) {
         gdk_window_set_event_compression(dragged, FALSE);

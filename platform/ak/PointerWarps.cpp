@@ -13,15 +13,18 @@ bool Near(Point a, Point b) {
 
 } // namespace
 
-void PointerWarps::Warped(Point target) {
+bool PointerWarps::Warped(Point target) {
     if (!m_warpsLand)
-        return;
-    // A second warp to the target of one still in flight lands where that
-    // one put the pointer and moves it no further: kept, it would wait for a
-    // motion that never comes.
-    if (m_inFlight.empty() || !Near(m_inFlight.back(), target))
-        m_inFlight.push_back(target);
+        return true;
+    // Every motion reported before the one in flight lands was made before
+    // it: that warp alone puts the pointer on its target.
+    if (!m_inFlight.empty() && Near(m_inFlight.back(), target)) {
+        m_believed = target;
+        return false;
+    }
+    m_inFlight.push_back(target);
     m_believed = target;
+    return true;
 }
 
 std::optional<Point> PointerWarps::Reported(Point onScreen, Report report) {

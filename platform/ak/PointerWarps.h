@@ -21,7 +21,11 @@ public:
 
     enum class Report { Motion, Press, Release };
 
-    void Warped(Point target);
+    // Whether the warp must go to the window system: one to the target of a
+    // warp still in flight would move the pointer no further, yet the X
+    // server sends a motion for it too, which GDK, merging again once the
+    // first landed, would fold the hand's next motion into.
+    bool Warped(Point target);
     // A pointer position the window system reported: where the program has
     // the pointer, or nothing for a warp's own motion. The last button's
     // release ends the drag: warps still in flight are dropped, and a

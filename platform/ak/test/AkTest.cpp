@@ -335,19 +335,22 @@ bool WaitUntilPointerAt(Point onScreen) {
 
 namespace {
 
-// Runs input on the hand's connection once the program's requests so far
-// have been taken, and waits until the server has taken it too.
+// Runs input on the hand's connection and waits until the server has taken it.
 void ByHand(const std::function<void(Display*)>& input) {
     GdkDisplay* display = gdk_display_get_default();
     static Display* hand = display ? XOpenDisplay(gdk_display_get_name(display)) : nullptr;
     if (!hand)
         return;
-    gdk_display_sync(display);
     input(hand);
     XSync(hand, False);
 }
 
 } // namespace
+
+void WaitUntilRequestsTaken() {
+    if (GdkDisplay* display = gdk_display_get_default())
+        gdk_display_sync(display);
+}
 
 void HandMove(Point onScreen) {
     ByHand([&](Display* hand) {

@@ -92,11 +92,16 @@ bool WaitUntilSettled(Window& window);
 // event it sent on the way there has been served: a warp has landed.
 bool WaitUntilPointerAt(Point onScreen);
 
+// The window system has taken every request the program made so far (a
+// warp, say): the events they cause reach the program ahead of those of
+// anything done after. Nothing is served.
+void WaitUntilRequestsTaken();
+
 // The user's hand on the real pointer, through the window system's test
 // input on a connection of its own: the program gets it as it gets a
-// mouse's. What the program asked of the window system before (a warp) is
-// taken first; the hand's input is taken by the time the call returns, and
-// reaches the program when its loop next reads the display.
+// mouse's. The window system has taken it by the time the call returns (not
+// the program's requests still unsent); it reaches the program when its loop
+// next reads the display.
 void HandMove(Point onScreen);
 void HandButton(unsigned number, bool down);
 

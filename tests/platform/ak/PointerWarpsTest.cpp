@@ -17,6 +17,7 @@ struct Row {
     Point at;
     std::optional<Point> delivered; // all but Warp rows
     bool inFlight = true;           // Warp rows: a warp is in flight after it
+    bool sent = true;               // Warp rows: it goes to the window system
 };
 
 // None is left in flight at the end.
@@ -25,7 +26,7 @@ void Play(const std::vector<Row>& rows, bool warpsLand = true) {
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         if (row.step == Step::Warp) {
-            warps.Warped(row.at);
+            EXPECT_EQ(warps.Warped(row.at), row.sent) << "row " << i;
             EXPECT_EQ(warps.InFlight(), row.inFlight) << "row " << i;
             continue;
         }
@@ -44,16 +45,16 @@ void Play(const std::vector<Row>& rows, bool warpsLand = true) {
 // A hidden pointer held at 100,100 while the hand drags up 10 at a time,
 // faster than the window system takes the warps back: each motion counts
 // from where the program last put the pointer, and no warp's motion counts.
-// A second warp to where one in flight goes moves the pointer no further
-// once that one landed: nothing waits for a motion of its own, which would
-// never come (and would keep the window's motions unmerged for good).
+// A second warp to where one in flight goes would move the pointer no
+// further once that one landed, yet the X server would send a motion for it
+// that GDK, merging again, folds the hand's next motion into: it is not sent.
 TEST(PointerWarps, MotionsBeforeAWarpLandedCountFromItsTarget) {
     Play({
         {Step::Press, {100, 100}, Point{100, 100}},
         {Step::Motion, {100, 90}, Point{100, 90}},
         {Step::Warp, {100, 100}, {}},
         {Step::Motion, {100, 80}, Point{100, 90}}, // made before the warp landed
-        {Step::Warp, {100, 100}, {}},
+        {Step::Warp, {100, 100}, {}, true, false},
         {Step::Motion, {100, 100}, std::nullopt},  // the first lands, the second with it
         {Step::Motion, {100, 95}, Point{100, 95}}, // made after both
         {Step::Warp, {100, 100}, {}},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <string>
 #include <thread>
@@ -369,18 +370,24 @@ TEST_F(ViewInputTest, AMotionMadeBeforeOurWarpLandedCountsFromWhereTheWarpPutThe
 }
 
 // A control that hides the pointer while it drags holds it at home: each
-// drag puts it back there.
+// drag puts it back there. A test may have the hand move meanwhile: the
+// drags' own steps, in order, each warping home itself.
 struct HoldingView : RecordingView {
     using RecordingView::RecordingView;
     void MouseDragged(const ak::Event& e) override {
         Record(e);
-        ak::test::App()->WarpPointer(GetWindow()->ConvertPointToScreen(home));
-        if (duringFirstDrag)
-            std::exchange(duringFirstDrag, nullptr)();
+        if (duringDrags.empty()) {
+            WarpHome();
+            return;
+        }
+        const std::function<void()> steps = duringDrags.front();
+        duringDrags.pop_front();
+        steps();
     }
     void MouseMoved(const ak::Event& e) override { Record(e); }
+    void WarpHome() { ak::test::App()->WarpPointer(GetWindow()->ConvertPointToScreen(home)); }
     Point home;
-    std::function<void()> duringFirstDrag;
+    std::deque<std::function<void()>> duringDrags;
 };
 
 // The hand on the real pointer, over a holding view at rest at its home.
@@ -422,7 +429,11 @@ struct HandTest : ViewInputTest {
 // where GDK would fold them into the hand's.
 TEST_F(HandTest, AMotionQueuedBehindOurWarpsOwnIsNotFoldedIntoIt) {
     const Point up = {home.x, home.y - 10};
-    holding->duringFirstDrag = [&] { ak::test::HandMove(up); };
+    holding->duringDrags = {[&] {
+        holding->WarpHome();
+        ak::test::WaitUntilRequestsTaken();
+        ak::test::HandMove(up);
+    }};
     ak::test::HandButton(1, true);
     ak::test::HandMove(up);
     ASSERT_TRUE(ak::test::PumpUntil([&] { return DragsAt().size() == 2; }));
@@ -430,6 +441,35 @@ TEST_F(HandTest, AMotionQueuedBehindOurWarpsOwnIsNotFoldedIntoIt) {
     ASSERT_TRUE(ak::test::WaitUntilServed());
     // 10 up, then 10 up again from where the warp put the pointer.
     EXPECT_EQ(DragsAt(), (std::vector<double>{190, 190}));
+}
+
+// The hand drags on before the window system has taken the first drag's
+// warp home, so the second drag warps home again while the first is in
+// flight, and the hand moves once more between the first's landing and the
+// second's would. The second would move the pointer no further, yet the
+// window system would send a motion for it too, and GDK, merging again once
+// the first landed, would fold the hand's motion into that one.
+TEST_F(HandTest, AWarpToWhereOneInFlightGoesIsNotSentAgain) {
+    holding->duringDrags = {
+        [&] {
+            ak::test::HandMove({home.x, home.y - 20});
+            holding->WarpHome();
+        },
+        [&] {
+            ak::test::WaitUntilRequestsTaken();
+            holding->WarpHome();
+            ak::test::HandMove({home.x, home.y - 10});
+            ak::test::WaitUntilRequestsTaken();
+        },
+    };
+    ak::test::HandButton(1, true);
+    ak::test::HandMove({home.x, home.y - 10});
+    ASSERT_TRUE(ak::test::PumpUntil([&] { return DragsAt().size() == 3; }));
+    ak::test::HandButton(1, false);
+    ASSERT_TRUE(ak::test::WaitUntilServed());
+    // Each 10 up from where the program had the pointer: a step made before
+    // a warp landed counts from its target.
+    EXPECT_EQ(DragsAt(), (std::vector<double>{190, 190, 190}));
 }
 
 TEST_F(ViewInputTest, EnteredAndExitedFollowThePointerInDragsToo) {
