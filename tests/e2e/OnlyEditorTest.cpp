@@ -237,8 +237,9 @@ TEST_F(OnlyEditor, AStartMeetingAStoppedEditorSaysSoInABoxAndEnds) {
         if (row.queueFull && waiting.empty())
             waiting = FillTheQueue((Config() / "editor.sock").string());
         // Else this row would only repeat the first.
-        if (row.queueFull)
+        if (row.queueFull) {
             ASSERT_LT(waiting.size(), 64u) << "the stopped editor's queue did not fill";
+        }
         auto start = LaunchAnother(row.start);
         ASSERT_TRUE(start);
         AwaitVerdict(*start, kSilentBox);
@@ -305,8 +306,9 @@ TEST_P(LockNotTaken, ALaterStartStillCallsTheFirstForward) {
     const std::string box = said.substr(said.find("alert: "));
     EXPECT_TRUE(Contains(box, place) && Contains(box, "/run/OmnarControl/editor-") == spare)
         << said;
-    if (frozen)
+    if (frozen) {
         EXPECT_TRUE(Contains(box, "settings.ini cannot be written")) << said;
+    }
     ASSERT_TRUE(AnswerBox());
     devsim::test::ClientArrivals arrivals(mServerName + "-arrivals");
     ASSERT_TRUE(arrivals.Listening());
@@ -418,8 +420,9 @@ TEST_P(StrangerAtTheSocket, TheFirstStartRunsAndKeepsIt) {
     EXPECT_EQ(WaitForExit(kExitWait), 0);
     EXPECT_EQ(fs::symlink_status(line).type(), before) << "the quit took it";
     // The listener's look at a socket standing at its own path is no call.
-    if (GetParam().throughALink)
+    if (GetParam().throughALink) {
         EXPECT_EQ(stranger.Calls(), 0) << "a start called through the link";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, StrangerAtTheSocket,
