@@ -852,15 +852,18 @@ TEST(DeviceFaults, AnImportWhileARestoreOrSyncIsUnderWayIsRefused) {
 
         EXPECT_TRUE(rig.editor->mConnected);
         EXPECT_TRUE(libraryIsThePedals()) << "the library does not hold the pedal's presets";
-        if (c.transfer == Transfer::Restore)
+        if (c.transfer == Transfer::Restore) {
             for (int slot = 0; slot < 3; ++slot)
                 EXPECT_EQ(rig.pedal.State().presets[std::size_t(slot)][2], 'R')
                     << "preset " << slot << " was not restored";
-        if (c.transfer == Transfer::Backup)
+        }
+        if (c.transfer == Transfer::Backup) {
             EXPECT_GT(ReadFile(BackupPath(rig)).size(), 128u * 267u)
                 << "the backup does not hold the pedal's presets and IR";
-        if (c.transfer == Transfer::FirmwareReady || c.transfer == Transfer::FirmwareSending)
+        }
+        if (c.transfer == Transfer::FirmwareReady || c.transfer == Transfer::FirmwareSending) {
             EXPECT_EQ(rig.pedal.State().firmware, Bytes(5000, 0x5A));
+        }
         EXPECT_TRUE(rig.pedal.State().userIRs == pedalIRs) << "an IR of the pedal was replaced";
         // A list import's first click assigns its row's IR, as it does alone.
         EXPECT_EQ(PedalPlays(rig, false), c.second == Second::ListImport ? 5 : playedB)
@@ -937,9 +940,10 @@ TEST(DeviceFaults, ABackupRestoreOrFirmwareStartedWhileThePedalIsBusyIsRefused) 
             [&] { return !rig.editor->mBackupActive && !rig.editor->mSlotSyncActive; }, 400))
             << "the transfer under way did not end";
         EXPECT_EQ(busy.Sent(0x0410) + busy.Sent(0x057F), 0u) << "the second sent its first message";
-        if (c.duringBackup)
+        if (c.duringBackup) {
             EXPECT_GT(ReadFile(BackupPath(rig)).size(), 128u * 267u)
                 << "the backup does not hold the pedal's presets and IR";
+        }
         EXPECT_EQ(ReadFile(second), Bytes(5000, 0x5A)) << "the second's file was written";
     }
 }

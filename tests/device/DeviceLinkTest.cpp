@@ -215,9 +215,10 @@ TEST(DeviceLink, TwoPedalsOnOnePairOfPortsAreSaidAndFillNothing) {
         EXPECT_FALSE(rig.editor->mSlotSyncActive);
         EXPECT_TRUE(rig.SentWithCommand(0x0540, said).empty()) << "a preset was fetched";
         EXPECT_TRUE(UnverifiedWrites(rig, {}).empty());
-        if (c.lateMs == 0)
+        if (c.lateMs == 0) {
             EXPECT_EQ(Snapshot(rig.home.Folder() + "/OmnarControl").size(), 0u)
                 << "library files were written";
+        }
 
         // The second pedal leaves: the one left is found, and its library fetched.
         rig.otherPedals.clear();
@@ -495,8 +496,9 @@ TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) 
             const double turnedWhileHeld = rig.EditParam(knob);
             EXPECT_TRUE(runWatching([&] { return rig.editor->mHeldReplies.empty(); }, 60))
                 << "the held dump was not taken";
-            if (c.identityLost)
+            if (c.identityLost) {
                 EXPECT_GE(rig.nowMs - againAt, 2900) << "taken before the identity wait ended";
+            }
             EXPECT_EQ(rig.editor->GetParam(knob)->CurrentValue(), turnedWhileHeld)
                 << "the held dump put its value back over the player's";
             EXPECT_EQ(global ? pedal.globals[2] : pedal.editBuffer[devsim::kPresetValuesOffset],

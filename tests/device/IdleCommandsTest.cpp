@@ -210,8 +210,9 @@ TEST(HostCommands, RebuildingTheLibraryAsksFirstAndRefillsItFromThePedal) {
             std::count_if(leaving.begin(), leaving.end(),
                           [](const Bytes& m) { return CommandOf(m) == 0x0555 && m[7] == 0x0F; }),
             deleted && !c.backingUp ? 1 : 0);
-        if (deleted)
+        if (deleted) {
             EXPECT_TRUE(rig.RunUntil([&] { return !FileExists(ir); }, 1200)) << "not deleted";
+        }
         if (!deleted) {
             rig.Steps(5);
             EXPECT_EQ(rig.sent.size(), from) << "nothing asked of the pedal";

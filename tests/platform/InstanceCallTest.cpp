@@ -332,13 +332,15 @@ TEST_F(InstanceCall, AnotherUsersSocketFileIsNeitherConnectedToNorTakenOver) {
         };
 
         EXPECT_EQ(sys::CallRunningInstance(line, 2s), CallAnswer::NobodyListens);
-        if (served)
+        if (served) {
             EXPECT_FALSE(connected()) << "the call connected to it";
+        }
         errno = 0;
         EXPECT_FALSE(sys::ListenForCalls(line, [] {})) << "it was taken over";
         EXPECT_EQ(errno, EEXIST) << std::strerror(errno);
-        if (served)
+        if (served) {
             EXPECT_FALSE(connected()) << "the listener connected to it";
+        }
         struct stat kept {};
         EXPECT_TRUE(lstat(line.c_str(), &kept) == 0 && S_ISSOCK(kept.st_mode) &&
                     kept.st_uid == kNobody)

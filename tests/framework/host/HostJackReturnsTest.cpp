@@ -380,6 +380,8 @@ TEST_P(ReturnsOfEitherKind, ThePedalIsSyncedAfterEachReturn) {
                          : "");
     }
     const std::string said = testing::internal::GetCapturedStderr();
+    // What was said goes on to the log, a sanitizer's report with it.
+    std::fputs(said.c_str(), stderr);
     RecordProperty("synced_ms_after_each_return", syncedAfter);
     std::fprintf(stderr, "synced after each return (ms):%s\n", syncedAfter.c_str());
     EXPECT_TRUE(lost.empty()) << "the pedal not synced within 30 s of its return:" << lost;

@@ -35,9 +35,10 @@ void Play(const std::vector<Row>& rows, bool warpsLand = true) {
                                                         : Report::Release;
         const std::optional<Point> got = warps.Reported(row.at, report);
         EXPECT_EQ(got.has_value(), row.delivered.has_value()) << "row " << i;
-        if (got && row.delivered)
+        if (got && row.delivered) {
             EXPECT_TRUE(*got == *row.delivered)
                 << "row " << i << ": delivered at " << got->x << "," << got->y;
+        }
     }
     EXPECT_FALSE(warps.InFlight()) << "a warp is left in flight";
 }
