@@ -171,15 +171,18 @@ protected:
     }
 
     // Sends the identity request until the golden reply reaches the editor:
-    // JACK drops a cycle's MIDI when the dummy driver overruns on a busy machine.
-    bool ExchangeIdentity(RecordingEditor& editor) {
+    // JACK drops a cycle's MIDI when the dummy driver overruns on a busy machine,
+    // and under a sanitizer on a loaded one a reply can take seconds. A caller
+    // that looks the ports up again between tries gives a shorter bound.
+    bool ExchangeIdentity(RecordingEditor& editor, std::chrono::seconds within = 30s) {
         const std::vector<uint8_t> golden(std::begin(golden::kIdentityReply),
                                           std::end(golden::kIdentityReply));
         const auto received = [&] {
             return std::find(editor.replies.begin(), editor.replies.end(), golden) !=
                    editor.replies.end();
         };
-        for (int attempt = 0; attempt < 5 && !received(); ++attempt) {
+        const auto giveUp = Clock::now() + within;
+        while (!received() && Clock::now() < giveUp) {
             editor.SendIdentityRequest();
             const auto deadline = Clock::now() + 1s;
             while (!received() && Clock::now() < deadline) {

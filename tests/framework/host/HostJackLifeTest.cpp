@@ -50,7 +50,7 @@ TEST_F(HostJackTest, AServerKilledUnderARunningStreamIsLeftAndJoinedAgain) {
     for (const auto deadline = Clock::now() + 30s; !answered && Clock::now() < deadline;) {
         mHost->RefindMidiPorts();
         Editor().replies.clear();
-        answered = ExchangeIdentity(Editor());
+        answered = ExchangeIdentity(Editor(), 5s);
     }
     EXPECT_TRUE(answered) << "the pedal did not answer on the new server";
     const uint32_t frames = mHost->FramesProcessed();
@@ -124,7 +124,7 @@ TEST_F(HostJackTest, AStreamThrownOutByARunningServerIsNoServersEnd) {
         mHost->RefindMidiPorts();
         noServerSaid |= mHost->AudioNotice() == StandaloneHost::kNoJackMessage;
         Editor().replies.clear();
-        answered = ExchangeIdentity(Editor());
+        answered = ExchangeIdentity(Editor(), 5s);
     }
     const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_FALSE(sockets.empty()) << "the stream opened no socket";

@@ -56,7 +56,7 @@ TEST_F(HostJackTest, APedalSwitchedOffAndOnIsReachedAgainUnderItsNames) {
     for (int attempt = 0; attempt < 4 && !answered; ++attempt) {
         mHost->RefindMidiPorts();
         Editor().replies.clear();
-        answered = ExchangeIdentity(Editor());
+        answered = ExchangeIdentity(Editor(), 5s);
     }
     EXPECT_TRUE(answered) << "the pedal did not answer through the reopened ports";
     EXPECT_EQ(mHost->Settings().midiInput, SimOutPort());
