@@ -496,8 +496,9 @@ TEST(Firmware, ASendNothingLeavesForFiveSecondsEndsInAnError) {
         ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 400))
             << "the send never ended";
         EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{c.box});
-        if (c.endedInTheHold)
+        if (c.endedInTheHold) {
             EXPECT_LE(partsTaken(), taken + 1) << "sent on after the stall";
+        }
         EXPECT_FALSE(rig.editor->mFirmwareSending);
     }
 }

@@ -157,8 +157,9 @@ void PlayThrough(int n, const Slot& slot) {
     EXPECT_EQ(
         std::string(sound.begin() + (slot.a ? 198 : 230), sound.begin() + (slot.a ? 230 : 262)),
         Padded(name));
-    if (!factory)
+    if (!factory) {
         EXPECT_EQ(Bytes(sound.begin() + 262, sound.end()), Of(ir));
+    }
 
     // IMPORT of that file: user IRs numbered below 256 go to the
     // current preset's own slot, the rest keep their number.
@@ -232,8 +233,9 @@ void PlayThrough(int n, const Slot& slot) {
     ASSERT_TRUE(editor.mRestoreActive);
     ASSERT_TRUE(rig.RunUntil([&] { return !editor.mRestoreActive; }, 1000));
     EXPECT_EQ(rig.pedal.State().presets, before.presets);
-    if (!factory)
+    if (!factory) {
         EXPECT_EQ(rig.pedal.State().userIRs[std::size_t(n)], before.userIRs[std::size_t(n)]);
+    }
 }
 
 // The fuzz targets' seeds for IRs past the first 256: the pedal's current

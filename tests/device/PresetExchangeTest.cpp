@@ -439,10 +439,11 @@ TEST(PresetExchange, AnImportAsksBeforeReplacingAUserIRThatHoldsAnImage) {
                 }
                 ASSERT_TRUE(rig.Connect());
                 ASSERT_EQ(rig.editor->mPresetNumber, kCurrent);
-                if (held == Held::Empty)
+                if (held == Held::Empty) {
                     ASSERT_TRUE(
                         rig.RunUntil([&] { return FileExists(UserSlotFile(rig, target)); }, 100))
                         << "the IR the current preset plays never reached the library";
+                }
                 rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
                 const int stored = number != kOwnSlot ? number : 128 * (a ? 0 : 1) + 5;
                 const ExchangeFileParts parts{"Friend's",
@@ -564,10 +565,12 @@ TEST(PresetExchange, AFileWithoutTheImageKeepsThePedalsIRName) {
         };
         EXPECT_EQ(field(192), c.a ? "Own Cab A" + std::string(23, ' ') : std::string(32, ' '));
         EXPECT_EQ(field(224), c.b ? "Own Cab B" + std::string(23, ' ') : std::string(32, ' '));
-        if (c.a)
+        if (c.a) {
             EXPECT_EQ(rig.editor->TagText(74), "Own Cab A");
-        if (c.b)
+        }
+        if (c.b) {
             EXPECT_EQ(rig.editor->TagText(75), "Own Cab B");
+        }
     }
 }
 
@@ -842,10 +845,11 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
             rig.pedal.Release(); // the assignment's '_'
         rig.Steps(5);
 
-        if (!c.writeRefused)
+        if (!c.writeRefused) {
             EXPECT_EQ(rig.SentWithCommand(0x0520, from).size(),
                       c.meanwhile == Meanwhile::NameEdited ? 1u : 0u)
                 << "the preset was sent";
+        }
         // The gain is the editor's own; the name and samples tell the image.
         const devsim::IRImage heldA = c.aReplaced ? newA : NamedImage(1, "Own Cab");
         EXPECT_TRUE(
@@ -976,9 +980,10 @@ TEST(PresetExchange, EveryImportAsksBeforeReplacingAnIROnlyThePedalKnows) {
                 EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
                 EXPECT_EQ(rig.pedal.State().userIRs[std::size_t(n)], image);
                 // The list names the row by what the pedal said it holds.
-                if (held == Held::Unnamed && path == Path::ListImport)
+                if (held == Held::Unnamed && path == Path::ListImport) {
                     EXPECT_EQ(std::string(rig.editor->mIRListRows[8]->GetString()),
                               "Slot 9: unnamed IR");
+                }
             }
         }
     }

@@ -367,8 +367,9 @@ TEST(MidiPages, UnsentEntriesOfAMidiPageStayOverThePedalsDump) {
         const auto [playerParam, playerValue] = c.playerSets.back();
         EXPECT_EQ(int(rig.editor->GetParam(playerParam)->CurrentValue()), playerValue)
             << "the player's entry was replaced";
-        if (c.pedalParam >= 0)
+        if (c.pedalParam >= 0) {
             EXPECT_EQ(int(rig.editor->GetParam(c.pedalParam)->CurrentValue()), c.pedalValue);
+        }
 
         (*rig.editor.*c.page.back)();
         rig.Steps(5);
