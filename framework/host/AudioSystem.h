@@ -72,11 +72,8 @@ public:
     virtual std::optional<std::chrono::steady_clock::time_point> ServerEnded() const {
         return std::nullopt;
     }
-    // Once ServerGone: frees what the stream holds (its buffers) without a
-    // call to the server's client, which is kept; nothing is called after.
-    virtual void ReleaseGoneStream() {}
     // The JACK server went away: a stream still being opened on it is never
-    // handed over (nor called).
+    // handed over; its client closes as the opening ends.
     virtual void ServerLeft() {}
     // Whether the open stream's own ports left a server that runs on: a JACK
     // server under load may drop a client and tell it nothing.

@@ -91,7 +91,6 @@ void StandaloneHost::FollowJackStall() {
 
 void StandaloneHost::LeaveGoneServer() {
     FollowJackStall();
-    ReleaseGoneStreams();
     // The stream's client may hear of the server's end before the watch's
     // does, and the MIDI clients on that server are gone with it: kept, they
     // would take a firmware update's parts for a pedal no longer there.
@@ -130,13 +129,14 @@ void StandaloneHost::LeaveGoneServer() {
     mJackStallSaid = false;
     if (midiGone) {
         mPortsLostUntold |= !mOpenedInputPort.empty() || !mOpenedOutputPort.empty();
-        ReleaseMidiObjects(true, true);
+        ReleaseMidiObjects(MidiRelease::WithServer, MidiRelease::WithServer);
         mMidiInputNames = {"off", "virtual input"};
         mMidiOutputNames = {"off", "virtual output"};
         mMidiWaitsForJack = true;
     }
     if (audioGone) {
-        mGoneAudio.push_back(std::move(mAudio));
+        // Its client closes on the worker before anything opened after.
+        mAudio.reset();
         mAudioDeviceNames.clear();
         mAudioListedNames.clear();
         mAudioDeviceRates.clear();
@@ -156,20 +156,22 @@ void StandaloneHost::LeaveGoneServer() {
 }
 
 // What was being made on a server that went away is of that server: never
-// handed over or called, kept until the process ends.
+// handed over, closed on the worker as it ends (see JackClients).
 void StandaloneHost::ForsakeGoneServersMakings() {
     mOptions.midi->ServerLeft();
-    if (mMadeInputApi == MidiApi::Jack && mMadeInput)
-        AbandonUntilExit(std::shared_ptr<IMidiInput>(std::move(mMadeInput)));
+    if (mMadeInputApi == MidiApi::Jack)
+        mMadeInput.reset();
     if (mAudio && mAudio->UsesJackServer())
         mAudio->ServerLeft();
 }
 
-// An abandoned object's client is never called again; the others are closed.
-// Either input's callback is cancelled first (no call to its client): a
-// thread of an abandoned client that runs again delivers nowhere, least of
-// all into a host that has ended.
-void StandaloneHost::ReleaseMidiObjects(bool abandonInput, bool abandonOutput) {
+// A kept object's client is never called again; one let go with its server
+// goes without closing its port, its client closed on the worker before
+// anything opened after (see JackClients); the others are closed. Either
+// input's callback is cancelled first (no call to its client): a thread of a
+// kept client that runs again delivers nowhere, least of all into a host
+// that has ended.
+void StandaloneHost::ReleaseMidiObjects(MidiRelease input, MidiRelease output) {
     if (mMidiIn) {
         try {
             mMidiIn->CancelCallback();
@@ -177,41 +179,27 @@ void StandaloneHost::ReleaseMidiObjects(bool abandonInput, bool abandonOutput) {
             sys::LogError(e.what());
         }
     }
-    if (!abandonInput)
+    if (input == MidiRelease::Close)
         ClosePort(MidiDirection::Input);
-    if (!abandonOutput)
+    if (output == MidiRelease::Close)
         ClosePort(MidiDirection::Output);
     mOpenedInputPort.clear();
     mOpenedOutputPort.clear();
     mOwnPortSeen[0] = mOwnPortSeen[1] = false;
-    std::unique_ptr<IMidiOutput> output;
+    std::unique_ptr<IMidiOutput> outputObject;
     {
         std::lock_guard lock(mSendMutex);
         mMidiOutPort.Attach(nullptr);
-        output = std::move(mMidiOut);
+        outputObject = std::move(mMidiOut);
     }
     // Deleted outside the send lock (see ClosePort).
-    if (abandonOutput)
-        AbandonUntilExit(std::shared_ptr<IMidiOutput>(std::move(output)));
-    output.reset();
-    if (abandonInput)
+    if (output == MidiRelease::Keep)
+        AbandonUntilExit(std::shared_ptr<IMidiOutput>(std::move(outputObject)));
+    outputObject.reset();
+    if (input == MidiRelease::Keep)
         AbandonUntilExit(std::shared_ptr<IMidiInput>(std::move(mMidiIn)));
     mMidiIn.reset();
     mInputStillSince.reset();
-}
-
-// A gone server's stream is kept whole until its own client has heard of the
-// end (no callback of it runs after that), then all but its client goes.
-void StandaloneHost::ReleaseGoneStreams() {
-    for (auto it = mGoneAudio.begin(); it != mGoneAudio.end();) {
-        if (!(*it)->ServerGone()) {
-            ++it;
-            continue;
-        }
-        (*it)->ReleaseGoneStream();
-        AbandonUntilExit(std::shared_ptr<IAudioInterface>(std::move(*it)));
-        it = mGoneAudio.erase(it);
-    }
 }
 
 // The objects are made anew (no client of the old server is reused) and the

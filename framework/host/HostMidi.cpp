@@ -351,7 +351,8 @@ bool StandaloneHost::ReopenDroppedClients(const DroppedClients& dropped) {
     if (!dropped.input && !dropped.output)
         return false;
     const bool lost = !mOpenedInputPort.empty() || !mOpenedOutputPort.empty();
-    ReleaseMidiObjects(dropped.input, dropped.output);
+    ReleaseMidiObjects(dropped.input ? MidiRelease::Keep : MidiRelease::Close,
+                       dropped.output ? MidiRelease::Keep : MidiRelease::Close);
     mMidiObjectsStale = false;
     mMidiWaitsForJack = true;
     return lost;

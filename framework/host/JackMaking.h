@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/host/JackClients.h"
 #include "framework/host/JackServer.h"
 #include "framework/host/JackWorker.h"
 
@@ -24,7 +25,7 @@ template <class T, class For = std::monostate>
 class JackMaking {
 public:
     JackMaking() = default;
-    ~JackMaking() { Forsake(false); }
+    ~JackMaking() { Forsake(); }
     JackMaking(const JackMaking&) = delete;
     JackMaking& operator=(const JackMaking&) = delete;
 
@@ -37,17 +38,16 @@ public:
     }
     bool UnderWay() const { return mState != nullptr; }
     bool UnderWayFor(const For& what) const { return mState && mFor == what; }
-    // What is under way is no longer wanted: it goes on the worker once made,
-    // where its client may close, or, when its server went away, is kept
-    // uncalled until the process ends (see AbandonUntilExit).
-    void Forsake(bool serverGone);
+    // What is under way is no longer wanted: it goes on the worker once
+    // made, where its client closes unless libjack may have freed it (see
+    // JackClients): one of a server gone too, before anything opened after.
+    void Forsake();
 
 private:
     struct State {
         std::mutex mutex;
         bool ended = false;
         bool forsaken = false;
-        bool serverGone = false;
         std::shared_ptr<T> made;
         std::exception_ptr error;
     };
@@ -71,16 +71,16 @@ void JackMaking<T, For>::Make(State& state, const std::function<std::shared_ptr<
     if (!state.forsaken) {
         state.made = std::move(made);
         state.error = error;
-    } else if (state.serverGone && made) {
-        AbandonUntilExit(std::move(made));
-    } // else `made` goes here, on the worker
+    } else { // on the worker, before any other open
+        CloseOrKeep(std::move(made));
+    }
 }
 
 template <class T, class For>
 std::shared_ptr<T> JackMaking<T, For>::Take(const For& what,
                                             std::function<std::shared_ptr<T>()> make) {
     if (mState && !(mFor == what))
-        Forsake(false);
+        Forsake();
     if (!mState) {
         mState = std::make_shared<State>();
         mFor = what;
@@ -98,7 +98,7 @@ std::shared_ptr<T> JackMaking<T, For>::Take(const For& what,
 }
 
 template <class T, class For>
-void JackMaking<T, For>::Forsake(bool serverGone) {
+void JackMaking<T, For>::Forsake() {
     const auto state = std::exchange(mState, nullptr);
     if (!state)
         return;
@@ -106,15 +106,10 @@ void JackMaking<T, For>::Forsake(bool serverGone) {
     {
         const std::lock_guard lock(state->mutex);
         state->forsaken = true;
-        state->serverGone = serverGone;
         made = std::move(state->made);
     }
-    if (!made)
-        return;
-    if (serverGone)
-        AbandonUntilExit(std::move(made));
-    else
-        JackWorker::Hand([made = std::move(made)]() mutable { made.reset(); });
+    if (made)
+        JackWorker::Hand([made = std::move(made)]() mutable { CloseOrKeep(std::move(made)); });
 }
 
 } // namespace host

@@ -1,5 +1,6 @@
 #include "framework/host/JackMidiInput.h"
 
+#include "framework/host/JackClients.h"
 #include "framework/host/JackServer.h"
 
 #include <jack/jack.h>
@@ -20,14 +21,16 @@ constexpr size_t kReservedMessage = 64 * 1024;
 } // namespace
 
 JackMidiInput::JackMidiInput(const std::string& client) {
-    RouteJackMessages();
-    jack_status_t status{};
-    mClient = jack_client_open(client.c_str(), JackNoStartServer, &status);
+    unsigned status = 0;
+    mClient = JackClients::Open(client.c_str(), &status);
+    mOpened = JackClients::LastOpen();
     if (!mClient)
         throw std::runtime_error("cannot open the MIDI client \"" + client +
                                  "\" on the JACK server: " + JackOpenFailure(status));
     mMessage.reserve(kReservedMessage);
     jack_set_process_callback(mClient, &JackMidiInput::Process, this);
+    jack_on_shutdown(
+        mClient, [](void*) { JackClients::HeardServerEnd(); }, nullptr);
     if (jack_activate(mClient) != 0) {
         jack_client_close(mClient);
         throw std::runtime_error("the JACK server did not start the MIDI client \"" + client +
@@ -37,6 +40,10 @@ JackMidiInput::JackMidiInput(const std::string& client) {
 
 JackMidiInput::~JackMidiInput() {
     jack_client_close(mClient);
+}
+
+bool JackMidiInput::Closable() const {
+    return JackClients::StillHeld(mOpened);
 }
 
 std::vector<std::string> JackMidiInput::SourcePorts() const {

@@ -39,6 +39,9 @@ public:
     // Nothing is delivered of what it has not let through: at first neither
     // SysEx, timing nor active sensing.
     void IgnoreTypes(bool sysex, bool timing, bool activeSensing);
+    // Whether libjack still holds its client (see JackClients): else the
+    // object is kept, never called.
+    bool Closable() const;
     // Cycles the client's process callback ran; read on any thread.
     uint64_t CyclesRun() const { return mCycles.load(); }
 
@@ -48,6 +51,7 @@ private:
     std::vector<std::string> SourcePorts() const;
 
     _jack_client* mClient = nullptr;
+    uint64_t mOpened = 0; // the client's open (see JackClients)
     std::atomic<_jack_port*> mPort{nullptr};
     std::atomic<uint64_t> mCycles{0};
     std::atomic<bool> mIgnoreSysEx{true};

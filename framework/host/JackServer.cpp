@@ -1,6 +1,7 @@
 // The program's own client of the JACK server, and libjack's messages.
 #include "framework/host/JackServer.h"
 
+#include "framework/host/JackClients.h"
 #include "framework/host/JackWorker.h"
 #include "platform/sys/Log.h"
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,7 @@ thread_local int tQuietDepth = 0;
 // One line of the program's log a message, whichever of libjack's threads
 // says it (a server's end is told on each client's own).
 void LogUnlessQuiet(const char* message) {
+    JackClients::Note(message);
     if (tQuietDepth != 0)
         return;
     std::string line = std::string("JACK: ") + message;
@@ -57,6 +60,7 @@ struct WatchOpening {
     std::mutex mutex;
     bool ended = false;
     jack_client_t* client = nullptr;
+    uint64_t opened = 0; // the open's number (see JackClients)
     // A server's end was told while it ran: nobody takes its client up.
     bool overtaken = false;
     // A server took the client, though it may have failed to activate it.
@@ -65,6 +69,7 @@ struct WatchOpening {
 
 void OnWatchShutdown(void* told) {
     auto* news = static_cast<WatchNews*>(told);
+    JackClients::HeardServerEnd();
     // Counted first: whoever sees the client gone sees the departure too.
     ++news->departures;
     ++news->news;
@@ -96,7 +101,8 @@ int OnWatchCycle(jack_nframes_t, void* told) {
 
 void OpenWatchClient(WatchOpening& opening, WatchNews* told) {
     const JackQuiet quiet;
-    jack_client_t* client = jack_client_open("OmnarControl Watch", JackNoStartServer, nullptr);
+    jack_client_t* client = JackClients::Open("OmnarControl Watch", nullptr);
+    const uint64_t opened = JackClients::LastOpen();
     const bool reached = client != nullptr;
     if (client) {
         told->gone = false;
@@ -110,8 +116,9 @@ void OpenWatchClient(WatchOpening& opening, WatchNews* told) {
         // Only an active client is told. A stopping server still takes
         // clients for a moment, and may end before the callback above was
         // set: then nothing would tell of it, but the activation fails.
+        // Closed at once, before anything else is opened (see JackClients).
         if (jack_activate(client) != 0) {
-            AbandonUntilExit(std::shared_ptr<void>(client, [](void*) {}));
+            jack_client_close(client);
             client = nullptr;
         }
     }
@@ -119,6 +126,7 @@ void OpenWatchClient(WatchOpening& opening, WatchNews* told) {
         const std::lock_guard lock(opening.mutex);
         opening.ended = true;
         opening.reached = reached;
+        opening.opened = opened;
         if (!opening.overtaken || !client) {
             opening.client = client;
             return;
@@ -126,22 +134,36 @@ void OpenWatchClient(WatchOpening& opening, WatchNews* told) {
     }
     // It joined whatever server is up by now: left open, it would stay
     // registered there beside the watch's next client until the program
-    // ends. One that heard its server end is never called (AbandonUntilExit).
-    if (told->gone.load())
-        AbandonUntilExit(std::shared_ptr<void>(client, [](void*) {}));
-    else
-        jack_client_close(client);
+    // ends, and, its server gone, hear of it late.
+    jack_client_close(client);
+}
+
+// A client of a server that went away is closed on the worker, in turn
+// before anything opened after, unless libjack may have freed it; its news
+// may still come then, so what it tells is kept.
+void LetGo(jack_client_t* client, uint64_t opened, std::shared_ptr<WatchNews> told) {
+    JackWorker::Queue([client, opened, told = std::move(told)]() mutable {
+        if (JackClients::StillHeld(opened))
+            jack_client_close(client);
+        else
+            AbandonUntilExit(std::move(told));
+    });
 }
 
 class JackWatch : public IJackWatch {
 public:
     ~JackWatch() override {
-        // A client of a server that went away is never closed (see AbandonUntilExit).
-        const bool closing = mClient && !mTold->gone.load() && !mKept;
-        const bool closed =
-            closing && JackWorker::Run([client = mClient] { jack_client_close(client); });
+        // Unless libjack may have freed it (see JackClients).
+        const auto closed = std::make_shared<std::atomic<bool>>(false);
+        if (mClient && !mKept)
+            JackWorker::Run([client = mClient, opened = mOpened, closed] {
+                if (JackClients::StillHeld(opened)) {
+                    jack_client_close(client);
+                    *closed = true;
+                }
+            });
         // A client left open, or still opening or closing, tells what it hears here.
-        if ((mClient && !closed) || mOpening)
+        if ((mClient && !closed->load()) || mOpening)
             AbandonUntilExit(mTold);
     }
 
@@ -153,8 +175,7 @@ public:
         if (mClient && !mTold->gone.load())
             return true;
         if (mClient) {
-            AbandonUntilExit(std::shared_ptr<void>(mClient, [](void*) {}));
-            mClient = nullptr;
+            LetGo(std::exchange(mClient, nullptr), mOpened, mTold);
         }
         if (!mOpening) {
             RouteJackMessages();
@@ -167,6 +188,7 @@ public:
             if (!mOpening->ended)
                 return false;
             mClient = mOpening->client;
+            mOpened = mOpening->opened;
             mReachedInactive = mOpening->reached && !mClient;
         }
         mOpening.reset();
@@ -189,19 +211,25 @@ public:
         auto told = std::make_shared<WatchNews>();
         told->news = mTold->news.load() + 1;
         told->departures = mTold->departures.load() + 1;
-        // The old client, and the news it may still hear, stay until the
-        // end uncalled; an open under way closes its own client when it ends.
-        AbandonUntilExit(std::exchange(mTold, std::move(told)));
+        // The old client closes before anything opened after; the news it
+        // may still hear stays until the end. An open under way closes its
+        // own client when it ends.
+        const auto old = std::exchange(mTold, std::move(told));
+        AbandonUntilExit(old);
         if (mClient)
-            AbandonUntilExit(std::shared_ptr<void>(std::exchange(mClient, nullptr), [](void*) {}));
+            LetGo(std::exchange(mClient, nullptr), mOpened, old);
         if (!mOpening)
             return;
+        jack_client_t* opened = nullptr;
+        uint64_t number = 0;
         {
             const std::lock_guard lock(mOpening->mutex);
-            if (mOpening->ended && mOpening->client)
-                AbandonUntilExit(std::shared_ptr<void>(mOpening->client, [](void*) {}));
+            if (mOpening->ended)
+                std::tie(opened, number) = std::pair(mOpening->client, mOpening->opened);
             mOpening->overtaken = true;
         }
+        if (opened)
+            LetGo(opened, number, old);
         // Let go once unlocked: an ended open's record may be the watch's alone.
         mOpening.reset();
     }
@@ -254,6 +282,7 @@ public:
 
 private:
     jack_client_t* mClient = nullptr;
+    uint64_t mOpened = 0; // mClient's open (see JackClients)
     std::shared_ptr<WatchNews> mTold = std::make_shared<WatchNews>();
     std::shared_ptr<WatchOpening> mOpening; // an open not yet taken
     bool mReachedInactive = false;          // the last open's server did not activate it

@@ -90,9 +90,11 @@ public:
     JackQuiet& operator=(const JackQuiet&) = delete;
 };
 
-// Keeps an object of a server that went away until the process ends. Its
-// clients must never be called again: libjack resets its shared state at
-// the next client it opens, and closing a dead client after that crashes.
+// Keeps an object whose client libjack may have freed (see JackClients), or
+// a server dropped without a word, until the process ends. Its clients must
+// never be called again: libjack resets its shared state at the next client
+// it opens after a hearing, and closing a freed client after that crashes
+// (or closes whichever new client took its memory).
 // The cost: libjack frees the dead clients, their threads and their shared
 // memory at that next client; what stays is these objects' husks (the MIDI
 // ports' objects whole, the stream without its buffers): about 20 kB of the

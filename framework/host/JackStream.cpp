@@ -1,5 +1,6 @@
 #include "framework/host/JackStream.h"
 
+#include "framework/host/JackClients.h"
 #include "framework/host/JackServer.h"
 #include "framework/host/JackWorker.h"
 
@@ -34,12 +35,14 @@ struct JackStream::Core {
     Core(const Side& out, const Side* in, AudioCallback call, void* userData)
         : output(out), input(in ? *in : Side{}), hasInput(in != nullptr), callback(call),
           user(userData) {}
-    // Closing deactivates first, so no callback runs after it. A client of
-    // a server that went away is never called.
+    // Closing deactivates first, so no callback runs after it.
     ~Core() {
-        if (client && !serverGone.load())
+        if (client)
             jack_client_close(client);
     }
+    // A client the server dropped without a word, or one libjack may have
+    // freed, is never called: the core is kept instead (see JackClients).
+    bool Closable() const { return !dropped.load() && JackClients::StillHeld(opened); }
     Core(const Core&) = delete;
     Core& operator=(const Core&) = delete;
 
@@ -53,6 +56,7 @@ struct JackStream::Core {
     static void OnShutdown(void* self);
 
     jack_client_t* client = nullptr;
+    uint64_t opened = 0; // the client's open (see JackClients)
     std::vector<jack_port_t*> outPorts;
     std::vector<jack_port_t*> inPorts;
     // Kept by name: a dropped client's port is freed in the server's table.
@@ -68,6 +72,7 @@ struct JackStream::Core {
     std::vector<double> in;
     std::atomic<bool> serverGone{false};
     std::atomic<bool> serverEnded{false};                   // told by the server, not found dropped
+    std::atomic<bool> dropped{false};                       // found dropped, never told
     std::atomic<std::chrono::steady_clock::rep> endedAt{0}; // when told
     // The server refused the activation; read once a start given up on ends.
     std::atomic<bool> refused{false};
@@ -78,10 +83,11 @@ struct JackStream::Core {
 };
 
 void JackStream::Core::OpenClient(unsigned sampleRate) {
-    jack_status_t status{};
+    unsigned status = 0;
     {
         const JackQuiet quiet;
-        client = jack_client_open("OmnarControl", JackNoStartServer, &status);
+        client = JackClients::Open("OmnarControl", &status);
+        opened = JackClients::LastOpen();
     }
     if (!client)
         throw std::runtime_error(JackOpenFailure(status));
@@ -192,10 +198,14 @@ void JackStream::Close() {
         return;
     mRunning = false;
     mCore->Release();
+    // The client closes on the worker, in turn after every call queued
+    // before and before any open queued after: one of a server gone too,
+    // which nobody waits for.
+    auto close = [core = mCore]() mutable { CloseOrKeep(std::move(core)); };
     if (mCore->serverGone.load())
-        AbandonUntilExit(std::move(mCore));
-    else // the client closes on the worker, in turn after every call queued before
-        JackWorker::Hand([core = std::move(mCore)]() mutable { core.reset(); });
+        JackWorker::Queue(std::move(close));
+    else
+        JackWorker::Hand(std::move(close));
     mCore.reset();
 }
 
@@ -208,16 +218,6 @@ std::optional<std::chrono::steady_clock::time_point> JackStream::ServerEnded() c
         return std::nullopt;
     using Clock = std::chrono::steady_clock;
     return Clock::time_point(Clock::duration(mCore->endedAt.load()));
-}
-
-void JackStream::ReleaseGone() {
-    if (!ServerGone())
-        return;
-    mCore->Release();
-    std::vector<double>().swap(mCore->out);
-    std::vector<double>().swap(mCore->in);
-    mCore->capacity = 0;
-    Close();
 }
 
 int JackStream::Core::Process(unsigned frames, void* self) {
@@ -253,6 +253,7 @@ bool JackStream::Dropped() {
         return false;
     if (!mCore->refused.load() && jack_port_by_name(mCore->client, mCore->firstPortName.c_str()))
         return false;
+    mCore->dropped = true;
     mCore->serverGone = true;
     return true;
 }
@@ -260,6 +261,7 @@ bool JackStream::Dropped() {
 // libjack's thread: a flag only; the main thread abandons the stream.
 void JackStream::Core::OnShutdown(void* self) {
     auto* core = static_cast<Core*>(self);
+    JackClients::HeardServerEnd();
     // Ended first: whoever sees the stream gone sees why, and when.
     core->endedAt = std::chrono::steady_clock::now().time_since_epoch().count();
     core->serverEnded = true;

@@ -18,8 +18,10 @@ namespace host {
 // One audio stream on the JACK server, through libjack itself. The audio
 // library's JACK driver closes its stream from a thread of its own when the
 // server goes away, which races any stop or close of ours and can abort the
-// process; here the server's going away only sets a flag, and a stream whose
-// server went away is abandoned, never called again. The calls that wait on
+// process; here the server's going away only sets a flag, and the stream's
+// client is closed on the JACK worker unless libjack may have freed it (see
+// JackClients), or the server dropped it without a word: then it is never
+// called again. The calls that wait on
 // the server (open, start, stop, close) run on the JACK worker, so a stalled
 // server holds that thread, not the window.
 class JackStream {
@@ -55,11 +57,8 @@ public:
     // the server dropped the client without telling it. From then on the
     // stream counts as its server's gone (its client is never called again).
     bool Dropped();
-    // After the server went away (no callback runs any more): the buffers
-    // and ports go, the client is kept, never called.
-    void ReleaseGone();
     // The server went away: an opening under way is never taken.
-    void ServerLeft() { mMaking.Forsake(true); }
+    void ServerLeft() { mMaking.Forsake(); }
 
     // What the worker's calls and the callback share with the stream; it
     // lives until the last of them is done with it.

@@ -38,6 +38,12 @@ public:
         return mDone.wait_for(lock, mPatience.load(), [&] { return *ticket; });
     }
 
+    void Queue(std::function<void()> call) {
+        const std::lock_guard lock(mMutex);
+        mCalls.push_back({std::move(call), std::make_shared<bool>(false)});
+        mWake.notify_all();
+    }
+
     void SetPatience(std::chrono::milliseconds patience) { mPatience = patience; }
 
     bool Stalled() {
@@ -113,6 +119,10 @@ Worker& TheWorker() {
 
 bool JackWorker::Run(std::function<void()> call) {
     return TheWorker().Run(std::move(call));
+}
+
+void JackWorker::Queue(std::function<void()> call) {
+    TheWorker().Queue(std::move(call));
 }
 
 void JackWorker::SetPatience(std::chrono::milliseconds patience) {

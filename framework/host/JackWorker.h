@@ -45,6 +45,9 @@ public:
     // while the worker is stalled, waited for up to the patience, and its
     // exception thrown here when it ended in that time.
     static void Hand(std::function<void()> call);
+    // A call that must come in its turn and that nobody waits for (a gone
+    // server's client let go): queued even while the worker is stalled.
+    static void Queue(std::function<void()> call);
 };
 
 // The server did not answer within the worker's patience.

@@ -69,20 +69,23 @@ private:
 // goes on the JACK worker (see ReleaseListingClient).
 class JackClient {
 public:
-    explicit JackClient(jack_client_t* client) : mClient(client) {}
+    explicit JackClient(jack_client_t* client)
+        : mClient(client), mOpened(JackClients::LastOpen()) {}
     ~JackClient() { jack_client_close(mClient); }
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;
     jack_client_t* Get() const { return mClient; }
+    bool Closable() const { return JackClients::StillHeld(mOpened); }
 
 private:
     jack_client_t* mClient;
+    uint64_t mOpened; // see JackClients
 };
 
 // Runs on the JACK worker; null when no server answers.
 std::shared_ptr<JackClient> OpenListingClient() {
     const JackQuiet quiet; // no server: no devices
-    jack_client_t* client = jack_client_open("RtApiJackInfo", JackNoStartServer, nullptr);
+    jack_client_t* client = JackClients::Open("RtApiJackInfo", nullptr);
     return client ? std::make_shared<JackClient>(client) : nullptr;
 }
 
@@ -224,10 +227,9 @@ public:
     std::optional<std::chrono::steady_clock::time_point> ServerEnded() const override {
         return mStream.ServerEnded();
     }
-    void ReleaseGoneStream() override { mStream.ReleaseGone(); }
     void ServerLeft() override {
         mStream.ServerLeft();
-        mListingMaking.Forsake(true);
+        mListingMaking.Forsake();
     }
     bool StreamDropped() override { return mJack && mStream.Dropped(); }
 
@@ -256,7 +258,8 @@ private:
     // Its close waits on the server: it goes on the worker.
     void ReleaseListingClient() {
         if (mListingClient)
-            JackWorker::Run([client = std::move(mListingClient)]() mutable { client.reset(); });
+            JackWorker::Run(
+                [client = std::move(mListingClient)]() mutable { CloseOrKeep(std::move(client)); });
     }
 
     // The JACK listing's client while KeepListingOpen holds it, its open

@@ -1,4 +1,5 @@
 // The only file that sees the MIDI library.
+#include "framework/host/JackClients.h"
 #include "framework/host/JackMaking.h"
 #include "framework/host/JackMidiInput.h"
 #include "framework/host/JackServer.h"
@@ -117,6 +118,9 @@ private:
 class RtOutput : public RtPort<IMidiOutput, RtMidiOut> {
 public:
     RtOutput(MidiApi api, const std::string& client) : RtPort(LibraryApi(api), client) {}
+    // The JACK object's client's open (see JackClients).
+    uint64_t jackOpened = 0;
+    bool Closable() const { return JackClients::StillHeld(jackOpened); }
     void Send(std::span<const uint8_t> message) override {
         Said([&] { mLibrary.sendMessage(message.data(), message.size()); });
     }
@@ -131,9 +135,11 @@ class OnJackWorker : public Base {
 public:
     explicit OnJackWorker(std::shared_ptr<Object> object) : mObject(std::move(object)) {}
     // The library object, its client and its callback's target go on the
-    // worker, after every call queued before.
+    // worker, after every call queued before and before any queued after;
+    // nobody waits for it (the same client's next open comes after it).
     ~OnJackWorker() override {
-        JackWorker::Hand([object = std::move(mObject)]() mutable { object.reset(); });
+        JackWorker::Queue(
+            [object = std::move(mObject)]() mutable { CloseOrKeep(std::move(object)); });
     }
     OnJackWorker(const OnJackWorker&) = delete;
     OnJackWorker& operator=(const OnJackWorker&) = delete;
@@ -146,7 +152,7 @@ public:
     void OpenPort(unsigned index, const std::string& name) override { Open({false, index, name}); }
     void OpenVirtualPort(const std::string& name) override { Open({true, 0, name}); }
     void ClosePort() override {
-        mOpening.Forsake(false);
+        mOpening.Forsake();
         JackWorker::Hand([object = mObject] { object->ClosePort(); });
     }
     bool OpenUnderWay() const override { return mOpening.UnderWay(); }
@@ -212,15 +218,17 @@ public:
         if (api != MidiApi::Jack)
             return std::make_unique<RtOutput>(api, client);
         return std::make_unique<JackOutput>(mOutputMaking.Take({client, mServer}, [=] {
-            auto output = std::make_shared<RtOutput>(api, client);
+            auto output =
+                JackClients::Counted([&] { return std::make_shared<RtOutput>(api, client); });
+            output->jackOpened = JackClients::LastOpen();
             output->RequireJackClient(client);
             return output;
         }));
     }
     void ServerLeft() override {
         ++mServer;
-        mInputMaking.Forsake(true);
-        mOutputMaking.Forsake(true);
+        mInputMaking.Forsake();
+        mOutputMaking.Forsake();
     }
 
 private:

@@ -61,10 +61,6 @@ StandaloneHost::StandaloneHost(HostOptions options)
 StandaloneHost::~StandaloneHost() {
     mShuttingDown = true;
     LeaveGoneServer();
-    // Those that never heard of their server's end are never called either.
-    for (auto& gone : mGoneAudio)
-        AbandonUntilExit(std::shared_ptr<IAudioInterface>(std::move(gone)));
-    mGoneAudio.clear();
     CloseAudioStream();
     if (mMidiIn) {
         try {

@@ -195,7 +195,6 @@ public:
 
 private:
     // ---- A JACK server's life ----
-    void ReleaseGoneStreams();
     void ForsakeGoneServersMakings();
     // Whether the MIDI objects or the stream wait for a JACK server, and
     // their making anew once one answers; false while none does.
@@ -236,7 +235,10 @@ private:
     bool InputUnserved();
     bool ReopenDroppedClients(const DroppedClients& dropped);
     // The MIDI objects go; an abandoned one is never called again.
-    void ReleaseMidiObjects(bool abandonInput, bool abandonOutput);
+    // How a MIDI object goes: closed; let go with its server; or kept, never
+    // called (a client its server dropped, or libjack freed, without a word).
+    enum class MidiRelease { Close, WithServer, Keep };
+    void ReleaseMidiObjects(MidiRelease input, MidiRelease output);
     // Whether the ports need a look: always on the ALSA sequencer, which
     // tells nothing; on JACK while a stored port is not open, when the
     // server told of a port come or gone, and now and then without news.
@@ -283,8 +285,6 @@ private:
     std::unique_ptr<vx::IStandaloneApp> mPlugin;
     HostOptions mOptions;
     std::unique_ptr<IAudioInterface> mAudio;
-    // Gone servers' audio objects whose streams may still hear of the end.
-    std::vector<std::unique_ptr<IAudioInterface>> mGoneAudio;
     std::unique_ptr<IMidiInput> mMidiIn;
     // An input made before its output, which is still being made on JACK.
     std::unique_ptr<IMidiInput> mMadeInput;

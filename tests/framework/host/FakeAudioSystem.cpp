@@ -137,11 +137,6 @@ void FakeAudioInterface::Run() {
     }
 }
 
-void FakeAudioInterface::ReleaseGoneStream() {
-    std::lock_guard lock(mState->mutex);
-    mState->calls.push_back(ServerGone() ? "released" : "released while heard of no end");
-}
-
 void FakeAudioInterface::EndThread() {
     mRunning = false;
     if (mThread.joinable())

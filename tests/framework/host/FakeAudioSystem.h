@@ -41,6 +41,7 @@ struct FakeAudioState {
     // Interfaces made before the firstLive'th are a gone server's: a call to
     // one is recorded as "gone <call>", and their streams call back no more.
     int made = 0;
+    std::atomic<int> alive{0}; // made and not yet deleted
     std::atomic<int> firstLive{0};
     // Whether a gone server's streams have heard of its end yet.
     std::atomic<bool> endHeard{true};
@@ -74,8 +75,13 @@ private:
 class FakeAudioInterface : public IAudioInterface {
 public:
     FakeAudioInterface(std::shared_ptr<FakeAudioState> state, int driver)
-        : mState(std::move(state)), mSerial(mState->made++), mDriver(driver) {}
-    ~FakeAudioInterface() override { EndThread(); }
+        : mState(std::move(state)), mSerial(mState->made++), mDriver(driver) {
+        ++mState->alive;
+    }
+    ~FakeAudioInterface() override {
+        EndThread();
+        --mState->alive;
+    }
     std::string Version() override { return "fake"; }
     unsigned DeviceCount() override;
     AudioDeviceInfo DeviceInfo(unsigned id) override;
@@ -102,7 +108,6 @@ public:
             return std::chrono::steady_clock::time_point{};
         return std::nullopt;
     }
-    void ReleaseGoneStream() override;
     // As the program's own stream does: once found dropped it counts as gone.
     bool StreamDropped() override {
         mDroppedSeen = mDroppedSeen || (mOpen && Dropped());

@@ -42,6 +42,9 @@ struct FakeMidiState {
     // in the program does: their cycles never run. The others' run between
     // any two looks.
     int unservedInputs = 0;
+    // The objects made and not yet deleted: a gone server's kept uncalled
+    // count here.
+    std::atomic<int> alive{0};
     // The host's send lock. The audio thread takes it to send, and on JACK an
     // open, a close or a deletion may wait for the audio thread: each such
     // call made while the lock is held is listed in heldSendLock.
@@ -83,7 +86,9 @@ class FakePort : public Base {
 public:
     FakePort(std::shared_ptr<FakeMidiState> state, const char* direction,
              std::vector<std::string> FakeMidiState::*ports)
-        : mState(std::move(state)), mDirection(direction), mPorts(ports) {}
+        : mState(std::move(state)), mDirection(direction), mPorts(ports) {
+        ++mState->alive;
+    }
     unsigned PortCount() override {
         FakeStep(*mState, mDirection, "count");
         return static_cast<unsigned>(((*mState).*mPorts).size());
@@ -98,7 +103,10 @@ public:
         }
         return name;
     }
-    ~FakePort() override { mState->NoteIfSendLockHeld(std::string(mDirection) + " delete"); }
+    ~FakePort() override {
+        mState->NoteIfSendLockHeld(std::string(mDirection) + " delete");
+        --mState->alive;
+    }
     void OpenPort(unsigned index, const std::string& name) override {
         mState->NoteIfSendLockHeld(std::string(mDirection) + " open");
         FakeStep(*mState, mDirection, "open", std::to_string(index) + " " + name);

@@ -484,22 +484,6 @@ TEST_F(HostJackReturnTest, AnEndHeardFirstByTheStreamTakesTheMidiObjectsWithIt) 
     }
 }
 
-// The input abandoned with its server is never called, but its callback is
-// cancelled: a thread of that client that runs again delivers nowhere.
-TEST_F(HostJackReturnTest, AnInputAbandonedWithItsServerDeliversNowhere) {
-    ASSERT_NO_FATAL_FAILURE(StartConnected({Device("Stored Out", 0, 2, false, true)}));
-    FakeMidiInput* const abandoned = mMidiSystem->lastInput; // kept alive, abandoned
-    mMidi->calls.clear();
-    ServerEnds();
-    mJack->answers = false;
-    EXPECT_TRUE(mHost->RefindMidiPorts()) << "the open ports' loss untold";
-    EXPECT_TRUE(mMidi->Called("in cancel")) << "the abandoned input's callback left live";
-    EXPECT_FALSE(mMidi->Called("in close")) << "a call to the gone server's input";
-    abandoned->Deliver({0xF0, 0x00, 0x51, 0x21, 0x05, 0x50, 0xF7});
-    Product().Tick();
-    EXPECT_EQ(Product().sysex.size(), 0u) << "the abandoned input still delivers";
-}
-
 // libjack frees every client of the program, unknown to the server, once one
 // of them hears of a server's end: a server that runs on then runs the
 // input's client alone, and the pedal's answers reach nobody. The port watch
@@ -610,27 +594,33 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstStartCase{"AServerStarting", true, StandaloneHost::kJackStallMessage}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A gone server's stream keeps its buffers only until its own client has
-// heard of the end (no callback of it runs after that): then they go, once,
-// and the rest of it is never called.
-TEST_F(HostJackReturnTest, AGoneServersStreamIsReleasedOnceItsClientHeardTheEnd) {
-    ASSERT_NO_FATAL_FAILURE(StartConnected({Device("Stored Out", 0, 2, false, true)}));
-    const auto released = [&] {
-        const auto calls = mAudio->Calls();
-        return std::count(calls.begin(), calls.end(), "released");
-    };
-    mAudio->endHeard = false;
-    ServerEnds();
-    mJack->answers = false;
-    mHost->RefindMidiPorts();
-    EXPECT_EQ(released(), 0) << "released before the stream's client heard of the end";
-    mAudio->endHeard = true;
-    mHost->RefindMidiPorts();
-    mHost->RefindMidiPorts();
-    EXPECT_EQ(released(), 1);
-    const auto calls = mAudio->Calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "released while heard of no end"), 0);
-    EXPECT_FALSE(AnyGone(calls));
+// libjack frees every client of the process, unknown to their servers, at the
+// first client opened after one of them heard its server end; one of a gone
+// server left open hears late under load, after the clients of the server
+// come back were made, and takes those with it. So whatever the host held of
+// a gone server goes as soon as the end is acted on, whether or not the
+// stream's own client heard it yet (its client closes on the JACK worker,
+// before anything opened after), and nothing of it is called but that.
+TEST_F(HostJackReturnTest, AGoneServersObjectsGoOnceTheEndIsActedOn) {
+    for (const bool streamHeard : {false, true}) {
+        SCOPED_TRACE(streamHeard ? "the stream's client heard"
+                                 : "the stream's client heard nothing");
+        ASSERT_NO_FATAL_FAILURE(StartConnected({Device("Stored Out", 0, 2, false, true)}));
+        ASSERT_EQ(mMidi->alive, 2);
+        ASSERT_EQ(mAudio->alive, 1);
+        mAudio->endHeard = streamHeard;
+        ServerEnds();
+        mJack->answers = false;
+        mMidi->calls.clear();
+        mHost->RefindMidiPorts();
+        EXPECT_EQ(mMidi->alive, 0) << "a gone server's MIDI object kept open";
+        EXPECT_EQ(mAudio->alive, 1) << "a gone server's stream kept beside the new driver";
+        EXPECT_EQ(mMidi->calls, std::vector<std::string>{"in cancel"});
+        EXPECT_FALSE(AnyGone(mAudio->Calls()));
+        mHost.reset();
+        mAudio->endHeard = true;
+        mJack->answers = true;
+    }
 }
 
 struct DropCase {

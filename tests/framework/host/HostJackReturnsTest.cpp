@@ -289,7 +289,8 @@ TEST_P(ServerStopped, TheStallAndItsEndAreSaidOnceAndThePedalIsAskedAgain) {
         << "asked " << std::chrono::duration_cast<std::chrono::milliseconds>(askedAfter).count()
         << " ms after the end";
     EXPECT_TRUE(RunUntil(30s, [&] { return Editor().mConnected; }))
-        << "the pedal was not taken again after the stall";
+        << "the pedal was not taken again after the stall:\n"
+        << said;
     EXPECT_TRUE(RunUntil(30s, [&] { return Editor().Row() == rowBefore; }))
         << "the row after the stall:\n"
         << Editor().Row();

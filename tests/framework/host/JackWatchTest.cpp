@@ -170,9 +170,10 @@ TEST_F(JackWatchTest, NothingIsOpenedBeforeAServersEndIsActedOn) {
 }
 
 // Another of the program's clients may hear of a server's end before the
-// watch's own does: told so, the watch counts the end then, never uses its
-// client of that server again, and that client's own word of the same end,
-// when it comes, is no second departure.
+// watch's own does (or was thrown out by a server that runs on): told so,
+// the watch counts the end then and closes its client of that server at
+// once, before anything opened after, so that client never hears of the end
+// late, and no second departure is counted.
 TEST_F(JackWatchTest, AnEndHeardFirstByAnotherClientIsCountedOnce) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     const auto watch = host::MakeJackWatch();
@@ -184,10 +185,15 @@ TEST_F(JackWatchTest, AnEndHeardFirstByAnotherClientIsCountedOnce) {
     EXPECT_FALSE(watch->Answers()) << "answered before the end was acted on";
     EXPECT_FALSE(watch->ServerFrames()) << "frames read through the left client";
 
-    const int heard = gShutdownsHeard.load();
+    jack_client_t* witness = jack_client_open("Witness", JackNoStartServer, nullptr);
+    ASSERT_NE(witness, nullptr);
+    EXPECT_TRUE(Within(10s, [&] {
+        char* left = jack_get_uuid_for_client_name(witness, "OmnarControl Watch");
+        jack_free(left);
+        return left == nullptr;
+    })) << "the left client stays on the server";
+    jack_client_close(witness);
     mServer->Stop(10s);
-    ASSERT_TRUE(Within(10s, [&] { return gShutdownsHeard.load() > heard; }))
-        << "the left client never heard the end";
     EXPECT_EQ(watch->Departures(), departures + 1) << "one end counted twice";
 
     ASSERT_NO_FATAL_FAILURE(StartServer());

@@ -50,6 +50,7 @@ struct Log {
     std::mutex mutex;
     std::vector<int> order;
     std::thread::id endedOn;
+    bool held = true; // libjack still holds the made object's client
     void Add(int call) {
         const std::lock_guard lock(mutex);
         order.push_back(call);
@@ -60,6 +61,12 @@ struct Made {
     explicit Made(std::shared_ptr<Log> log) : log(std::move(log)) {}
     ~Made() { log->endedOn = std::this_thread::get_id(); }
     std::shared_ptr<Log> log;
+};
+
+// A made object with a JACK client, which libjack may have freed.
+struct MadeClient : Made {
+    using Made::Made;
+    bool Closable() const { return log->held; }
 };
 
 } // namespace
@@ -106,31 +113,42 @@ TEST_F(JackWorkerTest, AMakingSlowerThanTheWaitIsTakenOnceItEnds) {
     EXPECT_EQ(log->order, std::vector<int>{1}) << "made more than once";
 }
 
-// A making no longer wanted (another stream asked for, the host's end) ends
-// on the worker, and what it made ends there too, never handed to anyone;
-// one whose server went away is kept, never called.
+// A making no longer wanted (another stream asked for, the host's end, its
+// server gone) ends on the worker, and what it made ends there too, in turn
+// before anything queued after, never handed to anyone: forsaken while under
+// way or once made. One whose client libjack may have freed is kept, never
+// called.
 TEST_F(JackWorkerTest, AForsakenMakingsObjectEndsOnTheWorkerOrIsKept) {
-    for (const bool serverGone : {false, true}) {
-        SCOPED_TRACE(serverGone ? "its server gone" : "its server there");
-        std::promise<void> release;
-        const auto held = release.get_future().share();
-        const auto log = std::make_shared<Log>();
-        std::thread::id workerThread;
-        JackMaking<Made> making;
-        EXPECT_THROW(making.Take([&workerThread, held, log] {
-            workerThread = std::this_thread::get_id();
-            held.wait();
-            return std::make_shared<Made>(log);
-        }),
-                     JackNoAnswer);
-        making.Forsake(serverGone);
-        release.set_value();
-        JackWorker::Settle(60s);
-        EXPECT_NE(workerThread, std::this_thread::get_id());
-        if (serverGone) {
-            EXPECT_EQ(log->endedOn, std::thread::id()) << "an object of a gone server was closed";
-        } else {
-            EXPECT_EQ(log->endedOn, workerThread) << "the late object was kept";
+    for (const bool held : {true, false}) {
+        for (const bool made : {false, true}) {
+            SCOPED_TRACE(std::string(held ? "its client held" : "its client maybe freed") +
+                         (made ? ", forsaken once made" : ", forsaken under way"));
+            std::promise<void> release;
+            const auto wait = release.get_future().share();
+            const auto log = std::make_shared<Log>();
+            log->held = held;
+            std::thread::id workerThread;
+            JackMaking<MadeClient> making;
+            EXPECT_THROW(making.Take([&workerThread, wait, log] {
+                workerThread = std::this_thread::get_id();
+                wait.wait();
+                return std::make_shared<MadeClient>(log);
+            }),
+                         JackNoAnswer);
+            if (made) {
+                release.set_value();
+                JackWorker::Settle(60s);
+            }
+            making.Forsake();
+            if (!made)
+                release.set_value();
+            JackWorker::Settle(60s);
+            EXPECT_NE(workerThread, std::this_thread::get_id());
+            if (held) {
+                EXPECT_EQ(log->endedOn, workerThread) << "the forsaken object was kept";
+            } else {
+                EXPECT_EQ(log->endedOn, std::thread::id()) << "a client maybe freed was closed";
+            }
         }
     }
 }

@@ -1,0 +1,70 @@
+#include "framework/host/JackClients.h"
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+constexpr char kCleanup[] = "Jack server was closed but clients are still allocated";
+
+std::atomic<uint64_t> gOpensBegun{0};
+// The first open that may have freed every client made before it.
+std::atomic<uint64_t> gFreedBefore{0};
+// A client heard its server end since the last open: the next one frees all.
+std::atomic<bool> gHeard{false};
+
+void FreedBefore(uint64_t open) {
+    uint64_t known = gFreedBefore.load();
+    while (known < open && !gFreedBefore.compare_exchange_weak(known, open)) {
+    }
+}
+
+} // namespace
+
+JackClients::Counting::Counting() {
+    RouteJackMessages();
+    ++gOpensBegun;
+}
+
+// An open that ends after a hearing is taken for one that freed every client
+// before it, whether or not libjack said so (the hearing may have come just
+// before it began); libjack starts afresh with it.
+JackClients::Counting::~Counting() {
+    if (gHeard.exchange(false))
+        FreedBefore(gOpensBegun.load());
+}
+
+jack_client_t* JackClients::Open(const char* name, unsigned* status) {
+    const Counting counting;
+    jack_status_t said{};
+    jack_client_t* client = jack_client_open(name, JackNoStartServer, &said);
+    if (status)
+        *status = said;
+    return client;
+}
+
+uint64_t JackClients::LastOpen() {
+    return gOpensBegun.load();
+}
+
+void JackClients::HeardServerEnd() {
+    gHeard = true;
+}
+
+void JackClients::Note(const char* message) {
+    // Said inside the open that frees: that open's own client stands.
+    if (std::strncmp(message, kCleanup, sizeof kCleanup - 1) == 0)
+        FreedBefore(gOpensBegun.load());
+}
+
+// Asked on the worker, where no open is under way: one that followed a
+// hearing has been counted as freeing by now.
+bool JackClients::StillHeld(uint64_t opened) {
+    return opened >= gFreedBefore.load();
+}
+
+} // namespace host

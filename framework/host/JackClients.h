@@ -1,0 +1,63 @@
+#pragma once
+
+#include "framework/host/JackServer.h"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+struct _jack_client;
+
+namespace host {
+
+// libjack keeps one state for every client of a process: once any of them
+// has heard its server end, the next client opened frees them all, without
+// a word to their servers ("Jack server was closed but clients are still
+// allocated, cleanup..."). A client of a gone server left open hears late
+// under load, after the clients of the server come back were made, and the
+// next open then frees those too: the server runs a MIDI input nothing in the
+// program serves. So the clients of a gone server are closed, on the JACK
+// worker before anything opened after, wherever no open since may have freed
+// them; one that may have been freed is never called. Every client is opened
+// through here, on the worker, so that is known.
+class JackClients {
+public:
+    // Opens a client of the default server without starting one; counted.
+    static _jack_client* Open(const char* name, unsigned* status);
+    // A library's open of a client of its own, counted the same.
+    template <class Open>
+    static auto Counted(Open&& open) {
+        const Counting counting;
+        return std::forward<Open>(open)();
+    }
+    // The number of the last open begun: a client holds the number of its own.
+    static uint64_t LastOpen();
+    // Told by every client's end callback, on libjack's threads.
+    static void HeardServerEnd();
+    // Told every message of libjack's.
+    static void Note(const char* message);
+    // Whether libjack still holds the client the open numbered `opened`
+    // made: no open since may have freed it. Asked on the worker.
+    static bool StillHeld(uint64_t opened);
+
+private:
+    class Counting {
+    public:
+        Counting();
+        ~Counting();
+        Counting(const Counting&) = delete;
+        Counting& operator=(const Counting&) = delete;
+    };
+};
+
+// On the worker: an object whose client libjack still holds is let go (its
+// client closes); one whose client it may have freed is kept, uncalled.
+template <class T>
+void CloseOrKeep(std::shared_ptr<T> object) {
+    if constexpr (requires { object->Closable(); }) {
+        if (object && !object->Closable())
+            AbandonUntilExit(std::move(object));
+    }
+}
+
+} // namespace host
