@@ -53,10 +53,15 @@ function(omnar_share_test_headers target)
     target_precompile_headers(${target} REUSE_FROM omnar_test_headers)
 endfunction()
 
-# omnar_precompile_common_headers(): every library or program of three files or
-# more that reuses no other target's headers precompiles the common standard
-# headers once, with its own options, for the files without options of their
-# own. Called once, after every target is made.
+# omnar_precompile_common_headers(): every library or program of three
+# compiles or more that reuses no other target's headers precompiles the common
+# standard headers once, with its own options, for the files without options
+# of their own. A batch of a unity build is one compile, and a header
+# precompiled for one batch cost more than it saved: the system library's one
+# batch took 4.5 s of CPU to precompile for and 3.0 s to compile, 5.3 s without
+# (ThreadSanitizer). Counting batches, the ThreadSanitizer tree's concurrency
+# tests built from cold in 409 s of CPU instead of 441, precompiling 7 headers
+# instead of 31. Called once, after every target is made.
 function(omnar_precompile_common_headers)
     if(NOT OMNAR_PRECOMPILE)
         return()
@@ -70,7 +75,7 @@ function(omnar_precompile_common_headers)
             continue()
         endif()
         omnar_plain_sources(${target} plain own)
-        list(LENGTH plain count)
+        omnar_compile_count(${target} "${plain}" count)
         if(count GREATER_EQUAL 3)
             target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
             target_precompile_headers(${target} PRIVATE ${OMNAR_COMMON_HEADERS})
@@ -78,6 +83,31 @@ function(omnar_precompile_common_headers)
                                         SKIP_PRECOMPILE_HEADERS ON)
         endif()
     endforeach()
+endfunction()
+
+# omnar_compile_count(<target> <sources> <out>): how many compiles the
+# sources, all with the target's options alone, take: one a file, or in a unity
+# build one a batch, and one a file kept out of the batches.
+function(omnar_compile_count target sources out)
+    list(LENGTH sources count)
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(unity AND count GREATER 0)
+        set(alone 0)
+        foreach(source ${sources})
+            get_source_file_property(skip ${source} TARGET_DIRECTORY ${target}
+                                     SKIP_UNITY_BUILD_INCLUSION)
+            if(skip)
+                math(EXPR alone "${alone} + 1")
+            endif()
+        endforeach()
+        get_target_property(batch ${target} UNITY_BUILD_BATCH_SIZE)
+        if(NOT batch OR batch LESS_EQUAL 0)
+            # Batch size 0 puts every file in one batch.
+            set(batch ${count})
+        endif()
+        math(EXPR count "(${count} - ${alone} + ${batch} - 1) / ${batch} + ${alone}")
+    endif()
+    set(${out} ${count} PARENT_SCOPE)
 endfunction()
 
 # omnar_plain_sources(<target> <plain> <own>): the target's C++ files, as full
