@@ -288,9 +288,14 @@ TEST_P(ServerStopped, TheStallAndItsEndAreSaidOnceAndThePedalIsAskedAgain) {
     EXPECT_LE(askedAfter, 3300ms)
         << "asked " << std::chrono::duration_cast<std::chrono::milliseconds>(askedAfter).count()
         << " ms after the end";
-    EXPECT_TRUE(RunUntil(30s, [&] { return Editor().mConnected; }))
-        << "the pedal was not taken again after the stall:\n"
-        << said;
+    testing::internal::CaptureStderr();
+    const bool taken = RunUntil(30s, [&] { return Editor().mConnected; });
+    const std::string saidLater = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(taken) << "the pedal was not taken again after the stall:\n"
+                       << said << "then:\n"
+                       << saidLater << TraceCount("SettingsRequest type 0F")
+                       << " identity requests reached the pedal, "
+                       << TraceCount("SettingsDump type 0F") << " answered";
     EXPECT_TRUE(RunUntil(30s, [&] { return Editor().Row() == rowBefore; }))
         << "the row after the stall:\n"
         << Editor().Row();
