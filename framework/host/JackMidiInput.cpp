@@ -1,12 +1,7 @@
 #include "framework/host/JackMidiInput.h"
 
-#include "framework/host/JackClients.h"
-#include "framework/host/JackServer.h"
-
 #include <jack/jack.h>
 #include <jack/midiport.h>
-
-#include <stdexcept>
 
 namespace host {
 
@@ -20,76 +15,14 @@ constexpr size_t kReservedMessage = 64 * 1024;
 
 } // namespace
 
-JackMidiInput::JackMidiInput(const std::string& client) {
-    unsigned status = 0;
-    mClient = JackClients::Open(client.c_str(), &status);
-    mOpened = JackClients::LastOpen();
-    if (!mClient)
-        throw std::runtime_error("cannot open the MIDI client \"" + client +
-                                 "\" on the JACK server: " + JackOpenFailure(status));
+JackMidiInput::JackMidiInput(const std::string& client) : JackMidiClient(client, Side::Input) {
     mMessage.reserve(kReservedMessage);
-    jack_set_process_callback(mClient, &JackMidiInput::Process, this);
-    jack_on_shutdown(
-        mClient, [](void*) { JackClients::HeardServerEnd(); }, nullptr);
-    if (jack_activate(mClient) != 0) {
-        jack_client_close(mClient);
-        throw std::runtime_error("the JACK server did not start the MIDI client \"" + client +
-                                 "\"");
-    }
+    Activate(&JackMidiInput::Process, this);
 }
 
+// The process callback reads the message under way: no cycle runs past this.
 JackMidiInput::~JackMidiInput() {
-    jack_client_close(mClient);
-}
-
-bool JackMidiInput::Closable() const {
-    return JackClients::StillHeld(mOpened);
-}
-
-std::vector<std::string> JackMidiInput::SourcePorts() const {
-    std::vector<std::string> names;
-    if (const char** ports =
-            jack_get_ports(mClient, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput)) {
-        for (const char** port = ports; *port; ++port)
-            names.emplace_back(*port);
-        jack_free(static_cast<void*>(ports));
-    }
-    return names;
-}
-
-unsigned JackMidiInput::PortCount() {
-    return static_cast<unsigned>(SourcePorts().size());
-}
-
-std::string JackMidiInput::PortName(unsigned index) {
-    const std::vector<std::string> names = SourcePorts();
-    return index < names.size() ? names[index] : std::string();
-}
-
-void JackMidiInput::OpenVirtualPort(const std::string& name) {
-    if (mPort.load())
-        return;
-    jack_port_t* port =
-        jack_port_register(mClient, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    if (!port)
-        throw std::runtime_error("cannot make the MIDI port \"" + name + "\" on the JACK server");
-    mPort = port;
-}
-
-// As the MIDI library did: an open port stays as it is, and a join the
-// server refused shows in the listing the host reads after the open.
-void JackMidiInput::OpenPort(unsigned index, const std::string& name) {
-    if (mPort.load())
-        return;
-    const std::string source = PortName(index);
-    OpenVirtualPort(name);
-    if (!source.empty())
-        jack_connect(mClient, source.c_str(), jack_port_name(mPort.load()));
-}
-
-void JackMidiInput::ClosePort() {
-    if (jack_port_t* port = mPort.exchange(nullptr))
-        jack_port_unregister(mClient, port);
+    Close();
 }
 
 void JackMidiInput::IgnoreTypes(bool sysex, bool timing, bool activeSensing) {
@@ -101,7 +34,7 @@ void JackMidiInput::IgnoreTypes(bool sysex, bool timing, bool activeSensing) {
 int JackMidiInput::Process(jack_nframes_t frames, void* self) {
     auto* input = static_cast<JackMidiInput*>(self);
     ++input->mCycles;
-    jack_port_t* port = input->mPort.load();
+    jack_port_t* port = input->Port();
     if (!port)
         return 0;
     void* buffer = jack_port_get_buffer(port, frames);

@@ -2,6 +2,7 @@
 #include "framework/host/JackClients.h"
 #include "framework/host/JackMaking.h"
 #include "framework/host/JackMidiInput.h"
+#include "framework/host/JackMidiOutput.h"
 #include "framework/host/JackServer.h"
 #include "framework/host/JackWorker.h"
 #include "framework/host/LibraryLines.h"
@@ -12,7 +13,6 @@
 
 #include <atomic>
 #include <memory>
-#include <stdexcept>
 #include <thread>
 
 namespace host {
@@ -58,26 +58,6 @@ public:
         Said([&] { mLibrary.closePort(); });
     }
 
-    // The library's JACK object whose client's open failed in its making
-    // says so only as a warning, and opens again at each listing, on the
-    // thread that lists, where a stalled server would hold it. Such an
-    // object is refused here, on the worker; the host makes it again once
-    // a server answers.
-    void RequireJackClient(const std::string& client) {
-        bool failed = false;
-        mLibrary.setErrorCallback([](RtMidiError::Type, const std::string&,
-                                     void* failed) { *static_cast<bool*>(failed) = true; },
-                                  &failed);
-        {
-            const JackQuiet quiet;
-            mLibrary.getPortCount(); // opens only when the making's open failed
-        }
-        mLibrary.setErrorCallback(nullptr, nullptr);
-        if (failed)
-            throw std::runtime_error("cannot open the MIDI client \"" + client +
-                                     "\" on the JACK server");
-    }
-
 protected:
     Library mLibrary;
 
@@ -118,9 +98,6 @@ private:
 class RtOutput : public RtPort<IMidiOutput, RtMidiOut> {
 public:
     RtOutput(MidiApi api, const std::string& client) : RtPort(LibraryApi(api), client) {}
-    // The JACK object's client's open (see JackClients).
-    uint64_t jackOpened = 0;
-    bool Closable() const { return JackClients::StillHeld(jackOpened); }
     void Send(std::span<const uint8_t> message) override {
         Said([&] { mLibrary.sendMessage(message.data(), message.size()); });
     }
@@ -195,7 +172,7 @@ public:
     std::optional<uint64_t> CyclesRun() const override { return mObject->CyclesRun(); }
 };
 
-class JackOutput : public OnJackWorker<IMidiOutput, RtOutput> {
+class JackOutput : public OnJackWorker<IMidiOutput, JackMidiOutput> {
 public:
     using OnJackWorker::OnJackWorker;
     void Send(std::span<const uint8_t> message) override { mObject->Send(message); }
@@ -217,13 +194,8 @@ public:
     std::unique_ptr<IMidiOutput> CreateOutput(MidiApi api, const std::string& client) override {
         if (api != MidiApi::Jack)
             return std::make_unique<RtOutput>(api, client);
-        return std::make_unique<JackOutput>(mOutputMaking.Take({client, mServer}, [=] {
-            auto output =
-                JackClients::Counted([&] { return std::make_shared<RtOutput>(api, client); });
-            output->jackOpened = JackClients::LastOpen();
-            output->RequireJackClient(client);
-            return output;
-        }));
+        return std::make_unique<JackOutput>(mOutputMaking.Take(
+            {client, mServer}, [=] { return std::make_shared<JackMidiOutput>(client); }));
     }
     void ServerLeft() override {
         ++mServer;
@@ -239,7 +211,7 @@ private:
     };
     uint64_t mServer = 0;
     JackMaking<JackMidiInput, MakingFor> mInputMaking;
-    JackMaking<RtOutput, MakingFor> mOutputMaking;
+    JackMaking<JackMidiOutput, MakingFor> mOutputMaking;
 };
 
 } // namespace

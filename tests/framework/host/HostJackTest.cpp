@@ -4,7 +4,10 @@
 #include "tests/framework/host/HostJackFixture.h"
 #include "tests/support/StoppedProcess.h"
 
+#include <jack/ringbuffer.h>
+
 #include <atomic>
+#include <dlfcn.h>
 #include <fstream>
 #include <mutex>
 #include <span>
@@ -339,6 +342,83 @@ TEST_F(HostJackTest, TheMidiCallbackCancelledHasNoCallUnderWay) {
         << "the held call never ended";
     EXPECT_FALSE(held.cancelReturnedDuringCall)
         << "the cancel returned while a call of the callback was under way";
+}
+
+namespace {
+
+// One cycle of a MIDI output's process callback held, once armed, at its
+// look at the ring's content, until the ring is freed or a client's close
+// begins (which stops the client's cycles, waiting for one under way). It
+// spins, as a cycle preempted on a loaded machine stands, and never meets a
+// point where the close's cancel of the client's thread could end it.
+struct HeldRingRead {
+    std::atomic<bool> armed{false};
+    std::atomic<const jack_ringbuffer_t*> held{nullptr};
+    std::atomic<bool> closing{false};
+    std::atomic<bool> freed{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> readAfterFree{false};
+};
+HeldRingRead gRingRead;
+
+template <class Function>
+Function Real(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+// The library's and the program's calls of libjack come here first (the
+// test program exports these names).
+extern "C" size_t jack_ringbuffer_read_space(const jack_ringbuffer_t* ring) {
+    static const auto real = Real<size_t (*)(const jack_ringbuffer_t*)>(__func__);
+    if (!gRingRead.armed.exchange(false))
+        return real(ring);
+    gRingRead.held = ring;
+    const auto deadline = Clock::now() + 60s;
+    while (!gRingRead.freed && !gRingRead.closing && Clock::now() < deadline)
+        std::this_thread::yield();
+    gRingRead.readAfterFree = gRingRead.freed.load();
+    gRingRead.released = true;
+    return gRingRead.freed ? 0 : real(ring); // a freed ring is not touched here
+}
+
+extern "C" void jack_ringbuffer_free(jack_ringbuffer_t* ring) {
+    static const auto real = Real<void (*)(jack_ringbuffer_t*)>(__func__);
+    if (ring && ring == gRingRead.held.load() && !gRingRead.released)
+        gRingRead.freed = true;
+    real(ring);
+}
+
+extern "C" int jack_client_close(jack_client_t* client) {
+    static const auto real = Real<int (*)(jack_client_t*)>(__func__);
+    if (gRingRead.held.load())
+        gRingRead.closing = true;
+    return real(client);
+}
+
+// The output's end, on the JACK worker at every quit, port change and
+// server return, while a cycle of its client is under way: the cycle ends
+// before the ring it reads goes. The library freed the ring first, waiting
+// at most a second for the cycle, and a loaded machine's cycle then read
+// freed memory (a crash in memmove).
+TEST_F(HostJackTest, TheMidiOutputsEndLetsACycleUnderWayEndBeforeItsRingGoes) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    const auto midi = MakeRtMidiSystem();
+    auto output = midi->CreateOutput(MidiApi::Jack, mServerName + "-sender");
+    output->OpenVirtualPort("out");
+    gRingRead.armed = true;
+    const uint8_t note[] = {0x90, 60, 100};
+    output->Send(note);
+    ASSERT_TRUE(omnar::test::Within(30s, [] { return gRingRead.held.load() != nullptr; }))
+        << "no cycle of the output looked at its ring";
+    output.reset();
+    ASSERT_TRUE(omnar::test::Within(60s, [] { return gRingRead.released.load(); }))
+        << "the held cycle never ended";
+    ASSERT_TRUE(omnar::test::Within(30s, [] { return JackWorker::Idle(); }))
+        << "the output's end did not end";
+    EXPECT_FALSE(gRingRead.readAfterFree)
+        << "the output's ring was freed while a cycle of its client was reading it";
 }
 
 namespace {

@@ -127,7 +127,7 @@ TEST_F(HostRealLibrariesTest, TheLibrariesLinesGoThroughTheProgramsLogOnceEach) 
          "JACK: jack server is not running or cannot be started"},
         {"a JACK MIDI output made with no server",
          [] { EXPECT_ANY_THROW(MakeRtMidiSystem()->CreateOutput(MidiApi::Jack, "Omnar Out")); },
-         "MidiOutJack::initialize: JACK server not running?"},
+         "JACK: jack server is not running or cannot be started"},
         {"the audio driver made and listed twice",
          [this] {
              WriteSettings("[audio]\ndriver=0\n[midi]\nindev=off\noutdev=off\n");
