@@ -22,7 +22,7 @@ std::span<const std::uint8_t> MessageAt(std::span<const std::uint8_t> bank, std:
     if (end == bank.end())
         return {};
     const auto m = bank.subspan(at, std::size_t(end - bank.begin()) - at + 1);
-    return IsWellFormedReply(m) && m[4] == kEditorGroup ? m : std::span<const std::uint8_t>{};
+    return IsLegalReply(m) && m[4] == kEditorGroup ? m : std::span<const std::uint8_t>{};
 }
 
 } // namespace

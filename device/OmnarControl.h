@@ -338,7 +338,7 @@ private:
     bool SecondPedalAnswered(omnar::AnswerWatch::Kind kind, int key, bool asked,
                              std::span<const uint8_t> m);
     // Whether a reply waits behind a held one; an identity reply never does.
-    bool SetAsideUntilOnePedalAnswers(std::span<const uint8_t> m);
+    bool KeptWhileAskingWhoAnswers(std::span<const uint8_t> m);
     // The held replies taken once one pedal answered alone, in their order.
     void RunHeldReplies();
     void DropHeldReplies();

@@ -53,7 +53,7 @@ void OmnarControl::ProcessSysEx(const vx::ISysEx& sysex) {
 }
 
 void OmnarControl::ProcessReply(std::span<const uint8_t> m) {
-    if (!omnar::IsWellFormedReply(m) || SetAsideUntilOnePedalAnswers(m))
+    if (!omnar::IsLegalReply(m) || KeptWhileAskingWhoAnswers(m))
         return;
     if (m[4] == omnar::kLoaderGroup) {
         OnLoaderReply(m[5]);

@@ -125,7 +125,7 @@ bool OmnarControl::SecondPedalAnswered(omnar::AnswerWatch::Kind kind, int key, b
     return true;
 }
 
-bool OmnarControl::SetAsideUntilOnePedalAnswers(std::span<const uint8_t> m) {
+bool OmnarControl::KeptWhileAskingWhoAnswers(std::span<const uint8_t> m) {
     const bool identity = m.size() > 7 && m[5] == 0x52 && m[7] == omnar::kSettingsIdentity;
     if (mHeldTicks < 0 || mTakingHeldReplies || identity)
         return false;

@@ -53,7 +53,7 @@ unsigned SumRange(std::span<const std::uint8_t> m, std::size_t first, std::size_
 
 } // namespace
 
-bool IsWellFormedReply(std::span<const std::uint8_t> m) {
+bool IsLegalReply(std::span<const std::uint8_t> m) {
     const std::size_t n = m.size();
     if (n < 7 || m[0] != kSysExStart || m[1] != kMakerId[0] || m[2] != kMakerId[1] ||
         m[3] != kMakerId[2] || m[n - 1] != kSysExEnd)
@@ -217,7 +217,7 @@ bool IsWholeIRDump(std::span<const std::uint8_t> parts) {
     int declared = -1;
     for (int k = 0;; ++k) {
         const auto part = NthStoredMessage(parts, k);
-        if (!part || !IsWellFormedReply(*part))
+        if (!part || !IsLegalReply(*part))
             return false;
         const auto& m = *part;
         const std::uint8_t command = m[5];

@@ -27,7 +27,7 @@ inline constexpr int kFactoryNamesBlock = 32;
 
 // F0 00 51 21, a group, a known device command, 7-bit body, F7, and the
 // length the protocol gives that command.
-bool IsWellFormedReply(std::span<const std::uint8_t> m);
+bool IsLegalReply(std::span<const std::uint8_t> m);
 
 // The messages one received message holds, each from an F0 to the byte
 // before the next: a SysEx that lost its F7 runs on into the next message,

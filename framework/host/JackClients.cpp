@@ -25,23 +25,16 @@ void FreedBefore(uint64_t open) {
 
 } // namespace
 
-JackClients::Counting::Counting() {
+jack_client_t* JackClients::Open(const char* name, unsigned* status) {
     RouteJackMessages();
     ++gOpensBegun;
-}
-
-// An open that ends after a hearing is taken for one that freed every client
-// before it, whether or not libjack said so (the hearing may have come just
-// before it began); libjack starts afresh with it.
-JackClients::Counting::~Counting() {
-    if (gHeard.exchange(false))
-        FreedBefore(gOpensBegun.load());
-}
-
-jack_client_t* JackClients::Open(const char* name, unsigned* status) {
-    const Counting counting;
     jack_status_t said{};
     jack_client_t* client = jack_client_open(name, JackNoStartServer, &said);
+    // An open that ends after a hearing is taken for one that freed every
+    // client before it, whether or not libjack said so (the hearing may have
+    // come just before it began); libjack starts afresh with it.
+    if (gHeard.exchange(false))
+        FreedBefore(gOpensBegun.load());
     if (status)
         *status = said;
     return client;

@@ -24,12 +24,6 @@ class JackClients {
 public:
     // Opens a client of the default server without starting one; counted.
     static _jack_client* Open(const char* name, unsigned* status);
-    // A library's open of a client of its own, counted the same.
-    template <class Open>
-    static auto Counted(Open&& open) {
-        const Counting counting;
-        return std::forward<Open>(open)();
-    }
     // The number of the last open begun: a client holds the number of its own.
     static uint64_t LastOpen();
     // Told by every client's end callback, on libjack's threads.
@@ -39,15 +33,6 @@ public:
     // Whether libjack still holds the client the open numbered `opened`
     // made: no open since may have freed it. Asked on the worker.
     static bool StillHeld(uint64_t opened);
-
-private:
-    class Counting {
-    public:
-        Counting();
-        ~Counting();
-        Counting(const Counting&) = delete;
-        Counting& operator=(const Counting&) = delete;
-    };
 };
 
 // On the worker: an object whose client libjack still holds is let go (its

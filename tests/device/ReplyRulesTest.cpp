@@ -11,7 +11,7 @@
 namespace {
 
 using devsim::Bytes;
-using omnar::IsWellFormedReply;
+using omnar::IsLegalReply;
 
 Bytes WithByte(Bytes m, std::size_t at, std::uint8_t value) {
     m.at(at) = value;
@@ -52,7 +52,7 @@ TEST(ReplyRules, OnlyFramedSevenBitMessagesOfTheirCommandsLengthPass) {
         {"F0 F7", Bytes{0xF0, 0xF7}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsWellFormedReply(c.message), c.legal) << c.what;
+        EXPECT_EQ(IsLegalReply(c.message), c.legal) << c.what;
 }
 
 // A message that lost its F7 ends where the next F0 starts the next one.
