@@ -1,5 +1,6 @@
 // The host across a JACK server's life: gone (killed, restarted from a
 // control panel), absent at the start, answering again.
+#include "framework/host/JackClients.h"
 #include "framework/host/JackWorker.h"
 #include "framework/host/StandaloneHost.h"
 #include "platform/sys/Log.h"

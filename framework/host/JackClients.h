@@ -1,7 +1,5 @@
 #pragma once
 
-#include "framework/host/JackServer.h"
-
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -34,6 +32,19 @@ public:
     // made: no open since may have freed it. Asked on the worker.
     static bool StillHeld(uint64_t opened);
 };
+
+// Keeps an object whose client libjack may have freed (see JackClients), or
+// a server dropped without a word, until the process ends. Its clients must
+// never be called again: libjack resets its shared state at the next client
+// it opens after a hearing, and closing a freed client after that crashes
+// (or closes whichever new client took its memory).
+// The cost: libjack frees the dead clients, their threads and their shared
+// memory at that next client; what stays is these objects' husks (the MIDI
+// ports' objects whole, the stream without its buffers): about 20 kB of the
+// program's anonymous memory a restart (48 restarts with the pedal and a
+// stream on JACK; 150 kB while the stream kept its buffers), and no thread
+// or /dev/shm segment.
+void AbandonUntilExit(std::shared_ptr<void> object);
 
 // On the worker: an object whose client libjack still holds is let go (its
 // client closes); one whose client it may have freed is kept, uncalled.

@@ -1,7 +1,7 @@
 #include "framework/host/JackMidiClient.h"
 
 #include "framework/host/JackClients.h"
-#include "framework/host/JackServer.h"
+#include "framework/host/JackMessages.h"
 
 #include <jack/jack.h>
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 
 namespace host {
 
@@ -71,36 +70,5 @@ public:
 };
 
 std::unique_ptr<IJackWatch> MakeJackWatch();
-
-// Sends libjack's messages through the program's own filter: what it says
-// while a JackQuiet lives on the same thread (a server looked for, which may
-// not be there) is dropped; the rest goes to the program's log, one line each. The audio
-// library's JACK driver puts in a silent filter of its own whenever it is
-// made, so this is called again after each.
-void RouteJackMessages();
-
-// Why libjack refused a client, from the status word of jack_client_open.
-std::string JackOpenFailure(unsigned status);
-
-class JackQuiet {
-public:
-    JackQuiet();
-    ~JackQuiet();
-    JackQuiet(const JackQuiet&) = delete;
-    JackQuiet& operator=(const JackQuiet&) = delete;
-};
-
-// Keeps an object whose client libjack may have freed (see JackClients), or
-// a server dropped without a word, until the process ends. Its clients must
-// never be called again: libjack resets its shared state at the next client
-// it opens after a hearing, and closing a freed client after that crashes
-// (or closes whichever new client took its memory).
-// The cost: libjack frees the dead clients, their threads and their shared
-// memory at that next client; what stays is these objects' husks (the MIDI
-// ports' objects whole, the stream without its buffers): about 20 kB of the
-// program's anonymous memory a restart (48 restarts with the pedal and a
-// stream on JACK; 150 kB while the stream kept its buffers), and no thread
-// or /dev/shm segment.
-void AbandonUntilExit(std::shared_ptr<void> object);
 
 } // namespace host

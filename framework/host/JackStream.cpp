@@ -1,7 +1,7 @@
 #include "framework/host/JackStream.h"
 
 #include "framework/host/JackClients.h"
-#include "framework/host/JackServer.h"
+#include "framework/host/JackMessages.h"
 #include "framework/host/JackWorker.h"
 
 #include <jack/jack.h>

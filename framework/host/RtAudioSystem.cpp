@@ -1,6 +1,7 @@
 // The only file that sees the audio library (and, for its JACK driver, JACK).
 #include "framework/host/AudioSystem.h"
 #include "framework/host/JackMaking.h"
+#include "framework/host/JackMessages.h"
 #include "framework/host/JackServer.h"
 #include "framework/host/JackStream.h"
 #include "framework/host/JackWorker.h"

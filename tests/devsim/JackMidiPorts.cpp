@@ -1,8 +1,13 @@
 #include "tests/devsim/JackMidiPorts.h"
 
-#include <RtMidi.h>
+#include "framework/host/JackClients.h"
+#include "framework/host/JackMidiInput.h"
+#include "framework/host/JackMidiOutput.h"
+#include "platform/sys/Log.h"
+
 #include <jack/jack.h>
 
+#include <exception>
 #include <thread>
 
 namespace devsim {
@@ -11,26 +16,22 @@ namespace {
 
 constexpr auto kRetryPause = std::chrono::milliseconds(250);
 
-// RtMidi lists ports by full JACK name; a client renamed by JACK because the
-// name was taken does not count.
-template <class Port>
-bool Lists(Port& port, const std::string& fullName) {
-    const unsigned count = port.getPortCount();
+// Each side lists the other's ports by full JACK name; a client renamed by
+// JACK because the name was taken does not count.
+bool Lists(host::JackMidiClient& port, const std::string& fullName) {
+    const unsigned count = port.PortCount();
     for (unsigned i = 0; i < count; ++i) {
-        if (port.getPortName(i) == fullName) {
+        if (port.PortName(i) == fullName) {
             return true;
         }
     }
     return false;
 }
 
-void Silence(const char*) {}
-
 } // namespace
 
 bool JackMidiPorts::ServerRunning() {
-    jack_status_t status;
-    jack_client_t* probe = jack_client_open("devsim-probe", JackNoStartServer, &status);
+    jack_client_t* probe = host::JackClients::Open("devsim-probe", nullptr);
     if (!probe) {
         return false;
     }
@@ -48,8 +49,9 @@ std::unique_ptr<JackMidiPorts> JackMidiPorts::Open(const std::string& name,
                                                    std::chrono::milliseconds patience,
                                                    const std::function<bool()>& giveUp,
                                                    std::string& error) {
-    jack_set_error_function(&Silence);
-    jack_set_info_function(&Silence);
+    // The clients route libjack's lines to the program's log (and note there
+    // the server ends they tell of); the simulator logs nothing else there.
+    sys::SetLogSink([](const std::string&) {});
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (true) {
         std::unique_ptr<JackMidiPorts> ports(new JackMidiPorts());
@@ -67,25 +69,25 @@ std::unique_ptr<JackMidiPorts> JackMidiPorts::Open(const std::string& name,
 }
 
 bool JackMidiPorts::TryOpen(const std::string& name, std::string& error) {
-    // Without a server RtMidi would only print warnings of its own.
+    // Said plainly, rather than as a client that could not be opened.
     if (!ServerRunning()) {
         error = "no JACK server is running";
         return false;
     }
     try {
-        mIn = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, name + "-in");
-        mIn->ignoreTypes(false, true, true);
-        mIn->setCallback(&JackMidiPorts::OnMidi, this);
-        mIn->openVirtualPort("midi_in");
-        mOut = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, name + "-out");
-        mOut->openVirtualPort("midi_out");
-    } catch (const RtMidiError& e) {
-        error = e.getMessage();
+        mIn = std::make_unique<host::JackMidiInput>(name + "-in");
+        mIn->IgnoreTypes(false, true, true);
+        mIn->Set(&JackMidiPorts::OnMidi, this);
+        mIn->OpenVirtualPort("midi_in");
+        mOut = std::make_unique<host::JackMidiOutput>(name + "-out");
+        mOut->OpenVirtualPort("midi_out");
+    } catch (const std::exception& e) {
+        error = e.what();
         return false;
     }
     mInputName = name + "-in:midi_in";
     mOutputName = name + "-out:midi_out";
-    // Each side lists the other's ports: the output object sees input ports.
+    // The output lists input ports, the input output ports.
     if (!Lists(*mOut, mInputName) || !Lists(*mIn, mOutputName)) {
         error = "JACK did not give the client names " + name + "-in and " + name +
                 "-out (already in use?)";
@@ -94,17 +96,17 @@ bool JackMidiPorts::TryOpen(const std::string& name, std::string& error) {
     return true;
 }
 
-void JackMidiPorts::OnMidi(double, std::vector<unsigned char>* message, void* self) {
+void JackMidiPorts::OnMidi(std::span<const uint8_t> message, void* self) {
     auto* ports = static_cast<JackMidiPorts*>(self);
     {
         std::lock_guard<std::mutex> hold(ports->mLock);
-        ports->mInbox.emplace_back(message->begin(), message->end());
+        ports->mInbox.emplace_back(message.begin(), message.end());
     }
     ports->mArrived.notify_one();
 }
 
 void JackMidiPorts::Send(const Bytes& message) {
-    mOut->sendMessage(message.data(), message.size());
+    mOut->Send(message);
 }
 
 std::optional<Bytes> JackMidiPorts::Receive(std::chrono::milliseconds timeout) {

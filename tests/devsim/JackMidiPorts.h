@@ -1,21 +1,26 @@
 #pragma once
 
-// The simulator's two JACK MIDI ports through RtMidi: <name>-in:midi_in
+// The simulator's two JACK MIDI ports, each the program's own client of the
+// server (host::JackMidiInput, host::JackMidiOutput): <name>-in:midi_in
 // receives from the editor, <name>-out:midi_out sends to it.
 
 #include "tests/devsim/SimWire.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 
-class RtMidiIn;
-class RtMidiOut;
+namespace host {
+class JackMidiInput;
+class JackMidiOutput;
+} // namespace host
 
 namespace devsim {
 
@@ -47,10 +52,10 @@ public:
 private:
     JackMidiPorts() = default;
     bool TryOpen(const std::string& name, std::string& error);
-    static void OnMidi(double stamp, std::vector<unsigned char>* message, void* self);
+    static void OnMidi(std::span<const uint8_t> message, void* self);
 
-    std::unique_ptr<RtMidiIn> mIn;
-    std::unique_ptr<RtMidiOut> mOut;
+    std::unique_ptr<host::JackMidiInput> mIn;
+    std::unique_ptr<host::JackMidiOutput> mOut;
     std::string mInputName;
     std::string mOutputName;
     std::mutex mLock;

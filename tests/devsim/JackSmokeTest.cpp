@@ -42,6 +42,52 @@ std::string FileText(const fs::path& path) {
 
 using JackSmoke = JackServerTest;
 
+// The editor's side of a devsim's ports, in this process.
+class EditorStandIn {
+public:
+    EditorStandIn(const std::string& server, const std::string& sim)
+        : mFromSim(RtMidi::UNIX_JACK, server + "-test-in"),
+          mToSim(RtMidi::UNIX_JACK, server + "-test-out") {
+        mFromSim.ignoreTypes(false, true, true);
+        const auto simOut = FindPort(mFromSim, sim + "-out:midi_out");
+        const auto simIn = FindPort(mToSim, sim + "-in:midi_in");
+        if (simOut && simIn) {
+            mFromSim.openPort(*simOut, "from_sim");
+            mToSim.openPort(*simIn, "to_sim");
+            mConnected = true;
+        }
+    }
+    bool Connected() const { return mConnected; }
+
+    // The first reply to the messages sent. A loaded machine makes the dummy
+    // driver overrun, and JACK drops the MIDI of an overrun cycle; the editor
+    // retries, so the stand-in does too. Replies to earlier tries are drained
+    // before each new one.
+    std::vector<unsigned char>
+    Exchange(std::initializer_list<std::span<const unsigned char>> sent) {
+        std::vector<unsigned char> reply;
+        for (int attempt = 0; attempt < 5 && reply.empty(); ++attempt) {
+            do {
+                mFromSim.getMessage(&reply);
+            } while (!reply.empty());
+            for (const auto message : sent) {
+                mToSim.sendMessage(message.data(), message.size());
+            }
+            const auto deadline = Clock::now() + 1s;
+            while (reply.empty() && Clock::now() < deadline) {
+                mFromSim.getMessage(&reply);
+                std::this_thread::sleep_for(5ms);
+            }
+        }
+        return reply;
+    }
+
+private:
+    RtMidiIn mFromSim;
+    RtMidiOut mToSim;
+    bool mConnected = false;
+};
+
 // Whether JACK's table of servers has a row naming the server.
 bool ServerTableLists(const std::string& server) {
     return FileText(kJackServerTable).find(server) != std::string::npos;
@@ -62,42 +108,16 @@ TEST_F(JackSmoke, IdentityRequestOverJackGetsTheGoldenReply) {
 
     {
         // Closed before TearDown stops the server.
-        RtMidiIn fromSim(RtMidi::UNIX_JACK, mServerName + "-test-in");
-        RtMidiOut toSim(RtMidi::UNIX_JACK, mServerName + "-test-out");
-        fromSim.ignoreTypes(false, true, true);
-        const auto simOut = FindPort(fromSim, name + "-out:midi_out");
-        const auto simIn = FindPort(toSim, name + "-in:midi_in");
-        ASSERT_TRUE(simOut && simIn);
-        fromSim.openPort(*simOut, "from_sim");
-        toSim.openPort(*simIn, "to_sim");
-        // A loaded machine makes the dummy driver overrun, and JACK drops the
-        // MIDI of an overrun cycle; the editor retries, so the test does too.
-        // Replies to earlier tries are drained before each new one.
-        const auto exchange = [&](std::initializer_list<std::span<const unsigned char>> sent) {
-            std::vector<unsigned char> reply;
-            for (int attempt = 0; attempt < 5 && reply.empty(); ++attempt) {
-                do {
-                    fromSim.getMessage(&reply);
-                } while (!reply.empty());
-                for (const auto message : sent) {
-                    toSim.sendMessage(message.data(), message.size());
-                }
-                const auto deadline = Clock::now() + 1s;
-                while (reply.empty() && Clock::now() < deadline) {
-                    fromSim.getMessage(&reply);
-                    std::this_thread::sleep_for(5ms);
-                }
-            }
-            return reply;
-        };
+        EditorStandIn editor(mServerName, name);
+        ASSERT_TRUE(editor.Connected());
 
-        const auto identity = exchange({golden::kIdentityRequest});
+        const auto identity = editor.Exchange({golden::kIdentityRequest});
         ASSERT_FALSE(identity.empty()) << "no reply to five tries of a second each";
         EXPECT_EQ(identity, std::vector<unsigned char>(std::begin(golden::kIdentityReply),
                                                        std::end(golden::kIdentityReply)));
 
         // An edit stored on the pedal outlives the simulator in its state folder.
-        const auto stored = exchange({golden::kParamChangeLevel100, golden::kStoreToSlot9});
+        const auto stored = editor.Exchange({golden::kParamChangeLevel100, golden::kStoreToSlot9});
         ASSERT_EQ(stored.size(), 267u) << "no preset dump after the store";
         EXPECT_EQ(stored[7], 9);
     }
@@ -199,6 +219,39 @@ TEST_F(JackSmoke, AClientCloseThatNeverReturnsStillEndsDevsimWithItsStateSaved) 
     EXPECT_NE(mSim->StderrText().find("devsim: closing its JACK ports did not end within"),
               std::string::npos)
         << mSim->StderrText();
+}
+
+// A cycle of devsim's output under way at its stop, held across its ports'
+// close by a preloaded library as a loaded machine preempts it, reads nothing
+// the close freed: devsim ends cleanly at every stop, having answered before.
+TEST_F(JackSmoke, AnOutputCycleHeldAcrossTheStopReadsNothingFreed) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    // Freed memory is overwritten, as a block the allocator hands out again is.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions =
+        std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":max_free_fill_size=4096";
+    for (int stop = 1; stop <= 3; ++stop) {
+        SCOPED_TRACE("stop " + std::to_string(stop));
+        std::string error;
+        mSim = ChildProcess::Start({"env", std::string("LD_PRELOAD=") + JACK_CYCLE_PREEMPTED_PATH,
+                                    asanOptions, DEVSIM_PATH, "--exit-after", "60", "--name",
+                                    SimName()},
+                                   (mDir / "devsim.err").string(), error);
+        ASSERT_TRUE(mSim) << error;
+        ASSERT_TRUE(mSim->ReadLine(kDevsimReadyWait)) << "no ready line within a minute";
+        EditorStandIn editor(mServerName, SimName());
+        ASSERT_TRUE(editor.Connected());
+        EXPECT_EQ(editor.Exchange({golden::kIdentityRequest}),
+                  std::vector<unsigned char>(std::begin(golden::kIdentityReply),
+                                             std::end(golden::kIdentityReply)));
+        // A bound far above the seconds devsim gives its ports' close.
+        const std::optional<int> status = mSim->Stop(30s);
+        ASSERT_TRUE(status) << "devsim did not end within 30 s";
+        const std::string said = mSim->StderrText();
+        ASSERT_TRUE(*status == 0 && said.empty())
+            << "devsim ended with " << *status << ", saying:\n"
+            << said;
+    }
 }
 
 // A killed server keeps its row in JACK's table of eight: freed, the table

@@ -1,6 +1,6 @@
 // The host on the real MIDI and audio libraries with no JACK server to reach:
 // every failure is caught, and the driver list is the one users are offered.
-#include "framework/host/JackServer.h"
+#include "framework/host/JackMessages.h"
 #include "framework/host/JackWorker.h"
 #include "platform/sys/Log.h"
 #include "tests/framework/host/HostFixtures.h"
