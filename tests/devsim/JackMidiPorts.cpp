@@ -4,6 +4,7 @@
 #include "framework/host/JackMidiInput.h"
 #include "framework/host/JackMidiOutput.h"
 #include "platform/sys/Log.h"
+#include "tests/devsim/JackPortListing.h"
 
 #include <jack/jack.h>
 
@@ -15,18 +16,6 @@ namespace devsim {
 namespace {
 
 constexpr auto kRetryPause = std::chrono::milliseconds(250);
-
-// Each side lists the other's ports by full JACK name; a client renamed by
-// JACK because the name was taken does not count.
-bool Lists(host::JackMidiClient& port, const std::string& fullName) {
-    const unsigned count = port.PortCount();
-    for (unsigned i = 0; i < count; ++i) {
-        if (port.PortName(i) == fullName) {
-            return true;
-        }
-    }
-    return false;
-}
 
 } // namespace
 
@@ -77,7 +66,7 @@ bool JackMidiPorts::TryOpen(const std::string& name, std::string& error) {
     try {
         mIn = std::make_unique<host::JackMidiInput>(name + "-in");
         mIn->IgnoreTypes(false, true, true);
-        mIn->Set(&JackMidiPorts::OnMidi, this);
+        mIn->Set(&MidiInbox::Deliver, &mInbox);
         mIn->OpenVirtualPort("midi_in");
         mOut = std::make_unique<host::JackMidiOutput>(name + "-out");
         mOut->OpenVirtualPort("midi_out");
@@ -88,7 +77,7 @@ bool JackMidiPorts::TryOpen(const std::string& name, std::string& error) {
     mInputName = name + "-in:midi_in";
     mOutputName = name + "-out:midi_out";
     // The output lists input ports, the input output ports.
-    if (!Lists(*mOut, mInputName) || !Lists(*mIn, mOutputName)) {
+    if (!ListedPort(*mOut, mInputName) || !ListedPort(*mIn, mOutputName)) {
         error = "JACK did not give the client names " + name + "-in and " + name +
                 "-out (already in use?)";
         return false;
@@ -96,27 +85,12 @@ bool JackMidiPorts::TryOpen(const std::string& name, std::string& error) {
     return true;
 }
 
-void JackMidiPorts::OnMidi(std::span<const uint8_t> message, void* self) {
-    auto* ports = static_cast<JackMidiPorts*>(self);
-    {
-        std::lock_guard<std::mutex> hold(ports->mLock);
-        ports->mInbox.emplace_back(message.begin(), message.end());
-    }
-    ports->mArrived.notify_one();
-}
-
 void JackMidiPorts::Send(const Bytes& message) {
     mOut->Send(message);
 }
 
 std::optional<Bytes> JackMidiPorts::Receive(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> hold(mLock);
-    if (!mArrived.wait_for(hold, timeout, [this] { return !mInbox.empty(); })) {
-        return std::nullopt;
-    }
-    Bytes message = std::move(mInbox.front());
-    mInbox.pop_front();
-    return message;
+    return mInbox.Take(timeout);
 }
 
 } // namespace devsim

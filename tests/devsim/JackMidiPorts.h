@@ -4,17 +4,13 @@
 // server (host::JackMidiInput, host::JackMidiOutput): <name>-in:midi_in
 // receives from the editor, <name>-out:midi_out sends to it.
 
+#include "tests/devsim/MidiInbox.h"
 #include "tests/devsim/SimWire.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <span>
 #include <string>
 
 namespace host {
@@ -52,15 +48,13 @@ public:
 private:
     JackMidiPorts() = default;
     bool TryOpen(const std::string& name, std::string& error);
-    static void OnMidi(std::span<const uint8_t> message, void* self);
 
+    // Before the input, which delivers to it.
+    MidiInbox mInbox;
     std::unique_ptr<host::JackMidiInput> mIn;
     std::unique_ptr<host::JackMidiOutput> mOut;
     std::string mInputName;
     std::string mOutputName;
-    std::mutex mLock;
-    std::condition_variable mArrived;
-    std::deque<Bytes> mInbox;
 };
 
 } // namespace devsim

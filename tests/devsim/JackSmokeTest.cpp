@@ -1,10 +1,13 @@
 // devsim on real JACK MIDI ports: a private JACK server with the dummy driver,
 // the simulator, and this test as the editor's stand-in.
 
+#include "framework/host/JackMidiInput.h"
+#include "framework/host/JackMidiOutput.h"
 #include "tests/devsim/GoldenVectors.h"
+#include "tests/devsim/JackPortListing.h"
 #include "tests/devsim/JackServerFixture.h"
+#include "tests/devsim/MidiInbox.h"
 
-#include <RtMidi.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
@@ -24,16 +27,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-template <class Port>
-std::optional<unsigned> FindPort(Port& port, const std::string& fullName) {
-    for (unsigned i = 0; i < port.getPortCount(); ++i) {
-        if (port.getPortName(i) == fullName) {
-            return i;
-        }
-    }
-    return std::nullopt;
-}
-
 std::string FileText(const fs::path& path) {
     std::stringstream text;
     text << std::ifstream(path).rdbuf();
@@ -42,18 +35,19 @@ std::string FileText(const fs::path& path) {
 
 using JackSmoke = JackServerTest;
 
-// The editor's side of a devsim's ports, in this process.
+// The editor's side of a devsim's ports, in this process, through the
+// editor's own JACK MIDI clients.
 class EditorStandIn {
 public:
     EditorStandIn(const std::string& server, const std::string& sim)
-        : mFromSim(RtMidi::UNIX_JACK, server + "-test-in"),
-          mToSim(RtMidi::UNIX_JACK, server + "-test-out") {
-        mFromSim.ignoreTypes(false, true, true);
-        const auto simOut = FindPort(mFromSim, sim + "-out:midi_out");
-        const auto simIn = FindPort(mToSim, sim + "-in:midi_in");
+        : mFromSim(server + "-test-in"), mToSim(server + "-test-out") {
+        mFromSim.IgnoreTypes(false, true, true);
+        mFromSim.Set(&devsim::MidiInbox::Deliver, &mReceived);
+        const auto simOut = devsim::ListedPort(mFromSim, sim + "-out:midi_out");
+        const auto simIn = devsim::ListedPort(mToSim, sim + "-in:midi_in");
         if (simOut && simIn) {
-            mFromSim.openPort(*simOut, "from_sim");
-            mToSim.openPort(*simIn, "to_sim");
+            mFromSim.OpenPort(*simOut, "from_sim");
+            mToSim.OpenPort(*simIn, "to_sim");
             mConnected = true;
         }
     }
@@ -63,28 +57,28 @@ public:
     // driver overrun, and JACK drops the MIDI of an overrun cycle; the editor
     // retries, so the stand-in does too. Replies to earlier tries are drained
     // before each new one.
-    std::vector<unsigned char>
-    Exchange(std::initializer_list<std::span<const unsigned char>> sent) {
-        std::vector<unsigned char> reply;
-        for (int attempt = 0; attempt < 5 && reply.empty(); ++attempt) {
-            do {
-                mFromSim.getMessage(&reply);
-            } while (!reply.empty());
-            for (const auto message : sent) {
-                mToSim.sendMessage(message.data(), message.size());
+    devsim::Bytes Exchange(std::initializer_list<std::span<const unsigned char>> sent) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            while (mReceived.Take(0ms)) {
             }
-            const auto deadline = Clock::now() + 1s;
-            while (reply.empty() && Clock::now() < deadline) {
-                mFromSim.getMessage(&reply);
-                std::this_thread::sleep_for(5ms);
+            for (const auto message : sent) {
+                mToSim.Send(message);
+            }
+            if (auto reply = mReceived.Take(1s)) {
+                return *reply;
             }
         }
-        return reply;
+        return {};
+    }
+    // The oldest message devsim sent, waiting at most timeout for one.
+    std::optional<devsim::Bytes> Received(std::chrono::milliseconds timeout) {
+        return mReceived.Take(timeout);
     }
 
 private:
-    RtMidiIn mFromSim;
-    RtMidiOut mToSim;
+    devsim::MidiInbox mReceived; // before the input, which delivers to it
+    host::JackMidiInput mFromSim;
+    host::JackMidiOutput mToSim;
     bool mConnected = false;
 };
 
@@ -139,20 +133,13 @@ TEST_F(JackSmoke, CommandLinesTurnAKnobAndSaveTheState) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(StartNamedDevsim());
     {
-        RtMidiIn fromSim(RtMidi::UNIX_JACK, mServerName + "-test-in");
-        fromSim.ignoreTypes(false, true, true);
-        const auto simOut = FindPort(fromSim, SimOutPort());
-        ASSERT_TRUE(simOut);
-        fromSim.openPort(*simOut, "from_sim");
+        EditorStandIn editor(mServerName, SimName());
+        ASSERT_TRUE(editor.Connected());
         // As in the exchange above, an overrun cycle can lose a message: turn again.
         std::vector<unsigned char> turned;
         for (int attempt = 0; attempt < 5 && turned.empty(); ++attempt) {
             ASSERT_TRUE(mSim->WriteLine("turn 5 99"));
-            const auto deadline = Clock::now() + 1s;
-            while (turned.empty() && Clock::now() < deadline) {
-                fromSim.getMessage(&turned);
-                std::this_thread::sleep_for(5ms);
-            }
+            turned = editor.Received(1s).value_or(devsim::Bytes{});
         }
         EXPECT_EQ(turned, (std::vector<unsigned char>{0xF0, 0x00, 0x51, 0x21, 0x05, 0x51, 0x0C, 5,
                                                       99, 0xF7}));
