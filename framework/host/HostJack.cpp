@@ -115,7 +115,8 @@ void StandaloneHost::LeaveGoneServer() {
     mJackDepartures = departures;
     // A stream gone with no departure was dropped by a server that runs on,
     // as one thrown out was: its own loss, said where it was found.
-    const bool ended = departed && !thrownOut;
+    const bool lost = departed && mOptions.jack->ClientsLost();
+    const bool ended = departed && !thrownOut && !lost;
     if (!midiGone && !audioGone) {
         mOptions.jack->ActedOn(departures);
         return;
@@ -125,6 +126,8 @@ void StandaloneHost::LeaveGoneServer() {
         mJackAbsenceSaid = true;
     } else if (thrownOut) {
         Say("the JACK server dropped the program's clients; opening them again");
+    } else if (lost) {
+        Say("the program's JACK clients were lost; opening them again");
     }
     // A stall that ended so is over; the next server's answer is said as such.
     mJackStallSaid = false;

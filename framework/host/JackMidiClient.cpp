@@ -42,8 +42,12 @@ void JackMidiClient::Close() {
     mClient = nullptr;
 }
 
+// A client libjack freed since its open (see JackClients) is never called:
+// it lists nothing and makes no port.
 std::vector<std::string> JackMidiClient::OtherSidePorts() const {
     std::vector<std::string> names;
+    if (!Closable())
+        return names;
     const unsigned long other = mSide == Side::Input ? JackPortIsOutput : JackPortIsInput;
     if (const char** ports = jack_get_ports(mClient, nullptr, JACK_DEFAULT_MIDI_TYPE, other)) {
         for (const char** port = ports; *port; ++port)
@@ -65,6 +69,8 @@ std::string JackMidiClient::PortName(unsigned index) {
 void JackMidiClient::OpenVirtualPort(const std::string& name) {
     if (mPort.load())
         return;
+    if (!Closable())
+        throw std::runtime_error("the MIDI client \"" + mName + "\" was lost on the JACK server");
     const unsigned long flags = mSide == Side::Input ? JackPortIsInput : JackPortIsOutput;
     jack_port_t* port = jack_port_register(mClient, name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
     if (!port)
@@ -89,7 +95,7 @@ void JackMidiClient::OpenPort(unsigned index, const std::string& name) {
 }
 
 void JackMidiClient::ClosePort() {
-    if (jack_port_t* port = mPort.exchange(nullptr))
+    if (jack_port_t* port = mPort.exchange(nullptr); port && Closable())
         jack_port_unregister(mClient, port);
 }
 

@@ -21,6 +21,8 @@ namespace {
 // whose open or close outran the main thread's wait tells it still.
 struct WatchNews {
     std::atomic<bool> gone{false};
+    // The client was freed by libjack, its server running on (see JackClients).
+    std::atomic<bool> freed{false};
     std::atomic<uint64_t> news{0};
     std::atomic<uint64_t> departures{0};
     // The frame the last cycle began at, saved by the client's own process
@@ -51,6 +53,9 @@ struct WatchOpening {
 void OnWatchShutdown(void* told) {
     auto* news = static_cast<WatchNews*>(told);
     JackClients::HeardServerEnd();
+    // Its loss is counted already.
+    if (news->freed.load())
+        return;
     // Counted first: whoever sees the client gone sees the departure too.
     ++news->departures;
     ++news->news;
@@ -87,6 +92,7 @@ void OpenWatchClient(WatchOpening& opening, WatchNews* told) {
     const bool reached = client != nullptr;
     if (client) {
         told->gone = false;
+        told->freed = false;
         told->cycled = false;
         told->cycleAt = told->cycleBeforeAt = told->regularSince = 0;
         told->client = client;
@@ -151,6 +157,7 @@ public:
     // The open runs on the JACK worker: a server that stalls before it
     // answers holds the worker, and the looks go on answering false.
     bool Answers() override {
+        NoticeFreed();
         if (mTold->departures.load() != mActed)
             return false;
         if (mClient && !mTold->gone.load())
@@ -183,7 +190,11 @@ public:
     }
 
     uint64_t News() const override { return mTold->news.load(); }
-    uint64_t Departures() const override { return mTold->departures.load(); }
+    uint64_t Departures() const override {
+        NoticeFreed();
+        return mTold->departures.load();
+    }
+    bool ClientsLost() const override { return mTold->freed.load(); }
     void ActedOn(uint64_t departures) override { mActed = departures; }
     void Departed() override {
         // Heard by the watch already: that end is counted.
@@ -262,6 +273,20 @@ public:
     }
 
 private:
+    // libjack frees every client of the process at the open after one the
+    // server refused, or after any of them heard of an end: the watch's too,
+    // though its server runs on. That is counted as a departure, so the host
+    // lets go of every client and makes them again, and the freed client is
+    // never called.
+    void NoticeFreed() const {
+        if (!mClient || mTold->gone.load() || JackClients::StillHeld(mOpened))
+            return;
+        mTold->freed = true;
+        ++mTold->departures;
+        ++mTold->news;
+        mTold->gone = true;
+    }
+
     jack_client_t* mClient = nullptr;
     uint64_t mOpened = 0; // mClient's open (see JackClients)
     std::shared_ptr<WatchNews> mTold = std::make_shared<WatchNews>();

@@ -31,6 +31,10 @@ public:
     // program at the next one opened): the departure is counted now, and the
     // watch's client, left unused, is not counted again when it hears.
     virtual void Departed() = 0;
+    // The last departure counted was no end of the server: libjack freed the
+    // program's clients (the watch's with them) while the server ran on, as
+    // it does at the next open after one the server refused.
+    virtual bool ClientsLost() const { return false; }
     // The program abandoned clients that a server running on dropped: libjack
     // faults when the process's last client closes after that, so the
     // watch's is kept until the process ends too.

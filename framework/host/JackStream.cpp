@@ -122,7 +122,8 @@ void JackStream::Core::RegisterPorts(std::vector<jack_port_t*>& ports, unsigned 
 }
 
 void JackStream::Core::Activate() {
-    if (jack_activate(client) != 0) {
+    // A client libjack freed since its open is never called.
+    if (!JackClients::StillHeld(opened) || jack_activate(client) != 0) {
         refused = true;
         throw std::runtime_error("JACK refused to start the stream");
     }
@@ -190,7 +191,10 @@ void JackStream::Stop() {
         return;
     mRunning = false;
     if (!mCore->serverGone.load())
-        JackWorker::Hand([core = mCore] { jack_deactivate(core->client); });
+        JackWorker::Hand([core = mCore] {
+            if (core->Closable())
+                jack_deactivate(core->client);
+        });
 }
 
 void JackStream::Close() {

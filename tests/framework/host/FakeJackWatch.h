@@ -20,6 +20,9 @@ struct FakeJackState {
     std::atomic<std::chrono::milliseconds> still{};
     // The watch's own client still sees the server's cycles.
     std::atomic<bool> cycling{false};
+    // The last departure was libjack freeing the program's clients, the
+    // server running on.
+    std::atomic<bool> lost{false};
     // Runs at each look, before the answer: a server's end may land there.
     std::function<void()> onLook;
 };
@@ -42,6 +45,7 @@ public:
         if (mState->departures.load() == mState->acted.load())
             ++mState->departures;
     }
+    bool ClientsLost() const override { return mState->lost.load(); }
     std::chrono::milliseconds CyclesStillFor() override { return mState->still.load(); }
     bool CycledSince(std::chrono::steady_clock::time_point) const override {
         return mState->cycling.load() && mState->departures.load() == mState->acted.load();

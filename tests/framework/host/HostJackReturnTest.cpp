@@ -741,6 +741,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 // All of the program's clients on the server: looks with and without news
 // open, close and make nothing.
+// libjack freed every client of the program while the server ran on (after
+// an open the server refused): the watch counts it as a departure of the
+// clients. The host makes its MIDI ports and stream anew on the same server,
+// says in one line what happened and never that the server went away or
+// that none runs.
+TEST_F(HostJackReturnTest, ClientsLibjackFreedAreMadeAgainWithoutAnEndSaid) {
+    ASSERT_NO_FATAL_FAILURE(StartConnectedListingOwnPorts());
+    mMidi->calls.clear();
+    mMidi->reachedByInput.clear();
+    const int streams = mAudio->streamsOpened;
+    mJack->lost = true;
+    mJack->departures += 1;
+    mJack->news += 1;
+    testing::internal::CaptureStderr();
+    const auto remade = [&] {
+        return std::find(mMidi->calls.begin(), mMidi->calls.end(),
+                         "in create jack OmnarControl MIDI In 100") != mMidi->calls.end() &&
+               mAudio->streamsOpened > streams && mMidi->reachedByInput == "Pedal Out";
+    };
+    for (int look = 0; look < 10 && !remade(); ++look) {
+        mHost->RefindMidiPorts();
+        mJack->lost = false;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(remade()) << "not made anew within 10 looks:\n" << said;
+    EXPECT_NE(said.find("the program's JACK clients were lost; opening them again"),
+              std::string::npos)
+        << said;
+    for (const char* untrue : {"went away", "No JACK server", "answers again", "does not answer"})
+        EXPECT_EQ(said.find(untrue), std::string::npos) << said;
+    EXPECT_EQ(mHost->AudioNotice(), "");
+}
+
 TEST_F(HostJackReturnTest, ClientsAllOnTheServerAreLeftAsTheyAre) {
     ASSERT_NO_FATAL_FAILURE(StartConnectedListingOwnPorts());
     mMidi->calls.clear();

@@ -3,9 +3,11 @@
 // new clients for a moment, and tells one of its end before the watch has
 // asked to hear of it. And no client opened while a server's end is not
 // acted on.
+#include "framework/host/JackClients.h"
 #include "framework/host/JackServer.h"
 #include "framework/host/JackWorker.h"
 #include "platform/sys/Log.h"
+#include "tests/devsim/ChildProcess.h"
 #include "tests/devsim/JackServerFixture.h"
 #include "tests/support/Within.h"
 
@@ -307,3 +309,41 @@ TEST_F(JackWatchTest, LibjacksLinesGoThroughTheProgramsLog) {
     for (const std::string& line : logged)
         EXPECT_EQ(line.find('\n'), std::string::npos) << "one line holds several: " << line;
 }
+
+namespace {
+
+// libjack frees every client of the process at the open that follows one
+// the server refused (a loaded server whose graph stood still refused one),
+// saying so in a line of its own: the watch's client among them, while its
+// server runs on. The watch counts that as a loss of its client, not as the
+// server's end, never calls the freed client, and joins the server again.
+TEST_F(JackWatchTest, AClientLibjackFreedWhileItsServerRunsIsMadeAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    const auto watch = host::MakeJackWatch();
+    ASSERT_TRUE(Within(10s, [&] { return watch->Answers() && watch->ServerFrames(); }));
+    const uint64_t departures = watch->Departures();
+
+    // An open on the worker, as the program opens, in which libjack says it
+    // freed every client before it.
+    jack_client_t* freeing = nullptr;
+    host::JackWorker::Run([&] {
+        freeing = host::JackClients::Open("Freeing", nullptr);
+        host::JackClients::Note(
+            "Jack server was closed but clients are still allocated, cleanup...");
+    });
+    ASSERT_TRUE(Within(30s, [] { return host::JackWorker::Idle(); }));
+    ASSERT_NE(freeing, nullptr);
+
+    EXPECT_TRUE(Within(10s, [&] { return watch->Departures() > departures; }))
+        << "the freed client went unseen";
+    EXPECT_TRUE(watch->ClientsLost()) << "taken for the server's end";
+    EXPECT_FALSE(watch->ServerFrames()) << "frames read through the freed client";
+    watch->ActedOn(watch->Departures());
+    EXPECT_TRUE(Within(10s, [&] { return watch->Answers() && watch->ServerFrames(); }))
+        << "the watch did not join the running server again";
+    EXPECT_FALSE(watch->ClientsLost());
+    EXPECT_EQ(watch->Departures(), departures + 1) << "one loss counted twice";
+    jack_client_close(freeing);
+}
+
+} // namespace
