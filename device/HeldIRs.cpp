@@ -215,7 +215,7 @@ void OmnarControl::OnIRLookupAnswer() {
         if (alive.expired())
             return;
         if (!mConnected) {
-            ShowMessage(("The " + what + " was not imported: the pedal is not connected.").c_str());
+            RefuseForNoPedal("The " + what + " was not imported");
             return;
         }
         then();

@@ -504,7 +504,7 @@ bool OmnarControl::IRUploadUnderWay() const {
 bool OmnarControl::PedalTakesImport(const char* what) {
     const std::string refused = "The " + std::string(what) + " was not imported";
     if (!mConnected) {
-        ShowMessage((refused + ": the pedal is not connected.").c_str());
+        RefuseForNoPedal(refused);
         return false;
     }
     return PedalFreeFor(refused);

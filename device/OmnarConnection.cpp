@@ -29,6 +29,8 @@ void OmnarControl::LoseDevice() {
     // A firmware image cut short, or one whose verdict can no longer come,
     // did not update the pedal; the page must not stand at its last figure.
     const bool firmware = FirmwareUnderWay();
+    // The user chose it and waits: it ends with the pedal, in words.
+    const std::string cutShort = RefusalOfWaitingAction();
     if (mAwaited == Awaited::UploadResult)
         ForgetUnconfirmedIR();
     mConnected = false;
@@ -50,7 +52,7 @@ void OmnarControl::LoseDevice() {
     mIRDumpRetriedSlot = mIRDumpAwaited = -1;
     mSettingsAsked.fill(false);
     mIRNamesAskedBlock = -1;
-    mIRLookup = {}; // the import waiting for it ends with the pedal
+    mIRLookup = {};
     mWhoAnswers = {};
     mAnswers.Forget();
     DropHeldReplies();
@@ -65,6 +67,8 @@ void OmnarControl::LoseDevice() {
         FinishFirmware(false);
     if (backup)
         AbortBackup();
+    if (!cutShort.empty())
+        RefuseForNoPedal(cutShort);
     ForgetPedalTables("the pedal was disconnected");
     if (!GetGraphics())
         return;

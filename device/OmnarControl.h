@@ -414,6 +414,13 @@ private:
     bool PedalTakesImport(const char* what);
     // False, after a box beginning with `refused`, while the pedal is busy.
     bool PedalFreeFor(const std::string& refused);
+    // The box for an action (`refused` says what was not done) that found
+    // no pedal to send to.
+    void RefuseForNoPedal(const std::string& refused);
+    // What an action waiting for the pedal's word (who answers, what a user
+    // IR holds) says when the pedal goes first; empty when none waits, or
+    // when it says its own end (a backup, a restore, a firmware update).
+    std::string RefusalOfWaitingAction() const;
     void OnBackupIRPart(std::span<const uint8_t> m);
     void OnShortReply(std::span<const uint8_t> m);
     void OnAcknowledgement(uint8_t reply);

@@ -39,6 +39,19 @@ bool OmnarControl::ImportAgreed(const char* question, const char* what) {
     return AskOkCancel(question) && PedalTakesImport(what);
 }
 
+void OmnarControl::RefuseForNoPedal(const std::string& refused) {
+    ShowMessage((refused + ": the pedal is not connected.").c_str());
+}
+
+std::string OmnarControl::RefusalOfWaitingAction() const {
+    if (mIRLookup.number >= 0)
+        return "The " + mIRLookup.what + " was not imported";
+    if (mAwaited != Awaited::WhoAnswers || !mWhoAnswers.then || mWhoAnswers.loaderMayAnswer ||
+        mBackupActive || mRestoreActive)
+        return {};
+    return mWhoAnswers.refused;
+}
+
 bool OmnarControl::PedalFreeFor(const std::string& refused) {
     const char* why = PedalBusyWith();
     if (!why)

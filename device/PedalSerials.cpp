@@ -98,7 +98,7 @@ void OmnarControl::GoOnOnceAnswered() {
             if (alive.expired())
                 return;
             if (!mConnected && !wait.loaderMayAnswer) {
-                ShowMessage((wait.refused + ": the pedal is not connected.").c_str());
+                RefuseForNoPedal(wait.refused);
                 return;
             }
             wait.then();
@@ -181,9 +181,11 @@ bool OmnarControl::TakeAskedDump(int slot) {
     return true;
 }
 
-// The box about two pedals says why: a backup under way ends unwritten
-// without a box of its own.
+// The box about two pedals says why: a backup under way, or an action
+// waiting for who answers, ends without a box of its own.
 void OmnarControl::LoseDeviceToTwoPedals() {
     mBackupActive = mBackupReady = false;
+    mWhoAnswers = {};
+    mIRLookup = {};
     LoseDevice();
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -386,6 +387,69 @@ TEST(BusyChooser, AnActionAgreedToWhileASyncStartedIsRefusedOnceTheQuestionRetur
                 << "the question's wait did not get there";
             ExpectRefused(c.action, agreed, cancelled, meanwhile);
         }
+    }
+}
+
+// The pedal's ports go while an action waits for the pedal's word before it
+// sends anything: who answers, or what the user IR an import replaces holds.
+// The action ends with the pedal, said in the words its wait says when the
+// pedal went before its answer was taken, and nothing of it is sent once the
+// pedal is back. It ended unsaid: the user chose a file and nothing came.
+TEST(BusyChooser, AnActionWaitingForThePedalsWordIsRefusedInWordsWhenThePedalGoes) {
+    struct Case {
+        const char* what;
+        const char* held; // the command whose replies the pedal holds
+        std::function<void(DeviceRig&)> start;
+        std::string refused;
+    };
+    const auto import = [](Action action) {
+        return [action](DeviceRig& rig) {
+            const std::string file = FileFor(rig, action);
+            rig.editor->Panel().fileDialogAnswers = {file};
+            Start(rig, action);
+        };
+    };
+    const Case cases[] = {
+        {"slot 8 IMPORT, asking who answers", "55", import(Action::SlotImport),
+         Refused(Action::SlotImport)},
+        // Slot 8's IR, past the names blocks, is looked up by its dump.
+        {"slot 8 IMPORT, asking what the IR holds", "69", import(Action::SlotImport),
+         Refused(Action::SlotImport)},
+        {"preset import, asking who answers", "55", import(Action::PresetImport),
+         Refused(Action::PresetImport)},
+        {"Rebuild Local Library, asking who answers", "55",
+         [](DeviceRig& rig) { rig.editor->OnHostRequestingMessage(3); },
+         "The local library was not rebuilt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        ASSERT_TRUE(rig.Connect());
+        const int command = 0x0500 | std::stoi(c.held, nullptr, 16);
+        const std::string hold = std::string("hold:") + c.held + ":" +
+                                 std::to_string(rig.SentWithCommand(command).size() + 1);
+        rig.pedal.AddFault(*devsim::ParseFaultRule(hold).rule);
+        const Library before = Snapshot(rig.home.Folder() + "/OmnarControl");
+        const std::size_t asked = rig.SentWithCommand(command).size();
+        c.start(rig);
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.SentWithCommand(command).size() > asked; }, 50))
+            << "the pedal was not asked";
+        // The rebuild's own question came before.
+        const std::size_t boxesFrom = rig.MessageBoxes().size();
+        const std::size_t from = rig.sent.size();
+        rig.host.portLost = true;
+        ASSERT_TRUE(rig.RunUntil([&] { return !rig.editor->mConnected; }, 20))
+            << "the pedal's loss went unseen";
+        rig.pedal.Release();
+        ASSERT_TRUE(rig.Connect()) << "the pedal was not found again";
+        rig.Steps(100); // past every deadline
+        const Boxes shown = rig.MessageBoxes();
+        EXPECT_EQ(Boxes(shown.begin() + std::ptrdiff_t(boxesFrom), shown.end()),
+                  Boxes{c.refused + ": the pedal is not connected."});
+        for (const int sent : {0x0560, 0x0520})
+            EXPECT_TRUE(rig.SentWithCommand(sent, from).empty())
+                << "the action sent " << Hex(rig.SentWithCommand(sent, from).front());
+        EXPECT_EQ(Snapshot(rig.home.Folder() + "/OmnarControl"), before);
     }
 }
 
