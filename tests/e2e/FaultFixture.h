@@ -183,7 +183,10 @@ protected:
         case Transfer::Restore:
             return "PresetWrite";
         case Transfer::IRUpload:
-            return "IRDump first";
+            // The upload's first part as the pedal takes it: the pedal's own
+            // dump of IR 0, asked when slot 7 came to play it, reads alike
+            // but goes out, and came before the upload began.
+            return "in  269 F0 00 51 21 05 60";
         case Transfer::Firmware:
             return "FirmwareChunk";
         default:
