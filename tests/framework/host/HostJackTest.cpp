@@ -436,9 +436,12 @@ void CountCall(std::span<const uint8_t>, void*) {
 // middle of the library's delivery must cost nothing, and a callback set
 // again gets the messages again. The library's own cancel clears its function
 // a few instructions before the flag its thread tests, so only a delivery in
-// that gap shows it: a note every half millisecond, and the cancels and sets
-// as fast as they come, thousands to a delivery, until many thousands of
-// deliveries have met them, however long a loaded machine takes for that.
+// that gap shows it: four notes every half millisecond, and the cancels and
+// sets as fast as they come, until many thousands of deliveries have met
+// them, however long a loaded machine takes for that.
+// A delivery's chance of meeting a cancel in the gap is the same however
+// close the deliveries come, while the cancels' spin holds a processor for as
+// long as they take: one note at a time, it held one for a minute.
 TEST_F(HostJackTest, ACallbackCancelledAndSetUnderAFloodOfMessages) {
     constexpr int kMet = 20000; // deliveries made while the cancels run
     ASSERT_NO_FATAL_FAILURE(StartServer());
@@ -455,7 +458,8 @@ TEST_F(HostJackTest, ACallbackCancelledAndSetUnderAFloodOfMessages) {
     std::thread flood([&] {
         const uint8_t note[] = {0x90, 60, 100};
         while (flooding.load()) {
-            output->Send(note);
+            for (int i = 0; i < 4; ++i)
+                output->Send(note);
             std::this_thread::sleep_for(500us);
         }
     });
