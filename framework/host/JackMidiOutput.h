@@ -5,6 +5,7 @@
 #include <jack/ringbuffer.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -28,7 +29,12 @@ public:
 private:
     static int Process(uint32_t frames, void* self);
 
-    jack_ringbuffer_t* mRing = nullptr;
+    struct RingFree {
+        void operator()(jack_ringbuffer_t* ring) const { jack_ringbuffer_free(ring); }
+    };
+
+    // Freed even when the activation throws, after the destructor's Close.
+    std::unique_ptr<jack_ringbuffer_t, RingFree> mRing;
 };
 
 } // namespace host
