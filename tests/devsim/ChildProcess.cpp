@@ -162,6 +162,7 @@ int ChildProcess::Reap() {
         while (waitpid(mPid, &status, 0) < 0 && errno == EINTR) {
         }
         mStatus = ExitCodeOf(status);
+        mCompanion.reset();
     }
     return *mStatus;
 }

@@ -38,6 +38,10 @@ public:
     void Kill();
     std::string StderrText() const;
     pid_t Pid() const { return mPid; }
+    // Another child kept as long as this one runs and stopped once it ended,
+    // never before: a server's probe, whose client must not leave a live server.
+    void KeepBeside(std::unique_ptr<ChildProcess> companion) { mCompanion = std::move(companion); }
+    ChildProcess* Companion() const { return mCompanion.get(); }
 
 private:
     ChildProcess(pid_t pid, int stdinFd, int stdoutFd, std::string stderrPath)
@@ -53,6 +57,7 @@ private:
     std::string mStderrPath;
     std::string mPending;
     std::optional<int> mStatus;
+    std::unique_ptr<ChildProcess> mCompanion;
 };
 
 } // namespace devsim::test

@@ -34,11 +34,6 @@ public:
         std::lock_guard lock(mMutex);
         return mArrived;
     }
-    // Whether the server has the port now, read from the test's own map of
-    // its graph (no request, no client opened or closed).
-    bool HasPort(const std::string& port) const {
-        return mClient && jack_port_by_name(mClient, port.c_str()) != nullptr;
-    }
     // How often a client of that name registered.
     int Count(const std::string& client) {
         std::lock_guard lock(mMutex);

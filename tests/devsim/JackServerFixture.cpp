@@ -54,6 +54,12 @@ void JackServerTest::StartServer() {
     ASSERT_TRUE(mServer) << error;
 }
 
+bool JackServerTest::GraphHas(const std::string& question) const {
+    ChildProcess* probe = mServer ? mServer->Companion() : nullptr;
+    // A bound, not a speed: the probe answers from memory.
+    return probe && probe->WriteLine(question) && probe->ReadLine(10s) == "yes";
+}
+
 void JackServerTest::StartDevsim(const std::vector<std::string>& extra) {
     std::vector<std::string> argv = {DEVSIM_PATH, "--exit-after", "60"};
     argv.insert(argv.end(), extra.begin(), extra.end());

@@ -40,6 +40,11 @@ protected:
     std::string SimName() const { return mServerName + "-sim"; }
     std::string SimOutPort() const { return SimName() + "-out:midi_out"; }
     std::string SimInPort() const { return SimName() + "-in:midi_in"; }
+    // Asked of the server's probe ("port NAME", "connected A B"), which reads
+    // its own map of the graph: a tool started for each look opens and closes
+    // a client each time, which can hand a client opened just then by another
+    // process that client's wake-up, and stand a synchronous server still.
+    bool GraphHas(const std::string& question) const;
 
     std::filesystem::path mDir;
     std::string mServerName;

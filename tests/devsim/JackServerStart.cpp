@@ -21,21 +21,23 @@ constexpr const char* kTableFull = "Too many servers already active";
 
 // Asked from a child process: a test process that once opened a client stays
 // attached to the server table it saw then, and after a stale table is
-// replaced it would never find another server again.
-// The probe may take the whole time left: on a loaded machine a client's
-// handshake alone can outlast a few seconds, and a probe cut short never
-// answers however often it is asked.
-bool ServerAnswers(const std::string& name, const fs::path& folder, Clock::time_point deadline) {
+// replaced it would never find another server again. The probe that got an
+// answer stays, its client open, until the server ends (see
+// jack-server-probe). It may take the whole time left: on a loaded machine a
+// client's handshake alone can outlast a few seconds, and a probe cut short
+// never answers however often it is asked.
+std::unique_ptr<ChildProcess> AnsweringProbe(const std::string& name, const fs::path& folder,
+                                             Clock::time_point deadline) {
     std::string ignored;
-    const auto probe =
-        ChildProcess::Start({"jack_lsp", "-s", name}, (folder / "probe.err").string(), ignored);
+    auto probe = ChildProcess::Start({JACK_SERVER_PROBE_PATH, name},
+                                     (folder / "probe.err").string(), ignored);
     if (!probe) {
-        return false;
+        return nullptr;
     }
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    const std::optional<int> status = probe->WaitForExit(std::max(left, 1000ms));
-    return status && *status == 0;
+    const std::optional<std::string> line = probe->ReadLine(std::max(left, 1000ms));
+    return line && *line == "answers" ? std::move(probe) : nullptr;
 }
 
 // A zombie counts as ended: it holds no row any more, whoever reaps it.
@@ -103,7 +105,8 @@ Outcome TryStart(const std::string& name, const fs::path& folder, std::chrono::m
         return Outcome::Failed;
     }
     const auto deadline = Clock::now() + timeout;
-    while (!ServerAnswers(name, folder, deadline)) {
+    std::unique_ptr<ChildProcess> probe;
+    while (!(probe = AnsweringProbe(name, folder, deadline))) {
         if (server->WaitForExit(100ms)) {
             const std::string output = server->StderrText();
             server.reset();
@@ -120,6 +123,7 @@ Outcome TryStart(const std::string& name, const fs::path& folder, std::chrono::m
             return Outcome::Failed;
         }
     }
+    server->KeepBeside(std::move(probe));
     return Outcome::Answers;
 }
 

@@ -1,6 +1,5 @@
 #include "framework/host/HostSettings.h"
 #include "framework/host/StandaloneHost.h"
-#include "tests/devsim/ClientArrivals.h"
 #include "tests/e2e/PedalLife.h"
 
 #include <gtest/gtest.h>
@@ -60,14 +59,6 @@ TEST_P(NoServer, WhatIsMissingIsSaidOnceAndALaterServerIsTaken) {
         << ProgramStderr();
     EXPECT_EQ(Count(AlertsSince(0), "\n"), c.boxed ? 1 : 0) << AlertsSince(0);
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    // Looked at through one client of the test's own, opened before the
-    // editor's: a probe that opens and closes a client at each look, as the
-    // editor makes its own, can hand one of the editor's new clients the
-    // probe's wake-up (libjack keeps one per client number in a process, and
-    // tells of the probe's end late), which stands a synchronous server
-    // still for 50 s.
-    devsim::test::ClientArrivals graph(mServerName + "-graph");
-    ASSERT_TRUE(graph.Listening());
     if (c.portsStored) {
         ASSERT_NO_FATAL_FAILURE(LaunchDevice());
         EXPECT_TRUE(WaitForTrace(0, "SettingsDump type 0F", kConnectWait))
@@ -75,7 +66,7 @@ TEST_P(NoServer, WhatIsMissingIsSaidOnceAndALaterServerIsTaken) {
     } else {
         const std::string jack = "driver=" + std::to_string(JackDriverIndex()) + "\n";
         EXPECT_TRUE(WaitUntil(
-            [&] { return graph.HasPort("OmnarControl:out_1") && Contains(SettingsText(), jack); },
+            [&] { return GraphHas("port OmnarControl:out_1") && Contains(SettingsText(), jack); },
             kConnectWait))
             << "the server was not taken after its start:\n"
             << SettingsText() << ProgramStderr();

@@ -172,8 +172,7 @@ protected:
     }
     // The program's stream is wired to the rack's inputs.
     bool StreamOnRack() const {
-        const std::string graph = RunTool({"jack_lsp", "-c"}, kToolWait).out;
-        return Contains(graph, "OmnarControl:out_1\n   " + RackName() + ":input_1");
+        return GraphHas("connected OmnarControl:out_1 " + RackName() + ":input_1");
     }
     ProcessMemory Memory() const { return ReadProcessMemory(mProgram->Pid()); }
 
@@ -185,8 +184,7 @@ TEST_F(StoredOutputLater, EachRestartKeepsTheStoredOutputAndOpensOnItOnceBack) {
     const int restarts = wanted ? std::max(1, std::atoi(wanted)) : 3;
     ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
     ASSERT_NO_FATAL_FAILURE(StartRack());
-    ASSERT_TRUE(WaitUntil(
-        [&] { return Contains(RunTool({"jack_lsp"}, kToolWait).out, RackName()); }, kStepWait))
+    ASSERT_TRUE(WaitUntil([&] { return GraphHas("port " + RackName() + ":input_1"); }, kStepWait))
         << "the rack's ports were not listed";
     WriteSettings("outdev=" + RackName() + "\n[midi]\nindev=" + SimOutPort() +
                   "\noutdev=" + SimInPort() + "\n");
