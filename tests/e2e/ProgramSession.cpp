@@ -99,10 +99,9 @@ void ProgramTest::SetUp() {
     // A key whose release a loaded machine delays would be typed again.
     ASSERT_FALSE(mX.RepeatsHeldKeys()) << "the test display repeats keys held down";
     mHome.emplace(mDir);
-    // The program's leak report knows the GUI and MIDI libraries' own caches.
+    // The program's leak report knows the GUI libraries' own caches.
     const fs::path suppressions = mDir / "lsan.supp";
-    std::ofstream(suppressions) << ReadText(GTK_LEAKS_SUPP) << "\n"
-                                << ReadText(RTMIDI_LEAKS_SUPP) << "\n";
+    std::ofstream(suppressions) << ReadText(GTK_LEAKS_SUPP) << "\n";
     mLeakOptions = std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") : "";
     // The program tells the harness what it cannot see: chosen paths, readiness.
     setenv(sys::kHarnessTraceVariable, "1", 1);
