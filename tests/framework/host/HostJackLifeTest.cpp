@@ -134,7 +134,7 @@ TEST_F(HostJackTest, AStreamThrownOutByARunningServerIsNoServersEnd) {
     EXPECT_NE(said.find("the JACK server dropped the program's clients"), std::string::npos)
         << said;
     EXPECT_FALSE(noServerSaid) << "the status row said no server runs";
-    EXPECT_TRUE(answered) << "the pedal did not answer again";
+    EXPECT_TRUE(answered) << "the pedal did not answer again:\n" << said;
     const uint32_t frames = mHost->FramesProcessed();
     EXPECT_TRUE(Within(10s, [&] { return mHost->FramesProcessed() > frames; }))
         << "the stream did not run again";
