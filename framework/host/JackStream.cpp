@@ -204,13 +204,16 @@ void JackStream::Close() {
     mCore->Release();
     // The client closes on the worker, in turn after every call queued
     // before and before any open queued after: one of a server gone too,
-    // which nobody waits for.
-    auto close = [core = mCore]() mutable { CloseOrKeep(std::move(core)); };
-    if (mCore->serverGone.load())
+    // which nobody waits for. The call holds the core's last reference, so
+    // the close is its; kept here too, the core went with whichever let go
+    // last, and a close that found the worker idle ended on this thread,
+    // where a stalled server held the quit for good.
+    const bool gone = mCore->serverGone.load();
+    auto close = [core = std::move(mCore)]() mutable { CloseOrKeep(std::move(core)); };
+    if (gone)
         JackWorker::Queue(std::move(close));
     else
         JackWorker::Hand(std::move(close));
-    mCore.reset();
 }
 
 bool JackStream::ServerGone() const {

@@ -1,6 +1,7 @@
 // A JACK server that stalls (stopped with SIGSTOP) while the host waits on
 // it: the port watch's looks go on as the editor's timer makes them, and
 // once the server runs again the host finds it with no user action.
+#include "framework/host/JackStream.h"
 #include "framework/host/JackWorker.h"
 #include "tests/framework/host/FakeJackWatch.h"
 #include "tests/framework/host/HostJackFixture.h"
@@ -187,6 +188,41 @@ TEST_F(HostJackTest, TheWatchsEndWaitsForAStoppedServerNoLongerThanItsPatience) 
         << "the watch's end waited for the stopped server";
     JackWorker::SetPatience(kJackPatienceAtStart);
     // That the close then ends on the worker, TearDown checks.
+}
+
+// The stream stopped while its server ran, then closed (as the program's
+// quit closes it) while the server stalls: the close's wait on the server
+// is the worker's, never the main thread's, which waits no longer than its
+// patience.
+TEST_F(HostJackTest, TheStreamsCloseWaitsForAStoppedServerNoLongerThanItsPatience) {
+    mClientWait = devsim::test::JackClientWait::Asynchronous;
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    std::atomic<int> cycles{0};
+    const AudioCallback count = [](double*, double*, unsigned, void* user) {
+        ++*static_cast<std::atomic<int>*>(user);
+        return 0;
+    };
+    JackStream stream;
+    unsigned frames = 256;
+    // A bound, not a speed: the open goes on on the worker past its patience.
+    ASSERT_TRUE(Within(30s, [&] {
+        try {
+            stream.Open({"system", 2, 0}, nullptr, mServerRate, frames, count, &cycles);
+            return true;
+        } catch (const JackNoAnswer&) {
+            return false;
+        }
+    })) << "the stream did not open";
+    stream.Start();
+    ASSERT_TRUE(Within(10s, [&] { return cycles.load() > 0; })) << "the stream never ran";
+    stream.Stop();
+    ASSERT_TRUE(Within(10s, [] { return JackWorker::Idle(); })) << "the stop did not end";
+    JackWorker::SetPatience(kJackPatienceWithWindow);
+    EXPECT_TRUE(EndsWhileStopped(mServer->Pid(), [&] { stream.Close(); }))
+        << "the stream's close waited for the stopped server";
+    JackWorker::SetPatience(kJackPatienceAtStart);
+    EXPECT_TRUE(Within(30s, [] { return JackWorker::Idle(); }))
+        << "the close handed to the worker did not end once the server ran";
 }
 
 // The MIDI objects made while the watch still takes a server for there but
