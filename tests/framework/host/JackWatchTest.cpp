@@ -46,7 +46,9 @@ struct ShutdownCallback {
     void* argument;
 };
 std::mutex gShutdownsMutex;
-std::list<ShutdownCallback> gShutdowns; // stable addresses, kept to the end
+// Stable addresses, and never destroyed: a client left open (a close the
+// program abandons) can hear its server's end as the process's statics go.
+std::list<ShutdownCallback>& gShutdowns = *new std::list<ShutdownCallback>;
 
 } // namespace
 
