@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace mtl {
 
@@ -34,9 +36,31 @@ TextureDescriptor TextureDescriptor::texture2D(PixelFormat format, size_t width,
     return d;
 }
 
+namespace {
+
+// Zeroed pixels from calloc: a texture the size of a window takes its pages
+// from the system already zero, and touches them only where it is drawn. A
+// window's start sizes its back buffer several times before its first frame,
+// and the buffers it drops were never drawn into; filling them had been a
+// fifth of the CPU time of a program started and quit soon after.
+unsigned char* ZeroedPixels(size_t bytes) {
+    if (bytes == 0)
+        return nullptr;
+    auto* pixels = static_cast<unsigned char*>(std::calloc(bytes, 1));
+    if (!pixels)
+        throw std::bad_alloc();
+    return pixels;
+}
+
+} // namespace
+
+void Texture::FreeBytes::operator()(unsigned char* bytes) const {
+    std::free(bytes);
+}
+
 Texture::Texture(const TextureDescriptor& d)
     : width_(d.width), height_(d.height), format_(d.pixelFormat), storage_(d.storageMode),
-      usage_(d.usage), pixels_(d.width * d.height * bytes_per_pixel(d.pixelFormat), 0) {}
+      usage_(d.usage), pixels_(ZeroedPixels(d.width * d.height * bytes_per_pixel(d.pixelFormat))) {}
 
 bool Texture::contains(const Region& r) const {
     return r.origin.x <= width_ && r.size.width <= width_ - r.origin.x && r.origin.y <= height_ &&
@@ -53,7 +77,7 @@ bool Texture::replaceRegion(const Region& region, size_t level, const void* byte
     const size_t pitch = bytesPerRow();
     const size_t x = region.origin.x * bytes_per_pixel(format_);
     for (size_t row = 0; row < region.size.height; ++row)
-        std::memcpy(pixels_.data() + (region.origin.y + row) * pitch + x, src + row * sourcePitch,
+        std::memcpy(pixels_.get() + (region.origin.y + row) * pitch + x, src + row * sourcePitch,
                     rowBytes);
     return true;
 }
@@ -69,7 +93,7 @@ bool Texture::getBytes(void* bytes, size_t destinationPitch, const Region& regio
     const size_t x = region.origin.x * bytes_per_pixel(format_);
     for (size_t row = 0; row < region.size.height; ++row)
         std::memcpy(dst + row * destinationPitch,
-                    pixels_.data() + (region.origin.y + row) * pitch + x, rowBytes);
+                    pixels_.get() + (region.origin.y + row) * pitch + x, rowBytes);
     return true;
 }
 

@@ -57,8 +57,8 @@ public:
     bool getBytes(void* bytes, size_t destinationPitch, const Region& region, size_t level) const;
 
     // For the layer's own use: raw pixels, only while no CPU copy runs.
-    unsigned char* pixels() { return pixels_.data(); }
-    const unsigned char* pixels() const { return pixels_.data(); }
+    unsigned char* pixels() { return pixels_.get(); }
+    const unsigned char* pixels() const { return pixels_.get(); }
     bool contains(const Region& region) const;
 
     void beginUse();
@@ -71,7 +71,10 @@ private:
     PixelFormat format_;
     StorageMode storage_;
     uint64_t usage_;
-    std::vector<unsigned char> pixels_;
+    struct FreeBytes {
+        void operator()(unsigned char* bytes) const;
+    };
+    std::unique_ptr<unsigned char[], FreeBytes> pixels_;
     mutable std::mutex useMutex_;
     mutable std::condition_variable unused_;
     int pendingUses_ = 0;
