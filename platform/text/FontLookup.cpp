@@ -2,8 +2,8 @@
 
 #include "platform/text/ProcessFontConfig.h"
 
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace text {
@@ -49,8 +49,20 @@ std::shared_ptr<const std::vector<unsigned char>> ReadFontFile(const std::string
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return nullptr;
-    auto bytes = std::make_shared<std::vector<unsigned char>>(std::istreambuf_iterator<char>(in),
-                                                              std::istreambuf_iterator<char>());
+    // Read in large blocks: a character at a time through a stream iterator,
+    // the panel's fonts had taken a tenth of the program's start.
+    constexpr size_t kBlock = 1 << 16;
+    auto bytes = std::make_shared<std::vector<unsigned char>>();
+    std::error_code unknownSize;
+    // A block more than the file, for the last read that meets its end.
+    if (const auto size = std::filesystem::file_size(path, unknownSize); !unknownSize)
+        bytes->reserve(size + kBlock);
+    while (in) {
+        const size_t old = bytes->size();
+        bytes->resize(old + kBlock);
+        in.read(reinterpret_cast<char*>(bytes->data() + old), kBlock);
+        bytes->resize(old + static_cast<size_t>(in.gcount()));
+    }
     if (in.bad() || bytes->empty())
         return nullptr;
     return bytes;
