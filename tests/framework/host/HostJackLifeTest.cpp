@@ -6,6 +6,7 @@
 // runs again. And a stream's client thrown out by a server that runs on.
 // Run on the ThreadSanitizer tree too: libjack's threads tell of the end
 // while the main thread reads what they set.
+#include "framework/host/JackWorker.h"
 #include "tests/framework/host/HostJackFixture.h"
 #include "tests/support/Within.h"
 
@@ -97,22 +98,28 @@ TEST_F(HostJackTest, AStreamThrownOutByARunningServerIsNoServersEnd) {
         return mHost->MidiOutputMark() != 0;
     })) << "the watch's client never ran a cycle";
 
-    // The stream opened again: the sockets it opened with are its client's.
+    // The stream opened again: the sockets it opened with are its client's,
+    // counted once the worker is idle, so that the device listing's client,
+    // opened with it and closed on the worker after, is gone by then.
     const auto before = OpenSockets();
     ASSERT_TRUE(mHost->ApplyAudioSettings());
-    std::vector<int> sockets;
-    for (const auto& [inode, socket] : OpenSockets())
-        if (!before.contains(inode))
-            sockets.push_back(socket);
     const uint32_t reopened = mHost->FramesProcessed();
     ASSERT_TRUE(Within(10s, [&] { return mHost->FramesProcessed() > reopened; }))
         << "the reopened stream did not run";
+    ASSERT_TRUE(Within(10s, [] { return JackWorker::Idle(); })) << "the worker stayed busy";
+    std::map<std::string, int> sockets;
+    for (const auto& [inode, socket] : OpenSockets())
+        if (!before.contains(inode))
+            sockets.emplace(inode, socket);
 
     testing::internal::CaptureStderr();
     // Cut from the server, the stream's client hears what a thrown-out one
-    // does, and the server drops it from its graph.
-    for (const int socket : sockets)
-        shutdown(socket, SHUT_RDWR);
+    // does, and the server drops it from its graph. A number whose socket
+    // closed since may be another client's by now: only the same socket is cut.
+    const auto open = OpenSockets();
+    for (const auto& [inode, socket] : sockets)
+        if (const auto now = open.find(inode); now != open.end() && now->second == socket)
+            shutdown(socket, SHUT_RDWR);
     const bool heard = Within(10s, [&] { return mHost->Audio()->ServerGone(); });
     // The watch's own client sees the server run on.
     const uint64_t mark = mHost->MidiOutputMark();
