@@ -61,7 +61,9 @@ bool JackServerTest::GraphHas(const std::string& question) const {
 }
 
 void JackServerTest::StartDevsim(const std::vector<std::string>& extra) {
-    std::vector<std::string> argv = {DEVSIM_PATH, "--exit-after", "60"};
+    // Its end is the test's; this bound only ends one a killed test left. A
+    // minute was less than a loaded machine's test may need the pedal for.
+    std::vector<std::string> argv = {DEVSIM_PATH, "--exit-after", "600"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     std::string error;
     mSim = ChildProcess::Start(argv, (mDir / "devsim.err").string(), error);

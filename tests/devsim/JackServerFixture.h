@@ -32,7 +32,7 @@ protected:
 
     // Set before StartServer by tests that kill a client outright.
     JackClientWait mClientWait = JackClientWait::Synchronous;
-    // Starts devsim (ending itself after 60 s) with the extra options.
+    // Starts devsim (ending itself after 600 s) with the extra options.
     void StartDevsim(const std::vector<std::string>& extra);
     // devsim on this server named <server>-sim, reading commands from
     // mSim->WriteLine, its ready line awaited up to 10 s.
