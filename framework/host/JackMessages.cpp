@@ -1,6 +1,7 @@
 // libjack's messages, and its refusals, in the program's words.
 #include "framework/host/JackMessages.h"
 
+#include "framework/host/JackCallbacks.h"
 #include "framework/host/JackClients.h"
 #include "platform/sys/Log.h"
 
@@ -33,8 +34,8 @@ void LogUnlessQuiet(const char* message) {
 } // namespace
 
 void RouteJackMessages() {
-    jack_set_error_function(&LogUnlessQuiet);
-    jack_set_info_function(&LogUnlessQuiet);
+    jack_set_error_function(&Uncancelled<&LogUnlessQuiet>::Call);
+    jack_set_info_function(&Uncancelled<&LogUnlessQuiet>::Call);
 }
 
 std::string JackOpenFailure(unsigned status) {

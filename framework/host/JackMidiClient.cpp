@@ -1,5 +1,6 @@
 #include "framework/host/JackMidiClient.h"
 
+#include "framework/host/JackCallbacks.h"
 #include "framework/host/JackClients.h"
 #include "framework/host/JackMessages.h"
 
@@ -9,6 +10,14 @@
 
 namespace host {
 
+namespace {
+
+void HearServerEnd(void*) {
+    JackClients::HeardServerEnd();
+}
+
+} // namespace
+
 JackMidiClient::JackMidiClient(const std::string& client, Side side) : mName(client), mSide(side) {
     unsigned status = 0;
     mClient = JackClients::Open(client.c_str(), &status);
@@ -16,8 +25,7 @@ JackMidiClient::JackMidiClient(const std::string& client, Side side) : mName(cli
     if (!mClient)
         throw std::runtime_error("cannot open the MIDI client \"" + client +
                                  "\" on the JACK server: " + JackOpenFailure(status));
-    jack_on_shutdown(
-        mClient, [](void*) { JackClients::HeardServerEnd(); }, nullptr);
+    jack_on_shutdown(mClient, &Uncancelled<&HearServerEnd>::Call, nullptr);
 }
 
 bool JackMidiClient::Closable() const {

@@ -1,5 +1,7 @@
 #include "framework/host/JackMidiInput.h"
 
+#include "framework/host/JackCallbacks.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
@@ -17,7 +19,7 @@ constexpr size_t kReservedMessage = 64 * 1024;
 
 JackMidiInput::JackMidiInput(const std::string& client) : JackMidiClient(client, Side::Input) {
     mMessage.reserve(kReservedMessage);
-    Activate(&JackMidiInput::Process, this);
+    Activate(&Uncancelled<&JackMidiInput::Process>::Call, this);
 }
 
 // The process callback reads the message under way: no cycle runs past this.

@@ -1,5 +1,7 @@
 #include "framework/host/JackMidiOutput.h"
 
+#include "framework/host/JackCallbacks.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
@@ -21,7 +23,7 @@ JackMidiOutput::JackMidiOutput(const std::string& client)
     : JackMidiClient(client, Side::Output), mRing(jack_ringbuffer_create(kRingBytes)) {
     if (!mRing)
         throw std::runtime_error("no memory for the MIDI client \"" + client + "\"");
-    Activate(&JackMidiOutput::Process, this);
+    Activate(&Uncancelled<&JackMidiOutput::Process>::Call, this);
 }
 
 JackMidiOutput::~JackMidiOutput() {

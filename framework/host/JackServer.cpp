@@ -1,6 +1,7 @@
 // The program's own client of the JACK server.
 #include "framework/host/JackServer.h"
 
+#include "framework/host/JackCallbacks.h"
 #include "framework/host/JackClients.h"
 #include "framework/host/JackMessages.h"
 #include "framework/host/JackWorker.h"
@@ -96,10 +97,11 @@ void OpenWatchClient(WatchOpening& opening, WatchNews* told) {
         told->cycled = false;
         told->cycleAt = told->cycleBeforeAt = told->regularSince = 0;
         told->client = client;
-        jack_on_shutdown(client, &OnWatchShutdown, told);
-        jack_set_port_registration_callback(client, &OnWatchPortRegistration, told);
+        jack_on_shutdown(client, &Uncancelled<&OnWatchShutdown>::Call, told);
+        jack_set_port_registration_callback(client, &Uncancelled<&OnWatchPortRegistration>::Call,
+                                            told);
         // It does nothing but save a frame, so it never holds a cycle.
-        jack_set_process_callback(client, &OnWatchCycle, told);
+        jack_set_process_callback(client, &Uncancelled<&OnWatchCycle>::Call, told);
         // Only an active client is told. A stopping server still takes
         // clients for a moment, and may end before the callback above was
         // set: then nothing would tell of it, but the activation fails.

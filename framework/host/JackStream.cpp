@@ -1,5 +1,6 @@
 #include "framework/host/JackStream.h"
 
+#include "framework/host/JackCallbacks.h"
 #include "framework/host/JackClients.h"
 #include "framework/host/JackMessages.h"
 #include "framework/host/JackWorker.h"
@@ -103,8 +104,8 @@ void JackStream::Core::OpenClient(unsigned sampleRate) {
     in.assign(size_t{capacity} * input.channels, 0.0);
     RegisterPorts(outPorts, output.channels, true);
     RegisterPorts(inPorts, input.channels, false);
-    jack_on_shutdown(client, &Core::OnShutdown, this);
-    jack_set_process_callback(client, &Core::Process, this);
+    jack_on_shutdown(client, &Uncancelled<&Core::OnShutdown>::Call, this);
+    jack_set_process_callback(client, &Uncancelled<&Core::Process>::Call, this);
 }
 
 void JackStream::Core::RegisterPorts(std::vector<jack_port_t*>& ports, unsigned count,

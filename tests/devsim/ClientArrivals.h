@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/host/JackCallbacks.h"
+
 #include <jack/jack.h>
 
 #include <algorithm>
@@ -17,7 +19,8 @@ public:
         : mClient(jack_client_open(name.c_str(), JackNoStartServer, nullptr)) {
         if (!mClient)
             return;
-        jack_set_client_registration_callback(mClient, &ClientArrivals::OnClient, this);
+        jack_set_client_registration_callback(
+            mClient, &host::Uncancelled<&ClientArrivals::OnClient>::Call, this);
         if (jack_activate(mClient) != 0) {
             jack_client_close(mClient);
             mClient = nullptr;
