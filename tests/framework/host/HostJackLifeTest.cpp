@@ -15,12 +15,37 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 using namespace host;
 using namespace host::test;
 using omnar::test::Within;
+
+namespace {
+
+// The stream comes back at the port watch's looks, which the program's timer
+// goes on making after the pedal answered; a stream opened anew counts its
+// frames from nought.
+bool StreamRunsAgain(StandaloneHost& host) {
+    std::optional<uint32_t> openedAt;
+    return Within(
+        20s,
+        [&] {
+            host.RefindMidiPorts();
+            if (!host.Audio() || !host.Audio()->IsStreamOpen()) {
+                openedAt.reset();
+                return false;
+            }
+            if (!openedAt)
+                openedAt = host.FramesProcessed();
+            return host.FramesProcessed() > *openedAt;
+        },
+        100ms);
+}
+
+} // namespace
 
 TEST_F(HostJackTest, AServerKilledUnderARunningStreamIsLeftAndJoinedAgain) {
     mClientWait = devsim::test::JackClientWait::Asynchronous;
@@ -54,9 +79,7 @@ TEST_F(HostJackTest, AServerKilledUnderARunningStreamIsLeftAndJoinedAgain) {
         answered = ExchangeIdentity(Editor(), 5s);
     }
     EXPECT_TRUE(answered) << "the pedal did not answer on the new server";
-    const uint32_t frames = mHost->FramesProcessed();
-    EXPECT_TRUE(Within(10s, [&] { return mHost->FramesProcessed() > frames; }))
-        << "the stream did not run again";
+    EXPECT_TRUE(StreamRunsAgain(*mHost)) << "the stream did not run again";
     EXPECT_EQ(mHost->AudioNotice(), "") << "the row still says no server runs";
     EXPECT_EQ(mHost->Settings().midiInput, SimOutPort());
     EXPECT_EQ(mHost->Settings().midiOutput, SimInPort());
@@ -142,8 +165,6 @@ TEST_F(HostJackTest, AStreamThrownOutByARunningServerIsNoServersEnd) {
         << said;
     EXPECT_FALSE(noServerSaid) << "the status row said no server runs";
     EXPECT_TRUE(answered) << "the pedal did not answer again:\n" << said;
-    const uint32_t frames = mHost->FramesProcessed();
-    EXPECT_TRUE(Within(10s, [&] { return mHost->FramesProcessed() > frames; }))
-        << "the stream did not run again";
+    EXPECT_TRUE(StreamRunsAgain(*mHost)) << "the stream did not run again:\n" << said;
     omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
