@@ -51,8 +51,8 @@ std::optional<std::string> NameStoredPresetPlays(int slot, int n) {
     for (const IRPosition& p : kIRPositions) {
         if (!PlaysOn(values, p, n))
             continue;
-        const std::string played = omnar::TrimmedName(std::span(
-            reinterpret_cast<const char*>(bytes->data()) + p.nameAt, omnar::kIRNameBytes));
+        const std::string played =
+            omnar::NameFieldText(std::span(*bytes).subspan(p.nameAt, omnar::kIRNameBytes));
         if (!played.empty())
             return played;
     }

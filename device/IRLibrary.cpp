@@ -75,8 +75,7 @@ std::optional<omnar::IRImageBytes> ReadIRImage(const std::string& path) {
 std::string ImageName(std::span<const uint8_t> image) {
     if (image.size() < omnar::kIRNameOffset + omnar::kIRNameBytes)
         return {};
-    return omnar::TrimmedName(std::span(
-        reinterpret_cast<const char*>(image.data()) + omnar::kIRNameOffset, omnar::kIRNameBytes));
+    return omnar::NameFieldText(image.subspan(omnar::kIRNameOffset, omnar::kIRNameBytes));
 }
 
 // The name of IR number n's image in the library; nothing for an IR not in
@@ -235,9 +234,7 @@ void OmnarControl::LoadFactoryIRName(int n) {
     if (n < 0 || n >= kFactoryIRCount)
         return;
     if (const auto image = ReadIRImage(FactoryIRPath(n)))
-        mFactoryIRNames[std::size_t(n) + 1] = omnar::TrimmedName(
-            std::span(reinterpret_cast<const char*>(image->data()) + omnar::kIRNameOffset,
-                      omnar::kIRNameBytes));
+        mFactoryIRNames[std::size_t(n) + 1] = ImageName(*image);
 }
 
 void OmnarControl::BuildIRNameList(int n) {

@@ -57,18 +57,22 @@ IRImageContents ParseIRImage(std::span<const uint8_t, kIRImageBytes> image) {
     return contents;
 }
 
-std::string TrimmedName(std::span<const char> field) {
-    std::string text(field.data(), strnlen(field.data(), field.size()));
+std::string NameFieldText(std::span<const uint8_t> field) {
+    const auto end = std::find(field.begin(), field.end(), uint8_t(0));
+    std::string text(field.begin(), end);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
+}
+
+std::string TrimmedName(std::span<const char> field) {
+    return NameFieldText({reinterpret_cast<const uint8_t*>(field.data()), field.size()});
 }
 
 bool IsEmptyIRImage(std::span<const uint8_t> image) {
     if (image.size() != kIRImageBytes)
         return false;
-    const auto name = image.subspan(kIRNameOffset, kIRNameBytes);
     const auto samples = image.subspan(kIRSamplesOffset);
-    return std::all_of(name.begin(), name.end(), [](uint8_t c) { return c == ' ' || c == 0; }) &&
+    return NameFieldText(image.subspan(kIRNameOffset, kIRNameBytes)).empty() &&
            std::all_of(samples.begin(), samples.end(), [](uint8_t b) { return b == 0; });
 }
 

@@ -37,7 +37,12 @@ IRImageContents ParseIRImage(std::span<const uint8_t, kIRImageBytes> image);
 // x 32768 truncated toward zero and saturated; anything not finite is silence.
 int16_t SampleToFixed(double x);
 
-// The name field's text with trailing spaces cut (and stopping at a zero byte).
+// The text of a 32-byte name field as the pedal sends it (a names block's,
+// an IR image's, a preset's IR name) and the library keeps it: up to its
+// first NUL, less trailing blanks. Empty is a blank name, whether the field
+// held blanks, NULs or something hidden past a first NUL.
+std::string NameFieldText(std::span<const uint8_t> field);
+// NameFieldText of a field held as characters.
 std::string TrimmedName(std::span<const char> field);
 // The image an empty user IR holds: a blank name over silent samples. An
 // image under a blank name is no empty IR while a sample sounds.

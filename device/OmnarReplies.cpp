@@ -1,6 +1,7 @@
 #include "controls/ITextControl.h"
 #include "device/DeviceMessage.h"
 #include "device/IRRowText.h"
+#include "device/IRSlotImage.h"
 #include "device/MessageBuilders.h"
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
@@ -308,7 +309,7 @@ void OmnarControl::ApplyReceivedPreset(std::span<const uint8_t> m) {
         NameSlotRow(
             on == kIROnA,
             SlotIRName(on == kIROnA ? mUserIRNumberA : mUserIRNumberB,
-                       omnar::TrimReceivedName(m.subspan(std::size_t(at), omnar::kTextFieldSize))));
+                       omnar::NameFieldText(m.subspan(std::size_t(at), omnar::kTextFieldSize))));
     }
     if (mDeviceValues[kIROnA] > 0 || mDeviceValues[kIROnB] > 0)
         SelectIRSlot(ParamInt(kIRSelectorParam));
@@ -466,8 +467,8 @@ void OmnarControl::OnIRNamesReply(std::span<const uint8_t> m) {
     const bool forList = std::exchange(mIRLookup.namesBlock, -1) != block;
     for (int k = 0; k < omnar::kIRNamesPerBlock; ++k) {
         std::string name =
-            omnar::TrimReceivedName(m.subspan(std::size_t(8 + 32 * k), omnar::kTextFieldSize));
-        const bool blank = name == std::string(omnar::kTextFieldSize, ' ');
+            omnar::NameFieldText(m.subspan(std::size_t(8 + 32 * k), omnar::kTextFieldSize));
+        const bool blank = name.empty();
         // Blocks past the user IRs name the factory ones; a user IR's row
         // follows what the pedal said of it.
         const int rowIndex = (block & 3) * omnar::kIRNamesPerBlock + k;

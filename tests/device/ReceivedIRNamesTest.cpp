@@ -1,0 +1,219 @@
+// A user IR's 32-byte name field as the pedal sends it, in a names block, in
+// an IR dump or as a preset's IR name: the name ends at the field's first
+// NUL, and one that is blank up to there is a blank name, as 32 blanks are.
+#include "device/IRSlotImage.h"
+#include "device/PresetExchangeFile.h"
+#include "tests/device/DeviceRig.h"
+#include "tests/devsim/SimFaults.h"
+#include "tests/devsim/SimWire.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace omnar::test;
+
+constexpr int kCurrent = 40; // the pedal's preset, whose own IR on slot 7 is IR 40
+constexpr int kFarIR = 300;  // past the names blocks: only a dump tells what it holds
+constexpr int kSlotALabel = 74;
+constexpr int kIRDumpRequest = 0x0569;
+
+struct NameField {
+    const char* what;
+    std::string bytes; // 32 of them
+    std::string name;  // empty: a blank name
+};
+
+std::vector<NameField> NameFields() {
+    const std::string nul(32, '\0');
+    return {{"32 NULs", nul, ""},
+            {"a blank, then NULs", " " + nul.substr(1), ""},
+            {"NULs, then text", nul.substr(0, 4) + "Hidden Cab" + nul.substr(0, 18), ""},
+            {"text, then NULs", "Hidden Cab" + nul.substr(0, 22), "Hidden Cab"}};
+}
+
+std::string Field(const std::string& text) {
+    const auto field = devsim::TextField(text);
+    return std::string(field.begin(), field.end());
+}
+
+// A synthetic impulse response under the name field; silent: the pedal's
+// empty image but for the name.
+devsim::IRImage ImageNamed(const std::string& field, bool silent = false) {
+    devsim::IRImage image = silent ? devsim::BlankIRImage() : devsim::SyntheticFactoryIR(4);
+    std::copy(field.begin(), field.end(), image.begin() + devsim::kIRNameOffset);
+    return image;
+}
+
+std::string Question(int n, const std::string& name) {
+    const std::string holds = name.empty() ? "an unnamed impulse response" : '"' + name + '"';
+    return "This file's impulse response goes to User IR " + std::to_string(n + 1) +
+           ", which holds " + holds + ". \nReplace it?";
+}
+
+// The IR dumps asked for IR n since `from`.
+std::size_t DumpsAsked(const DeviceRig& rig, int n, std::size_t from) {
+    std::size_t count = 0;
+    for (const Bytes& m : rig.SentWithCommand(kIRDumpRequest, from))
+        count += m.size() > 8 && m[7] * 128 + m[8] == n ? 1 : 0;
+    return count;
+}
+
+// A preset file whose one image, "Friend Cab", goes to user IR n on slot 7.
+std::string PresetFileFor(DeviceRig& rig, int n) {
+    omnar::ExchangeHeaderFields fields;
+    fields.values[40] = 1;
+    fields.values[53] = n / 128;
+    fields.values[54] = n % 128;
+    fields.name = "Friend's";
+    fields.irNameA = "Friend Cab";
+    const auto header = omnar::BuildExchangeHeader(fields);
+    const devsim::IRImage image = ImageNamed(Field("Friend Cab"));
+    Bytes file(header.size() + image.size());
+    std::copy(image.begin(), image.end(), std::copy(header.begin(), header.end(), file.begin()));
+    const std::string path = rig.home.Folder() + "/friend.z3p";
+    WriteFile(path, file);
+    return path;
+}
+
+std::string ListRow(const DeviceRig& rig) {
+    return rig.editor->mIRListRows[kCurrent % 32]->GetString();
+}
+
+devsim::SimState PedalOn(int n, const devsim::IRImage& image) {
+    devsim::SimState state = devsim::FactoryState();
+    state.currentSlot = kCurrent;
+    state.editBuffer = state.presets[kCurrent];
+    state.userIRs[std::size_t(n)] = image;
+    return state;
+}
+
+TEST(ReceivedIRNames, ANameFieldEndsAtItsFirstNul) {
+    const std::string nul(32, '\0');
+    const struct {
+        std::string field;
+        std::string text;
+    } rows[] = {
+        {Field("Big Cab"), "Big Cab"},
+        {Field(""), ""},
+        {Field("A"), "A"},
+        {Field(" Two  Words"), " Two  Words"},
+        {std::string(32, 'x'), std::string(32, 'x')},
+        {nul, ""},
+        {" " + nul.substr(1), ""},
+        {"   " + nul.substr(3), ""},
+        {nul.substr(0, 4) + "Hidden Cab" + nul.substr(0, 18), ""},
+        {"Hidden Cab" + nul.substr(0, 22), "Hidden Cab"},
+        {"Cab  " + nul.substr(0, 1) + "2" + std::string(26, ' '), "Cab"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(Hex(Bytes(row.field.begin(), row.field.end()), 32));
+        const std::vector<std::uint8_t> field(row.field.begin(), row.field.end());
+        EXPECT_EQ(omnar::NameFieldText(field), row.text);
+    }
+}
+
+// The names block says what IR 40 holds, as the list shows it and as an
+// IMPORT on slot 7 asks about it. A blank name says nothing: the pedal is
+// asked for the dump, which tells an image under a blank name from the
+// empty IR, which an import fills without a word.
+TEST(ReceivedIRNames, ANamesBlockNameEndsAtItsFirstNul) {
+    for (const NameField& f : NameFields()) {
+        for (const bool silent : {false, true}) {
+            SCOPED_TRACE(std::string(f.what) + (silent ? ", silent samples" : ", an image"));
+            const devsim::IRImage image = ImageNamed(f.bytes, silent);
+            DeviceRig rig(true, PedalOn(kCurrent, image));
+            ASSERT_TRUE(rig.Connect());
+            rig.editor->SetParamFromNormalised(86, 1.0 / 8); // the list's page of IR 40
+            const std::string listed = f.name.empty() ? "Slot 9: no name" : f.name;
+            rig.RunUntil([&] { return ListRow(rig) == listed; }, 20);
+            EXPECT_EQ(ListRow(rig), listed);
+
+            rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
+            const std::size_t from = rig.sent.size();
+            rig.OfferWav("Friend Cab");
+            rig.editor->OnIRImportButton(7);
+            if (f.name.empty() && silent) {
+                const auto& held = rig.pedal.State().userIRs[kCurrent];
+                EXPECT_TRUE(rig.RunUntil([&] { return held && held != image; }, 200))
+                    << "the pedal never took the IR";
+                EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
+            } else {
+                EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60))
+                    << "no question within 6 s";
+                EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{Question(kCurrent, f.name)});
+                EXPECT_EQ(ListRow(rig), f.name.empty() ? "Slot 9: unnamed IR" : f.name);
+                EXPECT_EQ(rig.pedal.State().userIRs[kCurrent], image);
+            }
+            EXPECT_EQ(DumpsAsked(rig, kCurrent, from), f.name.empty() ? 1u : 0u);
+        }
+    }
+}
+
+// IR 300, which no preset plays, is past the names blocks: a preset file's
+// import asks the pedal for its dump, and the question names what the dump
+// said; a blank name over silent samples is the empty IR, which the import
+// fills without a word. The library keeps the image as the pedal sent it.
+TEST(ReceivedIRNames, AnIRDumpsNameEndsAtItsFirstNul) {
+    for (const NameField& f : NameFields()) {
+        for (const bool silent : {false, true}) {
+            SCOPED_TRACE(std::string(f.what) + (silent ? ", silent samples" : ", an image"));
+            const devsim::IRImage image = ImageNamed(f.bytes, silent);
+            DeviceRig rig(true, PedalOn(kFarIR, image));
+            ASSERT_TRUE(rig.Connect());
+            rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
+            const std::size_t from = rig.sent.size();
+            rig.editor->ImportPreset(VxString(PresetFileFor(rig, kFarIR).c_str()));
+            if (f.name.empty() && silent) {
+                const auto& held = rig.pedal.State().userIRs[kFarIR];
+                EXPECT_TRUE(rig.RunUntil([&] { return held && held != image; }, 200))
+                    << "the pedal never took the IR";
+                EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
+            } else {
+                EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60))
+                    << "no question within 6 s";
+                EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{Question(kFarIR, f.name)});
+                EXPECT_EQ(ReadFile(rig.home.UserIRFolder() + "301.dat"),
+                          Bytes(image.begin(), image.end()));
+            }
+            EXPECT_EQ(DumpsAsked(rig, kFarIR, from), 1u);
+        }
+    }
+}
+
+// The current preset plays IR 300 on slot 7 under the field, and the pedal
+// sends no dump of IR 300: the field alone names the slot's row, and only a
+// name in it spares the import asking for the dump, which never comes. With
+// the name, the import asks before overwriting the IR the preset plays.
+TEST(ReceivedIRNames, APresetsIRNameEndsAtItsFirstNul) {
+    for (const NameField& f : NameFields()) {
+        SCOPED_TRACE(f.what);
+        devsim::SimState state = PedalOn(kFarIR, ImageNamed(Field("Own Cab")));
+        PlayIR(state, kCurrent, true, kFarIR, f.bytes);
+        DeviceRig rig(true, state);
+        rig.pedal.AddFault(*devsim::ParseFaultRule("drop:69:always").rule);
+        ASSERT_TRUE(rig.Connect());
+        // The connection asks for the dump once more, then leaves IR 300 missing.
+        EXPECT_TRUE(rig.RunUntil([&] { return DumpsAsked(rig, kFarIR, 0) == 2; }, 200));
+        rig.RunUntil([&] { return rig.editor->TagText(kSlotALabel) == f.name; }, 20);
+        EXPECT_EQ(rig.editor->TagText(kSlotALabel), f.name);
+
+        rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
+        const std::size_t from = rig.sent.size();
+        rig.editor->ImportPreset(VxString(PresetFileFor(rig, kFarIR).c_str()));
+        EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 100))
+            << "no box within 10 s";
+        const std::string box =
+            f.name.empty() ? "The preset was not imported: the pedal did not say what User IR 301 "
+                             "holds."
+                           : "This operation will overwrite the currently selected User IR. "
+                             "\nContinue without saving?";
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{box});
+        EXPECT_EQ(DumpsAsked(rig, kFarIR, from) > 0, f.name.empty());
+    }
+}
+
+} // namespace
