@@ -361,9 +361,14 @@ void OmnarControl::LoadWavIR() {
         canvas->RunFileDialog(fileName, folder, vx::ui::EFileAction::Open, "wav");
         if (fileName.GetLength() > 0) {
             mLastWavPath = fileName.Get();
-            // The main loop went on under the chooser: a sync may have started.
-            if (PedalTakesImport("impulse response") && ReadChosenWav(fileName))
-                UploadWavWhenAgreed(mIRUploadSlot, true, nullptr);
+            // The main loop went on under the chooser: a sync may have
+            // started, or a fetch of the editor's own, which the import
+            // waits for. The WAV is read then: the fetch shows its IR.
+            ImportAfterOwnFetch("impulse response", [this, n = mIRUploadSlot, path = mLastWavPath] {
+                mLastWavPath = path;
+                if (ReadChosenWav(VxString(path.c_str())))
+                    UploadWavWhenAgreed(n, true, nullptr);
+            });
         }
     }
     mIRImportBusy = false;

@@ -414,6 +414,16 @@ private:
     bool PedalTakesImport(const char* what);
     // False, after a box beginning with `refused`, while the pedal is busy.
     bool PedalFreeFor(const std::string& refused);
+    // The pedal busy with nothing but an IR's dump the editor asked for itself.
+    bool OwnIRFetchUnderWay() const;
+    // As PedalTakesImport, but the editor's own fetch of an IR refuses
+    // nothing: an import then waits for its end (ImportAfterOwnFetch).
+    bool PedalTakesImportAfterOwnFetch(const char* what);
+    // Runs `then` once the pedal takes the import (`what`), after the
+    // editor's own fetch of an IR under way ended; or says why it does not.
+    void ImportAfterOwnFetch(const char* what, std::function<void()> then);
+    // The import held for a fetch goes on, from the main loop, once it ended.
+    void RunImportAfterFetch();
     // The box for an action (`refused` says what was not done) that found
     // no pedal to send to.
     void RefuseForNoPedal(const std::string& refused);
@@ -934,6 +944,12 @@ protected:
         std::function<void()> then;
     };
     IRLookup mIRLookup;
+    // An import that met the editor's own fetch of an IR, held for its end.
+    struct HeldImport {
+        std::string what;
+        std::function<void()> then;
+    };
+    HeldImport mImportAfterFetch;
     // The panel's response display, owned by it; null until a layout sets it.
     vx::ui::IFreqResponseGraph* mIRDisplay = nullptr;
 

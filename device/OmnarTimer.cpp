@@ -78,6 +78,7 @@ void OmnarControl::RunTransferTick() {
         RunHeldReplies();
     }
     RunCompletions();
+    RunImportAfterFetch();
     if (RunFirmwareStep() || RunStreamStep() || RunRestoreStep() || RunBackupStep() ||
         RunSlotSyncStep() || RunIRUploadStep())
         return;

@@ -1,5 +1,11 @@
 #include "device/OmnarControl.h"
 
+namespace {
+
+constexpr char kSendingIR[] = "the pedal is still sending an impulse response";
+
+} // namespace
+
 // Each of these holds the pedal's one awaited reply, or the transfer buffer,
 // until it ends: a second exchange started meanwhile would take its replies.
 // A restore's end loses the pedal until the poll finds it again, and the
@@ -25,12 +31,19 @@ const char* OmnarControl::PedalBusyWith() const {
     if (mIRLookup.number >= 0)
         return "the pedal is still being asked what an impulse response holds";
     if (mAwaited == Awaited::IRDump || mIRReceiveOpen)
-        return "the pedal is still sending an impulse response";
+        return kSendingIR;
     if (mAwaited == Awaited::Connect)
         return "the pedal is still sending its settings";
     if (mAwaited == Awaited::Identity)
         return "the pedal is still being asked whether it is there";
     return nullptr;
+}
+
+// A dump opens only when the editor asked for it, and outside a backup and
+// a lookup (both told above) it asked for its own: an IR the panel or the
+// list shows.
+bool OmnarControl::OwnIRFetchUnderWay() const {
+    return PedalBusyWith() == kSendingIR;
 }
 
 // The pedal may also have gone under the question: the import, sent to no

@@ -238,7 +238,8 @@ void OmnarControl::OnCustomIRListGesture(int index, int v) {
     if (n < 0 || n >= kIRNameCount)
         return;
     if (kind == vx::ui::IInvisibleSelectControl3::kDoubleClick) {
-        if (n <= 255 && PedalTakesImport("impulse response")) {
+        // The first click's own fetch of the row's IR may be under way.
+        if (n <= 255 && PedalTakesImportAfterOwnFetch("impulse response")) {
             mIRUploadSlot = n;
             mIRImportBusy = true;
             LoadWavIR();
