@@ -37,8 +37,10 @@ void OmnarControl::AssignUserIR(bool slotA, int n) {
         return;
     }
     // Chosen again before the pedal answered: it still plays the first IR.
-    if (!awaited)
+    if (!awaited) {
         mIRAssignFrom = number;
+        mIRAssignPedalFrom = PedalsUserIR(slotA, number);
+    }
     number = n;
     SendAssignedHighDigit(high, n);
 }
@@ -84,6 +86,7 @@ void OmnarControl::OnAssignmentStep() {
     ShowPlayedIRRow(slotA);
     if (const int waiting = std::exchange(mIRAssignWaiting, 0)) {
         mIRAssignFrom = mIRAssignWaitingFrom;
+        mIRAssignPedalFrom = PedalsUserIR(waiting == kHighDigitA, mIRAssignWaitingFrom);
         SendAssignedHighDigit(waiting, mIRAssignWaitingTo);
     }
     SendHeldImportWrite();
@@ -125,13 +128,36 @@ void OmnarControl::PutBackIRAssignment() {
             ShowUserIROfSlot(waitingA);
     }
     const int from = mIRAssignFrom;
-    if ((high != kHighDigitA && high != kHighDigitB) || from < 0)
+    const int pedalFrom = mIRAssignPedalFrom;
+    if ((high != kHighDigitA && high != kHighDigitB) || from < 0 || pedalFrom < 0)
         return;
     const bool slotA = high == kHighDigitA;
-    (slotA ? mUserIRNumberA : mUserIRNumberB) = from;
-    if (HighDigit(mIRAssignTo) != HighDigit(from) || ParamInt(high) != HighDigit(from))
-        SetParamAndQueue(high, HighDigitValue(from));
+    const bool pedalMoved = HighDigit(mIRAssignTo) != HighDigit(pedalFrom);
+    if (mPanelBeforeImport && !mPanelBeforeImport->wholeSent) {
+        // The pedal goes back to its own high digit, the panel to the file's.
+        (slotA ? mUserIRNumberA : mUserIRNumberB) = from;
+        if (pedalMoved)
+            SendParamMessage(mDeviceParamIds[std::size_t(high)], HighDigit(pedalFrom));
+        if (ParamInt(high) != HighDigit(from)) {
+            const bool applying = std::exchange(mApplyingValues, true);
+            SetParamAndQueue(high, HighDigitValue(from));
+            mApplyingValues = applying;
+        }
+    } else {
+        // The panel shows the edit buffer again, or always did.
+        (slotA ? mUserIRNumberA : mUserIRNumberB) = pedalFrom;
+        if (pedalMoved || ParamInt(high) != HighDigit(pedalFrom))
+            SetParamAndQueue(high, HighDigitValue(pedalFrom));
+    }
     // A slot switched to its factory IR meanwhile keeps that one's name.
     if (ParamInt(slotA ? kIROnA : kIROnB) > 0)
         ShowUserIROfSlot(slotA);
+}
+
+int OmnarControl::PedalsUserIR(bool slotA, int shown) const {
+    if (!mPanelBeforeImport || mPanelBeforeImport->wholeSent)
+        return shown;
+    const auto& values = mPanelBeforeImport->values;
+    const int high = slotA ? kHighDigitA : kHighDigitB;
+    return values[std::size_t(high)] * 128 + values[std::size_t(high) + 1];
 }

@@ -489,6 +489,9 @@ private:
     // back to the high digit before (it may hold the one sent), and the slot
     // and its row to the IR it played.
     void PutBackIRAssignment();
+    // The IR the pedal's edit buffer plays in the slot: the kept panel's
+    // while an import holds its values back, else the one the panel shows.
+    int PedalsUserIR(bool slotA, int shown) const;
     // The status rows while the poll looks for the pedal.
     void ShowSearching();
     void ShowAudioNotice(const std::string& notice);
@@ -749,7 +752,8 @@ protected:
     // played before, which it goes back to when none comes.
     omnar::ReplyWindow mAssignWindow;
     int32_t mIRAssignFrom = -1;
-    int32_t mIRAssignTo = -1; // the IR chosen, whose high digit went
+    int32_t mIRAssignPedalFrom = -1; // differs while an import holds the file's IR back
+    int32_t mIRAssignTo = -1;        // the IR chosen, whose high digit went
     // A '_' does not say which slot it answers: a slot chosen while the
     // other's is awaited waits, with the IR it played, until that one settles.
     int32_t mIRAssignWaiting = 0; // its high digit's value index; 0: none

@@ -1,3 +1,4 @@
+#include "device/DeviceParamIdTable.h"
 #include "device/PresetExchangeFile.h"
 #include "tests/device/DeviceRig.h"
 #include "tests/devsim/SimFaults.h"
@@ -885,6 +886,117 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
             << "SAVE stored nothing";
         EXPECT_EQ(differences(beforeSave, pedal.presets[slot]), std::vector<std::string>{})
             << "SAVE stored another preset than the panel showed";
+    }
+}
+
+// An IR chosen from the list while an import's image goes up. The pedal is
+// on preset 60, which plays user IR 60 in slot 7 and 188 in slot 8; IRs 60,
+// 188, 229 and 300 hold images of their own names, on the pedal and in the
+// library. The file plays IR 300 in slot 7 (high digit 2, low digit 44) and
+// carries its image, which replaces IR 300 after the question's OK.
+class ChoiceDuringAnUpload {
+public:
+    static constexpr int kPreset = 60, kPlayedA = 60, kPlayedB = 188, kChosen = 229;
+    static constexpr int kFilesIR = 300;
+
+    ChoiceDuringAnUpload() : rig(true, PedalState()) {
+        std::filesystem::create_directories(rig.home.UserIRFolder());
+        for (const int n : {kPlayedA, kPlayedB, kChosen, kFilesIR}) {
+            const devsim::IRImage& image = *rig.pedal.State().userIRs[std::size_t(n)];
+            WriteFile(UserSlotFile(rig, n), Bytes(image.begin(), image.end()));
+        }
+    }
+
+    // Connects, imports the file and opens slot 7's IR list on the bank of
+    // IR 229; `faults` are added just before the import.
+    bool StartImport(const std::vector<std::string>& faults) {
+        if (!rig.Connect() || !rig.RunUntil([&] { return Plays(true) == kPlayedA; }, 50))
+            return false;
+        rig.editor->OnIRListButton(7);
+        rig.editor->SetParamFromNormalised(86, double(kChosen / 32) / 8);
+        rig.Steps(5);
+        for (const std::string& rule : faults)
+            AddFault(rule);
+        from = rig.sent.size();
+        const ExchangeFileParts parts{"Imported",
+                                      {{kIROnA, 1}, {53, kFilesIR / 128}, {54, kFilesIR % 128}},
+                                      {NamedImage(5, "File Cab")},
+                                      0,
+                                      -1};
+        rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::OK);
+        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
+        return rig.RunUntil([&] { return rig.editor->mImportIRAPending; }, 100);
+    }
+
+    // "KIND:CMD" hits the command's next occurrence.
+    void AddFault(const std::string& rule) {
+        const int command = std::stoi(rule.substr(rule.find(':') + 1), nullptr, 16);
+        const std::size_t nth = rig.SentWithCommand(0x0500 | command).size() + 1;
+        rig.pedal.AddFault(*devsim::ParseFaultRule(rule + ":" + std::to_string(nth)).rule);
+    }
+
+    // The IR number the pedal's edit buffer plays in slot 7 (A) or 8 (B).
+    int Plays(bool a) const {
+        const auto* values = rig.pedal.State().editBuffer.data() + devsim::kPresetValuesOffset;
+        return values[a ? 53 : 55] * 128 + values[a ? 54 : 56];
+    }
+
+    std::size_t LowDigitsSentA() const {
+        std::size_t count = 0;
+        for (const Bytes& m : rig.SentWithCommand(0x0550, from))
+            count += m[7] == omnar::DeviceParamIdTable[54];
+        return count;
+    }
+
+    bool BoxStands(const std::string& text) const {
+        const auto boxes = rig.MessageBoxes();
+        return !rig.editor->Panel().pendingMessageBoxAnswers.empty() &&
+               std::find(boxes.begin(), boxes.end(), text) != boxes.end();
+    }
+
+    DeviceRig rig;
+    std::size_t from = 0;
+
+private:
+    static devsim::SimState PedalState() {
+        devsim::SimState state = devsim::FactoryState();
+        state.currentSlot = kPreset;
+        int index = 1;
+        for (const int n : {kPlayedA, kPlayedB, kChosen, kFilesIR})
+            state.userIRs[std::size_t(n)] = NamedImage(index++, "Peer IR " + std::to_string(n));
+        PlayIR(state, kPreset, true, kPlayedA, "Peer IR 60");
+        PlayIR(state, kPreset, false, kPlayedB, "Peer IR 188");
+        return state;
+    }
+};
+
+// The upload's 'a' is lost and the '_' to the chosen IR's high digit comes
+// 4 s late or never: at the deadline the pedal goes back to the high digit
+// it had, not to the file's that the panel showed meanwhile, so it plays
+// the IR it played before, both digits, while "Communication error!" stands.
+TEST(PresetExchange, AnIRChoiceUnansweredDuringAnUploadPutsBackThePedalsOwnDigits) {
+    const std::pair<const char*, const char*> answers[] = {{"the '_' 4 s late", "delay=4000:50"},
+                                                           {"no '_'", "unanswered:50"}};
+    for (const auto& [what, fault] : answers) {
+        SCOPED_TRACE(what);
+        ChoiceDuringAnUpload t;
+        ASSERT_TRUE(t.StartImport({"unanswered:66"})) << "the upload never started";
+        DeviceRig& rig = t.rig;
+        rig.ModalBoxes();
+        ASSERT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0565, t.from).empty(); }, 50))
+            << "no middle part went";
+        t.AddFault(fault);
+        ListGesture(rig, ChoiceDuringAnUpload::kChosen % 32, false);
+        ASSERT_TRUE(rig.RunUntil([&] { return t.BoxStands("Communication error!"); }, 60))
+            << "no box; shown: " << testing::PrintToString(rig.MessageBoxes());
+        EXPECT_EQ(t.Plays(true), ChoiceDuringAnUpload::kPlayedA)
+            << "slot 7 plays neither the IR chosen nor the one before";
+        // Past the late '_', the box still standing.
+        rig.Steps(20);
+        EXPECT_TRUE(t.BoxStands("Communication error!"));
+        EXPECT_EQ(t.Plays(true), ChoiceDuringAnUpload::kPlayedA) << "after the late '_'";
+        EXPECT_EQ(t.Plays(false), ChoiceDuringAnUpload::kPlayedB);
+        EXPECT_EQ(t.LowDigitsSentA(), 0u);
     }
 }
 
