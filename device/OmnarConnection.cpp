@@ -212,18 +212,24 @@ void OmnarControl::ShowMessage(const char* text) {
 
 // A box is modal: raised inside the transfer tick it would hold that tick,
 // and with it the port watch and the identity poll, until the user answers.
+// Raised while an IR assignment awaits its '_', it would hold the reading of
+// that '_' (a box shown from the UI tick holds it), and the pedal would play
+// an IR made of two numbers for as long as the box stands.
 void OmnarControl::RunBox(const std::string& text,
                           std::function<void(vx::ui::EMsgBoxResult)> then) {
     vx::ui::ICanvas* canvas = GetGraphics();
     if (!canvas)
         return;
-    if (mInTransferTick) {
+    if (mInTransferTick || IRAssignmentAwaited()) {
         mTickBoxes.push_back({text, std::move(then)});
+        if (!mInTransferTick)
+            PostTickBoxes();
         return;
     }
     canvas->RunMessageBox(text.c_str(), kBoxCaption, vx::ui::EMsgBoxButtons::OK, std::move(then));
 }
 
+// Shown from the main loop, the boxes hold neither timer.
 void OmnarControl::PostTickBoxes() {
     if (mTickBoxes.empty())
         return;
@@ -232,6 +238,8 @@ void OmnarControl::PostTickBoxes() {
         if (alive.expired())
             return;
         for (TickBox& box : boxes)
-            RunBox(box.text, std::move(box.then));
+            if (vx::ui::ICanvas* canvas = GetGraphics())
+                canvas->RunMessageBox(box.text.c_str(), kBoxCaption, vx::ui::EMsgBoxButtons::OK,
+                                      std::move(box.then));
     });
 }

@@ -656,7 +656,8 @@ private:
     void EnableDeviceGroups(bool enable);
     void ShowMessage(const char* text);
     // A box with an OK button; inside the transfer tick it waits for the
-    // tick's end (PostTickBoxes).
+    // tick's end (PostTickBoxes), and while an IR assignment awaits its '_'
+    // it goes to the main loop at once.
     void RunBox(const std::string& text, std::function<void(vx::ui::EMsgBoxResult)> then);
     // The boxes the transfer tick raised, handed to the main loop in order.
     void PostTickBoxes();

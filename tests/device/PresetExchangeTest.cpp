@@ -1000,6 +1000,52 @@ TEST(PresetExchange, AnIRChoiceUnansweredDuringAnUploadPutsBackThePedalsOwnDigit
     }
 }
 
+// The pedal refuses the first or the last part of the upload, and its '_'
+// to the chosen IR's high digit comes just after the 'b': the low digit goes
+// then, while "ERROR!" stands, and the pedal plays the IR chosen.
+TEST(PresetExchange, AnIRChoiceAnsweredAfterARefusedUploadFinishesWhileTheBoxStands) {
+    const std::pair<const char*, int> refusals[] = {{"the first part refused", 0x60},
+                                                    {"the last part refused", 0x66}};
+    for (const auto& [what, refused] : refusals) {
+        SCOPED_TRACE(what);
+        ChoiceDuringAnUpload t;
+        char drop[16];
+        std::snprintf(drop, sizeof drop, "drop:%02X", refused);
+        ASSERT_TRUE(t.StartImport({drop})) << "the upload never started";
+        DeviceRig& rig = t.rig;
+        // The first part goes before the choice: the choice waits for none.
+        ASSERT_TRUE(rig.RunUntil(
+            [&] {
+                return refused == 0x60 ? !rig.SentWithCommand(0x0560, t.from).empty()
+                                       : !rig.SentWithCommand(0x0565, t.from).empty();
+            },
+            50))
+            << "the upload's parts never went";
+        t.AddFault("hold:50");
+        ListGesture(rig, ChoiceDuringAnUpload::kChosen % 32, false);
+        ASSERT_TRUE(rig.RunUntil(
+            [&] { return t.Plays(true) / 128 == ChoiceDuringAnUpload::kChosen / 128; }, 20))
+            << "the high digit never reached the pedal";
+        ASSERT_TRUE(rig.RunUntil(
+            [&] { return rig.SentWithCommand(0x0500 | refused, t.from).size() == 1; }, 50))
+            << "the refused part never went";
+        rig.ModalBoxes();
+        rig.FeedNow(devsim::BuildShortReply('b'));
+        ASSERT_TRUE(t.BoxStands("ERROR!"))
+            << "shown: " << testing::PrintToString(rig.MessageBoxes());
+        rig.pedal.Release(); // the '_'
+        EXPECT_TRUE(
+            rig.RunUntil([&] { return t.Plays(true) == ChoiceDuringAnUpload::kChosen; }, 10))
+            << "slot 7 plays IR " << t.Plays(true) << " while the box stands";
+        EXPECT_TRUE(t.BoxStands("ERROR!"));
+        EXPECT_EQ(t.Plays(false), ChoiceDuringAnUpload::kPlayedB);
+        EXPECT_TRUE(rig.AnswerBox());
+        rig.Steps(5);
+        EXPECT_EQ(t.Plays(true), ChoiceDuringAnUpload::kChosen);
+        EXPECT_EQ(t.LowDigitsSentA(), 1u);
+    }
+}
+
 // Before any upload into a user IR the editor learns whether it holds an
 // image: from the names the pedal reported, from a stored preset that plays
 // it (its name field blank, as the pedal's own often are), or by asking the
