@@ -136,7 +136,7 @@ void OmnarControl::PutBackIRAssignment() {
     if (mPanelBeforeImport && !mPanelBeforeImport->wholeSent) {
         // The pedal goes back to its own high digit, the panel to the file's.
         (slotA ? mUserIRNumberA : mUserIRNumberB) = from;
-        if (pedalMoved)
+        if (pedalMoved && mConnected)
             SendParamMessage(mDeviceParamIds[std::size_t(high)], HighDigit(pedalFrom));
         if (ParamInt(high) != HighDigit(from)) {
             const bool applying = std::exchange(mApplyingValues, true);

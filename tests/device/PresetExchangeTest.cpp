@@ -1006,8 +1006,9 @@ TEST(PresetExchange, AnIRChoiceUnansweredDuringAnUploadPutsBackThePedalsOwnDigit
 TEST(PresetExchange, AnIRChoiceAnsweredAfterARefusedUploadFinishesWhileTheBoxStands) {
     const std::pair<const char*, int> refusals[] = {{"the first part refused", 0x60},
                                                     {"the last part refused", 0x66}};
-    for (const auto& [what, refused] : refusals) {
-        SCOPED_TRACE(what);
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.first);
+        const int refused = refusal.second;
         ChoiceDuringAnUpload t;
         char drop[16];
         std::snprintf(drop, sizeof drop, "drop:%02X", refused);
