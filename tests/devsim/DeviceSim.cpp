@@ -39,7 +39,10 @@ std::vector<Bytes> DeviceSim::Receive(ByteView message, std::int64_t nowMs) {
 
 std::string DeviceSim::Handle(ByteView message, std::int64_t nowMs) {
     const CommandKey key{message[4], message[5]};
-    const std::optional<FaultRule> fault = mFaults.Match(key, CountOccurrence(key));
+    const int slot = NamedSlot(message);
+    const int occurrence = CountOccurrence(key, -1);
+    const std::optional<FaultRule> fault =
+        mFaults.Match(key, occurrence, slot, slot >= 0 ? CountOccurrence(key, slot) : 0);
     const auto faultIs = [&](FaultKind kind) { return fault && fault->kind == kind; };
     if (faultIs(FaultKind::Drop)) {
         return "dropped (fault)";
@@ -83,13 +86,14 @@ std::string DeviceSim::Handle(ByteView message, std::int64_t nowMs) {
     return outcome.note;
 }
 
-int DeviceSim::CountOccurrence(CommandKey key) {
-    auto count = std::find_if(mCounts.begin(), mCounts.end(),
-                              [&](const auto& entry) { return entry.first == key; });
+int DeviceSim::CountOccurrence(CommandKey key, int slot) {
+    auto count = std::find_if(mCounts.begin(), mCounts.end(), [&](const Count& entry) {
+        return entry.key == key && entry.slot == slot;
+    });
     if (count == mCounts.end()) {
-        count = mCounts.insert(mCounts.end(), {key, 0});
+        count = mCounts.insert(mCounts.end(), {key, slot, 0});
     }
-    return ++count->second;
+    return ++count->count;
 }
 
 std::string DeviceSim::Screen(ByteView message, std::int64_t nowMs) const {

@@ -92,7 +92,9 @@ private:
     std::string Screen(ByteView message, std::int64_t nowMs) const;
     // Applies faults and the command; returns the note for the trace.
     std::string Handle(ByteView message, std::int64_t nowMs);
-    int CountOccurrence(CommandKey key);
+    // The message's occurrence among those of its command naming the slot
+    // (-1: all of them), counted from the start.
+    int CountOccurrence(CommandKey key, int slot);
     Outcome Dispatch(ByteView m, std::int64_t nowMs);
     Outcome Refuse(CommandKey key);
     void Enqueue(Bytes bytes, std::int64_t dueMs);
@@ -123,7 +125,12 @@ private:
     SimState mState;
     SimOptions mOptions;
     FaultBook mFaults;
-    std::vector<std::pair<CommandKey, int>> mCounts;
+    struct Count {
+        CommandKey key;
+        int slot = -1;
+        int count = 0;
+    };
+    std::vector<Count> mCounts;
     Upload mUpload;
     Loader mLoader;
     std::int64_t mRebootUntilMs = std::numeric_limits<std::int64_t>::min();

@@ -45,7 +45,8 @@ TEST(DeviceSimFaults, RulesParseOrExplainWhyNot) {
 
     const char* bad[] = {"drop",       "drop:99",          "explode:55",  "delay=0:55",
                          "delay=x:55", "drop:55:0",        "drop:55:2:3", "nak:55",
-                         "corrupt:60", "drop:55:always:2", "drop:5",      "drop:L55"};
+                         "corrupt:60", "drop:55:always:2", "drop:5",      "drop:L55",
+                         "drop:55@3",  "corrupt:40@128",   "drop:40@",    "drop:40@x"};
     for (const char* text : bad) {
         const FaultParse parsed = ParseFaultRule(text);
         EXPECT_FALSE(parsed.rule.has_value()) << text;
@@ -61,6 +62,40 @@ TEST(DeviceSimFaults, OccurrenceAndRepetitionPickTheMessagesHit) {
     EXPECT_EQ(AnsweredIdentities("drop:55:always", 3), (V{false, false, false}));
     EXPECT_EQ(AnsweredIdentities("drop:40:always", 2), (V{true, true}));
     EXPECT_EQ(AnsweredIdentities("unanswered:55:2", 3), (V{true, false, true}));
+}
+
+// A rule naming a slot hits only the messages naming that slot, and its
+// occurrence counts only those: 'w' a whole reply, 'd' one whose check
+// bytes do not add up, '-' none.
+TEST(DeviceSimFaults, ASlotRuleHitsOnlyTheMessagesNamingThatSlot) {
+    struct Case {
+        const char* rule;
+        std::uint8_t command;
+        std::vector<std::uint8_t> slots;
+        std::string replies;
+    };
+    const Case cases[] = {
+        {"corrupt:40@38:always", 0x40, {37, 38, 38, 39, 38}, "wddwd"},
+        {"corrupt:40@38:2", 0x40, {38, 37, 38, 38}, "wwdw"},
+        {"drop:23@5", 0x23, {4, 5, 5}, "w-w"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        DeviceSim sim;
+        sim.AddFault(Rule(c.rule));
+        std::string replies;
+        for (const std::uint8_t slot : c.slots) {
+            const std::vector<Bytes> out = sim.Receive(EditorMessage({c.command, 0x0C, slot}), 0);
+            if (out.size() != 1 || out[0].size() != kDumpSize || out[0][7] != slot) {
+                replies += '-';
+                continue;
+            }
+            const unsigned sum = SumOf(ByteView(out[0]).subspan(8, 256));
+            replies +=
+                out[0][264] == ((sum >> 7) & 0x7F) && out[0][265] == (sum & 0x7F) ? 'w' : 'd';
+        }
+        EXPECT_EQ(replies, c.replies);
+    }
 }
 
 TEST(DeviceSimFaults, DropLosesTheMessageWithItsEffect) {

@@ -105,4 +105,15 @@ bool HasCheckedReply(CommandKey key) {
     return info && info->checkedReply;
 }
 
+bool NamesSlot(CommandKey key) {
+    return key == CommandKey{E, 0x23} || key == CommandKey{E, 0x40};
+}
+
+int NamedSlot(ByteView message) {
+    if (message.size() != 9 || !NamesSlot(CommandKey{message[4], message[5]})) {
+        return -1;
+    }
+    return message[7];
+}
+
 } // namespace devsim

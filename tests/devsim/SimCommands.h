@@ -25,5 +25,9 @@ bool HasValidLength(CommandKey key, std::size_t size);
 std::optional<Bytes> NegativeReply(CommandKey key);
 // Commands whose replies carry check digits that a fault can spoil.
 bool HasCheckedReply(CommandKey key);
+// Commands that name a preset slot (PresetSelect, PresetDumpRequest), and
+// the slot a message of one names; -1 for any other message.
+bool NamesSlot(CommandKey key);
+int NamedSlot(ByteView message);
 
 } // namespace devsim

@@ -37,7 +37,7 @@ FaultParse Fail(std::string message) {
 FaultParse ParseFaultRule(std::string_view text) {
     const auto fields = SplitFields(text);
     if (fields.size() < 2 || fields.size() > 4) {
-        return Fail("expected KIND:CMD[:N][:always]");
+        return Fail("expected KIND:CMD[@SLOT][:N][:always]");
     }
     FaultRule rule;
     const std::string_view kind = fields[0];
@@ -65,11 +65,23 @@ FaultParse ParseFaultRule(std::string_view text) {
     } else {
         return Fail("unknown fault kind '" + std::string(kind) + "'");
     }
-    const auto command = ParseCommandName(fields[1]);
+    const std::string_view commandField = fields[1].substr(0, fields[1].find('@'));
+    const auto command = ParseCommandName(commandField);
     if (!command) {
-        return Fail("unknown command '" + std::string(fields[1]) + "'");
+        return Fail("unknown command '" + std::string(commandField) + "'");
     }
     rule.command = *command;
+    if (commandField.size() < fields[1].size()) {
+        const std::string_view slotField = fields[1].substr(commandField.size() + 1);
+        const auto slot = PositiveNumber(slotField, 0);
+        if (!NamesSlot(rule.command)) {
+            return Fail("command " + CommandName(rule.command) + " names no preset slot");
+        }
+        if (!slot || *slot > 127) {
+            return Fail("bad slot '" + std::string(slotField) + "': 0..127");
+        }
+        rule.slot = *slot;
+    }
     for (std::size_t i = 2; i < fields.size(); ++i) {
         if (fields[i] == "always" && i == fields.size() - 1) {
             rule.always = true;
@@ -88,14 +100,16 @@ FaultParse ParseFaultRule(std::string_view text) {
     return {rule, {}};
 }
 
-std::optional<FaultRule> FaultBook::Match(CommandKey command, int occurrence) {
+std::optional<FaultRule> FaultBook::Match(CommandKey command, int occurrence, int slot,
+                                          int slotOccurrence) {
     for (Entry& entry : mRules) {
         const FaultRule& rule = entry.rule;
-        if (entry.spent || !(rule.command == command)) {
+        if (entry.spent || !(rule.command == command) || (rule.slot >= 0 && rule.slot != slot)) {
             continue;
         }
-        const bool hit = rule.occurrence == 0 || occurrence == rule.occurrence ||
-                         (rule.always && occurrence > rule.occurrence);
+        const int counted = rule.slot >= 0 ? slotOccurrence : occurrence;
+        const bool hit = rule.occurrence == 0 || counted == rule.occurrence ||
+                         (rule.always && counted > rule.occurrence);
         if (!hit) {
             continue;
         }

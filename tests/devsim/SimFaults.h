@@ -2,11 +2,14 @@
 
 // Fault rules: spoil the pedal's handling of one incoming command, on its
 // nth occurrence or on every one.
-//   KIND:CMD[:N][:always]   KIND = drop | corrupt | nak | delay=MS | disconnect | unended | hold
-//                           | unanswered
+//   KIND:CMD[@SLOT][:N][:always]   KIND = drop | corrupt | nak | delay=MS | disconnect
+//                                  | unended | hold | unanswered
 //   CMD = two hex digits ("55"), or L and two hex digits for the loader ("L13").
+//   SLOT = 0..127: only the command's messages naming that preset slot (for
+//   PresetSelect 23 and PresetDumpRequest 40; "corrupt:40@38:always").
 // Without N a once-rule hits the next occurrence; with N, the Nth (counted
-// from the simulator's start). "always" repeats it from then on. A
+// from the simulator's start, among the slot's messages where SLOT is
+// given). "always" repeats it from then on. A
 // disconnect sends at most the command's first reply, then the pedal takes
 // and sends nothing until DeviceSim::Reconnect. An unended fault puts a
 // preset dump that lost its F7 before the command's first reply, the two
@@ -25,6 +28,7 @@ enum class FaultKind { Drop, Corrupt, Nak, Delay, Disconnect, Unended, Hold, Una
 struct FaultRule {
     FaultKind kind = FaultKind::Drop;
     CommandKey command;
+    int slot = -1;      // the preset slot the message names; -1: any
     int occurrence = 0; // 0: the next one
     bool always = false;
     int delayMs = 0;
@@ -40,8 +44,11 @@ FaultParse ParseFaultRule(std::string_view text);
 class FaultBook {
 public:
     void Add(const FaultRule& rule) { mRules.push_back({rule, false}); }
-    // The first rule hitting the given occurrence (1-based) of a command.
-    std::optional<FaultRule> Match(CommandKey command, int occurrence);
+    // The first rule hitting a message of a command: its occurrence among
+    // the command's messages, and the slot it names (-1: none) with its
+    // occurrence among those naming that slot (all 1-based).
+    std::optional<FaultRule> Match(CommandKey command, int occurrence, int slot = -1,
+                                   int slotOccurrence = 0);
 
 private:
     struct Entry {
