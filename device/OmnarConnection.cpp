@@ -70,6 +70,9 @@ void OmnarControl::LoseDevice() {
     if (!cutShort.empty())
         RefuseForNoPedal(cutShort);
     ForgetPedalTables("the pedal was disconnected");
+    // A sync cut short leaves the rest for the next connection; the presets
+    // it found damaged are said all the same.
+    SayUnreadPresets();
     if (!GetGraphics())
         return;
     ShowConnectionStatus();

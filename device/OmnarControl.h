@@ -7,6 +7,7 @@
 #include "device/ParamValues.h"
 #include "device/ReplyRules.h"
 #include "device/ReplyWindow.h"
+#include "device/UnreadPresets.h"
 #include "framework/IStandaloneApp.h"
 #include "framework/VxString.h"
 #include "toolkit/IDrawingRecords.h"
@@ -194,8 +195,9 @@ public:
     void OnCloseAbout();
 
     // ---- Local preset library ----
-    // Removes every ".dat" file of the Presets, User IRs and Factory IRs folders.
-    void ClearLocalLibrary();
+    // Removes every ".dat" file of the Presets, User IRs and Factory IRs
+    // folders; with `keepPresetSlots`, all but the preset slot files.
+    void ClearLocalLibrary(bool keepPresetSlots = false);
     // Removes the staging files of library writes whose writer was killed.
     void RemoveAbandonedLibraryFiles();
     // All 128 rows and the checksum table from the slot files.
@@ -302,6 +304,8 @@ private:
     enum class SlotWrite { Stored, EntryRefused, FolderRefused };
     SlotWrite StoreSlotFile(int slot, std::span<const uint8_t> m);
     void FinishSlotSync(bool whole);
+    // The presets the sync could not read, in one box; nothing when it read all.
+    void SayUnreadPresets();
     // Writes a library file whole; 0, or the errno of the failure, and in
     // *entryRefused whether the entry at the path was at fault, not the folder.
     static int WriteLibraryFile(const std::string& path, std::span<const uint8_t> bytes,
@@ -470,6 +474,10 @@ private:
     bool RebuildLibrary(bool say);
     void RebuildAfterTransfer(bool say);
     void DeleteLocalLibrary();
+    // A rebuild's start: the library goes but for the preset slot files, each
+    // kept until the pedal's dump of its slot replaces it whole, and every
+    // slot is fetched.
+    void ClearLibraryForRefill();
     // The connection's exchange ends with the pedal's current preset, unless
     // the panel's unsaved edits are to stay.
     void WantConnectionPreset();
@@ -729,6 +737,8 @@ protected:
     int32_t mSlotSyncSlot = 0;
     int32_t mSlotSyncTotal = 0;
     int32_t mSlotSyncDone = 0;
+    // Slots whose dumps the sync never got whole; said when the exchange ends.
+    omnar::UnreadPresets mUnreadPresets;
     bool mDeviceWriteDone = false;
     // The next global settings report fetches the pedal's current preset:
     // set while connecting and by a factory reset, which replace the panel's

@@ -87,6 +87,15 @@ void OmnarControl::DeleteLocalLibrary() {
     RefreshPresetList();
 }
 
+// A preset the pedal cannot send whole (its dumps come back damaged) would
+// otherwise be lost with the library: its file stays, and the sync's end says
+// so. The checksums recorded are ones no pedal sends (its bytes are 7-bit),
+// so every slot is asked for.
+void OmnarControl::ClearLibraryForRefill() {
+    ClearLocalLibrary(true);
+    mPresetChecksums.fill({0x80, 0x80});
+}
+
 bool OmnarControl::RebuildLibrary(bool say) {
     // A reply awaited outside a transfer (an IR fetched, the connection's
     // settings) comes within ticks: the rebuild waits for it too.
@@ -97,7 +106,7 @@ bool OmnarControl::RebuildLibrary(bool say) {
             RebuildAfterTransfer(say);
             return;
         }
-        DeleteLocalLibrary();
+        ClearLibraryForRefill();
         // Only files are refilled: the pedal still plays the panel's unsaved edits.
         mKeepPanelEdits = true;
         SendSettingsRequest(omnar::kSettingsChecksums);

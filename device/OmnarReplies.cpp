@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -139,6 +140,8 @@ void OmnarControl::StoreStoredSlot(std::span<const uint8_t> m) {
 
 // Only the awaited slot moves the sync on; a slot that keeps failing its
 // check is skipped after a few tries and stays flagged for the next report.
+// A damaged dump is an answer, so the pedal is not lost for it: the library
+// keeps the slot's file as it was, and the exchange's end names the preset.
 void OmnarControl::OnSlotSyncDump(std::span<const uint8_t> m) {
     const int slot = m[7];
     if (slot != mSlotSyncSlot)
@@ -151,6 +154,9 @@ void OmnarControl::OnSlotSyncDump(std::span<const uint8_t> m) {
             SendPresetDumpRequest(slot);
             return;
         }
+        std::error_code ignored;
+        mUnreadPresets.Add(slot, std::filesystem::is_regular_file(
+                                     sys::PresetsFolder() + omnar::SlotFileName(slot), ignored));
     } else if (const SlotWrite written = StoreSlotFile(slot, m);
                written == SlotWrite::FolderRefused) {
         // The library cannot take more: the rest stays flagged for the next sync.
@@ -179,6 +185,11 @@ void OmnarControl::OnSlotSyncDump(std::span<const uint8_t> m) {
         return;
     }
     FinishSlotSync(true);
+}
+
+void OmnarControl::SayUnreadPresets() {
+    if (!mUnreadPresets.Empty())
+        ShowMessage(mUnreadPresets.Take(ParamInt(kPatchOffsetParam) != 0 ? 1 : 0).c_str());
 }
 
 // The connection goes on with the settings either way.
@@ -358,6 +369,9 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
             SendIRNamesRequest(std::exchange(mIRNamesDueBlock, -1));
         if (connecting)
             ReadOpenMidiPageAgain();
+        // Said once the pedal's numbering (its patch offset) is known.
+        if (connecting)
+            SayUnreadPresets();
         break;
     }
     case 1:

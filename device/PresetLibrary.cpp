@@ -147,12 +147,14 @@ void ReadPresetName(OmnarControl* editor, const VxString& path, int row) {
         editor->SetPresetRow(row, SlotName(bytes).c_str());
 }
 
-void OmnarControl::ClearLocalLibrary() {
-    for (const std::string& folder :
-         {sys::PresetsFolder(), sys::UserIRFolder(), sys::FactoryIRFolder()}) {
+void OmnarControl::ClearLocalLibrary(bool keepPresetSlots) {
+    const std::string presets = sys::PresetsFolder();
+    for (const std::string& folder : {presets, sys::UserIRFolder(), sys::FactoryIRFolder()}) {
+        const bool keepSlots = keepPresetSlots && folder == presets;
         if (mLibraryDir.First(folder.c_str()) == 0) {
             do {
-                if (mLibraryDir.CurrentIsDirectory())
+                if (mLibraryDir.CurrentIsDirectory() ||
+                    (keepSlots && SlotOfFileName(mLibraryDir.CurrentName()) >= 0))
                     continue;
                 VxString path;
                 mLibraryDir.CurrentFullPath(path);

@@ -64,6 +64,7 @@ namespace omnar::test {
     X(mSlotSyncSlot)                                                                               \
     X(mSlotSyncTotal)                                                                              \
     X(mSlotSyncDone)                                                                               \
+    X(mUnreadPresets)                                                                              \
     X(mDeviceWriteDone)                                                                            \
     X(mPresetFetchWanted)                                                                          \
     X(mIRReceive)                                                                                  \
