@@ -199,6 +199,8 @@ TEST(HostCommands, RebuildingTheLibraryAsksFirstAndRefillsItFromThePedal) {
             rig.editor->OnHostRequestingMessage(6);
             rig.Steps(5);
         }
+        // Preset 5 changed on the pedal since: its file fetched again shows it.
+        rig.pedal.MutableState().presets[5][2] = 'R';
         rig.editor->Panel().messageBoxAnswers = {c.answer};
         const std::size_t from = rig.sent.size();
         rig.editor->OnHostRequestingMessage(3);
@@ -224,7 +226,8 @@ TEST(HostCommands, RebuildingTheLibraryAsksFirstAndRefillsItFromThePedal) {
                 for (int slot = 0; slot < 128; ++slot)
                     if (!FileExists(rig.PresetFile(slot)))
                         return false;
-                return !rig.editor->mSlotSyncActive && !rig.editor->mBackupActive;
+                return ReadFile(rig.PresetFile(5))[2] == 'R' && !rig.editor->mSlotSyncActive &&
+                       !rig.editor->mBackupActive;
             },
             1200))
             << "the library was not refilled";

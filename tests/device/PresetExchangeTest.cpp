@@ -1230,11 +1230,18 @@ TEST(PresetExchange, AnIRTheEditorReplacedIsNamedByItsNewImage) {
 
     rig.editor->SendPresetSelect(5);
     ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->mPresetNumber == 5; }, 50));
+    ASSERT_TRUE(FileExists(UserSlotFile(rig, kIR)));
+    const std::size_t rebuilt = rig.sent.size();
     rig.editor->OnHostRequestingMessage(3); // Rebuild Local Library
-    // Deleted once the pedal answered alone, then fetched again.
-    ASSERT_TRUE(rig.RunUntil([&] { return !FileExists(rig.PresetFile(kPlaying)); }, 50));
+    // The IR's file deleted once the pedal answered alone, then every preset
+    // fetched again (each preset file stays until its dump replaces it).
+    ASSERT_TRUE(rig.RunUntil([&] { return !FileExists(UserSlotFile(rig, kIR)); }, 50));
     ASSERT_TRUE(rig.RunUntil(
-        [&] { return FileExists(rig.PresetFile(kPlaying)) && !rig.editor->mSlotSyncActive; }, 400));
+        [&] {
+            return rig.SentWithCommand(0x0540, rebuilt).size() >= 128 &&
+                   !rig.editor->mSlotSyncActive;
+        },
+        400));
     rig.Steps(5);
     rig.editor->Panel().ClearCalls();
     ASSERT_TRUE(importInto("Another Cab"));

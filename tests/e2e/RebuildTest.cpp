@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,7 +65,7 @@ TEST_P(Rebuild, FetchesThePedalsPresetsAgainAndSaysSo) {
         ASSERT_NO_FATAL_FAILURE(ExpectBox(answered, "Finished successfully!", kTransferWait));
     }
     // The library goes once the pedal answered alone, when the rebuild asks
-    // for its checksums: the old files are no sign of the new.
+    // for its checksums.
     EXPECT_TRUE(WaitForTrace(mark, "SettingsRequest type 03", kTransferWait))
         << "the rebuild never began:\n"
         << TraceSince(mark);
@@ -75,7 +77,20 @@ TEST_P(Rebuild, FetchesThePedalsPresetsAgainAndSaysSo) {
                 entry.path().extension() == ".dat" && fs::file_size(entry.path(), ignored) == 256;
         return whole;
     };
-    EXPECT_TRUE(WaitWhileMoving([&] { return wholeSlots() == kSlots; }, wholeSlots))
+    // Each preset file stays until its dump replaces it: the slots the pedal
+    // sent after the rebuild's checksums say what was fetched again.
+    const auto slotsFetched = [&] {
+        const std::string trace = TraceSince(mark);
+        const auto asked = trace.find("SettingsRequest type 03");
+        const std::string word = "PresetDump reply slot ";
+        std::set<int> slots;
+        for (auto at = trace.find(word, asked);
+             asked != std::string::npos && at != std::string::npos; at = trace.find(word, at + 1))
+            slots.insert(std::atoi(trace.c_str() + at + word.size()));
+        return int(slots.size());
+    };
+    EXPECT_TRUE(WaitWhileMoving([&] { return slotsFetched() == kSlots && wholeSlots() == kSlots; },
+                                slotsFetched))
         << "the library was not fetched again:\n"
         << TraceSince(mark);
     Shot("rebuilt");

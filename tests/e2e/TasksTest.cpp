@@ -792,6 +792,8 @@ TEST_F(TasksTest, AStandingBoxKeepsClicksOffThePanelAndTakesReturn) {
         ASSERT_TRUE(WaitUntil([&] { return IsGone(box); }, kStepWait))
             << "the box stayed after Return";
     }
+    // Each preset file stays until its dump replaces it: the pedal's dumps
+    // after the rebuild's checksums tell the library was fetched again.
     EXPECT_TRUE(WaitUntil(
         [&] {
             std::error_code ignored;
@@ -799,7 +801,10 @@ TEST_F(TasksTest, AStandingBoxKeepsClicksOffThePanelAndTakesReturn) {
             for (const auto& entry : fs::directory_iterator(PresetsFolder(), ignored))
                 whole += entry.path().extension() == ".dat" &&
                          fs::file_size(entry.path(), ignored) == devsim::kDumpDataSize;
-            return whole == devsim::kPresetCount;
+            const std::string trace = TraceSince(mark);
+            const auto asked = trace.find("SettingsRequest type 03");
+            return whole == devsim::kPresetCount && asked != std::string::npos &&
+                   Count(trace.substr(asked), "PresetDump reply slot") >= devsim::kPresetCount;
         },
         120s))
         << "the library was not fetched again";
