@@ -140,4 +140,29 @@ TEST(UnreadPresets, PresetsWhoseDumpsComeBackDamagedAreNamedAndTheirFilesKept) {
     }
 }
 
+// A sync that loses its pedal later (slot 50 never answered) still names the
+// preset it found damaged, once, as the pedal was given up: a damaged dump
+// did not lose it, the silence did. The library keeps the file it had.
+TEST(UnreadPresets, ThePresetsFoundDamagedAreNamedWhenThePedalIsLostLater) {
+    DeviceRig rig;
+    std::filesystem::create_directories(rig.home.PresetsFolder());
+    WriteFile(rig.PresetFile(38), EarlierFile(38));
+    rig.pedal.AddFault(*devsim::ParseFaultRule("corrupt:40@38:always").rule);
+    rig.pedal.AddFault(*devsim::ParseFaultRule("drop:40@50:always").rule);
+    bool lost = false;
+    EXPECT_TRUE(rig.RunUntil(
+        [&] {
+            lost = lost || (!rig.editor->mConnected && rig.SentWithCommand(0x0540).size() > 50);
+            return lost;
+        },
+        600))
+        << "the pedal was not given up";
+    EXPECT_EQ(rig.MessageBoxes(),
+              std::vector<std::string>{
+                  "Preset 38 could not be read from the pedal: its dump came back damaged each "
+                  "time it was asked for. The library keeps its earlier file of preset 38. The "
+                  "next connection asks for it again."});
+    EXPECT_EQ(ReadFile(rig.PresetFile(38)), EarlierFile(38));
+}
+
 } // namespace
