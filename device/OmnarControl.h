@@ -323,6 +323,8 @@ private:
     // holds user IRs and MIDI tables of its own, so what the editor learnt of
     // the other's goes, and an open MIDI page reads the new one's.
     void RecordPedalSerial(std::span<const uint8_t> m);
+    // Another serial than the connected pedal's starts a new connection.
+    bool ConnectAnotherPedal(std::span<const uint8_t> m);
     // A rebuild, a backup, a restore or an import (`refused` says what was
     // not done) asks who answers, and `then` runs from the main loop once one
     // pedal answered alone; at once while no pedal is connected.

@@ -408,7 +408,7 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
         break;
     }
     case omnar::kSettingsIdentity:
-        if (!PedalAnswersAlone(m))
+        if (!PedalAnswersAlone(m) || ConnectAnotherPedal(m))
             break;
         RecordPedalSerial(m);
         mHeldAnswered = mHeldTicks >= 0;

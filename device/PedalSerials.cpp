@@ -61,6 +61,20 @@ void OmnarControl::RecordPedalSerial(std::span<const uint8_t> m) {
                                   m.begin() + omnar::kIdentitySerialAt + omnar::kTextFieldSize));
 }
 
+// Whatever request it answers, an identity reply naming another serial is
+// another pedal, as when it answers the poll: the connection to the one that
+// went ends, and the new one is connected as the poll connects it (settings,
+// checksums, the presets that differ). An action waiting on who answers goes
+// on instead: it asked in order to read what that pedal holds.
+bool OmnarControl::ConnectAnotherPedal(std::span<const uint8_t> m) {
+    if (!mPedalSerial || *mPedalSerial == SerialOf(m) || mAwaited == Awaited::WhoAnswers)
+        return false;
+    ForgetPedalTables("another pedal answered");
+    LoseDevice();
+    OnIdentityReply(m);
+    return true;
+}
+
 // A pedal joined to the ports of a connected editor is heard only in what it
 // answers: asked first, it is found before anything is read or written.
 void OmnarControl::AskWhoAnswers(std::string refused, std::function<void()> then) {

@@ -1,5 +1,6 @@
 #include "device/MessageBuilders.h"
 #include "device/Packing.h"
+#include "device/PanelReach.h"
 #include "device/ReplyRules.h"
 #include "device/TransferMessages.h"
 #include "tests/device/DeviceRig.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -378,6 +380,82 @@ TEST(DeviceLink, APedalExchangedOnThePortsIsAskedWhatItsIRsHold) {
     EXPECT_EQ(rig.pedal.State().userIRs[40], devsim::SyntheticFactoryIR(3));
     EXPECT_TRUE(rig.editor->mConnected);
     EXPECT_EQ(rig.editor->TagText(153).substr(0, 22), "SERIAL: OMN-SIM-000002");
+}
+
+// A pedal exchanged for another on the same ports is connected anew however
+// it is found: gone with its ports and back, or answering with another
+// serial once a JACK server that stood still answers again. The editor asks
+// its settings and checksums and fetches the presets that differ: the
+// library holds the new pedal's, and the panel names what it plays.
+TEST(DeviceLink, APedalExchangedOnThePortsIsConnectedAnewStallOrNone) {
+    struct Case {
+        const char* what;
+        bool stalled; // found at a stall's end, its ports never gone
+    };
+    const Case cases[] = {
+        {"exchanged while the server stood still", true},
+        {"exchanged with its ports gone and back", false},
+    };
+    // Eleven slots differ, among them the one the new pedal plays.
+    devsim::SimState other = devsim::FactoryState();
+    other.serial = "OMN-SIM-000002";
+    std::vector<int> differing;
+    for (int slot = 30; slot <= 40; ++slot) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Stall %03d ", slot + 1);
+        std::copy(name, name + std::strlen(name),
+                  other.presets[std::size_t(slot)].begin() + devsim::kPresetNameOffset);
+        differing.push_back(slot);
+    }
+    other.currentSlot = 39;
+    other.editBuffer = other.presets[39];
+    const std::string stall = "The JACK server does not answer: the audio starts once it does";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        if (!rig.Connect()) {
+            ADD_FAILURE() << "not connected";
+            continue;
+        }
+        const std::size_t from = rig.sent.size();
+        if (c.stalled) {
+            rig.host.stallNotice = stall;
+            rig.Steps(10);
+            rig.pedal = devsim::DeviceSim(other);
+            rig.Steps(25);
+            rig.host.stallNotice.clear();
+            rig.host.midiResumed = true;
+        } else {
+            rig.pedal = devsim::DeviceSim(other);
+            rig.host.portLost = true;
+        }
+        const auto libraryIsTheNewPedals = [&] {
+            return std::all_of(differing.begin(), differing.end(), [&](int slot) {
+                return ReadFile(rig.PresetFile(slot)) == Image(other.presets[std::size_t(slot)]);
+            });
+        };
+        rig.RunUntil(
+            [&] {
+                return libraryIsTheNewPedals() &&
+                       rig.editor->TagText(omnar::panel_reach::kPresetNameTag) == "Stall 040";
+            },
+            200);
+        EXPECT_TRUE(rig.editor->mConnected);
+        EXPECT_EQ(rig.editor->TagText(153).substr(0, 22), "SERIAL: OMN-SIM-000002");
+        const auto trace = RequestTrace(
+            std::vector<Bytes>(rig.sent.begin() + std::ptrdiff_t(from), rig.sent.end()));
+        EXPECT_NE(std::find(trace.begin(), trace.end(), "55 03"), trace.end())
+            << "the checksums were not asked";
+        std::vector<int> fetched;
+        for (const Bytes& m : rig.SentWithCommand(0x0540, from))
+            fetched.push_back(m[7]);
+        std::sort(fetched.begin(), fetched.end());
+        fetched.erase(std::unique(fetched.begin(), fetched.end()), fetched.end());
+        EXPECT_EQ(fetched, differing) << "not the differing presets fetched";
+        EXPECT_TRUE(libraryIsTheNewPedals()) << "the library keeps the old pedal's presets";
+        EXPECT_EQ(rig.editor->TagText(omnar::panel_reach::kPresetNameTag), "Stall 040");
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
+    }
 }
 
 // One pedal sends again the dump it was just asked for, as when its player
