@@ -382,6 +382,9 @@ private:
     void ForgetPedalTables(const char* why);
     // An open MIDI page asks the pedal for its table again.
     void ReadOpenMidiPageAgain();
+    // The boxes of a MIDI page (settings type 1 or 2) take input and show
+    // their values only once the pedal's table was read since the page opened.
+    void ShowMidiPageBoxes(int type);
     void OnIRPart(std::span<const uint8_t> m);
     // IR n's upload is staged and not yet answered.
     bool UploadingIR(int n) const;
@@ -756,6 +759,10 @@ protected:
     // The tables as the connected pedal last sent them; none before it did.
     std::optional<std::array<int32_t, 8>> mPedalCCTable;
     std::optional<std::array<int32_t, 128>> mPedalProgramMap;
+    // Whether the pedal sent the table since its page last opened: a box
+    // changed before that would hold a placeholder, not the player's entry.
+    bool mCCPageRead = false;
+    bool mProgramPageRead = false;
     int32_t mUserIRNumberA = 0;
     int32_t mUserIRNumberB = 0;
     Name mUserIRNameA{};

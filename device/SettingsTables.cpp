@@ -44,6 +44,8 @@ void OmnarControl::TakeCCSettings(std::span<const uint8_t> m) {
             ApplyByte(kFirstCCParam + i, table[std::size_t(i)], true);
     for (int i = 0; i < kJackSettings; ++i)
         ApplyByte(kFirstJackParam + i, m[kJackSettingsAt + std::size_t(i)], true);
+    mCCPageRead = true;
+    ShowMidiPageBoxes(kCCMapType);
 }
 
 void OmnarControl::TakeProgramMap(std::span<const uint8_t> m) {
@@ -54,6 +56,8 @@ void OmnarControl::TakeProgramMap(std::span<const uint8_t> m) {
         if (!mUnsentProgramEntries[i])
             mProgramMap[i] = map[i];
     ShowProgramEntries();
+    mProgramPageRead = true;
+    ShowMidiPageBoxes(kProgramMapType);
 }
 
 // A box left at its old number would write that number back over the
@@ -71,11 +75,11 @@ void OmnarControl::ShowProgramEntries() {
     }
 }
 
-// Before the pedal sent its table every change is the player's.
+// Before the pedal sent its table no box holds the player's entry.
 void OmnarControl::OnPlayerCCEntry(int entry) {
     const std::size_t at = std::size_t(std::clamp(entry, 0, kCCEntries - 1));
     const int value = ParamInt(kFirstCCParam + int(at));
-    mUnsentCCEntries.set(at, !mPedalCCTable || (*mPedalCCTable)[at] != value);
+    mUnsentCCEntries.set(at, mCCPageRead && mPedalCCTable && (*mPedalCCTable)[at] != value);
 }
 
 void OmnarControl::OnPlayerProgramEntry(int box) {
@@ -83,14 +87,18 @@ void OmnarControl::OnPlayerProgramEntry(int box) {
     const int entry = from1 ? ParamInt(kEntryFrom1) - 1 : ParamInt(kEntryFrom0);
     const std::size_t at = std::size_t(std::clamp(entry, 0, 127));
     const int preset = from1 ? ParamInt(kPresetFrom1) - 1 : ParamInt(kPresetFrom0);
+    if (!mProgramPageRead || !mPedalProgramMap)
+        return;
     mProgramMap[at] = preset;
-    mUnsentProgramEntries.set(at, !mPedalProgramMap || (*mPedalProgramMap)[at] != preset);
+    mUnsentProgramEntries.set(at, (*mPedalProgramMap)[at] != preset);
 }
 
-// Written over a pedal's table nobody read, or with no pedal there, the page's
-// other entries would be another pedal's or the editor's defaults.
+// Written over a pedal's table not read since the page opened, or with no
+// pedal there, the page's other entries would be older ones, another pedal's
+// or the editor's defaults.
 bool OmnarControl::WriteMidiTable(int type) {
-    const bool read = type == kCCMapType ? bool(mPedalCCTable) : bool(mPedalProgramMap);
+    const bool read =
+        type == kCCMapType ? mCCPageRead && mPedalCCTable : mProgramPageRead && mPedalProgramMap;
     if (mConnected && read)
         return SendSettingsDump(type);
     DropUnsentEntries(type, mConnected ? "the pedal did not send its own map"
@@ -124,4 +132,8 @@ void OmnarControl::ForgetPedalTables(const char* why) {
     DropUnsentEntries(kProgramMapType, why);
     mPedalCCTable.reset();
     mPedalProgramMap.reset();
+    mCCPageRead = false;
+    mProgramPageRead = false;
+    ShowMidiPageBoxes(kCCMapType);
+    ShowMidiPageBoxes(kProgramMapType);
 }

@@ -1,5 +1,6 @@
 // The global settings page and the two MIDI map pages opened from it.
 
+#include "controls/IVNumberBoxControl.h"
 #include "device/MessageBuilders.h"
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
@@ -8,6 +9,7 @@
 #include "toolkit/ICanvas.h"
 
 #include <string>
+#include <utility>
 
 using namespace omnar::pages;
 using omnar::panel_reach::kPatchOffsetParam;
@@ -17,6 +19,10 @@ namespace {
 constexpr int kCCMapType = 1;
 constexpr int kProgramMapType = 2;
 constexpr int kResetPresets = 1;
+constexpr int kFirstCCBox = 101;
+constexpr int kLastCCBox = 108;
+constexpr int kFirstProgramBox = 109;
+constexpr int kLastProgramBox = 112;
 
 } // namespace
 
@@ -32,12 +38,16 @@ void OmnarControl::OnOpenMidiProgramMap() {
                                                : group::kMidiProgramOffset0,
               true);
     ShowGroup(group::kGlobalSettings, false);
+    mProgramPageRead = false;
+    ShowMidiPageBoxes(kProgramMapType);
     SendSettingsRequest(kProgramMapType);
 }
 
 void OmnarControl::OnOpenMidiCCMap() {
     ShowGroup(group::kMidiCC, true);
     ShowGroup(group::kGlobalSettings, false);
+    mCCPageRead = false;
+    ShowMidiPageBoxes(kCCMapType);
     SendSettingsRequest(kCCMapType);
 }
 
@@ -82,4 +92,32 @@ void OmnarControl::ReadOpenMidiPageAgain() {
         SendSettingsRequest(kCCMapType);
     if (GroupShown(*canvas, group::kMidiProgram))
         SendSettingsRequest(kProgramMapType);
+}
+
+// Greyed and blank, a box shows no placeholder and takes no click; the
+// pedal's values come in with its table.
+void OmnarControl::ShowMidiPageBoxes(int type) {
+    vx::ui::ICanvas* canvas = GetGraphics();
+    if (!canvas)
+        return;
+    const bool cc = type == kCCMapType;
+    const bool read = cc ? mCCPageRead : mProgramPageRead;
+    const auto [first, last] =
+        cc ? std::pair{kFirstCCBox, kLastCCBox} : std::pair{kFirstProgramBox, kLastProgramBox};
+    for (int index = first; index <= last; ++index) {
+        const vx::IParam* param = GetParam(index);
+        if (!param)
+            continue;
+        const double value = param->ToNormalised(param->CurrentValue());
+        canvas->ForEachControlOfParam(index, [&](vx::ui::IControl* control) {
+            auto* box = dynamic_cast<vx::ui::IVNumberBoxControl*>(control);
+            if (!box)
+                return;
+            box->SetDisabled(!read);
+            if (read)
+                box->SetValueFromEditorSide(value);
+            else if (vx::ui::IVLabelControl* text = box->GetTextControl())
+                text->SetString("");
+        });
+    }
 }

@@ -378,5 +378,109 @@ TEST(MidiPages, UnsentEntriesOfAMidiPageStayOverThePedalsDump) {
     }
 }
 
+// The shown number box of the parameter, or null.
+const vx::ui::IVNumberBoxControl* ShownBox(DeviceRig& rig, int index) {
+    const vx::ui::IVNumberBoxControl* shown = nullptr;
+    rig.editor->Panel().ForEachControlOfParam(index, [&](vx::ui::IControl* control) {
+        if (auto* box = dynamic_cast<vx::ui::IVNumberBoxControl*>(control); box && !box->IsHidden())
+            shown = shown ? shown : box;
+    });
+    return shown;
+}
+
+std::string ShownText(DeviceRig& rig, int index) {
+    const vx::ui::IVNumberBoxControl* box = ShownBox(rig, index);
+    return box ? box->GetTextControl()->GetString() : "no box";
+}
+
+// A press and release on the box's number that moves nothing.
+void PlainClick(DeviceRig& rig, int index) {
+    const vx::ui::IVNumberBoxControl* box = ShownBox(rig, index);
+    ASSERT_NE(box, nullptr);
+    vx::ui::IMouseInfo at;
+    at.x = box->GetTextRECT().MW();
+    at.y = box->GetTextRECT().MH();
+    rig.editor->Panel().OnMouseDown({at});
+    rig.editor->Panel().OnMouseUp({at});
+}
+
+// A plain click on a MIDI page's box 0.1 s after SETUP, its table coming
+// 0.4 s late, at the page's first opening or a later one after the pedal
+// changed its table on its own: until the table comes the box shows no number
+// and takes no click, then it shows the pedal's, and BACK writes nothing but
+// the pedal's table; BACK before the table came writes nothing. A value the
+// player types once the table came is written.
+TEST(MidiPages, AClickBeforeThePedalsTableCameIsNoEntry) {
+    enum class Then { Back, TypeThenBack, BackBeforeTheTable };
+    struct Case {
+        const MidiPage& page;
+        bool later; // opened, read and left with BACK once before
+        Then then;
+    };
+    const Case cases[] = {
+        {kCCPage, false, Then::Back},
+        {kCCPage, true, Then::Back},
+        {kProgramPageFrom0, false, Then::Back},
+        {kProgramPageFrom0, true, Then::Back},
+        {kCCPage, true, Then::BackBeforeTheTable},
+        {kProgramPageFrom0, true, Then::BackBeforeTheTable},
+        {kCCPage, true, Then::TypeThenBack},
+        {kProgramPageFrom0, true, Then::TypeThenBack},
+    };
+    const char* thens[] = {", BACK", ", a value typed, BACK", ", BACK before the table came"};
+    constexpr const char* kDone = "Finished successfully!";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page.name) +
+                     (c.later ? ", a later opening" : ", first opening") + thens[int(c.then)]);
+        State state = PedalWithTables(c.page.offset);
+        state.programMap[0] = 5;
+        DeviceRig rig(false, state);
+        rig.StartAsTheProgram();
+        ASSERT_TRUE(rig.Connect());
+        if (c.later) {
+            OpenMidiPage(rig, c.page);
+            Back(rig, c.page);
+            rig.Steps(5);
+            State& pedal = rig.pedal.MutableState();
+            pedal.ccTable[2] = 41;
+            pedal.programMap[0] = 6;
+        }
+        rig.editor->OnHostRequestingMessage(2); // Device > Global Settings...
+        rig.Steps(5);
+        rig.pedal.AddFault({devsim::FaultKind::Delay, {devsim::kEditorGroup, 0x55}, 0, false, 400});
+        (*rig.editor.*c.page.open)();
+        rig.Step();
+        // The MID box, or the preset box of program 0.
+        const int index = c.page.type == 1 ? 103 : 110;
+        EXPECT_EQ(ShownText(rig, index), "") << "the box shows a number before the table came";
+        PlainClick(rig, index);
+        State expected = rig.pedal.State();
+        const std::size_t from = rig.sent.size();
+        const std::ptrdiff_t done = Said(rig, kDone);
+        if (c.then == Then::BackBeforeTheTable) {
+            (*rig.editor.*c.page.back)();
+            rig.Steps(10);
+            EXPECT_TRUE(Writes(rig, c.page, from).empty()) << "BACK wrote a table it did not read";
+            EXPECT_EQ(Said(rig, kDone), done);
+        } else {
+            const int entry = c.page.type == 1 ? expected.ccTable[2] : expected.programMap[0];
+            const std::string pedalText = std::to_string(entry);
+            EXPECT_TRUE(rig.RunUntil([&] { return ShownText(rig, index) == pedalText; }, 20))
+                << "the box shows " << ShownText(rig, index) << ", the pedal holds " << pedalText;
+            if (c.then == Then::TypeThenBack) {
+                rig.TypeIntoBox(index, 50);
+                (c.page.type == 1 ? expected.ccTable[2] : expected.programMap[0]) = 50;
+            }
+            (*rig.editor.*c.page.back)();
+            EXPECT_TRUE(rig.RunUntil([&] { return Said(rig, kDone) > done; }, 30))
+                << "the write was not confirmed";
+            for (const std::vector<int>& written : Writes(rig, c.page, from))
+                EXPECT_EQ(written, Table(expected, c.page)) << "BACK wrote another table";
+        }
+        EXPECT_EQ(rig.pedal.State().ccTable, expected.ccTable);
+        EXPECT_EQ(rig.pedal.State().programMap, expected.programMap);
+    }
+}
+
 } // namespace
 } // namespace omnar::test
