@@ -87,10 +87,9 @@ void OmnarControl::OnPlayerProgramEntry(int box) {
     const int entry = from1 ? ParamInt(kEntryFrom1) - 1 : ParamInt(kEntryFrom0);
     const std::size_t at = std::size_t(std::clamp(entry, 0, 127));
     const int preset = from1 ? ParamInt(kPresetFrom1) - 1 : ParamInt(kPresetFrom0);
-    if (!mProgramPageRead || !mPedalProgramMap)
-        return;
     mProgramMap[at] = preset;
-    mUnsentProgramEntries.set(at, (*mPedalProgramMap)[at] != preset);
+    mUnsentProgramEntries.set(at, mProgramPageRead && mPedalProgramMap &&
+                                      (*mPedalProgramMap)[at] != preset);
 }
 
 // Written over a pedal's table not read since the page opened, or with no
