@@ -98,6 +98,7 @@ void UserTest::ClickPanel(int x, int y) {
         const auto before = importLook();
         if (!before)
             return ::testing::AssertionFailure() << "no picture of slot 7's IMPORT";
+        const auto switchBefore = Grab(kSlot7ModeSwitch);
         const std::size_t mark = Trace().size();
         ClickPanel(kSlot7Mode);
         bool toUser = false;
@@ -107,8 +108,17 @@ void UserTest::ClickPanel(int x, int y) {
                     toUser = Count(sent, "ParamChange id 2C value 1\n") > 0;
                     return toUser || Count(sent, "ParamChange id 2C value 0\n") > 0;
                 },
-                kStepWait))
-            return ::testing::AssertionFailure() << "slot 7's MODE sent nothing";
+                kStepWait)) {
+            // Whether the switch moved tells a click the program took but
+            // did not send from one that never reached the switch.
+            const auto switchNow = Grab(kSlot7ModeSwitch);
+            const bool moved =
+                switchBefore && switchNow && switchNow->DifferenceFrom(*switchBefore) > 0.05;
+            Shot("mode-sent-nothing");
+            return ::testing::AssertionFailure()
+                   << "slot 7's MODE sent nothing after click " << click + 1 << "; its switch "
+                   << (moved ? "changed on the panel" : "looks as before the click");
+        }
         if (!toUser)
             continue;
         const auto enabled = [&] {

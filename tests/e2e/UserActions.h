@@ -25,6 +25,7 @@ namespace e2e {
 // Buttons the tests press, as points of the panel: slot 7's MODE and IMPORT on
 // the main page, UPDATE FIRMWARE on the firmware page.
 inline constexpr std::pair<int, int> kSlot7Mode{770, 1086};
+inline constexpr PanelArea kSlot7ModeSwitch{740, 1072, 800, 1100};
 inline constexpr std::pair<int, int> kSlot7Import{1019, 1087};
 inline constexpr PanelArea kSlot7ImportButton{984, 1068, 1054, 1106};
 inline constexpr std::pair<int, int> kUpdateFirmware{1100, 682};
