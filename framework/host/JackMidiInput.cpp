@@ -5,20 +5,25 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
 
-constexpr uint8_t kStartOfSysEx = 0xF0;
-constexpr uint8_t kEndOfSysEx = 0xF7;
+constexpr uint8_t kStartOfSysEx = SysExAssembly::kStart;
+constexpr uint8_t kEndOfSysEx = SysExAssembly::kEnd;
+constexpr uint8_t kFirstRealTime = 0xF8;
 
-// Room for the pedal's longest SysEx before the process callback allocates.
-constexpr size_t kReservedMessage = 64 * 1024;
+// What a SysEx under way takes: its data, its end, and real-time bytes, which
+// pass as messages of their own without ending it.
+bool PartOfSysEx(uint8_t byte) {
+    return byte < 0x80 || byte == kEndOfSysEx || byte >= kFirstRealTime;
+}
 
 } // namespace
 
 JackMidiInput::JackMidiInput(const std::string& client) : JackMidiClient(client, Side::Input) {
-    mMessage.reserve(kReservedMessage);
     Activate(&Uncancelled<&JackMidiInput::Process>::Call, this);
 }
 
@@ -50,23 +55,43 @@ int JackMidiInput::Process(jack_nframes_t frames, void* self) {
 }
 
 // A SysEx may come in several events, each after the first without a status
-// byte; one that lost its end is joined to what follows, as the MIDI library
-// did (the host cuts it at each F0). A real-time byte between them is its own.
+// byte. Any other status byte ends one that lost its F7, which is dropped
+// (joined to what follows, a sender that never ends one grew it without
+// bound), and starts a message of its own.
 void JackMidiInput::Take(std::span<const uint8_t> event) {
-    const uint8_t status = event[0];
-    const bool realTime = status >= 0xF8 && event.size() == 1;
-    if (realTime || (!mContinuing && status != kStartOfSysEx)) {
-        const bool timing = status == 0xF1 || status == 0xF8;
-        if (!(timing && mIgnoreTiming.load()) && !(status == 0xFE && mIgnoreSensing.load()))
-            Deliver(event);
-        return;
+    for (size_t at = 0; at < event.size();) {
+        const uint8_t byte = event[at];
+        if (mSysEx.Underway() && PartOfSysEx(byte)) {
+            TakeInSysEx(byte);
+            ++at;
+        } else if (byte == kStartOfSysEx) {
+            mSysEx.Start();
+            ++at;
+        } else {
+            mSysEx.Abandon();
+            // The rest of the event, up to a SysEx in it, is one message.
+            const auto next = std::find(event.begin() + at + 1, event.end(), kStartOfSysEx);
+            const size_t end = static_cast<size_t>(next - event.begin());
+            DeliverOther(event.subspan(at, end - at));
+            at = end;
+        }
     }
-    if (!mContinuing)
-        mMessage.clear();
-    mMessage.insert(mMessage.end(), event.begin(), event.end());
-    mContinuing = event.back() != kEndOfSysEx;
-    if (!mContinuing && !mIgnoreSysEx.load())
-        Deliver(mMessage);
+}
+
+void JackMidiInput::TakeInSysEx(uint8_t byte) {
+    if (byte >= kFirstRealTime)
+        DeliverOther({&byte, 1});
+    else if (byte != kEndOfSysEx)
+        mSysEx.Add(byte);
+    else if (const auto whole = mSysEx.Finish(); !whole.empty() && !mIgnoreSysEx.load())
+        Deliver(whole);
+}
+
+void JackMidiInput::DeliverOther(std::span<const uint8_t> message) {
+    const uint8_t status = message[0];
+    const bool timing = status == 0xF1 || status == 0xF8;
+    if (!(timing && mIgnoreTiming.load()) && !(status == 0xFE && mIgnoreSensing.load()))
+        Deliver(message);
 }
 
 } // namespace host

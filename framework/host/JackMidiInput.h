@@ -2,12 +2,12 @@
 
 #include "framework/host/JackMidiClient.h"
 #include "framework/host/MidiInputGate.h"
+#include "framework/host/SysExAssembly.h"
 
 #include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace host {
 
@@ -31,14 +31,15 @@ public:
 private:
     static int Process(uint32_t frames, void* self);
     void Take(std::span<const uint8_t> event);
+    void TakeInSysEx(uint8_t byte);
+    void DeliverOther(std::span<const uint8_t> message);
 
     std::atomic<uint64_t> mCycles{0};
     std::atomic<bool> mIgnoreSysEx{true};
     std::atomic<bool> mIgnoreTiming{true};
     std::atomic<bool> mIgnoreSensing{true};
     // The process callback's own: a SysEx whose end is still to come.
-    std::vector<uint8_t> mMessage;
-    bool mContinuing = false;
+    SysExAssembly mSysEx;
 };
 
 } // namespace host
