@@ -57,7 +57,7 @@ void OmnarControl::SendFirmwareImage(const std::vector<uint8_t>& packed) {
     // The loader answers no dump: a wait for one must not end the update.
     mDumpWaitArmed = false;
     mFirmwarePrepared = true;
-    Send(omnar::BuildFirmwareEnter());
+    Send(omnar::BuildFirmwareEnter(), true);
     Await(Awaited::LoaderReady);
 }
 
@@ -96,7 +96,7 @@ void OmnarControl::FirmwareUpdate(VxString path) {
                              kBlockEntryCode[3],
                              uint8_t(blocks & 0x7F),
                              0xF7};
-    SendSysEx({0, int(sizeof entry), entry});
+    SendTransferWrite(entry);
     mFirmwareBlocksReady = true;
     mFirmwareBlockIndex = 0;
     ShowGroup("firmwarecontrols", true);

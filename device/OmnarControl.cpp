@@ -99,7 +99,9 @@ std::string OmnarControl::ControlText(int tag) const {
     return control ? control->GetString() : std::string();
 }
 
-bool OmnarControl::Send(const omnar::DeviceMessage& message) {
+bool OmnarControl::Send(const omnar::DeviceMessage& message, bool forTransfer) {
+    if (!mGate.Pass(message.Bytes(), GateLink(forTransfer), PedalBusyWith()))
+        return false;
     const vx::ISysEx view = message.View();
     const uint8_t command = view.size > 5 && view.data[4] == omnar::kEditorGroup ? view.data[5] : 0;
     // A refusal in the window is of this message: an imported preset's write

@@ -5,6 +5,7 @@
 #include "device/DeviceParamIdTable.h"
 #include "device/IRReceive.h"
 #include "device/ParamValues.h"
+#include "device/PedalGate.h"
 #include "device/ReplyRules.h"
 #include "device/ReplyWindow.h"
 #include "device/UnreadPresets.h"
@@ -177,6 +178,8 @@ public:
     void OnExportPresetButton();
     // Fired on press and on release; `tag` names the switch.
     void OnFootswitch(int tag);
+    // SAVE, or a row clicked while it blinks: the edit buffer into the slot.
+    void StorePreset(int slot);
     void OnIRImportButton(int slot);
     // Opens the custom IR list on the bank of the slot's user IR.
     void OnIRListButton(int slot);
@@ -681,8 +684,16 @@ private:
     bool LoadIRFile(const std::string& path);
     void LoadIRPosition(int position);
     int ParamInt(int index) const;
-    // False when the message could not be handed to the MIDI port.
-    bool Send(const omnar::DeviceMessage& message);
+    // False when the gate refused the message (mGate says why) or the MIDI
+    // port did not take it. `forTransfer`: the transfer holding the pedal sends it.
+    bool Send(const omnar::DeviceMessage& message, bool forTransfer = false);
+    // The state the gate judges a message by (its words for a busy pedal:
+    // PedalBusyWith).
+    omnar::PedalGate::Link GateLink(bool forTransfer) const;
+    // A transfer's raw write (a restore's, a preset stream's) through the gate.
+    bool SendTransferWrite(std::span<const uint8_t> write);
+    // Send for an action: a message refused is said in a box beginning with `refused`.
+    bool SendOrSay(const omnar::DeviceMessage& message, const std::string& refused);
     std::array<vx::IParam*, omnar::kParamCount> ParamPointers() const;
     // The text of a text control found by tag; empty without a panel.
     std::string ControlText(int tag) const;
@@ -845,6 +856,8 @@ protected:
     // The last answer of each kind, and the dumps asked for by slot and not
     // yet answered: a second answer to one request is a second pedal's.
     omnar::AnswerWatch mAnswers;
+    // Every message that leaves asks it first.
+    omnar::PedalGate mGate;
     std::array<int32_t, 128> mDumpsAskedFor{};
     // What waits for one pedal to answer alone, and its words when it cannot go on.
     struct WhoAnswersWait {

@@ -779,7 +779,7 @@ void OmnarControl::OnAcknowledgement(uint8_t reply) {
     ClearLocalLibrary();
     RefreshPresetList();
     mPresetFetchWanted = true;
-    Send(omnar::BuildFactoryReset(1));
+    Send(omnar::BuildFactoryReset(1), true);
 }
 
 void OmnarControl::OnLoaderReply(uint8_t reply) {

@@ -206,12 +206,12 @@ bool OmnarControl::RunFirmwareStep() {
     mFirmwarePartWait = 0;
     if (mTransferPos == 0) {
         const int first = std::min(part, mTransferSize);
-        if (!Send(omnar::BuildFirmwareStart(mTransferSize, Slice(mTransferBuffer, 0, first))))
+        if (!Send(omnar::BuildFirmwareStart(mTransferSize, Slice(mTransferBuffer, 0, first)), true))
             return cut();
         mTransferPos = first;
         mTransferRemaining = mTransferSize - first;
     } else if (mTransferRemaining > part) {
-        if (!Send(omnar::BuildFirmwareChunk(Slice(mTransferBuffer, mTransferPos, part))))
+        if (!Send(omnar::BuildFirmwareChunk(Slice(mTransferBuffer, mTransferPos, part)), true))
             return cut();
         mTransferPos += part;
         mTransferRemaining = mTransferSize - mTransferPos;
@@ -225,8 +225,9 @@ bool OmnarControl::RunFirmwareStep() {
         const int last =
             std::clamp(mTransferRemaining, 0, int(mTransferBuffer.size()) - mTransferPos);
         if (!Send(omnar::BuildFirmwareChunkLast(
-                Slice(mTransferBuffer, mTransferPos, last),
-                {uint8_t(mTransferCheckHi & 0x7F), uint8_t(mTransferCheckLo & 0x7F)})))
+                      Slice(mTransferBuffer, mTransferPos, last),
+                      {uint8_t(mTransferCheckHi & 0x7F), uint8_t(mTransferCheckLo & 0x7F)}),
+                  true))
             return cut();
         mTransferPos += last;
         mFirmwareSending = false;
@@ -257,7 +258,7 @@ bool OmnarControl::RunStreamStep() {
         mStreamActive = false;
         return true;
     }
-    SendSysEx({0, int(message->size()), message->data()});
+    SendTransferWrite(*message);
     SetProgress(kStreamKnob, kStreamText, double(mStreamIndex + 1) / mStreamCount);
     if ((*message)[5] == kFreeRunningPart) {
         ++mStreamIndex;
@@ -289,7 +290,7 @@ bool OmnarControl::RunRestoreStep() {
         return true;
     }
     const std::vector<uint8_t> write = omnar::RestoreWrite(*stored, mIRChecksumRunning);
-    SendSysEx({0, int(write.size()), write.data()});
+    SendTransferWrite(write);
     SetProgress(kProgressKnob, kProgressText, double(mRestoreIndex + 1) / mRestoreCount);
     if (write[5] == kFreeRunningPart) {
         ++mRestoreIndex;
@@ -384,7 +385,8 @@ bool OmnarControl::RunIRUploadStep() {
         // The number the image was staged for: a row clicked in the IR list
         // meanwhile moves mIRUploadSlot, the list's highlight.
         Send(omnar::BuildIRDumpFirst(mStagedIRNumber, mTransferSize,
-                                     Slice(mTransferBuffer, 0, part)));
+                                     Slice(mTransferBuffer, 0, part)),
+             true);
         mTransferPos = part;
         mTransferRemaining = mTransferSize - part;
         mIRUploadSending = false;
@@ -392,7 +394,7 @@ bool OmnarControl::RunIRUploadStep() {
         SetProgress(kProgressKnob, kProgressText, double(mTransferPos) / mTransferSize);
         ShowProgress("Sending IR...");
     } else if (mTransferRemaining > part) {
-        Send(omnar::BuildIRDumpMiddle(Slice(mTransferBuffer, mTransferPos, part)));
+        Send(omnar::BuildIRDumpMiddle(Slice(mTransferBuffer, mTransferPos, part)), true);
         mTransferPos += part;
         mTransferRemaining = mTransferSize - mTransferPos;
         SetProgress(kProgressKnob, kProgressText, double(mTransferPos) / mTransferSize);
@@ -400,8 +402,9 @@ bool OmnarControl::RunIRUploadStep() {
         const int last =
             std::clamp(mTransferRemaining, 0, int(mTransferBuffer.size()) - mTransferPos);
         Send(omnar::BuildIRDumpLast(
-            Slice(mTransferBuffer, mTransferPos, last),
-            {uint8_t(mTransferCheckHi & 0x7F), uint8_t(mTransferCheckLo & 0x7F)}));
+                 Slice(mTransferBuffer, mTransferPos, last),
+                 {uint8_t(mTransferCheckHi & 0x7F), uint8_t(mTransferCheckLo & 0x7F)}),
+             true);
         mTransferPos += last;
         mIRUploadSending = false;
         Await(Awaited::UploadResult);

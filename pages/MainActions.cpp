@@ -2,6 +2,7 @@
 // virtual footswitches.
 
 #include "controls/ITextControl.h"
+#include "device/MessageBuilders.h"
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
 #include "pages/GroupOps.h"
@@ -135,6 +136,36 @@ void OmnarControl::StepFromFootswitch(int tag, int delta) {
     mPresetEdited = false;
 }
 
+// A store replaces the slot on every pedal that takes it, as an import
+// does: the pedals are asked who answers first. A second slot chosen while
+// they are asked is stored after the first once one answered. The blink
+// stops in time whatever they answer, and again after the store went.
+void OmnarControl::StorePreset(int slot) {
+    mBlinkStopTicks = 0;
+    mBlinkStopArmed = true;
+    const std::string refused = "The preset was not stored";
+    auto store = [this, slot, refused] {
+        if (!SendOrSay(omnar::BuildParamMessage(kStoreDeviceParam, slot), refused)) {
+            mStorePending = mBlinkStopArmed = false;
+            return;
+        }
+        mBlinkStopTicks = 0;
+        mBlinkStopArmed = true;
+    };
+    if (mAwaited == Awaited::WhoAnswers && mWhoAnswers.refused == refused) {
+        mWhoAnswers.then = [first = std::move(mWhoAnswers.then), store] {
+            first();
+            store();
+        };
+        return;
+    }
+    if (!PedalFreeFor(refused)) {
+        mStorePending = mBlinkStopArmed = false;
+        return;
+    }
+    AskWhoAnswers(refused, std::move(store));
+}
+
 // Footswitches call on press and on release without changing their value:
 // the value they show tells which of the two this is.
 void OmnarControl::OnFootswitch(int tag) {
@@ -164,13 +195,10 @@ void OmnarControl::OnFootswitch(int tag) {
             return;
         }
         HideTag(*canvas, tag::kPresetDisplay, false);
-        if (mConnected) {
-            SendParamMessage(kStoreDeviceParam, mPresetNumber);
-            mBlinkStopTicks = 0;
-            mBlinkStopArmed = true;
-        } else {
+        if (mConnected)
+            StorePreset(mPresetNumber);
+        else
             mStorePending = false;
-        }
         return;
     case tag::kFootswitchSelect:
         mRecallArmed = press;

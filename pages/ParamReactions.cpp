@@ -222,9 +222,7 @@ void OmnarControl::OnPresetListGesture(int v) {
     if (mStorePending) {
         if (canvas)
             HideTag(*canvas, tag::kPresetDisplay, false);
-        SendParamMessage(18, row);
-        mBlinkStopTicks = 0;
-        mBlinkStopArmed = true;
+        StorePreset(row);
         return;
     }
     SendPresetSelect(row);

@@ -51,20 +51,24 @@ void OmnarControl::OnOpenMidiCCMap() {
     SendSettingsRequest(kCCMapType);
 }
 
-// 0 everything, 1 the presets, 2 the settings: the local library goes first
-// for the first two. The main loop runs the transfer timer under the
-// question: the pedal is asked again whether it is busy once it returns.
+// 0 everything, 1 the presets, 2 the settings: the local library goes too
+// for the first two, once the reset went. The main loop runs the transfer
+// timer under the question: the pedal is asked again whether it is busy
+// once it returns, and who answers, as every pedal on the ports takes it.
 void OmnarControl::OnFactoryResetButton(int type) {
     const std::string refused = "The factory reset was not sent";
     if (!PedalFreeFor(refused) || !AskOkCancel("Are you sure?") || !PedalFreeFor(refused))
         return;
-    if (type <= kResetPresets) {
-        ClearLocalLibrary();
-        RefreshPresetList();
-    }
-    // The pedal's edit buffer is reset too: the report after its 'W' fetches it.
-    mPresetFetchWanted = true;
-    Send(omnar::BuildFactoryReset(type));
+    AskWhoAnswers(refused, [this, type, refused] {
+        if (!SendOrSay(omnar::BuildFactoryReset(type), refused))
+            return;
+        // The pedal's edit buffer is reset too: the report after its 'W' fetches it.
+        mPresetFetchWanted = true;
+        if (type <= kResetPresets) {
+            ClearLocalLibrary();
+            RefreshPresetList();
+        }
+    });
 }
 
 void OmnarControl::OnMidiCCBack() {

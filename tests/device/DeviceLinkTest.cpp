@@ -166,22 +166,6 @@ TEST(DeviceLink, ALibraryInStepIsNotFetchedAgain) {
               (std::vector<std::string>{"55 0F", "55 03", "55 00", "5B", "40 00"}));
 }
 
-const std::string kTwoPedalsBox =
-    "Two pedals answer on these MIDI ports: OMN-SIM-000001 and OMN-SIM-000002.\n"
-    "Connect only one of them: the editor reads and writes nothing until one pedal answers "
-    "alone.";
-
-// A second pedal whose presets are all named "X..." and whose user IR 0 holds an image.
-devsim::SimState SecondPedal() {
-    devsim::SimState other = devsim::FactoryState();
-    other.serial = "OMN-SIM-000002";
-    for (auto& preset : other.presets)
-        preset[devsim::kPresetNameOffset] = 'X';
-    other.editBuffer = other.presets[std::size_t(other.currentSlot)];
-    other.userIRs[0] = devsim::SyntheticFactoryIR(2);
-    return other;
-}
-
 // Two pedals joined to one pair of ports both answer every request: the
 // library would be filled from both. It is said once, and nothing more is
 // fetched or stored until one pedal answers alone; a second answer that

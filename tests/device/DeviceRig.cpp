@@ -326,4 +326,19 @@ std::string Hex(const Bytes& bytes, std::size_t count) {
     return text;
 }
 
+const std::string kTwoPedalsBox =
+    "Two pedals answer on these MIDI ports: OMN-SIM-000001 and OMN-SIM-000002.\n"
+    "Connect only one of them: the editor reads and writes nothing until one pedal answers "
+    "alone.";
+
+devsim::SimState SecondPedal() {
+    devsim::SimState other = devsim::FactoryState();
+    other.serial = "OMN-SIM-000002";
+    for (auto& preset : other.presets)
+        preset[devsim::kPresetNameOffset] = 'X';
+    other.editBuffer = other.presets[std::size_t(other.currentSlot)];
+    other.userIRs[0] = devsim::SyntheticFactoryIR(2);
+    return other;
+}
+
 } // namespace omnar::test

@@ -172,6 +172,12 @@ Library Snapshot(const std::string& folder);
 // holds, each named with why; empty when every write is the pedal's.
 std::vector<std::string> UnverifiedWrites(const DeviceRig& rig, const Library& before);
 
+// A second pedal for `otherPedals`: serial OMN-SIM-000002, its presets all
+// named "X...", and an image in its user IR 0.
+devsim::SimState SecondPedal();
+// What the editor says while the rig's pedal and SecondPedal() both answer.
+extern const std::string kTwoPedalsBox;
+
 // The 2-byte command key of a message: group and command ("05 40").
 int CommandOf(const Bytes& message);
 std::string Hex(const Bytes& bytes, std::size_t count = 16);

@@ -93,6 +93,7 @@ TEST_F(EditorAndPedal, CurrentPresetReplacesTheEditBufferWithTheEditorsValues) {
     Edit(5, 77);
     Edit(40, 1);
     editor->mPresetNumber = 4;
+    editor->mConnected = true;
     editor->SendCurrentPreset();
     EXPECT_TRUE(Deliver().empty());
     EXPECT_EQ(EditBufferValue(5), 77);

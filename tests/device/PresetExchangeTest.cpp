@@ -877,6 +877,10 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
         }
         EXPECT_EQ(rig.editor->TagText(75), playedRow(false)) << "row B names another IR";
 
+        // A pedal lost in the chain takes no store: what the panel shows is
+        // compared with its edit buffer above.
+        if (!rig.editor->mConnected)
+            continue;
         const devsim::PresetImage beforeSave = shown();
         rig.editor->mStorePending = true;
         rig.editor->mBlinkStopArmed = true;
@@ -1284,6 +1288,13 @@ TEST(PresetExchange, ADumpOrReportThatChangesASlotsIRHasItsRowNameThatIR) {
             values[54] = kNew % 128;
             switch (change) {
             case Change::StoredDump:
+                // A store waits for the pedal to send what the connection fetches.
+                EXPECT_TRUE(rig.RunUntil(
+                    [&] {
+                        return rig.editor->mAwaited == decltype(rig.editor->mAwaited)::None &&
+                               !rig.editor->mSlotSyncActive;
+                    },
+                    100));
                 rig.editor->SendParamMessage(18, kCurrent);
                 break;
             case Change::SelectedDump:

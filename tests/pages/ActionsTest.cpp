@@ -67,7 +67,9 @@ TEST_F(ActionsTest, SaveChoosesATargetSilentlyThenStoresIt) {
     Click(tag::kFootswitchDown);
     EXPECT_TRUE(TakeSent().empty());
     Click(tag::kSaveButton);
-    EXPECT_EQ(TakeSent(), Sent{"F0 00 51 21 05 50 0C 12 09 F7"});
+    // Every pedal on the ports would take the store: who answers is asked
+    // first, and the store follows one pedal's answer (GatedWritesTest).
+    EXPECT_EQ(TakeSent(), Sent{"F0 00 51 21 05 55 0C 0F F7"});
     EXPECT_TRUE(editor->mBlinkStopArmed);
 }
 
@@ -90,13 +92,15 @@ TEST_F(ActionsTest, SelectBrowsesThenRecallsTheShownPreset) {
     EXPECT_FALSE(editor->mRecallPending);
 }
 
+// Without a device the switch goes to no pedal, as no write does.
 TEST_F(ActionsTest, TheKnobBankSwitchesEvenWithoutADevice) {
     Click(tag::kFootswitchBank);
-    EXPECT_EQ(TakeSent(), Sent{"F0 00 51 21 05 50 0C 13 01 F7"});
+    EXPECT_EQ(TakeSent(), Sent{});
     EXPECT_TRUE(editor->mKnobBankB);
     EXPECT_FALSE(Tag(tag::kFilterLed)->IsHidden());
     EXPECT_FALSE(Tag(tag::kRedBackground)->IsHidden());
     EXPECT_EQ(Tag(tag::kFootswitchBank)->GetValue(), 0.0);
+    Connect();
     Click(tag::kFootswitchBank);
     EXPECT_EQ(TakeSent(), Sent{"F0 00 51 21 05 50 0C 13 00 F7"});
     EXPECT_TRUE(Tag(tag::kFilterLed)->IsHidden());
@@ -163,6 +167,7 @@ TEST_F(ActionsTest, ReconnectUnlinksAndWaitsTheSameTwice) {
 
 // The dump's 32-byte name field: cut, blank-padded, bytes above 7F as '?'.
 TEST_F(ActionsTest, AnEditedNameGoesInTheDumpCutAndPadded) {
+    Connect();
     const auto field = [](std::string text, std::size_t size) {
         std::vector<uint8_t> bytes(size, ' ');
         for (std::size_t i = 0; i < std::min(size, text.size()); ++i)
@@ -179,7 +184,7 @@ TEST_F(ActionsTest, AnEditedNameGoesInTheDumpCutAndPadded) {
                  {"\xC3\xA9", field("\xC3\xA9", 32), "C3"}};
     for (const auto& c : cases) {
         SetText(tag::kPresetName, c.typed);
-        editor->OnPresetNameEdited(); // no device: sent all the same
+        editor->OnPresetNameEdited();
         const Sent sent = TakeSent();
         ASSERT_EQ(sent.size(), 1u) << c.typed;
         EXPECT_EQ(TagText(tag::kPresetName), c.typed);
@@ -290,24 +295,31 @@ TEST_F(ActionsTest, ThePedalsProgramMapShowsInTheBoxes) {
     EXPECT_EQ(Value(112), 6);
 }
 
-TEST_F(ActionsTest, ResetsAskFirstAndClearTheLibraryForAllAndPresets) {
+// With no pedal connected a reset agreed to goes nowhere and the library
+// stays: it is said (a pedal's reset and the library's clearing are in
+// GatedWritesTest).
+TEST_F(ActionsTest, ResetsAskFirstAndWithoutAPedalSendAndClearNothing) {
     const std::string slot = dataHome.PresetsFolder() + "/001.dat";
+    const std::string said = "RunMessageBox The factory reset was not sent: the pedal is not "
+                             "connected.";
     const struct {
         int type;
         bool cancel;
-        bool keepsFiles;
-        Sent sent;
-    } cases[] = {{0, true, true, {}},
-                 {2, false, true, {"F0 00 51 21 05 56 0C 02 F7"}},
-                 {0, false, false, {"F0 00 51 21 05 56 0C 00 F7"}},
-                 {1, false, false, {"F0 00 51 21 05 56 0C 01 F7"}}};
+    } cases[] = {{0, true}, {2, false}, {0, false}, {1, false}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + (c.cancel ? ", cancelled" : ""));
         WriteFile(slot, Bytes(10, 1));
+        Panel().ClearCalls();
         if (c.cancel)
             Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
         editor->OnFactoryResetButton(c.type);
-        EXPECT_EQ(FileExists(slot), c.keepsFiles) << c.type;
-        EXPECT_EQ(TakeSent(), c.sent) << c.type;
+        EXPECT_TRUE(FileExists(slot));
+        EXPECT_EQ(TakeSent(), Sent{});
+        const auto boxes = Panel().CallsStartingWith("RunMessageBox ");
+        EXPECT_EQ(boxes.size(), c.cancel ? 1u : 2u);
+        EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                                [&](const std::string& box) { return box.starts_with(said); }),
+                  c.cancel ? 0 : 1);
     }
 }
 
@@ -335,10 +347,13 @@ TEST_F(ActionsTest, BackFromTheProgramMapSendsItWithItsChecksum) {
 }
 
 TEST_F(ActionsTest, SettingsSendTheGlobalDumpUnlessApplied) {
+    Connect();
     for (int index : {89, 90, 92, 93, 95, 96, 97, 98, 99, 100}) {
         Set(index, 1);
         const Sent sent = TakeSent();
-        ASSERT_EQ(sent.size(), 1u) << index;
+        EXPECT_EQ(sent.size(), 1u) << index;
+        if (sent.size() != 1u)
+            continue;
         EXPECT_TRUE(sent[0].starts_with("F0 00 51 21 05 52 0C 00")) << index;
     }
     Set(94, 1);

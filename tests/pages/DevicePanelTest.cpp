@@ -497,12 +497,20 @@ TEST(DevicePanel, AStoreFromTheListReachesTheLibraryWhenItsReplyComes) {
             rig.editor->OnFootswitch(tag::kSaveButton);
         for (const int row : c.rows)
             p.ClickMiddleOf(*rig.editor->mPresetRows[std::size_t(row)]);
-        rig.Step();
         std::vector<int> stored;
-        for (const Bytes& m : rig.SentWithCommand(0x0550, from))
-            if (m[7] == 18)
-                stored.push_back(m[8]);
-        ASSERT_EQ(stored, c.rows) << "the clicks stored other slots";
+        // Each store goes once the pedal answered alone who it is.
+        rig.RunUntil(
+            [&] {
+                stored.clear();
+                for (const Bytes& m : rig.SentWithCommand(0x0550, from))
+                    if (m[7] == 18)
+                        stored.push_back(m[8]);
+                return stored.size() >= c.rows.size();
+            },
+            10);
+        EXPECT_EQ(stored, c.rows) << "the clicks stored other slots";
+        if (stored != c.rows)
+            continue;
         rig.Steps(c.stepsBeforeReply);
         rig.pedal.Release();
         const auto written = [&](int row) {

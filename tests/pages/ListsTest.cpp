@@ -112,7 +112,9 @@ TEST_F(ListsTest, InSaveTargetModeAClickChoosesTheStoreSlot) {
     Connect();
     editor->mStorePending = true;
     ClickPresetRow(5);
-    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"F0 00 51 21 05 50 0C 12 05 F7"}));
+    // Every pedal on the ports would take the store: who answers is asked
+    // first, and the store follows one pedal's answer (GatedWritesTest).
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"F0 00 51 21 05 55 0C 0F F7"}));
     EXPECT_TRUE(editor->mBlinkStopArmed);
 }
 
