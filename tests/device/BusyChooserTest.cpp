@@ -346,8 +346,10 @@ TEST(BusyChooser, AnActionChosenWhileASyncStartedIsRefusedOnceTheChooserReturns)
             SCOPED_TRACE(c.what + MeanwhileText(meanwhile));
             const ChooserRun cancelled = RunThroughChooser(c.action, meanwhile, false);
             const ChooserRun chosen = RunThroughChooser(c.action, meanwhile, true);
-            ASSERT_TRUE(cancelled.reached && chosen.reached)
+            EXPECT_TRUE(cancelled.reached && chosen.reached)
                 << "the chooser's wait did not get there";
+            if (!cancelled.reached || !chosen.reached)
+                continue;
             ExpectRefused(c.action, chosen, cancelled);
         }
     }
@@ -383,8 +385,10 @@ TEST(BusyChooser, AnActionAgreedToWhileASyncStartedIsRefusedOnceTheQuestionRetur
             SCOPED_TRACE(c.what + MeanwhileText(meanwhile));
             const ChooserRun cancelled = RunThroughWait(c.action, c.question, meanwhile, false);
             const ChooserRun agreed = RunThroughWait(c.action, c.question, meanwhile, true);
-            ASSERT_TRUE(cancelled.reached && agreed.reached)
+            EXPECT_TRUE(cancelled.reached && agreed.reached)
                 << "the question's wait did not get there";
+            if (!cancelled.reached || !agreed.reached)
+                continue;
             ExpectRefused(c.action, agreed, cancelled, meanwhile);
         }
     }
@@ -424,7 +428,10 @@ TEST(BusyChooser, AnActionWaitingForThePedalsWordIsRefusedInWordsWhenThePedalGoe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DeviceRig rig;
-        ASSERT_TRUE(rig.Connect());
+        const bool connected = rig.Connect();
+        EXPECT_TRUE(connected);
+        if (!connected)
+            continue;
         const int command = 0x0500 | std::stoi(c.held, nullptr, 16);
         const std::string hold = std::string("hold:") + c.held + ":" +
                                  std::to_string(rig.SentWithCommand(command).size() + 1);
@@ -432,16 +439,24 @@ TEST(BusyChooser, AnActionWaitingForThePedalsWordIsRefusedInWordsWhenThePedalGoe
         const Library before = Snapshot(rig.home.Folder() + "/OmnarControl");
         const std::size_t asked = rig.SentWithCommand(command).size();
         c.start(rig);
-        ASSERT_TRUE(rig.RunUntil([&] { return rig.SentWithCommand(command).size() > asked; }, 50))
-            << "the pedal was not asked";
+        const bool askedAgain =
+            rig.RunUntil([&] { return rig.SentWithCommand(command).size() > asked; }, 50);
+        EXPECT_TRUE(askedAgain) << "the pedal was not asked";
+        if (!askedAgain)
+            continue;
         // The rebuild's own question came before.
         const std::size_t boxesFrom = rig.MessageBoxes().size();
         const std::size_t from = rig.sent.size();
         rig.host.portLost = true;
-        ASSERT_TRUE(rig.RunUntil([&] { return !rig.editor->mConnected; }, 20))
-            << "the pedal's loss went unseen";
+        const bool lost = rig.RunUntil([&] { return !rig.editor->mConnected; }, 20);
+        EXPECT_TRUE(lost) << "the pedal's loss went unseen";
+        if (!lost)
+            continue;
         rig.pedal.Release();
-        ASSERT_TRUE(rig.Connect()) << "the pedal was not found again";
+        const bool foundAgain = rig.Connect();
+        EXPECT_TRUE(foundAgain) << "the pedal was not found again";
+        if (!foundAgain)
+            continue;
         rig.Steps(100); // past every deadline
         const Boxes shown = rig.MessageBoxes();
         EXPECT_EQ(Boxes(shown.begin() + std::ptrdiff_t(boxesFrom), shown.end()),
@@ -473,7 +488,10 @@ TEST(BusyChooser, TheFactoryResetIsRefusedWhileASyncOrABackupHasThePedal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DeviceRig rig;
-        ASSERT_TRUE(rig.Connect());
+        const bool connected = rig.Connect();
+        EXPECT_TRUE(connected);
+        if (!connected)
+            continue;
         rig.pedal.MutableState().presets[3][2] = 'X';
         bool reached = false;
         const auto begin = [&] {
@@ -492,7 +510,9 @@ TEST(BusyChooser, TheFactoryResetIsRefusedWhileASyncOrABackupHasThePedal) {
         const std::size_t from = rig.sent.size();
         rig.editor->Panel().ClearCalls();
         rig.editor->OnFactoryResetButton(1);
-        ASSERT_TRUE(reached) << "the pedal was not busy";
+        EXPECT_TRUE(reached) << "the pedal was not busy";
+        if (!reached)
+            continue;
         Boxes expected;
         if (c.underTheQuestion)
             expected.push_back("Are you sure?");
