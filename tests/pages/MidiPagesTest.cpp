@@ -154,7 +154,10 @@ TEST(MidiPages, APageOpenedFirstShowsAndWritesThePedalsTable) {
             SCOPED_TRACE(std::string(page.name) + (unasked ? ", an unasked dump before BACK" : ""));
             DeviceRig rig(false, PedalWithTables(page.offset));
             rig.StartAsTheProgram();
-            ASSERT_TRUE(rig.Connect());
+            const bool connected = rig.Connect();
+            EXPECT_TRUE(connected);
+            if (!connected)
+                continue;
             OpenMidiPage(rig, page);
             if (unasked) {
                 State& pedal = rig.pedal.MutableState();
@@ -212,7 +215,10 @@ TEST(MidiPages, UnsentEntriesGoWithThePedalTheyWereMeantFor) {
                              (backWhileAway ? ", BACK while away" : ", the page left open"));
                 DeviceRig rig(false, PedalWithTables(page.offset));
                 rig.StartAsTheProgram();
-                ASSERT_TRUE(rig.Connect());
+                const bool connected = rig.Connect();
+                EXPECT_TRUE(connected);
+                if (!connected)
+                    continue;
                 OpenMidiPage(rig, page);
                 // CC entry 3 (HIGH) to 50, or program 100 to preset 4.
                 if (page.type == 1) {
@@ -225,7 +231,10 @@ TEST(MidiPages, UnsentEntriesGoWithThePedalTheyWereMeantFor) {
 
                 if (away.lost) {
                     rig.host.portLost = true;
-                    ASSERT_TRUE(rig.RunUntil([&] { return !rig.editor->mConnected; }, 12));
+                    const bool gone = rig.RunUntil([&] { return !rig.editor->mConnected; }, 12);
+                    EXPECT_TRUE(gone);
+                    if (!gone)
+                        continue;
                     EXPECT_EQ(Said(rig, NotSent(page, "the pedal was disconnected")), 1);
                 }
                 const std::size_t lost = rig.sent.size();
@@ -235,10 +244,16 @@ TEST(MidiPages, UnsentEntriesGoWithThePedalTheyWereMeantFor) {
                 }
                 away.meanwhile(rig);
                 if (away.lost) {
-                    ASSERT_TRUE(rig.Connect());
+                    const bool connected = rig.Connect();
+                    EXPECT_TRUE(connected);
+                    if (!connected)
+                        continue;
                 } else {
-                    ASSERT_TRUE(rig.RunUntil(
-                        [&] { return rig.editor->TagText(153).starts_with(kOtherSerialRow); }, 30));
+                    const bool otherShown = rig.RunUntil(
+                        [&] { return rig.editor->TagText(153).starts_with(kOtherSerialRow); }, 30);
+                    EXPECT_TRUE(otherShown);
+                    if (!otherShown)
+                        continue;
                     EXPECT_EQ(Said(rig, NotSent(page, "another pedal answered")), 1);
                 }
                 EXPECT_TRUE(Writes(rig, page, lost).empty()) << "written with no pedal there";
@@ -284,10 +299,13 @@ TEST(MidiPages, ThePedalsCCSettingsLeaveTheProgramPageAlone) {
             state.globals[3] = page.offset;
             DeviceRig rig(false, state);
             rig.StartAsTheProgram();
-            ASSERT_TRUE(rig.Connect());
+            const bool connected = rig.Connect();
+            EXPECT_TRUE(connected);
+            if (!connected)
+                continue;
             OpenMidiPage(rig, page);
-            ASSERT_EQ(rig.editor->mProgramMap[0], 5);
-            ASSERT_EQ(int(rig.editor->GetParam(page.offset ? 112 : 110)->CurrentValue()),
+            EXPECT_EQ(rig.editor->mProgramMap[0], 5);
+            EXPECT_EQ(int(rig.editor->GetParam(page.offset ? 112 : 110)->CurrentValue()),
                       5 + page.offset);
             const std::vector<double> shown = ProgramPageShown(rig);
             const auto map = rig.editor->mProgramMap;
@@ -306,7 +324,9 @@ TEST(MidiPages, ThePedalsCCSettingsLeaveTheProgramPageAlone) {
             rig.editor->OnMidiProgramBack();
             rig.Steps(5);
             const std::vector<Bytes> written = rig.SentWithCommand(kSettingsDump, from);
-            ASSERT_EQ(written.size(), 1u);
+            EXPECT_EQ(written.size(), 1u);
+            if (written.size() != 1u)
+                continue;
             EXPECT_EQ(written[0][7], 2);
             EXPECT_EQ(rig.pedal.State().programMap, state.programMap);
         }
@@ -351,7 +371,10 @@ TEST(MidiPages, UnsentEntriesOfAMidiPageStayOverThePedalsDump) {
         state.globals[3] = c.page.offset;
         DeviceRig rig(false, state);
         rig.StartAsTheProgram();
-        ASSERT_TRUE(rig.Connect());
+        const bool connected = rig.Connect();
+        EXPECT_TRUE(connected);
+        if (!connected)
+            continue;
         OpenMidiPage(rig, c.page);
         for (const auto& [index, value] : c.playerSets)
             rig.TypeIntoBox(index, value);
