@@ -208,7 +208,10 @@ TEST(DeviceLink, TwoPedalsOnOnePairOfPortsAreSaidAndFillNothing) {
 
         // The second pedal leaves: the one left is found, and its library fetched.
         rig.otherPedals.clear();
-        ASSERT_TRUE(rig.Connect());
+        const bool connected = rig.Connect();
+        EXPECT_TRUE(connected);
+        if (!connected)
+            continue;
         EXPECT_TRUE(UnverifiedWrites(rig, {}).empty());
         EXPECT_EQ(ReadFile(rig.PresetFile(5)), Image(rig.pedal.State().presets[5]));
         EXPECT_EQ(rig.MessageBoxes().size(), 1u);
@@ -244,7 +247,10 @@ TEST(DeviceLink, APedalJoinedToAConnectedEditorIsSaidAndFillsNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DeviceRig rig;
-        ASSERT_TRUE(rig.Connect());
+        const bool connected = rig.Connect();
+        EXPECT_TRUE(connected);
+        if (!connected)
+            continue;
         if (!c.midTransfer)
             rig.otherPedals.emplace_back(SecondPedal());
         const Library before = Snapshot(rig.home.Folder() + "/OmnarControl");
@@ -285,8 +291,11 @@ TEST(DeviceLink, APedalJoinedToAConnectedEditorIsSaidAndFillsNothing) {
         }
         }
         if (c.midTransfer) {
-            ASSERT_TRUE(
-                rig.RunUntil([&] { return rig.SentWithCommand(0x0540, from).size() >= 5; }, 100));
+            const bool fetching =
+                rig.RunUntil([&] { return rig.SentWithCommand(0x0540, from).size() >= 5; }, 100);
+            EXPECT_TRUE(fetching);
+            if (!fetching)
+                continue;
             rig.otherPedals.emplace_back(SecondPedal());
         }
         const auto said = [&] {
@@ -481,7 +490,10 @@ TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DeviceRig rig;
-        ASSERT_TRUE(rig.Connect());
+        const bool connected = rig.Connect();
+        EXPECT_TRUE(connected);
+        if (!connected)
+            continue;
         if (c.stalled) {
             rig.host.stallNotice = stall;
             rig.Steps(2);
@@ -550,8 +562,11 @@ TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) 
                         return true;
                 return false;
             };
-            ASSERT_TRUE(runWatching([&] { return againAt >= 0 && whoAnswersAsked(); }, 30));
-            ASSERT_FALSE(rig.editor->mHeldReplies.empty()) << "the repeat was not held";
+            const bool asked = runWatching([&] { return againAt >= 0 && whoAnswersAsked(); }, 30);
+            EXPECT_TRUE(asked);
+            EXPECT_FALSE(rig.editor->mHeldReplies.empty()) << "the repeat was not held";
+            if (!asked || rig.editor->mHeldReplies.empty())
+                continue;
             // LEVEL; MIDI THRU MODE, which the pedal holds in its globals' byte 2.
             const bool global = c.ask == Ask::GlobalSettings;
             const int knob = global ? 90 : 0;
