@@ -28,10 +28,11 @@ enum class FaultKind { Drop, Corrupt, Nak, Delay, Disconnect, Unended, Hold, Una
 struct FaultRule {
     FaultKind kind = FaultKind::Drop;
     CommandKey command;
-    int slot = -1;      // the preset slot the message names; -1: any
     int occurrence = 0; // 0: the next one
     bool always = false;
     int delayMs = 0;
+    // Last, so rules written before it was named keep their order.
+    int slot = -1; // the preset slot the message names; -1: any
 };
 
 struct FaultParse {
