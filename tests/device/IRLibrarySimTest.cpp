@@ -180,57 +180,61 @@ TEST(IRListDoubleClick, ImportsIntoTheRowOnceTheRowsOwnFetchEnded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DeviceRig rig;
-        auto& state = rig.pedal.MutableState();
-        state.userIRs[kRow] = NamedIR(1, "Pedal Cab");
-        state.userIRs[kPlayed] = NamedIR(5, "Played Cab");
-        PlayIR(state, state.currentSlot, true, kPlayed, "Played Cab");
-        for (const int n : {kPlayed, c.inLibrary ? kRow : -1})
-            if (n >= 0)
-                WriteFile(rig.home.UserIRFolder() + SlotFileName(n),
-                          Bytes(state.userIRs[std::size_t(n)]->begin(),
-                                state.userIRs[std::size_t(n)]->end()));
-        ASSERT_TRUE(rig.Connect());
-        rig.editor->OnIRListButton(7);
-        using Awaited = decltype(rig.editor->mAwaited);
-        ASSERT_TRUE(rig.RunUntil(
-            [&] { return rig.editor->mAwaited == Awaited::None && rig.editor->mPedalIRs[kRow]; },
-            50))
-            << "the list's names did not come";
-        const Library before = Snapshot(rig.home.Folder() + "/OmnarControl");
-        if (c.fetchFault)
-            rig.pedal.AddFault(*devsim::ParseFaultRule(c.fetchFault).rule);
-        rig.OfferWav("List Cab");
-        const std::size_t from = rig.sent.size();
+        [&] {
+            DeviceRig rig;
+            auto& state = rig.pedal.MutableState();
+            state.userIRs[kRow] = NamedIR(1, "Pedal Cab");
+            state.userIRs[kPlayed] = NamedIR(5, "Played Cab");
+            PlayIR(state, state.currentSlot, true, kPlayed, "Played Cab");
+            for (const int n : {kPlayed, c.inLibrary ? kRow : -1})
+                if (n >= 0)
+                    WriteFile(rig.home.UserIRFolder() + SlotFileName(n),
+                              Bytes(state.userIRs[std::size_t(n)]->begin(),
+                                    state.userIRs[std::size_t(n)]->end()));
+            ASSERT_TRUE(rig.Connect());
+            rig.editor->OnIRListButton(7);
+            using Awaited = decltype(rig.editor->mAwaited);
+            ASSERT_TRUE(rig.RunUntil(
+                [&] {
+                    return rig.editor->mAwaited == Awaited::None && rig.editor->mPedalIRs[kRow];
+                },
+                50))
+                << "the list's names did not come";
+            const Library before = Snapshot(rig.home.Folder() + "/OmnarControl");
+            if (c.fetchFault)
+                rig.pedal.AddFault(*devsim::ParseFaultRule(c.fetchFault).rule);
+            rig.OfferWav("List Cab");
+            const std::size_t from = rig.sent.size();
 
-        ListGesture(rig, kRow, false);
-        // The second click comes once the first assigned the row, and while
-        // the row's fetch is under way.
-        ASSERT_TRUE(rig.RunUntil(
-            [&] {
-                return PedalPlaysOnSlot7(rig) == kRow &&
-                       (c.inLibrary || !rig.SentWithCommand(0x0569, from).empty());
-            },
-            30));
-        EXPECT_EQ(rig.SentWithCommand(0x0569, from).empty(), c.inLibrary);
-        EXPECT_EQ(rig.editor->mAwaited, c.inLibrary ? Awaited::None : Awaited::IRDump);
-        ListGesture(rig, kRow, true);
-        // The upload's verdict, or the box that says why none came.
-        const auto ended = [&] {
-            return c.imported
-                       ? PedalIRName(rig, kRow) == "List Cab" && rig.editor->mStagedIRImage.empty()
-                       : !rig.MessageBoxes().empty();
-        };
-        EXPECT_TRUE(rig.RunUntil(ended, 300)) << "the import did not end";
-        rig.Steps(20);
+            ListGesture(rig, kRow, false);
+            // The second click comes once the first assigned the row, and while
+            // the row's fetch is under way.
+            ASSERT_TRUE(rig.RunUntil(
+                [&] {
+                    return PedalPlaysOnSlot7(rig) == kRow &&
+                           (c.inLibrary || !rig.SentWithCommand(0x0569, from).empty());
+                },
+                30));
+            EXPECT_EQ(rig.SentWithCommand(0x0569, from).empty(), c.inLibrary);
+            EXPECT_EQ(rig.editor->mAwaited, c.inLibrary ? Awaited::None : Awaited::IRDump);
+            ListGesture(rig, kRow, true);
+            // The upload's verdict, or the box that says why none came.
+            const auto ended = [&] {
+                return c.imported ? PedalIRName(rig, kRow) == "List Cab" &&
+                                        rig.editor->mStagedIRImage.empty()
+                                  : !rig.MessageBoxes().empty();
+            };
+            EXPECT_TRUE(rig.RunUntil(ended, 300)) << "the import did not end";
+            rig.Steps(20);
 
-        EXPECT_EQ(rig.MessageBoxes(), c.boxes);
-        EXPECT_EQ(PedalIRName(rig, kRow), c.imported ? "List Cab" : "Pedal Cab");
-        EXPECT_EQ(PedalPlaysOnSlot7(rig), kRow);
-        EXPECT_EQ(rig.editor->TagText(74), PedalIRName(rig, kRow)) << "the slot's row";
-        EXPECT_EQ(rig.editor->mConnected, c.imported);
-        for (const std::string& wrong : UnverifiedWrites(rig, before))
-            ADD_FAILURE() << wrong;
+            EXPECT_EQ(rig.MessageBoxes(), c.boxes);
+            EXPECT_EQ(PedalIRName(rig, kRow), c.imported ? "List Cab" : "Pedal Cab");
+            EXPECT_EQ(PedalPlaysOnSlot7(rig), kRow);
+            EXPECT_EQ(rig.editor->TagText(74), PedalIRName(rig, kRow)) << "the slot's row";
+            EXPECT_EQ(rig.editor->mConnected, c.imported);
+            for (const std::string& wrong : UnverifiedWrites(rig, before))
+                ADD_FAILURE() << wrong;
+        }();
     }
 }
 

@@ -107,62 +107,64 @@ TEST(PresetExchange, AnExportCarriesEveryImageItsHeaderNamesOrIsRefused) {
     for (const Uses& use : uses) {
         for (const auto& [state, stateName] : states) {
             SCOPED_TRACE(std::string(use.what) + " " + stateName);
-            DeviceRig rig;
-            RigEditor& editor = *rig.editor;
-            // What the panel shows, as the pedal's dump left it.
-            for (const auto& [index, value] : std::map<int, int>{
-                     {kIROnA, use.a}, {kIROnB, use.b}, {53, 0}, {54, 5}, {55, 2}, {56, 10}}) {
-                editor.mDeviceValues[std::size_t(index)] = value;
-                editor.SetValue(index, value);
-            }
-            editor.mPresetEdited = true;
-            std::filesystem::create_directories(rig.home.UserIRFolder());
-            const auto place = [&](int slot, const devsim::IRImage& image, Image how) {
-                const std::string file = UserSlotFile(rig, slot);
-                if (how == Image::Present)
-                    WriteFile(file, Bytes(image.begin(), image.end()));
-                else if (how == Image::Short)
-                    WriteFile(file, Bytes(image.begin(), image.begin() + 2000));
-                else if (how == Image::Unreadable)
-                    std::filesystem::create_directory(file);
-            };
-            place(kSlotA, a, use.stateOnA ? state : Image::Present);
-            place(kSlotB, b, use.stateOnA ? Image::Present : state);
-            dynamic_cast<vx::ui::ITextControl*>(editor.Panel().FindControlByTag(74))
-                ->SetString("Cab A");
-            dynamic_cast<vx::ui::ITextControl*>(editor.Panel().FindControlByTag(75))
-                ->SetString("Cab B");
-            const std::string path = rig.home.Folder() + "/with irs.z3p";
-            VxString target(path.c_str());
-            editor.ExportPreset(target);
+            [&, state = state] {
+                DeviceRig rig;
+                RigEditor& editor = *rig.editor;
+                // What the panel shows, as the pedal's dump left it.
+                for (const auto& [index, value] : std::map<int, int>{
+                         {kIROnA, use.a}, {kIROnB, use.b}, {53, 0}, {54, 5}, {55, 2}, {56, 10}}) {
+                    editor.mDeviceValues[std::size_t(index)] = value;
+                    editor.SetValue(index, value);
+                }
+                editor.mPresetEdited = true;
+                std::filesystem::create_directories(rig.home.UserIRFolder());
+                const auto place = [&](int slot, const devsim::IRImage& image, Image how) {
+                    const std::string file = UserSlotFile(rig, slot);
+                    if (how == Image::Present)
+                        WriteFile(file, Bytes(image.begin(), image.end()));
+                    else if (how == Image::Short)
+                        WriteFile(file, Bytes(image.begin(), image.begin() + 2000));
+                    else if (how == Image::Unreadable)
+                        std::filesystem::create_directory(file);
+                };
+                place(kSlotA, a, use.stateOnA ? state : Image::Present);
+                place(kSlotB, b, use.stateOnA ? Image::Present : state);
+                dynamic_cast<vx::ui::ITextControl*>(editor.Panel().FindControlByTag(74))
+                    ->SetString("Cab A");
+                dynamic_cast<vx::ui::ITextControl*>(editor.Panel().FindControlByTag(75))
+                    ->SetString("Cab B");
+                const std::string path = rig.home.Folder() + "/with irs.z3p";
+                VxString target(path.c_str());
+                editor.ExportPreset(target);
 
-            if (state != Image::Present) {
-                EXPECT_FALSE(std::filesystem::exists(path)) << "a file was written";
-                EXPECT_TRUE(editor.mPresetEdited);
-                const std::string slotFile = UserSlotFile(rig, use.stateOnA ? kSlotA : kSlotB);
-                const std::string expected =
-                    state == Image::Unreadable
-                        ? "Cannot export with irs.z3p: the library file " + slotFile +
-                              " of its impulse response cannot be read: not a regular file."
-                        : "Cannot export with irs.z3p: the impulse response of this preset is "
-                          "not in the library yet.";
-                EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{expected});
-                continue;
-            }
-            EXPECT_TRUE(rig.MessageBoxes().empty());
-            EXPECT_FALSE(editor.mPresetEdited);
-            Bytes expected = ReadFile(path);
-            ASSERT_GE(expected.size(), 262u);
-            EXPECT_EQ(std::string(expected.begin() + 198, expected.begin() + 230),
-                      use.a ? "Cab A" + std::string(27, ' ') : std::string(32, ' '));
-            EXPECT_EQ(std::string(expected.begin() + 230, expected.begin() + 262),
-                      use.b ? "Cab B" + std::string(27, ' ') : std::string(32, ' '));
-            expected.resize(262);
-            if (use.a)
-                expected.insert(expected.end(), a.begin(), a.end());
-            if (use.b)
-                expected.insert(expected.end(), b.begin(), b.end());
-            EXPECT_EQ(ReadFile(path), expected);
+                if (state != Image::Present) {
+                    EXPECT_FALSE(std::filesystem::exists(path)) << "a file was written";
+                    EXPECT_TRUE(editor.mPresetEdited);
+                    const std::string slotFile = UserSlotFile(rig, use.stateOnA ? kSlotA : kSlotB);
+                    const std::string expected =
+                        state == Image::Unreadable
+                            ? "Cannot export with irs.z3p: the library file " + slotFile +
+                                  " of its impulse response cannot be read: not a regular file."
+                            : "Cannot export with irs.z3p: the impulse response of this preset is "
+                              "not in the library yet.";
+                    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{expected});
+                    return;
+                }
+                EXPECT_TRUE(rig.MessageBoxes().empty());
+                EXPECT_FALSE(editor.mPresetEdited);
+                Bytes expected = ReadFile(path);
+                ASSERT_GE(expected.size(), 262u);
+                EXPECT_EQ(std::string(expected.begin() + 198, expected.begin() + 230),
+                          use.a ? "Cab A" + std::string(27, ' ') : std::string(32, ' '));
+                EXPECT_EQ(std::string(expected.begin() + 230, expected.begin() + 262),
+                          use.b ? "Cab B" + std::string(27, ' ') : std::string(32, ' '));
+                expected.resize(262);
+                if (use.a)
+                    expected.insert(expected.end(), a.begin(), a.end());
+                if (use.b)
+                    expected.insert(expected.end(), b.begin(), b.end());
+                EXPECT_EQ(ReadFile(path), expected);
+            }();
         }
     }
 }
@@ -299,27 +301,30 @@ TEST(PresetExchange, ImagesGoUpOnceEachThenThePreset) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DeviceRig rig;
-        ASSERT_TRUE(rig.Connect());
-        rig.editor->mPresetNumber = 5;
-        const std::size_t from = rig.sent.size();
-        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(c.parts)).c_str()));
-        ASSERT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200));
-        rig.Steps(3);
-        std::vector<int> slots;
-        for (const Bytes& m : rig.SentWithCommand(0x0560, from))
-            slots.push_back(m[7] * 128 + m[8]);
-        EXPECT_EQ(slots, c.slots);
-        EXPECT_EQ(rig.SentWithCommand(0x0520, from).size(), 1u);
-        for (const int slot : c.slots) {
-            ASSERT_TRUE(rig.pedal.State().userIRs[std::size_t(slot)].has_value());
-            const auto& kept = *rig.pedal.State().userIRs[std::size_t(slot)];
-            EXPECT_EQ(Bytes(kept.begin(), kept.end()), ReadFile(UserSlotFile(rig, slot)));
-        }
-        EXPECT_EQ(rig.pedal.State().editBuffer[2], c.parts.name[0]);
-        EXPECT_FALSE(rig.editor->mImportIRAPending || rig.editor->mImportIRBPending);
-        EXPECT_TRUE(rig.MessageBoxes().empty() ||
-                    rig.MessageBoxes() == std::vector<std::string>{"Finished successfully!"});
+        [&] {
+            DeviceRig rig;
+            ASSERT_TRUE(rig.Connect());
+            rig.editor->mPresetNumber = 5;
+            const std::size_t from = rig.sent.size();
+            rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(c.parts)).c_str()));
+            ASSERT_TRUE(
+                rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200));
+            rig.Steps(3);
+            std::vector<int> slots;
+            for (const Bytes& m : rig.SentWithCommand(0x0560, from))
+                slots.push_back(m[7] * 128 + m[8]);
+            EXPECT_EQ(slots, c.slots);
+            EXPECT_EQ(rig.SentWithCommand(0x0520, from).size(), 1u);
+            for (const int slot : c.slots) {
+                ASSERT_TRUE(rig.pedal.State().userIRs[std::size_t(slot)].has_value());
+                const auto& kept = *rig.pedal.State().userIRs[std::size_t(slot)];
+                EXPECT_EQ(Bytes(kept.begin(), kept.end()), ReadFile(UserSlotFile(rig, slot)));
+            }
+            EXPECT_EQ(rig.pedal.State().editBuffer[2], c.parts.name[0]);
+            EXPECT_FALSE(rig.editor->mImportIRAPending || rig.editor->mImportIRBPending);
+            EXPECT_TRUE(rig.MessageBoxes().empty() ||
+                        rig.MessageBoxes() == std::vector<std::string>{"Finished successfully!"});
+        }();
     }
 }
 
@@ -422,65 +427,69 @@ TEST(PresetExchange, AnImportAsksBeforeReplacingAUserIRThatHoldsAnImage) {
     for (const bool a : {true, false}) {
         for (const int number : {kOwnSlot, 256, 300, 383}) {
             for (const auto& [held, heldName] : helds) {
-                const int target = number != kOwnSlot ? number : a ? kCurrent : 128 + kCurrent;
-                SCOPED_TRACE(std::string(a ? "IR A " : "IR B ") + std::to_string(target) + ", " +
-                             heldName);
-                devsim::SimState state = PedalOn(
-                    kCurrent, target, held != Held::Empty ? std::optional(own) : std::nullopt);
-                if (held == Held::PlayedByPreset11)
-                    PlayIR(state, 10, a, target, "Own Cab");
-                // The current preset points its other position at the empty
-                // IR, which the pedal names with blanks.
-                if (held == Held::Empty)
-                    PlayIR(state, kCurrent, !a, target, "");
-                DeviceRig rig(true, state);
-                if (held == Held::InTheLibrary) {
-                    std::filesystem::create_directories(rig.home.UserIRFolder());
-                    WriteFile(UserSlotFile(rig, target), Bytes(own.begin(), own.end()));
-                }
-                ASSERT_TRUE(rig.Connect());
-                ASSERT_EQ(rig.editor->mPresetNumber, kCurrent);
-                if (held == Held::Empty) {
-                    ASSERT_TRUE(
-                        rig.RunUntil([&] { return FileExists(UserSlotFile(rig, target)); }, 100))
-                        << "the IR the current preset plays never reached the library";
-                }
-                rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
-                const int stored = number != kOwnSlot ? number : 128 * (a ? 0 : 1) + 5;
-                const ExchangeFileParts parts{"Friend's",
-                                              {{a ? kIROnA : kIROnB, 1},
-                                               {a ? 53 : 55, stored / 128},
-                                               {a ? 54 : 56, stored % 128}},
-                                              {friends},
-                                              a ? 0 : -1,
-                                              a ? -1 : 0};
-                const std::size_t from = rig.sent.size();
-                const std::string shownName = rig.editor->TagText(148);
-                rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
-                if (held == Held::Empty) {
-                    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
-                    ASSERT_TRUE(rig.RunUntil(
-                        [&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200));
-                    const auto& kept = rig.pedal.State().userIRs[std::size_t(target)];
-                    ASSERT_TRUE(kept.has_value());
-                    // The gain is the editor's own; the name and samples the file's.
-                    EXPECT_TRUE(std::equal(kept->begin() + 4, kept->end(), friends.begin() + 4));
-                    continue;
-                }
-                // The question comes once the pedal said who it is.
-                EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 20));
-                EXPECT_EQ(rig.MessageBoxes(),
-                          std::vector<std::string>{"This file's impulse response goes to User IR " +
-                                                   std::to_string(target + 1) +
-                                                   ", which holds \"Own Cab\". \nReplace it?"});
-                // A knob turned after it goes out after anything the import armed.
-                rig.EditParam(0);
-                EXPECT_TRUE(
-                    rig.RunUntil([&] { return !rig.SentWithCommand(0x0550, from).empty(); }, 20));
-                EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
-                EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
-                EXPECT_EQ(rig.pedal.State().userIRs[std::size_t(target)], own);
-                EXPECT_EQ(rig.editor->TagText(148), shownName) << "nothing applied";
+                [&, held = held, heldName = heldName] {
+                    const int target = number != kOwnSlot ? number : a ? kCurrent : 128 + kCurrent;
+                    SCOPED_TRACE(std::string(a ? "IR A " : "IR B ") + std::to_string(target) +
+                                 ", " + heldName);
+                    devsim::SimState state = PedalOn(
+                        kCurrent, target, held != Held::Empty ? std::optional(own) : std::nullopt);
+                    if (held == Held::PlayedByPreset11)
+                        PlayIR(state, 10, a, target, "Own Cab");
+                    // The current preset points its other position at the empty
+                    // IR, which the pedal names with blanks.
+                    if (held == Held::Empty)
+                        PlayIR(state, kCurrent, !a, target, "");
+                    DeviceRig rig(true, state);
+                    if (held == Held::InTheLibrary) {
+                        std::filesystem::create_directories(rig.home.UserIRFolder());
+                        WriteFile(UserSlotFile(rig, target), Bytes(own.begin(), own.end()));
+                    }
+                    ASSERT_TRUE(rig.Connect());
+                    ASSERT_EQ(rig.editor->mPresetNumber, kCurrent);
+                    if (held == Held::Empty) {
+                        ASSERT_TRUE(rig.RunUntil(
+                            [&] { return FileExists(UserSlotFile(rig, target)); }, 100))
+                            << "the IR the current preset plays never reached the library";
+                    }
+                    rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
+                    const int stored = number != kOwnSlot ? number : 128 * (a ? 0 : 1) + 5;
+                    const ExchangeFileParts parts{"Friend's",
+                                                  {{a ? kIROnA : kIROnB, 1},
+                                                   {a ? 53 : 55, stored / 128},
+                                                   {a ? 54 : 56, stored % 128}},
+                                                  {friends},
+                                                  a ? 0 : -1,
+                                                  a ? -1 : 0};
+                    const std::size_t from = rig.sent.size();
+                    const std::string shownName = rig.editor->TagText(148);
+                    rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
+                    if (held == Held::Empty) {
+                        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
+                        ASSERT_TRUE(rig.RunUntil(
+                            [&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200));
+                        const auto& kept = rig.pedal.State().userIRs[std::size_t(target)];
+                        ASSERT_TRUE(kept.has_value());
+                        // The gain is the editor's own; the name and samples the file's.
+                        EXPECT_TRUE(
+                            std::equal(kept->begin() + 4, kept->end(), friends.begin() + 4));
+                        return;
+                    }
+                    // The question comes once the pedal said who it is.
+                    EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 20));
+                    EXPECT_EQ(
+                        rig.MessageBoxes(),
+                        std::vector<std::string>{"This file's impulse response goes to User IR " +
+                                                 std::to_string(target + 1) +
+                                                 ", which holds \"Own Cab\". \nReplace it?"});
+                    // A knob turned after it goes out after anything the import armed.
+                    rig.EditParam(0);
+                    EXPECT_TRUE(rig.RunUntil(
+                        [&] { return !rig.SentWithCommand(0x0550, from).empty(); }, 20));
+                    EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
+                    EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
+                    EXPECT_EQ(rig.pedal.State().userIRs[std::size_t(target)], own);
+                    EXPECT_EQ(rig.editor->TagText(148), shownName) << "nothing applied";
+                }();
             }
         }
     }
@@ -531,47 +540,50 @@ TEST(PresetExchange, AFileWithoutTheImageKeepsThePedalsIRName) {
     for (const Case& c :
          {Case{"IR A", true, false}, Case{"IR B", false, true}, Case{"both", true, true}}) {
         SCOPED_TRACE(c.name);
-        devsim::SimState state = devsim::FactoryState();
-        state.currentSlot = kCurrent;
-        state.userIRs[kCurrent] = NamedImage(1, "Own Cab A");
-        state.userIRs[128 + kCurrent] = NamedImage(2, "Own Cab B");
-        PlayIR(state, kCurrent, true, kCurrent, "Own Cab A");
-        PlayIR(state, kCurrent, false, 128 + kCurrent, "Own Cab B");
-        const auto pedalIRs = state.userIRs;
-        DeviceRig rig(true, state);
-        ASSERT_TRUE(rig.Connect());
-        // Both IRs the preset plays reached the library.
-        ASSERT_TRUE(rig.RunUntil(
-            [&] {
-                return FileExists(UserSlotFile(rig, kCurrent)) &&
-                       FileExists(UserSlotFile(rig, 128 + kCurrent));
-            },
-            100));
-        ExchangeFileParts parts;
-        parts.name = "Borrowed";
-        parts.values = {{kIROnA, c.a}, {kIROnB, c.b}, {54, 7}, {55, 1}, {56, 7}};
-        parts.irNameA = c.a ? "NotCarriedCab" : "";
-        parts.irNameB = c.b ? "NotCarriedCab" : "";
-        const std::size_t from = rig.sent.size();
-        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
-        ASSERT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200));
-        rig.Steps(3);
-        // No image replaces what the current preset plays: nothing to ask.
-        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
-        EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty());
-        EXPECT_EQ(rig.pedal.State().userIRs, pedalIRs);
-        const auto& played = rig.pedal.State().editBuffer;
-        const auto field = [&](std::size_t at) {
-            return std::string(played.begin() + long(at), played.begin() + long(at) + 32);
-        };
-        EXPECT_EQ(field(192), c.a ? "Own Cab A" + std::string(23, ' ') : std::string(32, ' '));
-        EXPECT_EQ(field(224), c.b ? "Own Cab B" + std::string(23, ' ') : std::string(32, ' '));
-        if (c.a) {
-            EXPECT_EQ(rig.editor->TagText(74), "Own Cab A");
-        }
-        if (c.b) {
-            EXPECT_EQ(rig.editor->TagText(75), "Own Cab B");
-        }
+        [&] {
+            devsim::SimState state = devsim::FactoryState();
+            state.currentSlot = kCurrent;
+            state.userIRs[kCurrent] = NamedImage(1, "Own Cab A");
+            state.userIRs[128 + kCurrent] = NamedImage(2, "Own Cab B");
+            PlayIR(state, kCurrent, true, kCurrent, "Own Cab A");
+            PlayIR(state, kCurrent, false, 128 + kCurrent, "Own Cab B");
+            const auto pedalIRs = state.userIRs;
+            DeviceRig rig(true, state);
+            ASSERT_TRUE(rig.Connect());
+            // Both IRs the preset plays reached the library.
+            ASSERT_TRUE(rig.RunUntil(
+                [&] {
+                    return FileExists(UserSlotFile(rig, kCurrent)) &&
+                           FileExists(UserSlotFile(rig, 128 + kCurrent));
+                },
+                100));
+            ExchangeFileParts parts;
+            parts.name = "Borrowed";
+            parts.values = {{kIROnA, c.a}, {kIROnB, c.b}, {54, 7}, {55, 1}, {56, 7}};
+            parts.irNameA = c.a ? "NotCarriedCab" : "";
+            parts.irNameB = c.b ? "NotCarriedCab" : "";
+            const std::size_t from = rig.sent.size();
+            rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
+            ASSERT_TRUE(
+                rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200));
+            rig.Steps(3);
+            // No image replaces what the current preset plays: nothing to ask.
+            EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
+            EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty());
+            EXPECT_EQ(rig.pedal.State().userIRs, pedalIRs);
+            const auto& played = rig.pedal.State().editBuffer;
+            const auto field = [&](std::size_t at) {
+                return std::string(played.begin() + long(at), played.begin() + long(at) + 32);
+            };
+            EXPECT_EQ(field(192), c.a ? "Own Cab A" + std::string(23, ' ') : std::string(32, ' '));
+            EXPECT_EQ(field(224), c.b ? "Own Cab B" + std::string(23, ' ') : std::string(32, ' '));
+            if (c.a) {
+                EXPECT_EQ(rig.editor->TagText(74), "Own Cab A");
+            }
+            if (c.b) {
+                EXPECT_EQ(rig.editor->TagText(75), "Own Cab B");
+            }
+        }();
     }
 }
 
@@ -666,230 +678,235 @@ TEST(PresetExchange, ARefusedImportLeavesThePanelOnThePedalsEditBuffer) {
     const devsim::IRImage newA = NamedImage(2, "New Cab A");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        devsim::SimState state = devsim::FactoryState();
-        state.currentSlot = kCurrent;
-        state.userIRs[kCurrent] = NamedImage(1, "Own Cab");
-        PlayIR(state, kCurrent, true, kCurrent, "Own Cab");
-        if (c.meanwhile == Meanwhile::PedalPreset)
-            PlayIR(state, kPedalsPreset, true, kCurrent, "Own Cab");
-        const devsim::IRImage other = NamedImage(4, "Other Cab");
-        state.userIRs[kAssigned] = state.userIRs[kAssignedFar] = other;
-        DeviceRig rig(true, state);
-        for (const int n : {kAssigned, kAssignedFar})
-            WriteFile(UserSlotFile(rig, n), Bytes(other.begin(), other.end()));
-        ASSERT_TRUE(rig.Connect());
-        ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->TagText(74) == "Own Cab"; }, 100));
-        rig.EditParam(kEdited);
-        const std::string rowB = rig.editor->TagText(75);
-        const auto& pedal = rig.pedal.State();
-        // The IR number the pedal's edit buffer plays in slot 7 (A) or 8 (B).
-        const auto played = [&](bool a) {
-            const auto* values = pedal.editBuffer.data() + devsim::kPresetValuesOffset;
-            return values[a ? 53 : 55] * 128 + values[a ? 54 : 56];
-        };
-        // What the slot's row is to show: the name of the image the pedal's
-        // IR holds; slot 8 off plays its factory IR, as before the import.
-        const auto playedRow = [&](bool a) -> std::string {
-            if (pedal.editBuffer[devsim::kPresetValuesOffset + (a ? kIROnA : kIROnB)] == 0)
-                return a ? "(factory)" : rowB;
-            const int n = played(a);
-            const auto& image = pedal.userIRs[std::size_t(n)];
-            if (!image)
-                return "Empty Slot " + std::to_string(n % 32 + 1);
-            const std::string name(image->begin() + 4, image->begin() + 36);
-            return name.substr(0, name.find_last_not_of(std::string(" \0", 2)) + 1);
-        };
-        // The preset values and the name the panel shows, as a stored preset holds them.
-        const auto shown = [&] {
-            devsim::PresetImage preset{};
-            for (int i = 0; i < 74; ++i)
-                preset[devsim::kPresetValuesOffset + std::size_t(i)] =
-                    std::uint8_t(rig.editor->GetParam(i)->CurrentValue());
-            const auto name = devsim::TextField(rig.editor->TagText(148));
-            std::copy(name.begin(), name.end(), preset.begin() + devsim::kPresetNameOffset);
-            return preset;
-        };
-        // Where a preset differs from what the panel showed: value numbers, "name".
-        const auto differences = [&](const devsim::PresetImage& panel,
-                                     const devsim::PresetImage& preset) {
-            std::vector<std::string> found;
-            for (int i = 0; i < 74; ++i) {
-                const std::size_t at = devsim::kPresetValuesOffset + std::size_t(i);
-                if (panel[at] != preset[at])
-                    found.push_back(std::to_string(i));
-            }
-            if (!std::equal(panel.begin() + devsim::kPresetNameOffset,
-                            panel.begin() + devsim::kPresetNameOffset + 32,
-                            preset.begin() + devsim::kPresetNameOffset))
-                found.push_back("name");
-            return found;
-        };
-        const auto panelDiffers = [&](const devsim::PresetImage& preset) {
-            return differences(shown(), preset);
-        };
-        ASSERT_EQ(panelDiffers(pedal.editBuffer), std::vector<std::string>{});
-        ASSERT_NE(pedal.editBuffer, pedal.presets[kCurrent]) << "no unsaved edit";
+        [&] {
+            devsim::SimState state = devsim::FactoryState();
+            state.currentSlot = kCurrent;
+            state.userIRs[kCurrent] = NamedImage(1, "Own Cab");
+            PlayIR(state, kCurrent, true, kCurrent, "Own Cab");
+            if (c.meanwhile == Meanwhile::PedalPreset)
+                PlayIR(state, kPedalsPreset, true, kCurrent, "Own Cab");
+            const devsim::IRImage other = NamedImage(4, "Other Cab");
+            state.userIRs[kAssigned] = state.userIRs[kAssignedFar] = other;
+            DeviceRig rig(true, state);
+            for (const int n : {kAssigned, kAssignedFar})
+                WriteFile(UserSlotFile(rig, n), Bytes(other.begin(), other.end()));
+            ASSERT_TRUE(rig.Connect());
+            ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->TagText(74) == "Own Cab"; }, 100));
+            rig.EditParam(kEdited);
+            const std::string rowB = rig.editor->TagText(75);
+            const auto& pedal = rig.pedal.State();
+            // The IR number the pedal's edit buffer plays in slot 7 (A) or 8 (B).
+            const auto played = [&](bool a) {
+                const auto* values = pedal.editBuffer.data() + devsim::kPresetValuesOffset;
+                return values[a ? 53 : 55] * 128 + values[a ? 54 : 56];
+            };
+            // What the slot's row is to show: the name of the image the pedal's
+            // IR holds; slot 8 off plays its factory IR, as before the import.
+            const auto playedRow = [&](bool a) -> std::string {
+                if (pedal.editBuffer[devsim::kPresetValuesOffset + (a ? kIROnA : kIROnB)] == 0)
+                    return a ? "(factory)" : rowB;
+                const int n = played(a);
+                const auto& image = pedal.userIRs[std::size_t(n)];
+                if (!image)
+                    return "Empty Slot " + std::to_string(n % 32 + 1);
+                const std::string name(image->begin() + 4, image->begin() + 36);
+                return name.substr(0, name.find_last_not_of(std::string(" \0", 2)) + 1);
+            };
+            // The preset values and the name the panel shows, as a stored preset holds them.
+            const auto shown = [&] {
+                devsim::PresetImage preset{};
+                for (int i = 0; i < 74; ++i)
+                    preset[devsim::kPresetValuesOffset + std::size_t(i)] =
+                        std::uint8_t(rig.editor->GetParam(i)->CurrentValue());
+                const auto name = devsim::TextField(rig.editor->TagText(148));
+                std::copy(name.begin(), name.end(), preset.begin() + devsim::kPresetNameOffset);
+                return preset;
+            };
+            // Where a preset differs from what the panel showed: value numbers, "name".
+            const auto differences = [&](const devsim::PresetImage& panel,
+                                         const devsim::PresetImage& preset) {
+                std::vector<std::string> found;
+                for (int i = 0; i < 74; ++i) {
+                    const std::size_t at = devsim::kPresetValuesOffset + std::size_t(i);
+                    if (panel[at] != preset[at])
+                        found.push_back(std::to_string(i));
+                }
+                if (!std::equal(panel.begin() + devsim::kPresetNameOffset,
+                                panel.begin() + devsim::kPresetNameOffset + 32,
+                                preset.begin() + devsim::kPresetNameOffset))
+                    found.push_back("name");
+                return found;
+            };
+            const auto panelDiffers = [&](const devsim::PresetImage& preset) {
+                return differences(shown(), preset);
+            };
+            ASSERT_EQ(panelDiffers(pedal.editBuffer), std::vector<std::string>{});
+            ASSERT_NE(pedal.editBuffer, pedal.presets[kCurrent]) << "no unsaved edit";
 
-        ExchangeFileParts parts{"Imported", {{kIROnA, 1}, {kEdited, 5}}, {newA}, 0, -1};
-        if (c.twoImages) {
-            parts.values[kIROnB] = 1;
-            parts.images.push_back(NamedImage(3, "New Cab B"));
-            parts.nameBFrom = 1;
-        }
-        const bool answeredLate = c.meanwhile == Meanwhile::IRAssignedAnsweredLate;
-        const auto fault = [&](const char* kind, int command, std::size_t nth) {
-            char rule[32];
-            std::snprintf(rule, sizeof rule, "%s:%02X:%zu", kind, command,
-                          rig.SentWithCommand(0x0500 | command).size() + nth);
-            rig.pedal.AddFault(*devsim::ParseFaultRule(rule).rule);
-        };
-        // A part refused while an assignment's '_' is held is refused here
-        // by the test, which feeds the pedal's 'b'.
-        fault(c.fileGone                                     ? "hold"
-              : (c.writeRefused || c.silent || answeredLate) ? "drop"
-                                                             : "nak",
-              c.refused, std::size_t(c.occurrence));
-        // The last image's 'a' is held until the assignment's high digit went.
-        const std::size_t lastParts = c.twoImages ? 2 : 1;
-        if (answeredLate && c.writeRefused)
-            fault("hold", 0x66, lastParts);
-        const std::size_t from = rig.sent.size();
-        const std::string file = Write(rig, ExchangeBytes(parts));
-        rig.editor->ImportPreset(VxString(file.c_str()));
-        if (c.meanwhile != Meanwhile::Nothing) {
-            ASSERT_TRUE(rig.RunUntil(
-                [&] { return rig.editor->mImportIRAPending || rig.editor->mImportIRBPending; },
-                200))
-                << "the upload never started";
-            if (c.meanwhile == Meanwhile::KnobTurned) {
-                const double turned = rig.EditParam(kTurned);
-                ASSERT_EQ(pedal.editBuffer[devsim::kPresetValuesOffset + kTurned], turned)
-                    << "the knob never reached the pedal";
-            } else if (c.meanwhile == Meanwhile::PedalKnob) {
-                rig.pedal.InjectParamValue(kTurned, 100, rig.nowMs);
-            } else if (answeredLate) {
-                rig.editor->OnIRListButton(7);
-                rig.editor->SetParamFromNormalised(86, double(kAssignedFar / 32) / 8);
-                // Its '_' is held from once the refused message (for the
-                // write: the last image's last part) went unanswered.
-                const int waited = c.writeRefused ? 0x0566 : 0x0500 | c.refused;
-                const std::size_t count = c.writeRefused ? lastParts : std::size_t(c.occurrence);
-                ASSERT_TRUE(rig.RunUntil(
-                    [&] { return rig.SentWithCommand(waited, from).size() == count; }, 200))
-                    << "the refused message never went";
-                fault("hold", 0x50, 1);
-                ListGesture(rig, kAssignedFar % 32, false);
-                ASSERT_TRUE(rig.RunUntil(
-                    [&] {
-                        return pedal.editBuffer[devsim::kPresetValuesOffset + 53] ==
-                               kAssignedFar / 128;
-                    },
-                    20))
-                    << "the high digit never reached the pedal";
-                if (c.writeRefused)
-                    rig.pedal.Release(); // the 'a', then the '_'
-                else if (!c.silent)
-                    rig.FeedNow(devsim::BuildShortReply('b'));
-            } else if (c.meanwhile == Meanwhile::IRAssigned) {
-                rig.editor->OnIRListButton(7);
-                ListGesture(rig, kAssigned, false);
-                ASSERT_TRUE(rig.RunUntil([&] { return played(true) == kAssigned; }, 50))
-                    << "the IR never reached the pedal";
-            } else if (c.meanwhile == Meanwhile::NameEdited) {
-                dynamic_cast<vx::ui::ITextControl*>(rig.editor->Panel().FindControlByTag(148))
-                    ->SetString("Renamed");
-                rig.editor->OnPresetNameEdited();
-                ASSERT_TRUE(rig.RunUntil(
-                    [&] {
-                        return std::equal(pedal.editBuffer.begin() + devsim::kPresetNameOffset,
-                                          pedal.editBuffer.begin() + devsim::kPresetNameOffset + 32,
-                                          devsim::TextField("Renamed").begin());
-                    },
-                    50))
-                    << "the name never reached the pedal";
-            } else {
-                rig.pedal.InjectPresetChange(kPedalsPreset, rig.nowMs);
+            ExchangeFileParts parts{"Imported", {{kIROnA, 1}, {kEdited, 5}}, {newA}, 0, -1};
+            if (c.twoImages) {
+                parts.values[kIROnB] = 1;
+                parts.images.push_back(NamedImage(3, "New Cab B"));
+                parts.nameBFrom = 1;
             }
-        }
-        if (c.fileGone) {
+            const bool answeredLate = c.meanwhile == Meanwhile::IRAssignedAnsweredLate;
+            const auto fault = [&](const char* kind, int command, std::size_t nth) {
+                char rule[32];
+                std::snprintf(rule, sizeof rule, "%s:%02X:%zu", kind, command,
+                              rig.SentWithCommand(0x0500 | command).size() + nth);
+                rig.pedal.AddFault(*devsim::ParseFaultRule(rule).rule);
+            };
+            // A part refused while an assignment's '_' is held is refused here
+            // by the test, which feeds the pedal's 'b'.
+            fault(c.fileGone                                     ? "hold"
+                  : (c.writeRefused || c.silent || answeredLate) ? "drop"
+                                                                 : "nak",
+                  c.refused, std::size_t(c.occurrence));
+            // The last image's 'a' is held until the assignment's high digit went.
+            const std::size_t lastParts = c.twoImages ? 2 : 1;
+            if (answeredLate && c.writeRefused)
+                fault("hold", 0x66, lastParts);
+            const std::size_t from = rig.sent.size();
+            const std::string file = Write(rig, ExchangeBytes(parts));
+            rig.editor->ImportPreset(VxString(file.c_str()));
+            if (c.meanwhile != Meanwhile::Nothing) {
+                ASSERT_TRUE(rig.RunUntil(
+                    [&] { return rig.editor->mImportIRAPending || rig.editor->mImportIRBPending; },
+                    200))
+                    << "the upload never started";
+                if (c.meanwhile == Meanwhile::KnobTurned) {
+                    const double turned = rig.EditParam(kTurned);
+                    ASSERT_EQ(pedal.editBuffer[devsim::kPresetValuesOffset + kTurned], turned)
+                        << "the knob never reached the pedal";
+                } else if (c.meanwhile == Meanwhile::PedalKnob) {
+                    rig.pedal.InjectParamValue(kTurned, 100, rig.nowMs);
+                } else if (answeredLate) {
+                    rig.editor->OnIRListButton(7);
+                    rig.editor->SetParamFromNormalised(86, double(kAssignedFar / 32) / 8);
+                    // Its '_' is held from once the refused message (for the
+                    // write: the last image's last part) went unanswered.
+                    const int waited = c.writeRefused ? 0x0566 : 0x0500 | c.refused;
+                    const std::size_t count =
+                        c.writeRefused ? lastParts : std::size_t(c.occurrence);
+                    ASSERT_TRUE(rig.RunUntil(
+                        [&] { return rig.SentWithCommand(waited, from).size() == count; }, 200))
+                        << "the refused message never went";
+                    fault("hold", 0x50, 1);
+                    ListGesture(rig, kAssignedFar % 32, false);
+                    ASSERT_TRUE(rig.RunUntil(
+                        [&] {
+                            return pedal.editBuffer[devsim::kPresetValuesOffset + 53] ==
+                                   kAssignedFar / 128;
+                        },
+                        20))
+                        << "the high digit never reached the pedal";
+                    if (c.writeRefused)
+                        rig.pedal.Release(); // the 'a', then the '_'
+                    else if (!c.silent)
+                        rig.FeedNow(devsim::BuildShortReply('b'));
+                } else if (c.meanwhile == Meanwhile::IRAssigned) {
+                    rig.editor->OnIRListButton(7);
+                    ListGesture(rig, kAssigned, false);
+                    ASSERT_TRUE(rig.RunUntil([&] { return played(true) == kAssigned; }, 50))
+                        << "the IR never reached the pedal";
+                } else if (c.meanwhile == Meanwhile::NameEdited) {
+                    dynamic_cast<vx::ui::ITextControl*>(rig.editor->Panel().FindControlByTag(148))
+                        ->SetString("Renamed");
+                    rig.editor->OnPresetNameEdited();
+                    ASSERT_TRUE(rig.RunUntil(
+                        [&] {
+                            return std::equal(pedal.editBuffer.begin() + devsim::kPresetNameOffset,
+                                              pedal.editBuffer.begin() + devsim::kPresetNameOffset +
+                                                  32,
+                                              devsim::TextField("Renamed").begin());
+                        },
+                        50))
+                        << "the name never reached the pedal";
+                } else {
+                    rig.pedal.InjectPresetChange(kPedalsPreset, rig.nowMs);
+                }
+            }
+            if (c.fileGone) {
+                ASSERT_TRUE(rig.RunUntil(
+                    [&] {
+                        return rig.SentWithCommand(0x0566, from).size() ==
+                               std::size_t(c.occurrence);
+                    },
+                    200))
+                    << "image A was not sent";
+                std::filesystem::remove(file);
+                rig.pedal.Release();
+            }
+            if (c.writeRefused) {
+                ASSERT_TRUE(
+                    rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200))
+                    << "the preset was not sent";
+                rig.FeedNow(devsim::BuildShortReply('b'));
+            }
+            const std::string box =
+                c.fileGone ? "The preset file " + file +
+                                 " could not be read again for its second impulse response: " +
+                                 std::strerror(ENOENT) + "."
+                : c.writeRefused ? "ERROR! The pedal refused its last message."
+                : c.silent       ? "Communication error!"
+                                 : "ERROR!";
             ASSERT_TRUE(rig.RunUntil(
                 [&] {
-                    return rig.SentWithCommand(0x0566, from).size() == std::size_t(c.occurrence);
+                    const auto boxes = rig.MessageBoxes();
+                    return std::find(boxes.begin(), boxes.end(), box) != boxes.end();
                 },
                 200))
-                << "image A was not sent";
-            std::filesystem::remove(file);
-            rig.pedal.Release();
-        }
-        if (c.writeRefused) {
-            ASSERT_TRUE(
-                rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200))
-                << "the preset was not sent";
-            rig.FeedNow(devsim::BuildShortReply('b'));
-        }
-        const std::string box =
-            c.fileGone ? "The preset file " + file +
-                             " could not be read again for its second impulse response: " +
-                             std::strerror(ENOENT) + "."
-            : c.writeRefused ? "ERROR! The pedal refused its last message."
-            : c.silent       ? "Communication error!"
-                             : "ERROR!";
-        ASSERT_TRUE(rig.RunUntil(
-            [&] {
-                const auto boxes = rig.MessageBoxes();
-                return std::find(boxes.begin(), boxes.end(), box) != boxes.end();
-            },
-            200))
-            << "the failure was never said: " << box
-            << "\nshown: " << testing::PrintToString(rig.MessageBoxes());
-        if (answeredLate)
-            rig.pedal.Release(); // the assignment's '_'
-        rig.Steps(5);
+                << "the failure was never said: " << box
+                << "\nshown: " << testing::PrintToString(rig.MessageBoxes());
+            if (answeredLate)
+                rig.pedal.Release(); // the assignment's '_'
+            rig.Steps(5);
 
-        if (!c.writeRefused) {
-            EXPECT_EQ(rig.SentWithCommand(0x0520, from).size(),
-                      c.meanwhile == Meanwhile::NameEdited ? 1u : 0u)
-                << "the preset was sent";
-        }
-        // The gain is the editor's own; the name and samples tell the image.
-        const devsim::IRImage heldA = c.aReplaced ? newA : NamedImage(1, "Own Cab");
-        EXPECT_TRUE(
-            std::equal(heldA.begin() + 4, heldA.end(), pedal.userIRs[kCurrent]->begin() + 4))
-            << "IR " << kCurrent << " holds another image";
-        EXPECT_EQ(panelDiffers(pedal.editBuffer), std::vector<std::string>{})
-            << "the panel shows what the pedal's edit buffer does not hold";
-        if (c.meanwhile == Meanwhile::IRAssigned || answeredLate) {
-            const int assigned = answeredLate ? kAssignedFar : kAssigned;
-            EXPECT_TRUE(played(true) == assigned || played(true) == kCurrent)
-                << "slot 7 plays IR " << played(true)
-                << ", neither the one chosen nor the one before";
-        } else if (c.meanwhile != Meanwhile::NameEdited) {
-            EXPECT_EQ(rig.editor->TagText(74), c.aReplaced ? "New Cab A" : "Own Cab")
-                << "the row names another IR than the pedal's";
-            EXPECT_EQ(rig.editor->TagText(75), rowB);
-        }
-        EXPECT_EQ(rig.editor->mUserIRNumberA, played(true));
-        EXPECT_EQ(rig.editor->TagText(74), playedRow(true)) << "row A names another IR";
-        EXPECT_EQ(rig.editor->mUserIRNameA.data(), playedRow(true));
-        if (pedal.editBuffer[devsim::kPresetValuesOffset + kIROnB] != 0) {
-            EXPECT_EQ(rig.editor->mUserIRNumberB, played(false));
-            EXPECT_EQ(rig.editor->mUserIRNameB.data(), playedRow(false));
-        }
-        EXPECT_EQ(rig.editor->TagText(75), playedRow(false)) << "row B names another IR";
+            if (!c.writeRefused) {
+                EXPECT_EQ(rig.SentWithCommand(0x0520, from).size(),
+                          c.meanwhile == Meanwhile::NameEdited ? 1u : 0u)
+                    << "the preset was sent";
+            }
+            // The gain is the editor's own; the name and samples tell the image.
+            const devsim::IRImage heldA = c.aReplaced ? newA : NamedImage(1, "Own Cab");
+            EXPECT_TRUE(
+                std::equal(heldA.begin() + 4, heldA.end(), pedal.userIRs[kCurrent]->begin() + 4))
+                << "IR " << kCurrent << " holds another image";
+            EXPECT_EQ(panelDiffers(pedal.editBuffer), std::vector<std::string>{})
+                << "the panel shows what the pedal's edit buffer does not hold";
+            if (c.meanwhile == Meanwhile::IRAssigned || answeredLate) {
+                const int assigned = answeredLate ? kAssignedFar : kAssigned;
+                EXPECT_TRUE(played(true) == assigned || played(true) == kCurrent)
+                    << "slot 7 plays IR " << played(true)
+                    << ", neither the one chosen nor the one before";
+            } else if (c.meanwhile != Meanwhile::NameEdited) {
+                EXPECT_EQ(rig.editor->TagText(74), c.aReplaced ? "New Cab A" : "Own Cab")
+                    << "the row names another IR than the pedal's";
+                EXPECT_EQ(rig.editor->TagText(75), rowB);
+            }
+            EXPECT_EQ(rig.editor->mUserIRNumberA, played(true));
+            EXPECT_EQ(rig.editor->TagText(74), playedRow(true)) << "row A names another IR";
+            EXPECT_EQ(rig.editor->mUserIRNameA.data(), playedRow(true));
+            if (pedal.editBuffer[devsim::kPresetValuesOffset + kIROnB] != 0) {
+                EXPECT_EQ(rig.editor->mUserIRNumberB, played(false));
+                EXPECT_EQ(rig.editor->mUserIRNameB.data(), playedRow(false));
+            }
+            EXPECT_EQ(rig.editor->TagText(75), playedRow(false)) << "row B names another IR";
 
-        // A pedal lost in the chain takes no store: what the panel shows is
-        // compared with its edit buffer above.
-        if (!rig.editor->mConnected)
-            continue;
-        const devsim::PresetImage beforeSave = shown();
-        rig.editor->mStorePending = true;
-        rig.editor->mBlinkStopArmed = true;
-        const int slot = rig.editor->mPresetNumber;
-        rig.editor->SendParamMessage(18, slot); // the second SAVE's request
-        ASSERT_TRUE(rig.RunUntil([&] { return pedal.presets[slot] == pedal.editBuffer; }, 50))
-            << "SAVE stored nothing";
-        EXPECT_EQ(differences(beforeSave, pedal.presets[slot]), std::vector<std::string>{})
-            << "SAVE stored another preset than the panel showed";
+            // A pedal lost in the chain takes no store: what the panel shows is
+            // compared with its edit buffer above.
+            if (!rig.editor->mConnected)
+                return;
+            const devsim::PresetImage beforeSave = shown();
+            rig.editor->mStorePending = true;
+            rig.editor->mBlinkStopArmed = true;
+            const int slot = rig.editor->mPresetNumber;
+            rig.editor->SendParamMessage(18, slot); // the second SAVE's request
+            ASSERT_TRUE(rig.RunUntil([&] { return pedal.presets[slot] == pedal.editBuffer; }, 50))
+                << "SAVE stored nothing";
+            EXPECT_EQ(differences(beforeSave, pedal.presets[slot]), std::vector<std::string>{})
+                << "SAVE stored another preset than the panel showed";
+        }();
     }
 }
 
@@ -983,24 +1000,27 @@ TEST(PresetExchange, AnIRChoiceUnansweredDuringAnUploadPutsBackThePedalsOwnDigit
                                                            {"no '_'", "unanswered:50"}};
     for (const auto& [what, fault] : answers) {
         SCOPED_TRACE(what);
-        ChoiceDuringAnUpload t;
-        ASSERT_TRUE(t.StartImport({"unanswered:66"})) << "the upload never started";
-        DeviceRig& rig = t.rig;
-        rig.ModalBoxes();
-        ASSERT_TRUE(rig.RunUntil([&] { return !rig.SentWithCommand(0x0565, t.from).empty(); }, 50))
-            << "no middle part went";
-        t.AddFault(fault);
-        ListGesture(rig, ChoiceDuringAnUpload::kChosen % 32, false);
-        ASSERT_TRUE(rig.RunUntil([&] { return t.BoxStands("Communication error!"); }, 60))
-            << "no box; shown: " << testing::PrintToString(rig.MessageBoxes());
-        EXPECT_EQ(t.Plays(true), ChoiceDuringAnUpload::kPlayedA)
-            << "slot 7 plays neither the IR chosen nor the one before";
-        // Past the late '_', the box still standing.
-        rig.Steps(20);
-        EXPECT_TRUE(t.BoxStands("Communication error!"));
-        EXPECT_EQ(t.Plays(true), ChoiceDuringAnUpload::kPlayedA) << "after the late '_'";
-        EXPECT_EQ(t.Plays(false), ChoiceDuringAnUpload::kPlayedB);
-        EXPECT_EQ(t.LowDigitsSentA(), 0u);
+        [&, fault = fault] {
+            ChoiceDuringAnUpload t;
+            ASSERT_TRUE(t.StartImport({"unanswered:66"})) << "the upload never started";
+            DeviceRig& rig = t.rig;
+            rig.ModalBoxes();
+            ASSERT_TRUE(
+                rig.RunUntil([&] { return !rig.SentWithCommand(0x0565, t.from).empty(); }, 50))
+                << "no middle part went";
+            t.AddFault(fault);
+            ListGesture(rig, ChoiceDuringAnUpload::kChosen % 32, false);
+            ASSERT_TRUE(rig.RunUntil([&] { return t.BoxStands("Communication error!"); }, 60))
+                << "no box; shown: " << testing::PrintToString(rig.MessageBoxes());
+            EXPECT_EQ(t.Plays(true), ChoiceDuringAnUpload::kPlayedA)
+                << "slot 7 plays neither the IR chosen nor the one before";
+            // Past the late '_', the box still standing.
+            rig.Steps(20);
+            EXPECT_TRUE(t.BoxStands("Communication error!"));
+            EXPECT_EQ(t.Plays(true), ChoiceDuringAnUpload::kPlayedA) << "after the late '_'";
+            EXPECT_EQ(t.Plays(false), ChoiceDuringAnUpload::kPlayedB);
+            EXPECT_EQ(t.LowDigitsSentA(), 0u);
+        }();
     }
 }
 
@@ -1012,42 +1032,44 @@ TEST(PresetExchange, AnIRChoiceAnsweredAfterARefusedUploadFinishesWhileTheBoxSta
                                                     {"the last part refused", 0x66}};
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.first);
-        const int refused = refusal.second;
-        ChoiceDuringAnUpload t;
-        char drop[16];
-        std::snprintf(drop, sizeof drop, "drop:%02X", refused);
-        ASSERT_TRUE(t.StartImport({drop})) << "the upload never started";
-        DeviceRig& rig = t.rig;
-        // The first part goes before the choice: the choice waits for none.
-        ASSERT_TRUE(rig.RunUntil(
-            [&] {
-                return refused == 0x60 ? !rig.SentWithCommand(0x0560, t.from).empty()
-                                       : !rig.SentWithCommand(0x0565, t.from).empty();
-            },
-            50))
-            << "the upload's parts never went";
-        t.AddFault("hold:50");
-        ListGesture(rig, ChoiceDuringAnUpload::kChosen % 32, false);
-        ASSERT_TRUE(rig.RunUntil(
-            [&] { return t.Plays(true) / 128 == ChoiceDuringAnUpload::kChosen / 128; }, 20))
-            << "the high digit never reached the pedal";
-        ASSERT_TRUE(rig.RunUntil(
-            [&] { return rig.SentWithCommand(0x0500 | refused, t.from).size() == 1; }, 50))
-            << "the refused part never went";
-        rig.ModalBoxes();
-        rig.FeedNow(devsim::BuildShortReply('b'));
-        ASSERT_TRUE(t.BoxStands("ERROR!"))
-            << "shown: " << testing::PrintToString(rig.MessageBoxes());
-        rig.pedal.Release(); // the '_'
-        EXPECT_TRUE(
-            rig.RunUntil([&] { return t.Plays(true) == ChoiceDuringAnUpload::kChosen; }, 10))
-            << "slot 7 plays IR " << t.Plays(true) << " while the box stands";
-        EXPECT_TRUE(t.BoxStands("ERROR!"));
-        EXPECT_EQ(t.Plays(false), ChoiceDuringAnUpload::kPlayedB);
-        EXPECT_TRUE(rig.AnswerBox());
-        rig.Steps(5);
-        EXPECT_EQ(t.Plays(true), ChoiceDuringAnUpload::kChosen);
-        EXPECT_EQ(t.LowDigitsSentA(), 1u);
+        [&] {
+            const int refused = refusal.second;
+            ChoiceDuringAnUpload t;
+            char drop[16];
+            std::snprintf(drop, sizeof drop, "drop:%02X", refused);
+            ASSERT_TRUE(t.StartImport({drop})) << "the upload never started";
+            DeviceRig& rig = t.rig;
+            // The first part goes before the choice: the choice waits for none.
+            ASSERT_TRUE(rig.RunUntil(
+                [&] {
+                    return refused == 0x60 ? !rig.SentWithCommand(0x0560, t.from).empty()
+                                           : !rig.SentWithCommand(0x0565, t.from).empty();
+                },
+                50))
+                << "the upload's parts never went";
+            t.AddFault("hold:50");
+            ListGesture(rig, ChoiceDuringAnUpload::kChosen % 32, false);
+            ASSERT_TRUE(rig.RunUntil(
+                [&] { return t.Plays(true) / 128 == ChoiceDuringAnUpload::kChosen / 128; }, 20))
+                << "the high digit never reached the pedal";
+            ASSERT_TRUE(rig.RunUntil(
+                [&] { return rig.SentWithCommand(0x0500 | refused, t.from).size() == 1; }, 50))
+                << "the refused part never went";
+            rig.ModalBoxes();
+            rig.FeedNow(devsim::BuildShortReply('b'));
+            ASSERT_TRUE(t.BoxStands("ERROR!"))
+                << "shown: " << testing::PrintToString(rig.MessageBoxes());
+            rig.pedal.Release(); // the '_'
+            EXPECT_TRUE(
+                rig.RunUntil([&] { return t.Plays(true) == ChoiceDuringAnUpload::kChosen; }, 10))
+                << "slot 7 plays IR " << t.Plays(true) << " while the box stands";
+            EXPECT_TRUE(t.BoxStands("ERROR!"));
+            EXPECT_EQ(t.Plays(false), ChoiceDuringAnUpload::kPlayedB);
+            EXPECT_TRUE(rig.AnswerBox());
+            rig.Steps(5);
+            EXPECT_EQ(t.Plays(true), ChoiceDuringAnUpload::kChosen);
+            EXPECT_EQ(t.LowDigitsSentA(), 1u);
+        }();
     }
 }
 
@@ -1077,76 +1099,81 @@ TEST(PresetExchange, EveryImportAsksBeforeReplacingAnIROnlyThePedalKnows) {
     for (const auto& [path, pathName] : paths) {
         for (const int n : {kCurrent, 300, 301}) {
             for (const auto& [held, heldName] : helds) {
-                // The list and the slots reach user IRs below 256 only, and
-                // the pedal's names blocks too.
-                if (n >= 256 && (path != Path::PresetFile || held == Held::Reported))
-                    continue;
-                SCOPED_TRACE(std::string(pathName) + ", IR " + std::to_string(n) + ", " + heldName);
-                const devsim::IRImage image = held == Held::Empty     ? devsim::BlankIRImage()
-                                              : held == Held::Unnamed ? unnamed
-                                                                      : own;
-                devsim::SimState state = PedalOn(kCurrent, n, image);
-                if (held == Held::PlayedUnnamed)
-                    PlayIR(state, 10, true, n, "");
-                DeviceRig rig(true, state);
-                ASSERT_TRUE(rig.Connect());
-                // The list shows the bank of IR 40, whose names the pedal reports.
-                if (held == Held::Reported || path == Path::ListImport) {
-                    rig.editor->SetParamFromNormalised(86, 1.0 / 8);
-                    rig.Steps(5);
-                }
-                rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
-                const std::size_t from = rig.sent.size();
-                switch (path) {
-                case Path::PresetFile: {
-                    const int stored = n == kCurrent ? 5 : n;
-                    const ExchangeFileParts parts{
-                        "Friend's",
-                        {{kIROnA, 1}, {53, stored / 128}, {54, stored % 128}},
-                        {NamedImage(3, "Friend Cab")},
-                        0};
-                    rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
-                    break;
-                }
-                case Path::SlotImport:
-                    rig.OfferWav("Friend Cab");
-                    rig.editor->OnIRImportButton(7);
-                    break;
-                case Path::ListImport: {
-                    rig.OfferWav("Friend Cab");
-                    // Row 8 of the left column of bank 1: IR 40.
-                    vx::ui::IInvisibleSelectControl3& area = *rig.editor->mCustomIRSelectLeft;
-                    const vx::ui::IRECT& r = area.GetRECT();
-                    area.OnMouseDoubleClick(r.MW(), r.T + 8.5f * r.H() / 16.f, {});
-                    break;
-                }
-                }
-                const auto pedalTook = [&] {
-                    const auto& kept = rig.pedal.State().userIRs[std::size_t(n)];
-                    return kept && kept != image;
-                };
-                if (held == Held::Empty) {
-                    EXPECT_TRUE(rig.RunUntil(pedalTook, 200)) << "the pedal never took the IR";
-                    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
-                    continue;
-                }
-                EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60))
-                    << "no question within 6 s";
-                rig.Steps(50); // past the reply deadline
-                const std::string what = held == Held::Unnamed ? "an unnamed impulse response"
-                                                               : std::string("\"Own Cab\"");
-                EXPECT_EQ(rig.MessageBoxes(),
-                          std::vector<std::string>{"This file's impulse response goes to User IR " +
-                                                   std::to_string(n + 1) + ", which holds " + what +
-                                                   ". \nReplace it?"});
-                EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
-                EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
-                EXPECT_EQ(rig.pedal.State().userIRs[std::size_t(n)], image);
-                // The list names the row by what the pedal said it holds.
-                if (held == Held::Unnamed && path == Path::ListImport) {
-                    EXPECT_EQ(std::string(rig.editor->mIRListRows[8]->GetString()),
-                              "Slot 9: unnamed IR");
-                }
+                [&, path = path, pathName = pathName, held = held, heldName = heldName] {
+                    // The list and the slots reach user IRs below 256 only, and
+                    // the pedal's names blocks too.
+                    if (n >= 256 && (path != Path::PresetFile || held == Held::Reported))
+                        return;
+                    SCOPED_TRACE(std::string(pathName) + ", IR " + std::to_string(n) + ", " +
+                                 heldName);
+                    const devsim::IRImage image = held == Held::Empty     ? devsim::BlankIRImage()
+                                                  : held == Held::Unnamed ? unnamed
+                                                                          : own;
+                    devsim::SimState state = PedalOn(kCurrent, n, image);
+                    if (held == Held::PlayedUnnamed)
+                        PlayIR(state, 10, true, n, "");
+                    DeviceRig rig(true, state);
+                    ASSERT_TRUE(rig.Connect());
+                    // The list shows the bank of IR 40, whose names the pedal reports.
+                    if (held == Held::Reported || path == Path::ListImport) {
+                        rig.editor->SetParamFromNormalised(86, 1.0 / 8);
+                        rig.Steps(5);
+                    }
+                    rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
+                    const std::size_t from = rig.sent.size();
+                    switch (path) {
+                    case Path::PresetFile: {
+                        const int stored = n == kCurrent ? 5 : n;
+                        const ExchangeFileParts parts{
+                            "Friend's",
+                            {{kIROnA, 1}, {53, stored / 128}, {54, stored % 128}},
+                            {NamedImage(3, "Friend Cab")},
+                            0};
+                        rig.editor->ImportPreset(
+                            VxString(Write(rig, ExchangeBytes(parts)).c_str()));
+                        break;
+                    }
+                    case Path::SlotImport:
+                        rig.OfferWav("Friend Cab");
+                        rig.editor->OnIRImportButton(7);
+                        break;
+                    case Path::ListImport: {
+                        rig.OfferWav("Friend Cab");
+                        // Row 8 of the left column of bank 1: IR 40.
+                        vx::ui::IInvisibleSelectControl3& area = *rig.editor->mCustomIRSelectLeft;
+                        const vx::ui::IRECT& r = area.GetRECT();
+                        area.OnMouseDoubleClick(r.MW(), r.T + 8.5f * r.H() / 16.f, {});
+                        break;
+                    }
+                    }
+                    const auto pedalTook = [&] {
+                        const auto& kept = rig.pedal.State().userIRs[std::size_t(n)];
+                        return kept && kept != image;
+                    };
+                    if (held == Held::Empty) {
+                        EXPECT_TRUE(rig.RunUntil(pedalTook, 200)) << "the pedal never took the IR";
+                        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
+                        return;
+                    }
+                    EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60))
+                        << "no question within 6 s";
+                    rig.Steps(50); // past the reply deadline
+                    const std::string what = held == Held::Unnamed ? "an unnamed impulse response"
+                                                                   : std::string("\"Own Cab\"");
+                    EXPECT_EQ(
+                        rig.MessageBoxes(),
+                        std::vector<std::string>{"This file's impulse response goes to User IR " +
+                                                 std::to_string(n + 1) + ", which holds " + what +
+                                                 ". \nReplace it?"});
+                    EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
+                    EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
+                    EXPECT_EQ(rig.pedal.State().userIRs[std::size_t(n)], image);
+                    // The list names the row by what the pedal said it holds.
+                    if (held == Held::Unnamed && path == Path::ListImport) {
+                        EXPECT_EQ(std::string(rig.editor->mIRListRows[8]->GetString()),
+                                  "Slot 9: unnamed IR");
+                    }
+                }();
             }
         }
     }
@@ -1169,36 +1196,38 @@ TEST(PresetExchange, AnImportAsksOnlyAboutWhatItReplaces) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        devsim::SimState state = devsim::FactoryState();
-        state.currentSlot = 0;
-        state.userIRs[266] = NamedImage(2, "Played Cab");
-        PlayIR(state, 0, true, 266, "Played Cab");
-        DeviceRig rig(true, state);
-        ASSERT_TRUE(rig.Connect());
-        if (c.fault)
-            rig.pedal.AddFault(*devsim::ParseFaultRule(c.fault).rule);
-        rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
-        const std::size_t from = rig.sent.size();
-        const ExchangeFileParts parts{"Friend's",
-                                      {{kIROnA, 1}, {53, c.fileIR / 128}, {54, c.fileIR % 128}},
-                                      {NamedImage(3, "Friend Cab")},
-                                      0};
-        rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
-        const int target = c.fileIR < 2 ? 0 : c.fileIR;
-        if (c.box.empty()) {
-            ASSERT_TRUE(
-                rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200))
-                << "the preset was never sent";
-            EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
-            ASSERT_TRUE(rig.pedal.State().userIRs[std::size_t(target)].has_value());
-            EXPECT_EQ(rig.pedal.State().userIRs[266], NamedImage(2, "Played Cab"));
-            continue;
-        }
-        ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60));
-        rig.Steps(50);
-        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{c.box});
-        EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
-        EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
+        [&] {
+            devsim::SimState state = devsim::FactoryState();
+            state.currentSlot = 0;
+            state.userIRs[266] = NamedImage(2, "Played Cab");
+            PlayIR(state, 0, true, 266, "Played Cab");
+            DeviceRig rig(true, state);
+            ASSERT_TRUE(rig.Connect());
+            if (c.fault)
+                rig.pedal.AddFault(*devsim::ParseFaultRule(c.fault).rule);
+            rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
+            const std::size_t from = rig.sent.size();
+            const ExchangeFileParts parts{"Friend's",
+                                          {{kIROnA, 1}, {53, c.fileIR / 128}, {54, c.fileIR % 128}},
+                                          {NamedImage(3, "Friend Cab")},
+                                          0};
+            rig.editor->ImportPreset(VxString(Write(rig, ExchangeBytes(parts)).c_str()));
+            const int target = c.fileIR < 2 ? 0 : c.fileIR;
+            if (c.box.empty()) {
+                ASSERT_TRUE(
+                    rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 200))
+                    << "the preset was never sent";
+                EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
+                ASSERT_TRUE(rig.pedal.State().userIRs[std::size_t(target)].has_value());
+                EXPECT_EQ(rig.pedal.State().userIRs[266], NamedImage(2, "Played Cab"));
+                return;
+            }
+            ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60));
+            rig.Steps(50);
+            EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{c.box});
+            EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
+            EXPECT_TRUE(rig.SentWithCommand(0x0520, from).empty()) << "the preset was sent";
+        }();
     }
 }
 
@@ -1269,65 +1298,68 @@ TEST(PresetExchange, ADumpOrReportThatChangesASlotsIRHasItsRowNameThatIR) {
         for (const bool inLibrary : {true, false}) {
             SCOPED_TRACE(std::string(changeName) +
                          (inLibrary ? ", IR 237 in the library" : ", IR 237 fetched"));
-            devsim::SimState state = devsim::FactoryState();
-            state.currentSlot = kCurrent;
-            state.userIRs[kCurrent] = NamedImage(1, "Own Cab");
-            const devsim::IRImage peer = NamedImage(2, "Peer IR 237");
-            state.userIRs[kNew] = peer;
-            PlayIR(state, kCurrent, true, kCurrent, "Own Cab");
-            DeviceRig rig(true, state);
-            ASSERT_TRUE(rig.Connect());
-            ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->TagText(74) == "Own Cab"; }, 100));
-            if (inLibrary)
-                WriteFile(UserSlotFile(rig, kNew), Bytes(peer.begin(), peer.end()));
+            [&, change = change] {
+                devsim::SimState state = devsim::FactoryState();
+                state.currentSlot = kCurrent;
+                state.userIRs[kCurrent] = NamedImage(1, "Own Cab");
+                const devsim::IRImage peer = NamedImage(2, "Peer IR 237");
+                state.userIRs[kNew] = peer;
+                PlayIR(state, kCurrent, true, kCurrent, "Own Cab");
+                DeviceRig rig(true, state);
+                ASSERT_TRUE(rig.Connect());
+                ASSERT_TRUE(
+                    rig.RunUntil([&] { return rig.editor->TagText(74) == "Own Cab"; }, 100));
+                if (inLibrary)
+                    WriteFile(UserSlotFile(rig, kNew), Bytes(peer.begin(), peer.end()));
 
-            // The edit buffer plays IR 237; its field still names "Own Cab".
-            auto& pedal = rig.pedal.MutableState();
-            auto* values = pedal.editBuffer.data() + devsim::kPresetValuesOffset;
-            values[53] = kNew / 128;
-            values[54] = kNew % 128;
-            switch (change) {
-            case Change::StoredDump:
-                // A store waits for the pedal to send what the connection fetches.
-                EXPECT_TRUE(rig.RunUntil(
+                // The edit buffer plays IR 237; its field still names "Own Cab".
+                auto& pedal = rig.pedal.MutableState();
+                auto* values = pedal.editBuffer.data() + devsim::kPresetValuesOffset;
+                values[53] = kNew / 128;
+                values[54] = kNew % 128;
+                switch (change) {
+                case Change::StoredDump:
+                    // A store waits for the pedal to send what the connection fetches.
+                    EXPECT_TRUE(rig.RunUntil(
+                        [&] {
+                            return rig.editor->mAwaited == decltype(rig.editor->mAwaited)::None &&
+                                   !rig.editor->mSlotSyncActive;
+                        },
+                        100));
+                    rig.editor->SendParamMessage(18, kCurrent);
+                    break;
+                case Change::SelectedDump:
+                    pedal.presets[kCurrent] = pedal.editBuffer;
+                    rig.pedal.InjectPresetChange(kCurrent, rig.nowMs);
+                    break;
+                case Change::Report:
+                    rig.pedal.InjectParamValue(53, kNew / 128, rig.nowMs);
+                    rig.pedal.InjectParamValue(54, kNew % 128, rig.nowMs);
+                    break;
+                }
+                ASSERT_TRUE(rig.RunUntil(
                     [&] {
-                        return rig.editor->mAwaited == decltype(rig.editor->mAwaited)::None &&
-                               !rig.editor->mSlotSyncActive;
+                        return rig.editor->mUserIRNumberA == kNew &&
+                               FileExists(UserSlotFile(rig, kNew)) &&
+                               rig.editor->mAwaited == decltype(rig.editor->mAwaited)::None;
                     },
-                    100));
-                rig.editor->SendParamMessage(18, kCurrent);
-                break;
-            case Change::SelectedDump:
-                pedal.presets[kCurrent] = pedal.editBuffer;
-                rig.pedal.InjectPresetChange(kCurrent, rig.nowMs);
-                break;
-            case Change::Report:
-                rig.pedal.InjectParamValue(53, kNew / 128, rig.nowMs);
-                rig.pedal.InjectParamValue(54, kNew % 128, rig.nowMs);
-                break;
-            }
-            ASSERT_TRUE(rig.RunUntil(
-                [&] {
-                    return rig.editor->mUserIRNumberA == kNew &&
-                           FileExists(UserSlotFile(rig, kNew)) &&
-                           rig.editor->mAwaited == decltype(rig.editor->mAwaited)::None;
-                },
-                100))
-                << "the panel never came to IR 237";
-            rig.Steps(3);
-            EXPECT_EQ(rig.editor->TagText(74), "Peer IR 237");
-            EXPECT_EQ(rig.editor->mUserIRNameA.data(), std::string("Peer IR 237"));
+                    100))
+                    << "the panel never came to IR 237";
+                rig.Steps(3);
+                EXPECT_EQ(rig.editor->TagText(74), "Peer IR 237");
+                EXPECT_EQ(rig.editor->mUserIRNameA.data(), std::string("Peer IR 237"));
 
-            const std::string path = rig.home.Folder() + "/export.z3p";
-            VxString exported(path.c_str());
-            rig.editor->ExportPreset(exported);
-            const Bytes file = ReadFile(path);
-            ASSERT_EQ(file.size(), 262u + 2436u) << testing::PrintToString(rig.MessageBoxes());
-            EXPECT_TRUE(std::equal(file.begin() + 262, file.end(), peer.begin(), peer.end()))
-                << "the export carries another image";
-            EXPECT_EQ(std::string(file.begin() + 198, file.begin() + 230),
-                      std::string(file.begin() + 262 + 4, file.begin() + 262 + 36))
-                << "the export's A name is not its image's";
+                const std::string path = rig.home.Folder() + "/export.z3p";
+                VxString exported(path.c_str());
+                rig.editor->ExportPreset(exported);
+                const Bytes file = ReadFile(path);
+                ASSERT_EQ(file.size(), 262u + 2436u) << testing::PrintToString(rig.MessageBoxes());
+                EXPECT_TRUE(std::equal(file.begin() + 262, file.end(), peer.begin(), peer.end()))
+                    << "the export carries another image";
+                EXPECT_EQ(std::string(file.begin() + 198, file.begin() + 230),
+                          std::string(file.begin() + 262 + 4, file.begin() + 262 + 36))
+                    << "the export's A name is not its image's";
+            }();
         }
     }
 }

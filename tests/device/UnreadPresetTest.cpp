@@ -85,58 +85,60 @@ TEST(UnreadPresets, PresetsWhoseDumpsComeBackDamagedAreNamedAndTheirFilesKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DeviceRig rig;
-        devsim::SimState& pedal = rig.pedal.MutableState();
-        pedal.globals[3] = std::uint8_t(c.firstNumber); // the patch offset
-        if (c.rebuild) {
-            ASSERT_TRUE(rig.Connect());
-            // The pedal's presets change since: each file fetched again shows it.
-            for (auto& preset : pedal.presets)
-                preset[3] = 'x';
-        }
-        std::filesystem::create_directories(rig.home.PresetsFolder());
-        for (const int slot : c.damaged) {
-            std::filesystem::remove(rig.PresetFile(slot));
-            if (Contains(c.hadFile, slot))
-                WriteFile(rig.PresetFile(slot), EarlierFile(slot));
-            rig.pedal.AddFault(
-                *devsim::ParseFaultRule("corrupt:40@" + std::to_string(slot) + ":always").rule);
-        }
-        const std::size_t shown = rig.MessageBoxes().size();
-        const std::size_t from = rig.sent.size();
-        if (c.rebuild)
-            rig.editor->OnHostRequestingMessage(3);
-        const auto boxesSince = [&](std::size_t mark) {
-            const std::vector<std::string> boxes = rig.MessageBoxes();
-            return std::vector<std::string>(boxes.begin() + std::ptrdiff_t(mark), boxes.end());
-        };
-        EXPECT_TRUE(rig.RunUntil([&] { return ExchangeEnded(rig, from); }, 1200))
-            << "the exchange did not end";
-        const std::vector<std::string> expected =
-            c.rebuild ? std::vector<std::string>{kRebuildQuestion, kRebuilding, c.box}
-                      : std::vector<std::string>{c.box};
-        EXPECT_EQ(boxesSince(shown), expected);
-        EXPECT_TRUE(rig.editor->mConnected) << "a damaged dump is an answer";
-        const auto expectLibrary = [&] {
-            for (int slot = 0; slot < 128; ++slot) {
-                SCOPED_TRACE(slot);
-                if (!Contains(c.damaged, slot))
-                    EXPECT_EQ(ReadFile(rig.PresetFile(slot)), Image(pedal.presets[slot]));
-                else if (Contains(c.hadFile, slot))
-                    EXPECT_EQ(ReadFile(rig.PresetFile(slot)), EarlierFile(slot));
-                else
-                    EXPECT_FALSE(FileExists(rig.PresetFile(slot)));
+        [&] {
+            DeviceRig rig;
+            devsim::SimState& pedal = rig.pedal.MutableState();
+            pedal.globals[3] = std::uint8_t(c.firstNumber); // the patch offset
+            if (c.rebuild) {
+                ASSERT_TRUE(rig.Connect());
+                // The pedal's presets change since: each file fetched again shows it.
+                for (auto& preset : pedal.presets)
+                    preset[3] = 'x';
             }
-        };
-        expectLibrary();
+            std::filesystem::create_directories(rig.home.PresetsFolder());
+            for (const int slot : c.damaged) {
+                std::filesystem::remove(rig.PresetFile(slot));
+                if (Contains(c.hadFile, slot))
+                    WriteFile(rig.PresetFile(slot), EarlierFile(slot));
+                rig.pedal.AddFault(
+                    *devsim::ParseFaultRule("corrupt:40@" + std::to_string(slot) + ":always").rule);
+            }
+            const std::size_t shown = rig.MessageBoxes().size();
+            const std::size_t from = rig.sent.size();
+            if (c.rebuild)
+                rig.editor->OnHostRequestingMessage(3);
+            const auto boxesSince = [&](std::size_t mark) {
+                const std::vector<std::string> boxes = rig.MessageBoxes();
+                return std::vector<std::string>(boxes.begin() + std::ptrdiff_t(mark), boxes.end());
+            };
+            EXPECT_TRUE(rig.RunUntil([&] { return ExchangeEnded(rig, from); }, 1200))
+                << "the exchange did not end";
+            const std::vector<std::string> expected =
+                c.rebuild ? std::vector<std::string>{kRebuildQuestion, kRebuilding, c.box}
+                          : std::vector<std::string>{c.box};
+            EXPECT_EQ(boxesSince(shown), expected);
+            EXPECT_TRUE(rig.editor->mConnected) << "a damaged dump is an answer";
+            const auto expectLibrary = [&] {
+                for (int slot = 0; slot < 128; ++slot) {
+                    SCOPED_TRACE(slot);
+                    if (!Contains(c.damaged, slot))
+                        EXPECT_EQ(ReadFile(rig.PresetFile(slot)), Image(pedal.presets[slot]));
+                    else if (Contains(c.hadFile, slot))
+                        EXPECT_EQ(ReadFile(rig.PresetFile(slot)), EarlierFile(slot));
+                    else
+                        EXPECT_FALSE(FileExists(rig.PresetFile(slot)));
+                }
+            };
+            expectLibrary();
 
-        const std::size_t before = rig.MessageBoxes().size();
-        const std::size_t reconnected = rig.sent.size();
-        rig.editor->OnReconnectButton();
-        EXPECT_TRUE(rig.RunUntil([&] { return ExchangeEnded(rig, reconnected); }, 1200))
-            << "the next connection's exchange did not end";
-        EXPECT_EQ(boxesSince(before), std::vector<std::string>{c.box}) << "the next connection";
-        expectLibrary();
+            const std::size_t before = rig.MessageBoxes().size();
+            const std::size_t reconnected = rig.sent.size();
+            rig.editor->OnReconnectButton();
+            EXPECT_TRUE(rig.RunUntil([&] { return ExchangeEnded(rig, reconnected); }, 1200))
+                << "the next connection's exchange did not end";
+            EXPECT_EQ(boxesSince(before), std::vector<std::string>{c.box}) << "the next connection";
+            expectLibrary();
+        }();
     }
 }
 

@@ -455,53 +455,58 @@ TEST(MidiPages, AClickBeforeThePedalsTableCameIsNoEntry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.page.name) +
                      (c.later ? ", a later opening" : ", first opening") + thens[int(c.then)]);
-        State state = PedalWithTables(c.page.offset);
-        state.programMap[0] = 5;
-        DeviceRig rig(false, state);
-        rig.StartAsTheProgram();
-        ASSERT_TRUE(rig.Connect());
-        if (c.later) {
-            OpenMidiPage(rig, c.page);
-            Back(rig, c.page);
-            rig.Steps(5);
-            State& pedal = rig.pedal.MutableState();
-            pedal.ccTable[2] = 41;
-            pedal.programMap[0] = 6;
-        }
-        rig.editor->OnHostRequestingMessage(2); // Device > Global Settings...
-        rig.Steps(5);
-        rig.pedal.AddFault({devsim::FaultKind::Delay, {devsim::kEditorGroup, 0x55}, 0, false, 400});
-        (*rig.editor.*c.page.open)();
-        rig.Step();
-        // The MID box, or the preset box of program 0.
-        const int index = c.page.type == 1 ? 103 : 110;
-        EXPECT_EQ(ShownText(rig, index), "") << "the box shows a number before the table came";
-        PlainClick(rig, index);
-        State expected = rig.pedal.State();
-        const std::size_t from = rig.sent.size();
-        const std::ptrdiff_t done = Said(rig, kDone);
-        if (c.then == Then::BackBeforeTheTable) {
-            (*rig.editor.*c.page.back)();
-            rig.Steps(10);
-            EXPECT_TRUE(Writes(rig, c.page, from).empty()) << "BACK wrote a table it did not read";
-            EXPECT_EQ(Said(rig, kDone), done);
-        } else {
-            const int entry = c.page.type == 1 ? expected.ccTable[2] : expected.programMap[0];
-            const std::string pedalText = std::to_string(entry);
-            EXPECT_TRUE(rig.RunUntil([&] { return ShownText(rig, index) == pedalText; }, 20))
-                << "the box shows " << ShownText(rig, index) << ", the pedal holds " << pedalText;
-            if (c.then == Then::TypeThenBack) {
-                rig.TypeIntoBox(index, 50);
-                (c.page.type == 1 ? expected.ccTable[2] : expected.programMap[0]) = 50;
+        [&] {
+            State state = PedalWithTables(c.page.offset);
+            state.programMap[0] = 5;
+            DeviceRig rig(false, state);
+            rig.StartAsTheProgram();
+            ASSERT_TRUE(rig.Connect());
+            if (c.later) {
+                OpenMidiPage(rig, c.page);
+                Back(rig, c.page);
+                rig.Steps(5);
+                State& pedal = rig.pedal.MutableState();
+                pedal.ccTable[2] = 41;
+                pedal.programMap[0] = 6;
             }
-            (*rig.editor.*c.page.back)();
-            EXPECT_TRUE(rig.RunUntil([&] { return Said(rig, kDone) > done; }, 30))
-                << "the write was not confirmed";
-            for (const std::vector<int>& written : Writes(rig, c.page, from))
-                EXPECT_EQ(written, Table(expected, c.page)) << "BACK wrote another table";
-        }
-        EXPECT_EQ(rig.pedal.State().ccTable, expected.ccTable);
-        EXPECT_EQ(rig.pedal.State().programMap, expected.programMap);
+            rig.editor->OnHostRequestingMessage(2); // Device > Global Settings...
+            rig.Steps(5);
+            rig.pedal.AddFault(
+                {devsim::FaultKind::Delay, {devsim::kEditorGroup, 0x55}, 0, false, 400});
+            (*rig.editor.*c.page.open)();
+            rig.Step();
+            // The MID box, or the preset box of program 0.
+            const int index = c.page.type == 1 ? 103 : 110;
+            EXPECT_EQ(ShownText(rig, index), "") << "the box shows a number before the table came";
+            PlainClick(rig, index);
+            State expected = rig.pedal.State();
+            const std::size_t from = rig.sent.size();
+            const std::ptrdiff_t done = Said(rig, kDone);
+            if (c.then == Then::BackBeforeTheTable) {
+                (*rig.editor.*c.page.back)();
+                rig.Steps(10);
+                EXPECT_TRUE(Writes(rig, c.page, from).empty())
+                    << "BACK wrote a table it did not read";
+                EXPECT_EQ(Said(rig, kDone), done);
+            } else {
+                const int entry = c.page.type == 1 ? expected.ccTable[2] : expected.programMap[0];
+                const std::string pedalText = std::to_string(entry);
+                EXPECT_TRUE(rig.RunUntil([&] { return ShownText(rig, index) == pedalText; }, 20))
+                    << "the box shows " << ShownText(rig, index) << ", the pedal holds "
+                    << pedalText;
+                if (c.then == Then::TypeThenBack) {
+                    rig.TypeIntoBox(index, 50);
+                    (c.page.type == 1 ? expected.ccTable[2] : expected.programMap[0]) = 50;
+                }
+                (*rig.editor.*c.page.back)();
+                EXPECT_TRUE(rig.RunUntil([&] { return Said(rig, kDone) > done; }, 30))
+                    << "the write was not confirmed";
+                for (const std::vector<int>& written : Writes(rig, c.page, from))
+                    EXPECT_EQ(written, Table(expected, c.page)) << "BACK wrote another table";
+            }
+            EXPECT_EQ(rig.pedal.State().ccTable, expected.ccTable);
+            EXPECT_EQ(rig.pedal.State().programMap, expected.programMap);
+        }();
     }
 }
 
