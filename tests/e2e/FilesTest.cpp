@@ -637,9 +637,10 @@ TEST_P(PlayedIRPast255, ThePedalStaysAndTakesSaveAndImport) {
         << TraceSince(mark);
     EXPECT_EQ(AlertsSince(alerts), "");
 
-    // Besides the question the import starts with, whether one pedal answers alone.
+    // Besides the questions the store and the import start with, whether one
+    // pedal answers alone.
     const auto left = kWatched - (std::chrono::steady_clock::now() - found);
-    EXPECT_FALSE(WaitUntil([&] { return identityRequests() > 1; },
+    EXPECT_FALSE(WaitUntil([&] { return identityRequests() > 2; },
                            std::chrono::duration_cast<std::chrono::milliseconds>(left)))
         << "the pedal was asked who it is again within 45 s:\n"
         << Trace();
