@@ -51,12 +51,15 @@ TEST_F(HostJackReturns, APedalOnAReturnedServerIsTakenAtItsFirstAnswer) {
     const int asked = TraceCount("SettingsRequest type 0F");
     const int answered = TraceCount("SettingsDump type 0F");
     // Each answer before the one taken came before it, on the same ports;
-    // only a cycle the editor's input missed (the server says so) loses one.
-    if (mServer->StderrText().find("client = OmnarControl MIDI In was not finished") ==
-        std::string::npos) {
+    // only a cycle the editor's input missed (the server says so) loses one,
+    // and the poll after it asks again.
+    const bool inputMissedACycle =
+        mServer->StderrText().find("client = OmnarControl MIDI In was not finished") !=
+        std::string::npos;
+    if (!inputMissedACycle) {
         EXPECT_EQ(IdentityAnswersTaken(), answered) << "identity answers the editor never took";
     }
-    EXPECT_LE(asked, 2) << "connected only after " << asked << " polls";
+    EXPECT_LE(asked, inputMissedACycle ? 3 : 2) << "connected only after " << asked << " polls";
     omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
 
