@@ -91,6 +91,23 @@ devsim::SimState PedalOn(int n, const devsim::IRImage& image) {
     return state;
 }
 
+// What an import into user IR n meets: the empty IR is filled without a
+// word; any other image is asked about, by its name. True when it was asked.
+bool ExpectTheImportsOutcome(DeviceRig& rig, int n, const devsim::IRImage& image,
+                             const NameField& f, bool silent) {
+    if (f.name.empty() && silent) {
+        const auto& held = rig.pedal.State().userIRs[std::size_t(n)];
+        EXPECT_TRUE(rig.RunUntil([&] { return held && held != image; }, 200))
+            << "the pedal never took the IR";
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
+        return false;
+    }
+    EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60))
+        << "no question within 6 s";
+    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{Question(n, f.name)});
+    return true;
+}
+
 TEST(ReceivedIRNames, ANameFieldEndsAtItsFirstNul) {
     const std::string nul(32, '\0');
     const struct {
@@ -126,7 +143,10 @@ TEST(ReceivedIRNames, ANamesBlockNameEndsAtItsFirstNul) {
             SCOPED_TRACE(std::string(f.what) + (silent ? ", silent samples" : ", an image"));
             const devsim::IRImage image = ImageNamed(f.bytes, silent);
             DeviceRig rig(true, PedalOn(kCurrent, image));
-            ASSERT_TRUE(rig.Connect());
+            if (!rig.Connect()) {
+                ADD_FAILURE() << "the pedal was not connected";
+                continue;
+            }
             rig.editor->SetParamFromNormalised(86, 1.0 / 8); // the list's page of IR 40
             const std::string listed = f.name.empty() ? "Slot 9: no name" : f.name;
             rig.RunUntil([&] { return ListRow(rig) == listed; }, 20);
@@ -136,15 +156,7 @@ TEST(ReceivedIRNames, ANamesBlockNameEndsAtItsFirstNul) {
             const std::size_t from = rig.sent.size();
             rig.OfferWav("Friend Cab");
             rig.editor->OnIRImportButton(7);
-            if (f.name.empty() && silent) {
-                const auto& held = rig.pedal.State().userIRs[kCurrent];
-                EXPECT_TRUE(rig.RunUntil([&] { return held && held != image; }, 200))
-                    << "the pedal never took the IR";
-                EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
-            } else {
-                EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60))
-                    << "no question within 6 s";
-                EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{Question(kCurrent, f.name)});
+            if (ExpectTheImportsOutcome(rig, kCurrent, image, f, silent)) {
                 EXPECT_EQ(ListRow(rig), f.name.empty() ? "Slot 9: unnamed IR" : f.name);
                 EXPECT_EQ(rig.pedal.State().userIRs[kCurrent], image);
             }
@@ -163,19 +175,14 @@ TEST(ReceivedIRNames, AnIRDumpsNameEndsAtItsFirstNul) {
             SCOPED_TRACE(std::string(f.what) + (silent ? ", silent samples" : ", an image"));
             const devsim::IRImage image = ImageNamed(f.bytes, silent);
             DeviceRig rig(true, PedalOn(kFarIR, image));
-            ASSERT_TRUE(rig.Connect());
+            if (!rig.Connect()) {
+                ADD_FAILURE() << "the pedal was not connected";
+                continue;
+            }
             rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
             const std::size_t from = rig.sent.size();
             rig.editor->ImportPreset(VxString(PresetFileFor(rig, kFarIR).c_str()));
-            if (f.name.empty() && silent) {
-                const auto& held = rig.pedal.State().userIRs[kFarIR];
-                EXPECT_TRUE(rig.RunUntil([&] { return held && held != image; }, 200))
-                    << "the pedal never took the IR";
-                EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
-            } else {
-                EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60))
-                    << "no question within 6 s";
-                EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{Question(kFarIR, f.name)});
+            if (ExpectTheImportsOutcome(rig, kFarIR, image, f, silent)) {
                 EXPECT_EQ(ReadFile(rig.home.UserIRFolder() + "301.dat"),
                           Bytes(image.begin(), image.end()));
             }
@@ -195,7 +202,10 @@ TEST(ReceivedIRNames, APresetsIRNameEndsAtItsFirstNul) {
         PlayIR(state, kCurrent, true, kFarIR, f.bytes);
         DeviceRig rig(true, state);
         rig.pedal.AddFault(*devsim::ParseFaultRule("drop:69:always").rule);
-        ASSERT_TRUE(rig.Connect());
+        if (!rig.Connect()) {
+            ADD_FAILURE() << "the pedal was not connected";
+            continue;
+        }
         // The connection asks for the dump once more, then leaves IR 300 missing.
         EXPECT_TRUE(rig.RunUntil([&] { return DumpsAsked(rig, kFarIR, 0) == 2; }, 200));
         rig.RunUntil([&] { return rig.editor->TagText(kSlotALabel) == f.name; }, 20);
