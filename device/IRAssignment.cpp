@@ -67,18 +67,13 @@ void OmnarControl::OnAssignmentStep() {
     const int n = mIRAssignTo;
     mIRAssignStep += 1;
     (slotA ? mUserIRNumberA : mUserIRNumberB) = n;
-    const auto showUnsent = [this](int index, double value) {
-        const bool applying = std::exchange(mApplyingValues, true);
-        SetParamAndQueue(index, value);
-        mApplyingValues = applying;
-    };
     // The pedal took the high digit, whatever the panel was put back to.
     if (ParamInt(mIRAssignStep - 1) != HighDigit(n))
-        showUnsent(mIRAssignStep - 1, HighDigitValue(n));
+        ShowUnsent(mIRAssignStep - 1, HighDigitValue(n));
     // The imported preset's write waiting for this answer carries the low
     // digit: the pedal hears one message at a time, and a refusal answers it.
     if (mImportWriteHeld && mPanelBeforeImport) {
-        showUnsent(mIRAssignStep, (n & 0x7F) / 127.0);
+        ShowUnsent(mIRAssignStep, (n & 0x7F) / 127.0);
         mPanelBeforeImport->owedLowDigits[slotA ? 0 : 1] = n & 0x7F;
     } else {
         SetParamAndQueue(mIRAssignStep, (n & 0x7F) / 127.0);
@@ -138,11 +133,8 @@ void OmnarControl::PutBackIRAssignment() {
         (slotA ? mUserIRNumberA : mUserIRNumberB) = from;
         if (pedalMoved && mConnected)
             SendParamMessage(mDeviceParamIds[std::size_t(high)], HighDigit(pedalFrom));
-        if (ParamInt(high) != HighDigit(from)) {
-            const bool applying = std::exchange(mApplyingValues, true);
-            SetParamAndQueue(high, HighDigitValue(from));
-            mApplyingValues = applying;
-        }
+        if (ParamInt(high) != HighDigit(from))
+            ShowUnsent(high, HighDigitValue(from));
     } else {
         // The panel shows the edit buffer again, or always did.
         (slotA ? mUserIRNumberA : mUserIRNumberB) = pedalFrom;
@@ -160,4 +152,12 @@ int OmnarControl::PedalsUserIR(bool slotA, int shown) const {
     const auto& values = mPanelBeforeImport->values;
     const int high = slotA ? kHighDigitA : kHighDigitB;
     return values[std::size_t(high)] * 128 + values[std::size_t(high) + 1];
+}
+
+// The panel follows without a message: the pedal already holds the value, or
+// must not take it.
+void OmnarControl::ShowUnsent(int index, double value) {
+    const bool applying = std::exchange(mApplyingValues, true);
+    SetParamAndQueue(index, value);
+    mApplyingValues = applying;
 }

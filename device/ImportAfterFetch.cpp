@@ -8,13 +8,16 @@
 // that fetch. It waits for it, and for the question whether the pedal is
 // still there that a dump never sent asks before the IR is asked for again.
 // One import waits at a time: a second meets today's refusal.
+bool OmnarControl::ImportMayWaitForOwnFetch() const {
+    return mConnected && OwnIRFetchUnderWay() && !mImportAfterFetch.then;
+}
+
 bool OmnarControl::PedalTakesImportAfterOwnFetch(const char* what) {
-    return (mConnected && OwnIRFetchUnderWay() && !mImportAfterFetch.then) ||
-           PedalTakesImport(what);
+    return ImportMayWaitForOwnFetch() || PedalTakesImport(what);
 }
 
 void OmnarControl::ImportAfterOwnFetch(const char* what, std::function<void()> then) {
-    if (mConnected && OwnIRFetchUnderWay() && !mImportAfterFetch.then) {
+    if (ImportMayWaitForOwnFetch()) {
         mImportAfterFetch = {what, std::move(then)};
         return;
     }

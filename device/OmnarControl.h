@@ -428,6 +428,8 @@ private:
     bool PedalFreeFor(const std::string& refused);
     // The pedal busy with nothing but an IR's dump the editor asked for itself.
     bool OwnIRFetchUnderWay() const;
+    // An import may wait for that fetch: one waits at a time.
+    bool ImportMayWaitForOwnFetch() const;
     // As PedalTakesImport, but the editor's own fetch of an IR refuses
     // nothing: an import then waits for its end (ImportAfterOwnFetch).
     bool PedalTakesImportAfterOwnFetch(const char* what);
@@ -505,6 +507,8 @@ private:
     // back to the high digit before (it may hold the one sent), and the slot
     // and its row to the IR it played.
     void PutBackIRAssignment();
+    // Sets a value on the panel without sending it.
+    void ShowUnsent(int index, double value);
     // The IR the pedal's edit buffer plays in the slot: the kept panel's
     // while an import holds its values back, else the one the panel shows.
     int PedalsUserIR(bool slotA, int shown) const;
