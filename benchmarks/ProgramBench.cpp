@@ -353,8 +353,8 @@ std::unique_ptr<devsim::test::ChildProcess> StartDevsim(benchmark::State& state,
         state.SkipWithError("devsim sent no ready line within a minute");
         return nullptr;
     }
-    scratch.WriteSettings(
-        "[midi]\nindev=" + sim + "-out:midi_out\noutdev=" + sim + "-in:midi_in\n" + more, driver);
+    scratch.WriteSettings("[midi]\nindev=" + sim + ":midi_out\noutdev=" + sim + ":midi_in\n" + more,
+                          driver);
     return devsim;
 }
 
@@ -412,8 +412,7 @@ void BM_IdleAway(benchmark::State& state) {
     if (!Ready(state, x, scratch))
         return;
     const std::string sim = scratch.folder.filename().string() + "-sim";
-    scratch.WriteSettings("[midi]\nindev=" + sim + "-out:midi_out\noutdev=" + sim +
-                          "-in:midi_in\n");
+    scratch.WriteSettings("[midi]\nindev=" + sim + ":midi_out\noutdev=" + sim + ":midi_in\n");
     if (!server) {
         scratch.jackd->Stop(devsim::test::kJackServerStopGrace);
         scratch.jackd.reset();

@@ -3,25 +3,8 @@
 #include "framework/host/JackCallbacks.h"
 
 #include <jack/jack.h>
-#include <jack/midiport.h>
-
-#include <algorithm>
 
 namespace host {
-
-namespace {
-
-constexpr uint8_t kStartOfSysEx = SysExAssembly::kStart;
-constexpr uint8_t kEndOfSysEx = SysExAssembly::kEnd;
-constexpr uint8_t kFirstRealTime = 0xF8;
-
-// What a SysEx under way takes: its data, its end, and real-time bytes, which
-// pass as messages of their own without ending it.
-bool PartOfSysEx(uint8_t byte) {
-    return byte < 0x80 || byte == kEndOfSysEx || byte >= kFirstRealTime;
-}
-
-} // namespace
 
 JackMidiInput::JackMidiInput(const std::string& client) : JackMidiClient(client, Side::Input) {
     Activate(&Uncancelled<&JackMidiInput::Process>::Call, this);
@@ -32,66 +15,12 @@ JackMidiInput::~JackMidiInput() {
     Close();
 }
 
-void JackMidiInput::IgnoreTypes(bool sysex, bool timing, bool activeSensing) {
-    mIgnoreSysEx = sysex;
-    mIgnoreTiming = timing;
-    mIgnoreSensing = activeSensing;
-}
-
 int JackMidiInput::Process(jack_nframes_t frames, void* self) {
     auto* input = static_cast<JackMidiInput*>(self);
     ++input->mCycles;
-    jack_port_t* port = input->Port();
-    if (!port)
-        return 0;
-    void* buffer = jack_port_get_buffer(port, frames);
-    const uint32_t events = jack_midi_get_event_count(buffer);
-    for (uint32_t i = 0; i < events; ++i) {
-        jack_midi_event_t event;
-        if (jack_midi_event_get(&event, buffer, i) == 0 && event.size > 0)
-            input->Take({event.buffer, event.size});
-    }
+    if (jack_port_t* port = input->Port())
+        input->Read(jack_port_get_buffer(port, frames), frames);
     return 0;
-}
-
-// A SysEx may come in several events, each after the first without a status
-// byte. Any other status byte ends one that lost its F7, which is dropped
-// (joined to what follows, a sender that never ends one grew it without
-// bound), and starts a message of its own.
-void JackMidiInput::Take(std::span<const uint8_t> event) {
-    for (size_t at = 0; at < event.size();) {
-        const uint8_t byte = event[at];
-        if (mSysEx.Underway() && PartOfSysEx(byte)) {
-            TakeInSysEx(byte);
-            ++at;
-        } else if (byte == kStartOfSysEx) {
-            mSysEx.Start();
-            ++at;
-        } else {
-            mSysEx.Abandon();
-            // The rest of the event, up to a SysEx in it, is one message.
-            const auto next = std::find(event.begin() + at + 1, event.end(), kStartOfSysEx);
-            const size_t end = static_cast<size_t>(next - event.begin());
-            DeliverOther(event.subspan(at, end - at));
-            at = end;
-        }
-    }
-}
-
-void JackMidiInput::TakeInSysEx(uint8_t byte) {
-    if (byte >= kFirstRealTime)
-        DeliverOther({&byte, 1});
-    else if (byte != kEndOfSysEx)
-        mSysEx.Add(byte);
-    else if (const auto whole = mSysEx.Finish(); !whole.empty() && !mIgnoreSysEx.load())
-        Deliver(whole);
-}
-
-void JackMidiInput::DeliverOther(std::span<const uint8_t> message) {
-    const uint8_t status = message[0];
-    const bool timing = status == 0xF1 || status == 0xF8;
-    if (!(timing && mIgnoreTiming.load()) && !(status == 0xFE && mIgnoreSensing.load()))
-        Deliver(message);
 }
 
 } // namespace host

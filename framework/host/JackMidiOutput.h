@@ -2,7 +2,7 @@
 
 #include "framework/host/JackMidiClient.h"
 
-#include <jack/ringbuffer.h>
+#include "framework/host/JackMidiWriter.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,18 +23,13 @@ public:
     explicit JackMidiOutput(const std::string& client);
     ~JackMidiOutput();
 
-    // Never waits: a message the ring has no room for is dropped, and said.
-    void Send(std::span<const uint8_t> message);
+    void Send(std::span<const uint8_t> message) { mWriter.Send(message); }
 
 private:
     static int Process(uint32_t frames, void* self);
 
-    struct RingFree {
-        void operator()(jack_ringbuffer_t* ring) const { jack_ringbuffer_free(ring); }
-    };
-
     // Freed even when the activation throws, after the destructor's Close.
-    std::unique_ptr<jack_ringbuffer_t, RingFree> mRing;
+    JackMidiWriter mWriter;
 };
 
 } // namespace host

@@ -163,7 +163,7 @@ OptionsParse ParseDevsimOptions(std::span<const char* const> args) {
 std::string DevsimUsage() {
     return "usage: devsim [options]\n"
            "Plays the Omnar pedal's side of the SysEx protocol on JACK MIDI ports\n"
-           "<name>-in:midi_in and <name>-out:midi_out.\n"
+           "<name>:midi_in and <name>:midi_out.\n"
            "  --name NAME         client name stem (default OmnarSim)\n"
            "  --version-byte N    firmware version times ten, 0..127 (default 12)\n"
            "  --serial TEXT       serial number, at most 32 characters (default OMN-SIM-000001)\n"

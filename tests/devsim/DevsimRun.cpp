@@ -91,11 +91,12 @@ int RunDevsim(const DevsimOptions& options) {
     bool stopped = false;
     const auto stopWaiting = [&] { return stopped = StopRequested(); };
     std::string error;
-    auto ports = JackMidiPorts::Open(options.name, kPortPatience, stopWaiting, error);
+    bool noServer = false;
+    auto ports = JackMidiPorts::Open(options.name, kPortPatience, stopWaiting, error, noServer);
     if (stopped) {
         return 0;
     }
-    if (!ports && !JackMidiPorts::ServerRunning()) {
+    if (!ports && noServer) {
         const char* server = std::getenv("JACK_DEFAULT_SERVER");
         std::fprintf(stderr, "devsim: no JACK server is running (JACK_DEFAULT_SERVER=%s)\n",
                      server && *server ? server : "default");

@@ -1,8 +1,7 @@
-// Preloaded into devsim by a test: once devsim's input client has closed, a
-// cycle of its output is under way before devsim goes on, held where it has
-// cleared its port's buffer until the output client's close begins, as a
-// cycle preempted on a loaded machine may be. What that cycle reads next
-// must still be there.
+// Preloaded into devsim by a test: as devsim's client closes, a cycle of its
+// output is under way, held where it has cleared its port's buffer until the
+// close itself begins, as a cycle preempted on a loaded machine may be. What
+// that cycle reads next must still be there.
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -11,7 +10,6 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <linux/futex.h>
-#include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -64,20 +62,14 @@ extern "C" void jack_midi_clear_buffer(void* buffer) {
         WaitWhile(kCycleHeld);
 }
 
-// Not held while the input closes: a client's close waits for the cycle
-// under way in the whole graph.
+// The close waits for a cycle to be held first, then lets it go on as it
+// begins: that cycle ends inside the close.
 extern "C" int jack_client_close(jack_client_t* client) {
     static const auto next =
         reinterpret_cast<int (*)(jack_client_t*)>(dlsym(RTLD_NEXT, "jack_client_close"));
-    // Copied: the close frees the client's own.
-    const std::string name = jack_get_client_name(client);
-    if (name.ends_with("-out")) {
-        __atomic_store_n(&gStage, kOutputClosing, __ATOMIC_SEQ_CST);
-        syscall(SYS_futex, &gStage, FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
-        return next(client);
-    }
-    const int closed = next(client);
-    if (name.ends_with("-in") && Move(kRunning, kAwaitingCycle))
+    if (Move(kRunning, kAwaitingCycle))
         WaitWhile(kAwaitingCycle);
-    return closed;
+    __atomic_store_n(&gStage, kOutputClosing, __ATOMIC_SEQ_CST);
+    syscall(SYS_futex, &gStage, FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
+    return next(client);
 }

@@ -1,13 +1,11 @@
 #include "tests/devsim/JackMidiPorts.h"
 
-#include "framework/host/JackClients.h"
-#include "framework/host/JackMidiInput.h"
-#include "framework/host/JackMidiOutput.h"
+#include "framework/host/JackSession.h"
 #include "platform/sys/Log.h"
-#include "tests/devsim/JackPortListing.h"
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -17,34 +15,30 @@ namespace {
 
 constexpr auto kRetryPause = std::chrono::milliseconds(250);
 
-} // namespace
-
-bool JackMidiPorts::ServerRunning() {
-    jack_client_t* probe = host::JackClients::Open("devsim-probe", nullptr);
-    if (!probe) {
-        return false;
-    }
-    jack_client_close(probe);
-    return true;
+bool Listed(const std::vector<std::string>& ports, const std::string& name) {
+    return std::find(ports.begin(), ports.end(), name) != ports.end();
 }
 
+} // namespace
+
 JackMidiPorts::~JackMidiPorts() {
-    // Closing the input client stops JACK's thread before the inbox goes.
-    mIn.reset();
-    mOut.reset();
+    // Nothing is delivered into the inbox once this returns.
+    if (mSession)
+        mSession->Input().Cancel();
+    mSession.reset();
 }
 
 std::unique_ptr<JackMidiPorts> JackMidiPorts::Open(const std::string& name,
                                                    std::chrono::milliseconds patience,
                                                    const std::function<bool()>& giveUp,
-                                                   std::string& error) {
-    // The clients route libjack's lines to the program's log (and note there
+                                                   std::string& error, bool& noServer) {
+    // The client routes libjack's lines to the program's log (and notes there
     // the server ends they tell of); the simulator logs nothing else there.
     sys::SetLogSink([](const std::string&) {});
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (true) {
         std::unique_ptr<JackMidiPorts> ports(new JackMidiPorts());
-        if (ports->TryOpen(name, error)) {
+        if (ports->TryOpen(name, error, noServer)) {
             return ports;
         }
         if (std::chrono::steady_clock::now() + kRetryPause >= deadline) {
@@ -57,36 +51,42 @@ std::unique_ptr<JackMidiPorts> JackMidiPorts::Open(const std::string& name,
     }
 }
 
-bool JackMidiPorts::TryOpen(const std::string& name, std::string& error) {
-    // Said plainly, rather than as a client that could not be opened.
-    if (!ServerRunning()) {
-        error = "no JACK server is running";
+bool JackMidiPorts::TryOpen(const std::string& name, std::string& error, bool& noServer) {
+    mSession = std::make_unique<host::JackSession>(name);
+    noServer = false;
+    if (!mSession->Reach()) {
+        error = mSession->Failure().empty() ? "the JACK server did not take the client in time"
+                                            : mSession->Failure();
+        noServer = mSession->NoServer();
+        return false;
+    }
+    // A client JACK renamed because the name was taken is not the one asked for.
+    if (mSession->Name() != name) {
+        error = "JACK did not give the client name " + name + " (already in use?)";
         return false;
     }
     try {
-        mIn = std::make_unique<host::JackMidiInput>(name + "-in");
-        mIn->IgnoreTypes(false, true, true);
-        mIn->Set(&MidiInbox::Deliver, &mInbox);
-        mIn->OpenVirtualPort("midi_in");
-        mOut = std::make_unique<host::JackMidiOutput>(name + "-out");
-        mOut->OpenVirtualPort("midi_out");
+        host::JackMidiReader& input = mSession->Input();
+        input.IgnoreTypes(false, true, true);
+        input.Set(&MidiInbox::Deliver, &mInbox);
+        mSession->OpenMidiPort(host::JackSession::Side::Input, "midi_in");
+        mSession->OpenMidiPort(host::JackSession::Side::Output, "midi_out");
+        mInputName = name + ":midi_in";
+        mOutputName = name + ":midi_out";
+        if (!Listed(mSession->Ports(JACK_DEFAULT_MIDI_TYPE, JackPortIsInput), mInputName) ||
+            !Listed(mSession->Ports(JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput), mOutputName)) {
+            error = "JACK did not list the ports " + mInputName + " and " + mOutputName;
+            return false;
+        }
     } catch (const std::exception& e) {
         error = e.what();
-        return false;
-    }
-    mInputName = name + "-in:midi_in";
-    mOutputName = name + "-out:midi_out";
-    // The output lists input ports, the input output ports.
-    if (!ListedPort(*mOut, mInputName) || !ListedPort(*mIn, mOutputName)) {
-        error = "JACK did not give the client names " + name + "-in and " + name +
-                "-out (already in use?)";
         return false;
     }
     return true;
 }
 
 void JackMidiPorts::Send(const Bytes& message) {
-    mOut->Send(message);
+    mSession->Output().Send(message);
 }
 
 std::optional<Bytes> JackMidiPorts::Receive(std::chrono::milliseconds timeout) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The simulator's two JACK MIDI ports, each the program's own client of the
-// server (host::JackMidiInput, host::JackMidiOutput): <name>-in:midi_in
-// receives from the editor, <name>-out:midi_out sends to it.
+// The simulator's two JACK MIDI ports, on its one client of the server
+// (host::JackSession): <name>:midi_in receives from the editor,
+// <name>:midi_out sends to it.
 
 #include "tests/devsim/MidiInbox.h"
 #include "tests/devsim/SimWire.h"
@@ -14,8 +14,7 @@
 #include <string>
 
 namespace host {
-class JackMidiInput;
-class JackMidiOutput;
+class JackSession;
 } // namespace host
 
 namespace devsim {
@@ -27,16 +26,14 @@ public:
     JackMidiPorts& operator=(const JackMidiPorts&) = delete;
 
     // Tries until both ports exist, the time is up or giveUp answers true
-    // between two tries; on failure error holds JACK's last complaint. JACK's
+    // between two tries; on failure error holds JACK's last complaint, and
+    // noServer whether it was that no server runs. JACK's
     // own error and info lines are silenced for the process: the caller says
     // in one line what went wrong.
     static std::unique_ptr<JackMidiPorts> Open(const std::string& name,
                                                std::chrono::milliseconds patience,
                                                const std::function<bool()>& giveUp,
-                                               std::string& error);
-
-    // Whether a JACK server answers a client now.
-    static bool ServerRunning();
+                                               std::string& error, bool& noServer);
 
     const std::string& InputPortName() const { return mInputName; }
     const std::string& OutputPortName() const { return mOutputName; }
@@ -47,12 +44,11 @@ public:
 
 private:
     JackMidiPorts() = default;
-    bool TryOpen(const std::string& name, std::string& error);
+    bool TryOpen(const std::string& name, std::string& error, bool& noServer);
 
-    // Before the input, which delivers to it.
+    // Before the client, whose input delivers to it.
     MidiInbox mInbox;
-    std::unique_ptr<host::JackMidiInput> mIn;
-    std::unique_ptr<host::JackMidiOutput> mOut;
+    std::unique_ptr<host::JackSession> mSession;
     std::string mInputName;
     std::string mOutputName;
 };

@@ -38,8 +38,8 @@ protected:
     // mSim->WriteLine, its ready line awaited up to 10 s.
     void StartNamedDevsim();
     std::string SimName() const { return mServerName + "-sim"; }
-    std::string SimOutPort() const { return SimName() + "-out:midi_out"; }
-    std::string SimInPort() const { return SimName() + "-in:midi_in"; }
+    std::string SimOutPort() const { return SimName() + ":midi_out"; }
+    std::string SimInPort() const { return SimName() + ":midi_in"; }
     // Asked of the server's probe ("port NAME", "connected A B"), which reads
     // its own map of the graph: a tool started for each look opens and closes
     // a client each time, which can hand a client opened just then by another

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <span>
 #include <sstream>
 #include <thread>
@@ -43,8 +44,8 @@ public:
         : mFromSim(server + "-test-in"), mToSim(server + "-test-out") {
         mFromSim.IgnoreTypes(false, true, true);
         mFromSim.Set(&devsim::MidiInbox::Deliver, &mReceived);
-        const auto simOut = devsim::ListedPort(mFromSim, sim + "-out:midi_out");
-        const auto simIn = devsim::ListedPort(mToSim, sim + "-in:midi_in");
+        const auto simOut = devsim::ListedPort(mFromSim, sim + ":midi_out");
+        const auto simIn = devsim::ListedPort(mToSim, sim + ":midi_in");
         if (simOut && simIn) {
             mFromSim.OpenPort(*simOut, "from_sim");
             mToSim.OpenPort(*simIn, "to_sim");
@@ -52,6 +53,19 @@ public:
         }
     }
     bool Connected() const { return mConnected; }
+    // The clients on the server, by name, whose ports' names begin with `sim`.
+    std::set<std::string> ClientsNamed(const std::string& sim) {
+        std::set<std::string> clients;
+        for (host::JackMidiClient* side : {static_cast<host::JackMidiClient*>(&mFromSim),
+                                           static_cast<host::JackMidiClient*>(&mToSim)}) {
+            for (unsigned i = 0, count = side->PortCount(); i < count; ++i) {
+                const std::string port = side->PortName(i);
+                if (port.starts_with(sim))
+                    clients.insert(port.substr(0, port.find(':')));
+            }
+        }
+        return clients;
+    }
 
     // The first reply to the messages sent. A loaded machine makes the dummy
     // driver overrun, and JACK drops the MIDI of an overrun cycle; the editor
@@ -98,12 +112,15 @@ TEST_F(JackSmoke, IdentityRequestOverJackGetsTheGoldenReply) {
         StartDevsim({"--name", name, "--state", stateDir.string(), "--log", logPath.string()}));
     const auto ready = mSim->ReadLine(kDevsimReadyWait);
     ASSERT_TRUE(ready) << "no ready line within a minute";
-    EXPECT_EQ(*ready, "devsim ready: in " + name + "-in:midi_in out " + name + "-out:midi_out");
+    EXPECT_EQ(*ready, "devsim ready: in " + name + ":midi_in out " + name + ":midi_out");
 
     {
         // Closed before TearDown stops the server.
         EditorStandIn editor(mServerName, name);
         ASSERT_TRUE(editor.Connected());
+        // One client carries both ports: a server's return cannot leave
+        // one of them unserved.
+        EXPECT_EQ(editor.ClientsNamed(name), std::set<std::string>{name});
 
         const auto identity = editor.Exchange({golden::kIdentityRequest});
         ASSERT_FALSE(identity.empty()) << "no reply to five tries of a second each";

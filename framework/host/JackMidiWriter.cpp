@@ -1,0 +1,59 @@
+#include "framework/host/JackMidiWriter.h"
+
+#include <jack/midiport.h>
+
+#include <cstdio>
+#include <new>
+
+namespace host {
+
+namespace {
+
+// As much as the MIDI library held: several of the pedal's longest messages.
+constexpr size_t kRingBytes = 16384;
+
+using Length = uint32_t;
+
+} // namespace
+
+JackMidiWriter::JackMidiWriter() : mRing(jack_ringbuffer_create(kRingBytes)) {
+    if (!mRing)
+        throw std::bad_alloc();
+}
+
+void JackMidiWriter::Send(std::span<const uint8_t> message) {
+    const Length length = static_cast<Length>(message.size());
+    if (message.empty())
+        return;
+    if (jack_ringbuffer_write_space(mRing.get()) < sizeof length + length) {
+        std::fprintf(stderr,
+                     "OmnarControl: the JACK MIDI output is full: a message of %u bytes "
+                     "is dropped\n",
+                     length);
+        return;
+    }
+    jack_ringbuffer_write(mRing.get(), reinterpret_cast<const char*>(&length), sizeof length);
+    jack_ringbuffer_write(mRing.get(), reinterpret_cast<const char*>(message.data()), length);
+}
+
+// A message the port has no room for in this cycle is dropped, as the MIDI
+// library did: held for the next instead, an upload cut by the pedal's end
+// was never said to have failed.
+void JackMidiWriter::Write(void* buffer) {
+    jack_ringbuffer_t* ring = mRing.get();
+    jack_midi_clear_buffer(buffer);
+    Length length = 0;
+    while (jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&length), sizeof length) ==
+               sizeof length &&
+           jack_ringbuffer_read_space(ring) >= sizeof length + length) {
+        jack_ringbuffer_read_advance(ring, sizeof length);
+        jack_midi_data_t* event = jack_midi_event_reserve(buffer, 0, length);
+        if (!event) {
+            jack_ringbuffer_read_advance(ring, length);
+            continue;
+        }
+        jack_ringbuffer_read(ring, reinterpret_cast<char*>(event), length);
+    }
+}
+
+} // namespace host

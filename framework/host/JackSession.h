@@ -1,0 +1,87 @@
+#pragma once
+
+#include "framework/host/JackMaking.h"
+#include "framework/host/JackMidiReader.h"
+#include "framework/host/JackMidiWriter.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// A program's one client of the JACK server: every port it has there, one
+// process callback that serves them all and counts the server's cycles, one
+// end callback and the server's news. libjack keeps one state for all the
+// clients of a process and frees them all at the next open once one heard
+// its server end, so a program of several clients came back from a server's
+// return split, part of it forgotten. This one is made, ended and made again
+// as a whole, on the JACK worker: the client of a gone server is closed there
+// before the next is opened. libjack is called only on the worker and in the
+// client's own callbacks.
+class JackSession {
+public:
+    enum class Side { Input, Output };
+
+    explicit JackSession(std::string clientName);
+    // The client closes on the worker; waited for up to the worker's patience.
+    ~JackSession();
+    JackSession(const JackSession&) = delete;
+    JackSession& operator=(const JackSession&) = delete;
+
+    // Whether the client is on a server that has not ended. Opens it when it
+    // has none, letting go of one whose server ended first; an open that
+    // outruns the worker's patience goes on, and a later call takes it.
+    bool Reach();
+    // Why the last open failed: libjack's status in words; empty after one
+    // that succeeded.
+    const std::string& Failure() const { return mFailure; }
+    // Whether the last open failed for want of a server.
+    bool NoServer() const { return mNoServer; }
+    // The client's name on its server, which may differ from the one asked
+    // for when that was taken.
+    const std::string& Name() const { return mName; }
+
+    // How often a server of this session's clients ended, and how much news
+    // (a port or client come or gone, an end) they heard; any thread.
+    uint64_t Departures() const;
+    uint64_t News() const;
+    // Cycles the process callback ran, over every client made; any thread.
+    uint64_t CyclesRun() const;
+
+    // What the input port delivers and the output port sends; they outlive
+    // every client, so a return keeps their settings.
+    JackMidiReader& Input();
+    JackMidiWriter& Output();
+    // Registers the side's MIDI port as `own` on the client reached, joined
+    // to the server's port `other` unless it is empty; throws
+    // std::runtime_error with the reason, JackNoAnswer when the worker did
+    // not answer in time. An open port stays as it is.
+    void OpenMidiPort(Side side, const std::string& own, const std::string& other = {});
+    void CloseMidiPort(Side side);
+    // The server's ports of a type and flags, by full name, in its order.
+    std::vector<std::string> Ports(const char* type, unsigned long flags);
+
+    // What the worker's calls and the client's callbacks share: it lives
+    // until the last of them is done with it.
+    struct Core;
+    struct Client;
+
+private:
+    template <class Call>
+    auto OnClient(Call call);
+    void LetGo();
+
+    const std::string mAsked;
+    std::string mName;
+    std::string mFailure;
+    bool mNoServer = false;
+    std::shared_ptr<Core> mCore;
+    std::shared_ptr<Client> mClient;
+    JackMaking<Client> mMaking;
+};
+
+} // namespace host
