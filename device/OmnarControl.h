@@ -469,6 +469,12 @@ private:
 
     // Connection and transfer ends.
     void Await(Awaited reply);
+    // An acknowledgement that a transfer writing to the pedal does not await.
+    bool UnaskedTransferAnswer(uint8_t reply) const;
+    // A restore, a preset stream or an IR upload met another pedal (`why`): it
+    // ends before its next write, in a box naming where it stopped; false
+    // when none ran.
+    bool StopWriteTransfer(const std::string& why);
     // A deadline passed for good: every transfer ends and the poll looks again.
     void LoseDevice();
     void AbortBackup();

@@ -7,6 +7,7 @@
 #include "device/PanelReach.h"
 #include "device/ReplyRules.h"
 #include "device/SlotFileName.h"
+#include "device/TransferStop.h"
 #include "platform/sys/Folders.h"
 #include "toolkit/ICanvas.h"
 
@@ -641,6 +642,14 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
                     FetchMissingIR(*slotA ? mUserIRNumberA : mUserIRNumberB);
             }
         }
+        return;
+    }
+    // Another pedal took a transfer's write too and answered it: the transfer
+    // stops before its next write, and the connection with it, so that the
+    // gate passes nothing more until one pedal answers alone.
+    if (UnaskedTransferAnswer(m[5])) {
+        StopWriteTransfer(omnar::kWriteAnsweredTwice);
+        LoseDevice();
         return;
     }
     switch (m[5]) {

@@ -31,8 +31,11 @@ bool OmnarControl::PedalAnswersAlone(std::span<const uint8_t> m) {
         return !mTwoPedals;
     }
     mOtherSerialAnswered = mTwoPedals = true;
-    if (mConnected)
+    if (mConnected) {
+        using Gate = omnar::PedalGate;
+        StopWriteTransfer(Gate::Refusal(Gate::Kind::Store, Gate::Link::TwoPedals));
         LoseDeviceToTwoPedals();
+    }
     if (!std::exchange(mTwoPedalsSaid, true))
         ShowMessage(TwoPedalsText(*mIdentitySerial, serial).c_str());
     return false;
@@ -69,6 +72,7 @@ void OmnarControl::RecordPedalSerial(std::span<const uint8_t> m) {
 bool OmnarControl::ConnectAnotherPedal(std::span<const uint8_t> m) {
     if (!mPedalSerial || *mPedalSerial == SerialOf(m) || mAwaited == Awaited::WhoAnswers)
         return false;
+    StopWriteTransfer("another pedal answered on these MIDI ports");
     ForgetPedalTables("another pedal answered");
     LoseDevice();
     OnIdentityReply(m);

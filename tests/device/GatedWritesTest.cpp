@@ -1,3 +1,4 @@
+#include "device/MessageBuilders.h"
 #include "pages/PageNames.h"
 #include "tests/device/DeviceRig.h"
 
@@ -155,6 +156,168 @@ TEST(GatedWrites, SaveStoresOnlyIntoAPedalThatAnsweredAlone) {
                 EXPECT_TRUE(other.State().presets[kSlot] == SecondPedal().presets[kSlot])
                     << "the second pedal's slot was replaced";
             EXPECT_FALSE(rig.editor->mStorePending) << "SAVE still blinks";
+        }();
+    }
+}
+
+// The second pedal's answer to an identity request, fed as the ports bring it.
+Bytes SecondPedalsIdentity(std::int64_t nowMs) {
+    devsim::DeviceSim second(SecondPedal());
+    const omnar::DeviceMessage request = omnar::BuildIdentityRequest();
+    const auto replies =
+        second.Receive(Bytes(request.Bytes().begin(), request.Bytes().end()), nowMs);
+    return replies.empty() ? Bytes{} : replies.front();
+}
+
+// A restore or an IR upload writes to the pedal that answered alone when it
+// began. A pedal joined meanwhile takes each later write too and answers it,
+// and a second serial may answer an identity request: the transfer stops
+// before its next write, at most one write reached the other pedal, the box
+// names where it stopped, and no success box follows.
+TEST(GatedWrites, ATransferThatMeetsAnotherPedalStopsBeforeItsNextWrite) {
+    enum class Transfer { Restore, IRUpload };
+    enum class Meets {
+        PedalJoined,  // a second pedal takes the write and answers it
+        StrayAnswer,  // one pedal, its answer to the write comes twice
+        SecondSerial, // an identity answer with another serial
+    };
+    struct Case {
+        const char* what;
+        Transfer transfer;
+        Meets meets;
+        int at;      // the restored slot, or the IR part (1 the first) it meets that at
+        Boxes boxes; // from the restore's question, or the upload's start, on
+    };
+    constexpr int kSlots = 10;
+    const std::string twice =
+        "one write was answered twice, as two pedals on these MIDI ports answer it";
+    const std::string twoPedals = "two pedals answer on these MIDI ports";
+    const Case cases[] = {
+        {"restore, a second pedal joins at slot 3's write",
+         Transfer::Restore,
+         Meets::PedalJoined,
+         3,
+         {"The bank was restored only up to preset 3: " + twice + ".", kTwoPedalsBox}},
+        {"restore, a second pedal joins at the last write",
+         Transfer::Restore,
+         Meets::PedalJoined,
+         kSlots - 1,
+         {"The bank was restored only up to preset 9: " + twice + ".", kTwoPedalsBox}},
+        {"restore, slot 3's answer comes twice",
+         Transfer::Restore,
+         Meets::StrayAnswer,
+         3,
+         {"The bank was restored only up to preset 3: " + twice + "."}},
+        {"restore, another serial answers after slot 3",
+         Transfer::Restore,
+         Meets::SecondSerial,
+         3,
+         {"The bank was restored only up to preset 3: " + twoPedals + ".", kTwoPedalsBox}},
+        {"IR upload, a second pedal joins at the first part",
+         Transfer::IRUpload,
+         Meets::PedalJoined,
+         1,
+         {"The impulse response was not imported into User IR 1: " + twice +
+              ".\nIts upload stopped after part 1 of 11.",
+          kTwoPedalsBox}},
+        {"IR upload, another serial answers after part 3",
+         Transfer::IRUpload,
+         Meets::SecondSerial,
+         3,
+         {"The impulse response was not imported into User IR 1: " + twoPedals +
+              ".\nIts upload stopped after part 3 of 11.",
+          kTwoPedalsBox}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            DeviceRig rig;
+            ASSERT_TRUE(rig.Connect());
+            const bool restore = c.transfer == Transfer::Restore;
+            std::vector<devsim::PresetImage> bank;
+            Bytes bankFile;
+            for (int slot = 0; slot < kSlots && restore; ++slot) {
+                bank.push_back(devsim::DefaultPreset(slot));
+                bank.back()[devsim::kPresetNameOffset] = 'R';
+                const Bytes dump = devsim::BuildDump(0x41, 0x0C, std::uint8_t(slot), bank.back());
+                bankFile.insert(bankFile.end(), dump.begin(), dump.end());
+            }
+            const devsim::SimState first = rig.pedal.State();
+            // Where the messages sent after the one that meets the other pedal
+            // begin; the upload's parts the first pedal took.
+            std::size_t metAt = 0;
+            int partsTaken = 0;
+            rig.whenPedalTook = [&](const Bytes& m) {
+                const int command = CommandOf(m);
+                const bool part = command == 0x0560 || command == 0x0565 || command == 0x0566;
+                partsTaken += part;
+                const bool meets =
+                    restore ? command == 0x057F && m[7] == c.at : part && partsTaken == c.at;
+                if (metAt || !meets)
+                    return;
+                metAt = rig.sent.size();
+                if (c.meets == Meets::PedalJoined)
+                    rig.otherPedals.emplace_back(SecondPedal());
+                if (c.meets == Meets::StrayAnswer)
+                    rig.Feed(devsim::BuildShortReply('q'));
+                if (c.meets == Meets::SecondSerial)
+                    rig.Feed(SecondPedalsIdentity(rig.nowMs));
+            };
+            rig.editor->Panel().ClearCalls();
+            if (restore) {
+                const std::string path = rig.home.Folder() + "/ten.z3b";
+                WriteFile(path, bankFile);
+                rig.editor->Panel().fileDialogAnswers.push_back(path);
+                rig.editor->OnHostRequestingMessage(5);
+            } else {
+                rig.OfferWav("Joined Cab");
+                rig.editor->SetParamFromNormalised(40, 1.0); // slot 7 plays user IR 1
+                rig.Step();
+                rig.editor->OnIRImportButton(7);
+            }
+            EXPECT_TRUE(rig.RunUntil([&] { return metAt > 0; }, 400)) << "never met";
+            rig.Steps(100); // three rounds of the poll
+
+            Boxes boxes = rig.MessageBoxes();
+            if (restore && !boxes.empty())
+                boxes.erase(boxes.begin()); // the restore's question
+            EXPECT_EQ(boxes, c.boxes);
+            const auto all = rig.MessageBoxes();
+            EXPECT_EQ(std::count(all.begin(), all.end(), "Finished successfully!"), 0);
+            // Nothing the transfer writes went after the write that met the other pedal.
+            for (const int write : {0x057F, 0x0577, 0x0578, 0x0579, 0x0560, 0x0565, 0x0566})
+                EXPECT_TRUE(rig.SentWithCommand(write, metAt).empty())
+                    << "written after: " << Hex(rig.SentWithCommand(write, metAt).front(), 8);
+            for (int slot = 0; slot < kSlots && restore; ++slot) {
+                const bool restored = slot <= c.at;
+                EXPECT_TRUE(rig.pedal.State().presets[slot] ==
+                            (restored ? bank[slot] : first.presets[slot]))
+                    << "slot " << slot << (restored ? " not restored" : " restored");
+            }
+            EXPECT_TRUE(rig.pedal.State().userIRs[0] == first.userIRs[0])
+                << "the first pedal took the IR";
+            for (const devsim::DeviceSim& other : rig.otherPedals) {
+                for (int slot = 0; slot < 128; ++slot)
+                    EXPECT_TRUE(
+                        other.State().presets[slot] ==
+                        (restore && slot == c.at ? bank[slot] : SecondPedal().presets[slot]))
+                        << "the second pedal's slot " << slot;
+                EXPECT_TRUE(other.State().userIRs[0] == SecondPedal().userIRs[0])
+                    << "the second pedal took the IR";
+            }
+            // Left alone, the pedal is found again and its changed presets read.
+            if (rig.otherPedals.empty()) {
+                EXPECT_TRUE(rig.RunUntil(
+                    [&] {
+                        return rig.editor->mConnected && !rig.editor->mSlotSyncActive &&
+                               !rig.editor->mDumpWaitArmed;
+                    },
+                    400))
+                    << "not connected again";
+                EXPECT_EQ(ReadFile(rig.PresetFile(c.at)),
+                          Bytes(rig.pedal.State().presets[c.at].begin(),
+                                rig.pedal.State().presets[c.at].end()));
+            }
         }();
     }
 }
