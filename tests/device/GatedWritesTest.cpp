@@ -175,7 +175,8 @@ Bytes SecondPedalsIdentity(std::int64_t nowMs) {
 // before its next write, at most one write reached the other pedal, the box
 // names where it stopped, and no success box follows.
 TEST(GatedWrites, ATransferThatMeetsAnotherPedalStopsBeforeItsNextWrite) {
-    enum class Transfer { Restore, IRUpload };
+    // A restore of presets 0..9, and of user IR 6 after them.
+    enum class Transfer { Restore, RestoreWithIR, IRUpload };
     enum class Meets {
         PedalJoined,  // a second pedal takes the write and answers it
         StrayAnswer,  // one pedal, its answer to the write comes twice
@@ -185,7 +186,7 @@ TEST(GatedWrites, ATransferThatMeetsAnotherPedalStopsBeforeItsNextWrite) {
         const char* what;
         Transfer transfer;
         Meets meets;
-        int at;      // the restored slot, or the IR part (1 the first) it meets that at
+        int at;      // the restored slot (10: the IR), or the upload's part (1 the first) it meets
         Boxes boxes; // from the restore's question, or the upload's start, on
     };
     constexpr int kSlots = 10;
@@ -213,6 +214,11 @@ TEST(GatedWrites, ATransferThatMeetsAnotherPedalStopsBeforeItsNextWrite) {
          Meets::SecondSerial,
          3,
          {"The bank was restored only up to preset 3: " + twoPedals + ".", kTwoPedalsBox}},
+        {"restore, a second pedal joins at the IR's first part",
+         Transfer::RestoreWithIR,
+         Meets::PedalJoined,
+         kSlots,
+         {"The bank was restored only up to User IR 6: " + twice + ".", kTwoPedalsBox}},
         {"IR upload, a second pedal joins at the first part",
          Transfer::IRUpload,
          Meets::PedalJoined,
@@ -233,7 +239,8 @@ TEST(GatedWrites, ATransferThatMeetsAnotherPedalStopsBeforeItsNextWrite) {
         [&] {
             DeviceRig rig;
             ASSERT_TRUE(rig.Connect());
-            const bool restore = c.transfer == Transfer::Restore;
+            const bool restore = c.transfer != Transfer::IRUpload;
+            constexpr int kBankIR = 5;
             std::vector<devsim::PresetImage> bank;
             Bytes bankFile;
             for (int slot = 0; slot < kSlots && restore; ++slot) {
@@ -242,6 +249,9 @@ TEST(GatedWrites, ATransferThatMeetsAnotherPedalStopsBeforeItsNextWrite) {
                 const Bytes dump = devsim::BuildDump(0x41, 0x0C, std::uint8_t(slot), bank.back());
                 bankFile.insert(bankFile.end(), dump.begin(), dump.end());
             }
+            for (const Bytes& part : devsim::BuildIRDump(kBankIR, devsim::SyntheticFactoryIR(3)))
+                if (c.transfer == Transfer::RestoreWithIR)
+                    bankFile.insert(bankFile.end(), part.begin(), part.end());
             const devsim::SimState first = rig.pedal.State();
             // Where the messages sent after the one that meets the other pedal
             // begin; the upload's parts the first pedal took.
@@ -251,8 +261,9 @@ TEST(GatedWrites, ATransferThatMeetsAnotherPedalStopsBeforeItsNextWrite) {
                 const int command = CommandOf(m);
                 const bool part = command == 0x0560 || command == 0x0565 || command == 0x0566;
                 partsTaken += part;
-                const bool meets =
-                    restore ? command == 0x057F && m[7] == c.at : part && partsTaken == c.at;
+                const bool meets = c.at == kSlots ? command == 0x0577
+                                   : restore      ? command == 0x057F && m[7] == c.at
+                                                  : part && partsTaken == c.at;
                 if (metAt || !meets)
                     return;
                 metAt = rig.sent.size();
@@ -294,16 +305,19 @@ TEST(GatedWrites, ATransferThatMeetsAnotherPedalStopsBeforeItsNextWrite) {
                             (restored ? bank[slot] : first.presets[slot]))
                     << "slot " << slot << (restored ? " not restored" : " restored");
             }
-            EXPECT_TRUE(rig.pedal.State().userIRs[0] == first.userIRs[0])
-                << "the first pedal took the IR";
+            for (const int n : {0, kBankIR})
+                EXPECT_TRUE(rig.pedal.State().userIRs[n] == first.userIRs[n])
+                    << "the first pedal took user IR " << n;
             for (const devsim::DeviceSim& other : rig.otherPedals) {
                 for (int slot = 0; slot < 128; ++slot)
-                    EXPECT_TRUE(
-                        other.State().presets[slot] ==
-                        (restore && slot == c.at ? bank[slot] : SecondPedal().presets[slot]))
+                    EXPECT_TRUE(other.State().presets[slot] ==
+                                (restore && slot == c.at && slot < kSlots
+                                     ? bank[slot]
+                                     : SecondPedal().presets[slot]))
                         << "the second pedal's slot " << slot;
-                EXPECT_TRUE(other.State().userIRs[0] == SecondPedal().userIRs[0])
-                    << "the second pedal took the IR";
+                for (const int n : {0, kBankIR})
+                    EXPECT_TRUE(other.State().userIRs[n] == SecondPedal().userIRs[n])
+                        << "the second pedal took user IR " << n;
             }
             // Left alone, the pedal is found again and its changed presets read.
             if (rig.otherPedals.empty()) {
