@@ -1,6 +1,7 @@
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
 
+#include <string>
 #include <utility>
 
 using namespace omnar::panel_reach;
@@ -24,7 +25,14 @@ double HighDigitValue(int n) {
 
 // The low digit goes only once the pedal answered the high one with '_':
 // sent unanswered, it could leave the pedal on an IR made of two numbers.
-void OmnarControl::AssignUserIR(bool slotA, int n) {
+// With two pedals on the ports, or none, nothing is sent and the slot keeps
+// its IR: waited for, the '_' would only end in a communication error.
+bool OmnarControl::AssignUserIR(bool slotA, int n) {
+    using Gate = omnar::PedalGate;
+    if (const char* why = Gate::Refusal(Gate::Kind::Play, GateLink(false))) {
+        ShowMessage((std::string("The impulse response was not assigned: ") + why + ".").c_str());
+        return false;
+    }
     const int high = slotA ? kHighDigitA : kHighDigitB;
     int& number = slotA ? mUserIRNumberA : mUserIRNumberB;
     const bool awaited =
@@ -34,7 +42,7 @@ void OmnarControl::AssignUserIR(bool slotA, int n) {
             mIRAssignWaitingFrom = number;
         mIRAssignWaiting = high;
         mIRAssignWaitingTo = number = n;
-        return;
+        return true;
     }
     // Chosen again before the pedal answered: it still plays the first IR.
     if (!awaited) {
@@ -43,6 +51,7 @@ void OmnarControl::AssignUserIR(bool slotA, int n) {
     }
     number = n;
     SendAssignedHighDigit(high, n);
+    return true;
 }
 
 // The IR chosen is kept apart from the slot's number, which a failed

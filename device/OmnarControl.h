@@ -128,8 +128,8 @@ public:
     // The edited preset as a 0x20 dump to the selected slot.
     void SendCurrentPreset();
     // Types 0, 1 and 2; false for another type, which sends nothing, and when
-    // the MIDI port did not take the dump.
-    bool SendSettingsDump(int type);
+    // the gate or the MIDI port did not take the dump (said in `why` if given).
+    bool SendSettingsDump(int type, std::string* why = nullptr);
     void SendAltHeaderParams();
     void SendAltHeaderRequest();
 
@@ -501,8 +501,8 @@ private:
     // the knob bank the pedal kept.
     void OnRefusedChange();
     // The IR assignment: slot A or B is given IR n by its high digit, and the
-    // pedal's '_' lets the low digit follow.
-    void AssignUserIR(bool slotA, int n);
+    // pedal's '_' lets the low digit follow; false, said, with two pedals or none.
+    bool AssignUserIR(bool slotA, int n);
     void OnAssignmentStep();
     void OnAssignmentUnanswered();
     void SendAssignedHighDigit(int high, int n);
@@ -704,6 +704,10 @@ private:
     bool SendTransferWrite(std::span<const uint8_t> write);
     // Send for an action: a message refused is said in a box beginning with `refused`.
     bool SendOrSay(const omnar::DeviceMessage& message, const std::string& refused);
+    // Send for an action that words its own refusal: false with `why` (the gate's or the port's).
+    bool SendOrWhy(const omnar::DeviceMessage& message, std::string& why);
+    // Why an action needing one pedal alone has none: two pedals, or none.
+    const char* NoPedalWords() const;
     std::array<vx::IParam*, omnar::kParamCount> ParamPointers() const;
     // The text of a text control found by tag; empty without a panel.
     std::string ControlText(int tag) const;

@@ -23,14 +23,29 @@ bool OmnarControl::SendTransferWrite(std::span<const uint8_t> write) {
     return SendSysEx({0, int(write.size()), write.data()});
 }
 
-bool OmnarControl::SendOrSay(const omnar::DeviceMessage& message, const std::string& refused) {
-    const char* why = nullptr;
+bool OmnarControl::SendOrWhy(const omnar::DeviceMessage& message, std::string& why) {
     if (!mGate.Pass(message.Bytes(), GateLink(false), PedalBusyWith()))
-        why = mGate.LastRefusal().c_str();
+        why = mGate.LastRefusal();
     else if (!Send(message))
         why = "the MIDI port did not take it";
-    if (!why)
+    else
+        return true;
+    return false;
+}
+
+bool OmnarControl::SendOrSay(const omnar::DeviceMessage& message, const std::string& refused) {
+    std::string why;
+    if (SendOrWhy(message, why))
         return true;
     ShowMessage((refused + ": " + why + ".").c_str());
     return false;
+}
+
+// An action that needs the one pedal, refused before it sends anything:
+// two pedals are said as such, whatever else is missing.
+const char* OmnarControl::NoPedalWords() const {
+    return omnar::PedalGate::Refusal(omnar::PedalGate::Kind::Store,
+                                     GateLink(false) == omnar::PedalGate::Link::TwoPedals
+                                         ? omnar::PedalGate::Link::TwoPedals
+                                         : omnar::PedalGate::Link::None);
 }

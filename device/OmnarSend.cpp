@@ -82,10 +82,12 @@ void OmnarControl::SendCurrentPreset() {
                                    omnar::CurrentIntValues(ParamPointers())));
 }
 
-bool OmnarControl::SendSettingsDump(int type) {
+bool OmnarControl::SendSettingsDump(int type, std::string* why) {
     const auto message = omnar::BuildSettingsDump(
         type, mPresetNumber, omnar::CurrentIntValues(ParamPointers()), mProgramMap);
-    return message && Send(*message);
+    if (!message)
+        return false;
+    return why ? SendOrWhy(*message, *why) : Send(*message);
 }
 
 void OmnarControl::SendAltHeaderParams() {

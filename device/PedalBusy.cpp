@@ -53,7 +53,7 @@ bool OmnarControl::ImportAgreed(const char* question, const char* what) {
 }
 
 void OmnarControl::RefuseForNoPedal(const std::string& refused) {
-    ShowMessage((refused + ": the pedal is not connected.").c_str());
+    ShowMessage((refused + ": " + NoPedalWords() + ".").c_str());
 }
 
 std::string OmnarControl::RefusalOfWaitingAction() const {

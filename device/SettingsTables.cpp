@@ -98,10 +98,10 @@ void OmnarControl::OnPlayerProgramEntry(int box) {
 bool OmnarControl::WriteMidiTable(int type) {
     const bool read =
         type == kCCMapType ? mCCPageRead && mPedalCCTable : mProgramPageRead && mPedalProgramMap;
-    if (mConnected && read)
-        return SendSettingsDump(type);
-    DropUnsentEntries(type, mConnected ? "the pedal did not send its own map"
-                                       : "the pedal is not connected");
+    std::string why = mConnected ? "the pedal did not send its own map" : NoPedalWords();
+    if (mConnected && read && SendSettingsDump(type, &why))
+        return true;
+    DropUnsentEntries(type, why.c_str());
     return false;
 }
 

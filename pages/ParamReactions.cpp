@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 using namespace omnar::pages;
 using omnar::panel_reach::kIROnA;
@@ -246,10 +247,11 @@ void OmnarControl::OnCustomIRListGesture(int index, int v) {
     }
     if (kind != vx::ui::IInvisibleSelectControl3::kMouseDown)
         return;
-    MoveIRListHighlight(n);
     const bool assigns = mUserIRFocusA || mUserIRFocusB;
-    if (assigns)
-        AssignUserIR(mUserIRFocusA, n);
+    // Refused, the list and the slot go on showing the IR the slot plays.
+    if (assigns && !AssignUserIR(mUserIRFocusA, n))
+        return;
+    MoveIRListHighlight(n);
     SelectIRSlot(ParamInt(kIRSelectorParam));
     // The slot's row says what the list's row did, which calls no IR empty
     // that the pedal did not.
@@ -268,7 +270,9 @@ void OmnarControl::OnGlobalSettingChange(int index, int) {
     }
     if (mApplyingValues)
         return;
-    SendSettingsDump(0);
+    // The panel keeps the value; the pedal's own comes with its next settings.
+    if (std::string why; !SendSettingsDump(0, &why) && !why.empty())
+        ShowMessage(("The global settings were not sent: " + why + ".").c_str());
     for (const int carried : omnar::kGlobalsWriteParams)
         NoteSentWhileHeld(carried);
 }

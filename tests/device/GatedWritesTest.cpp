@@ -337,3 +337,152 @@ TEST(GatedWrites, ATransferThatMeetsAnotherPedalStopsBeforeItsNextWrite) {
 }
 
 } // namespace
+
+namespace {
+
+// The states in which nothing that changes a pedal may leave the editor.
+enum class Ports { TwoPedals, NoPedal };
+
+// The connected pedal's ports lost, and found again with a second pedal
+// joined to them, or with the pedal answering nothing: the panel was the
+// pedal's, and what changes on it would go to the pedals.
+bool LosePortsTo(DeviceRig& rig, Ports ports) {
+    if (ports == Ports::TwoPedals)
+        rig.otherPedals.emplace_back(SecondPedal());
+    else
+        rig.pedal.AddFault({devsim::FaultKind::Drop, {devsim::kEditorGroup, 0x55}, 0, true});
+    rig.host.portLost = true;
+    if (ports == Ports::NoPedal)
+        return rig.RunUntil([&] { return !rig.editor->mConnected; }, 20);
+    const auto twoSaid = [&] {
+        const Boxes boxes = rig.MessageBoxes();
+        return std::count(boxes.begin(), boxes.end(), kTwoPedalsBox) == 1;
+    };
+    return rig.RunUntil(twoSaid, 100) && !rig.editor->mConnected;
+}
+
+// What the pedal took that is no request: anything that changes what it
+// stores or plays.
+std::vector<std::string> WritesTaken(const devsim::DeviceSim& pedal) {
+    std::vector<std::string> writes;
+    for (const devsim::TraceEntry& entry : pedal.Trace()) {
+        if (entry.outgoing || entry.bytes.size() < 6)
+            continue;
+        const int command = CommandOf(entry.bytes);
+        const bool request = command == 0x0555 || command == 0x0540 || command == 0x0569 ||
+                             command == 0x056A || command == 0x055F;
+        if (!request)
+            writes.push_back(entry.text);
+    }
+    return writes;
+}
+
+void OpenMidiPageAndType(DeviceRig& rig, bool cc) {
+    rig.editor->OnHostRequestingMessage(2);
+    rig.Steps(3);
+    if (cc)
+        rig.editor->OnOpenMidiCCMap();
+    else
+        rig.editor->OnOpenMidiProgramMap();
+    rig.Steps(5);
+    rig.TypeIntoBox(cc ? 101 : 110, 44);
+}
+
+} // namespace
+
+// Each action that changes a pedal, with two pedals on the ports or none:
+// it sends nothing that changes either, and says why in words of its own.
+// A knob turned goes nowhere, the box about two pedals standing; without a
+// pedal the panel is edited alone, as ever. A MIDI page's entry typed for a
+// pedal that went is said when it goes.
+TEST(GatedWrites, EachActionRefusedForTwoPedalsOrNoneSendsNothingAndSaysWhy) {
+    struct Case {
+        const char* what;
+        Ports ports;
+        std::function<void(DeviceRig&)> before; // with the pedal connected
+        std::function<void(DeviceRig&)> act;
+        Boxes boxes; // from the ports' loss on
+    };
+    const auto nothing = [](DeviceRig&) {};
+    const auto irUpload = [](DeviceRig& rig) {
+        rig.OfferWav("cabinet");
+        rig.editor->OnIRImportButton(7);
+    };
+    const auto irAssignment = [](DeviceRig& rig) {
+        rig.editor->OnIRListButton(7);
+        rig.Step();
+        ListGesture(rig, 5, false);
+    };
+    const auto ccPage = [](DeviceRig& rig) { OpenMidiPageAndType(rig, true); };
+    const auto programPage = [](DeviceRig& rig) { OpenMidiPageAndType(rig, false); };
+    const auto ccBack = [](DeviceRig& rig) { rig.editor->OnMidiCCBack(); };
+    const auto programBack = [](DeviceRig& rig) { rig.editor->OnMidiProgramBack(); };
+    const auto globalSetting = [](DeviceRig& rig) {
+        rig.editor->OnHostRequestingMessage(2);
+        rig.Steps(3);
+        rig.EditParam(90);
+    };
+    const auto knob = [](DeviceRig& rig) { rig.EditParam(0); };
+    const std::string two = ": two pedals answer on these MIDI ports.";
+    const std::string none = ": the pedal is not connected.";
+    const std::string gone = ": the pedal was disconnected.";
+    const std::string upload = "The impulse response was not imported";
+    const std::string assignment = "The impulse response was not assigned";
+    const std::string globals = "The global settings were not sent";
+    const std::string cc = "The MIDI CC map was not sent";
+    const std::string program = "The MIDI program map was not sent";
+    const Case cases[] = {
+        {"an IR upload, two pedals",
+         Ports::TwoPedals,
+         nothing,
+         irUpload,
+         {kTwoPedalsBox, upload + two}},
+        {"an IR upload, no pedal", Ports::NoPedal, nothing, irUpload, {upload + none}},
+        {"an IR assignment, two pedals",
+         Ports::TwoPedals,
+         nothing,
+         irAssignment,
+         {kTwoPedalsBox, assignment + two}},
+        {"an IR assignment, no pedal", Ports::NoPedal, nothing, irAssignment, {assignment + none}},
+        {"the CC page, two pedals", Ports::TwoPedals, ccPage, ccBack, {cc + gone, kTwoPedalsBox}},
+        {"the CC page, no pedal", Ports::NoPedal, ccPage, ccBack, {cc + gone}},
+        {"the program page, two pedals",
+         Ports::TwoPedals,
+         programPage,
+         programBack,
+         {program + gone, kTwoPedalsBox}},
+        {"the program page, no pedal", Ports::NoPedal, programPage, programBack, {program + gone}},
+        {"a global setting, two pedals",
+         Ports::TwoPedals,
+         nothing,
+         globalSetting,
+         {kTwoPedalsBox, globals + two}},
+        {"a global setting, no pedal", Ports::NoPedal, nothing, globalSetting, {globals + none}},
+        {"a knob, two pedals", Ports::TwoPedals, nothing, knob, {kTwoPedalsBox}},
+        {"a knob, no pedal", Ports::NoPedal, nothing, knob, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig(false);
+        rig.StartAsTheProgram();
+        if (!rig.Connect()) {
+            ADD_FAILURE() << "not connected";
+            continue;
+        }
+        c.before(rig);
+        rig.editor->Panel().ClearCalls();
+        if (!LosePortsTo(rig, c.ports)) {
+            ADD_FAILURE() << "the ports were not found again as the row means";
+            continue;
+        }
+        rig.pedal.ClearTrace();
+        for (devsim::DeviceSim& other : rig.otherPedals)
+            other.ClearTrace();
+        c.act(rig);
+        rig.Steps(50);
+        EXPECT_EQ(rig.MessageBoxes(), c.boxes);
+        EXPECT_EQ(WritesTaken(rig.pedal), std::vector<std::string>{}) << "the first pedal";
+        for (const devsim::DeviceSim& other : rig.otherPedals)
+            EXPECT_EQ(WritesTaken(other), std::vector<std::string>{}) << "the second pedal";
+    }
+}
