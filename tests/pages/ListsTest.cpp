@@ -219,7 +219,9 @@ TEST_F(ListsTest, TheCustomBankAsksTheDeviceForItsNames) {
     EXPECT_EQ(TakeSent(), (std::vector<std::string>{"F0 00 51 21 05 6A 0C 08 F7"}));
 }
 
+// Only a connected pedal takes an assignment: without one it is refused.
 TEST_F(ListsTest, ACustomListClickAssignsTheIRToTheSlotBeingEdited) {
+    Connect();
     Set(86, 1);
     editor->mUserIRFocusA = true;
     Area& left = *editor->mCustomIRSelectLeft;
