@@ -460,6 +460,10 @@ TEST(DeviceLink, APedalExchangedOnThePortsIsConnectedAnewStallOrNone) {
 // A knob turned while the repeat is held went to the pedal after it: the
 // held dump taken, the panel keeps the player's value, as the pedal does.
 // An identity request nobody answers has the held replies taken in 3 s.
+// Only a dump again within a tick of the answer may be a second pedal's, and
+// is held while they are asked; one later is the pedal's own, taken at once,
+// in a stall too, where no answer to who answers may come. The connection
+// is never made again: no checksums asked after the request.
 TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) {
     enum class Ask { PresetSelect, GlobalSettings, CCPage, ProgramPage };
     struct Case {
@@ -546,11 +550,14 @@ TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) 
             rig.editor->OnOpenMidiProgramMap();
             break;
         }
+        const std::size_t requested = rig.sent.size();
         bool lost = false;
+        bool held = false;
         const auto runWatching = [&](const std::function<bool()>& until, int maxSteps) {
             return rig.RunUntil(
                 [&] {
                     lost = lost || !rig.editor->mConnected;
+                    held = held || !rig.editor->mHeldReplies.empty();
                     return until();
                 },
                 maxSteps);
@@ -583,12 +590,14 @@ TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) 
                 << "the knob turned while held did not reach the pedal";
         }
         EXPECT_TRUE(runWatching([&] { return againAt >= 0 && rig.nowMs >= againAt + 500; }, 100));
-        EXPECT_FALSE(lost) << "the connection was dropped";
+        EXPECT_EQ(held, c.laterMs <= 100)
+            << (held ? "a dump long after the answer was held for who answers"
+                     : "a dump right after the answer was taken unasked");
         const auto ccTable = pedal.ccTable;
         const auto programMap = pedal.programMap;
         const auto globals = pedal.globals;
         const double turned = rig.EditParam(0);
-        EXPECT_TRUE(rig.RunUntil(
+        EXPECT_TRUE(runWatching(
             [&] { return pedal.editBuffer[devsim::kPresetValuesOffset] == std::uint8_t(turned); },
             10))
             << "the knob turned did not reach the pedal";
@@ -602,17 +611,19 @@ TEST(DeviceLink, OnePedalsReplyThatComesTwiceKeepsTheConnectionAndTheLaterDump) 
             break;
         case Ask::CCPage:
             rig.editor->OnMidiCCBack();
-            rig.Steps(5);
+            runWatching([] { return false; }, 5);
             EXPECT_EQ(pedal.ccTable, ccTable) << "BACK wrote another table";
             break;
         case Ask::ProgramPage:
             rig.editor->OnMidiProgramBack();
-            rig.Steps(5);
+            runWatching([] { return false; }, 5);
             EXPECT_EQ(pedal.programMap, programMap) << "BACK wrote another map";
             break;
         }
-        rig.Steps(10);
-        EXPECT_TRUE(rig.editor->mConnected);
+        runWatching([] { return false; }, 10);
+        EXPECT_FALSE(lost) << "the connection was dropped";
+        for (const Bytes& m : rig.SentWithCommand(0x0555, requested))
+            EXPECT_NE(m[7], omnar::kSettingsChecksums) << "connected anew: the checksums asked";
         for (const std::string& box : rig.MessageBoxes())
             EXPECT_EQ(box.find("Two pedals"), std::string::npos) << box;
     }
