@@ -3,6 +3,7 @@
 #include "tests/devsim/SimDescribe.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace devsim {
 
@@ -15,6 +16,22 @@ void Corrupt(Bytes& reply) {
         std::uint8_t& low = reply[reply.size() - 2];
         low = static_cast<std::uint8_t>((low + 1) & 0x7F);
     }
+}
+
+// The command's own replies among the stray ones, where the rule puts them.
+std::vector<Bytes> WithStrays(CommandKey key, std::vector<Bytes> own,
+                              const std::vector<int>& strays) {
+    std::vector<Bytes> replies;
+    for (const int stray : strays) {
+        if (stray == FaultRule::kOwnReplies) {
+            std::move(own.begin(), own.end(), std::back_inserter(replies));
+        } else {
+            const auto command = static_cast<std::uint8_t>(stray);
+            replies.push_back(key.group == kLoaderGroup ? BuildLoaderReply(command)
+                                                        : BuildShortReply(command));
+        }
+    }
+    return replies;
 }
 
 } // namespace
@@ -74,6 +91,10 @@ std::string DeviceSim::Handle(ByteView message, std::int64_t nowMs) {
         outcome.replies.clear();
         outcome.note += outcome.note.empty() ? "replies lost (fault)" : "; replies lost (fault)";
     }
+    if (faultIs(FaultKind::Stray)) {
+        outcome.replies = WithStrays(key, std::move(outcome.replies), fault->strays);
+        outcome.note += outcome.note.empty() ? "stray replies (fault)" : "; stray replies (fault)";
+    }
     const std::int64_t dueMs = nowMs + (faultIs(FaultKind::Delay) ? fault->delayMs : 0);
     for (Bytes& reply : outcome.replies) {
         Enqueue(std::move(reply), dueMs);
@@ -113,7 +134,8 @@ std::string DeviceSim::Screen(ByteView message, std::int64_t nowMs) const {
     if (mState.loaderActive && key.group == kEditorGroup) {
         return "ignored: the loader is running";
     }
-    if (!mState.loaderActive && key.group == kLoaderGroup && key.command != 0x10) {
+    if (!mState.loaderActive && key.group == kLoaderGroup && key.command != 0x10 &&
+        !mOptions.refusesLoaderOutside) {
         return "ignored: the loader is not running";
     }
     return {};

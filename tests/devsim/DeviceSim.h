@@ -19,6 +19,9 @@ struct SimOptions {
     int rebootMs = 2000;
     // Answer a type-0 settings write with 'W' as well.
     bool ackGlobalsWrite = false;
+    // Outside its loader, answer a loader message other than the enter with
+    // the loader's error, as some firmware does, instead of ignoring it.
+    bool refusesLoaderOutside = false;
 };
 
 struct TraceEntry {

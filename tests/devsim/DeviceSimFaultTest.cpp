@@ -43,10 +43,30 @@ TEST(DeviceSimFaults, RulesParseOrExplainWhyNot) {
     EXPECT_EQ(Rule("hold:55").kind, FaultKind::Hold);
     EXPECT_EQ(Rule("unanswered:50:3").kind, FaultKind::Unanswered);
 
-    const char* bad[] = {"drop",       "drop:99",          "explode:55",  "delay=0:55",
-                         "delay=x:55", "drop:55:0",        "drop:55:2:3", "nak:55",
-                         "corrupt:60", "drop:55:always:2", "drop:5",      "drop:L55",
-                         "drop:55@3",  "corrupt:40@128",   "drop:40@",    "drop:40@x"};
+    const char* bad[] = {"drop",
+                         "drop:99",
+                         "explode:55",
+                         "delay=0:55",
+                         "delay=x:55",
+                         "drop:55:0",
+                         "drop:55:2:3",
+                         "nak:55",
+                         "corrupt:60",
+                         "drop:55:always:2",
+                         "drop:5",
+                         "drop:L55",
+                         "drop:55@3",
+                         "corrupt:40@128",
+                         "drop:40@",
+                         "drop:40@x",
+                         "stray=:L10",
+                         "stray=1:L10",
+                         "stray=80:L10",
+                         "stray=*:L10",
+                         "stray=14+*+*:L10",
+                         "stray=14+:L10",
+                         "stray=-1:L10",
+                         "stray=1G:L10"};
     for (const char* text : bad) {
         const FaultParse parsed = ParseFaultRule(text);
         EXPECT_FALSE(parsed.rule.has_value()) << text;
@@ -153,6 +173,47 @@ TEST(DeviceSimFaults, NakRefusesWithTheCommandsNegativeReply) {
         EXPECT_EQ(sim.Receive(c.message, 0), std::vector<Bytes>{c.refusal}) << c.rule;
         EXPECT_EQ(sim.State().presets[0], DefaultPreset(0)) << c.rule;
         EXPECT_FALSE(sim.State().loaderActive) << c.rule;
+    }
+}
+
+// The stray replies go with the command's own, in the rule's order, and
+// change nothing the command does: the loader still takes the image.
+TEST(DeviceSimFaults, StrayRepliesGoWhereTheRulePutsThem) {
+    const Bytes ready = Of(golden::kLoaderReady);
+    const Bytes done = Of(golden::kLoaderDone);
+    struct Case {
+        const char* rule;
+        std::vector<Bytes> replies;
+    };
+    const Case cases[] = {
+        {"stray=14+12:L10", {ready, done, ready}},
+        {"stray=14+12+*:L10", {done, ready, ready}},
+        {"stray=14+*+12:L10", {done, ready, ready}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        DeviceSim sim;
+        sim.AddFault(Rule(c.rule));
+        EXPECT_EQ(sim.Receive(Of(golden::kFirmwareEnter), 0), c.replies);
+        EXPECT_TRUE(sim.State().loaderActive);
+        EXPECT_EQ(sim.Receive(Of(golden::kFirmwareEnter), 10), std::vector<Bytes>{ready})
+            << "once only";
+        EXPECT_NE(sim.Trace().front().text.find("stray replies"), std::string::npos);
+    }
+}
+
+// Outside its loader a pedal ignores the loader's parts, or, made so,
+// refuses each with the loader's error; the enter starts its loader either way.
+TEST(DeviceSimFaults, APedalOutsideItsLoaderIgnoresOrRefusesTheLoadersParts) {
+    const Bytes chunk = {0xF0, 0x00, 0x51, 0x21, 0x04, 0x20, 0x01, 0x02, 0x03, 0xF7};
+    for (const bool refuses : {false, true}) {
+        SCOPED_TRACE(refuses ? "refuses" : "ignores");
+        DeviceSim sim(FactoryState(), SimOptions{.refusesLoaderOutside = refuses});
+        EXPECT_EQ(sim.Receive(chunk, 0),
+                  refuses ? std::vector<Bytes>{Of(golden::kLoaderError)} : std::vector<Bytes>{});
+        EXPECT_FALSE(sim.State().loaderActive);
+        EXPECT_EQ(sim.Receive(Of(golden::kFirmwareEnter), 10),
+                  std::vector<Bytes>{Of(golden::kLoaderReady)});
     }
 }
 

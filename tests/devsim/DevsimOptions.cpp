@@ -169,7 +169,7 @@ std::string DevsimUsage() {
            "  --serial TEXT       serial number, at most 32 characters (default OMN-SIM-000001)\n"
            "  --gap-ms N          pause between two sent messages (default 5)\n"
            "  --fault RULE        KIND:CMD[@SLOT][:N][:always], KIND "
-           "drop|corrupt|nak|delay=MS|disconnect|hold,\n"
+           "drop|corrupt|nak|delay=MS|disconnect|hold|stray=R+R,\n"
            "                      CMD two hex digits or L and two for the loader, SLOT a\n"
            "                      preset slot 0..127 the message names; repeatable\n"
            "  --state DIR         load presets and user IRs from DIR, save them there at exit\n"

@@ -1,5 +1,6 @@
 #include "tests/devsim/SimFaults.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace devsim {
@@ -32,6 +33,37 @@ FaultParse Fail(std::string message) {
     return {std::nullopt, std::move(message)};
 }
 
+// "14+12+*": reply commands, and where the command's own replies go (after
+// them when no * is given).
+std::optional<std::vector<int>> StrayList(std::string_view text) {
+    std::vector<int> strays;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t plus = std::min(text.find('+', start), text.size());
+        const std::string_view item = text.substr(start, plus - start);
+        int value = 0;
+        const auto [end, error] =
+            std::from_chars(item.data(), item.data() + item.size(), value, 16);
+        if (item == "*") {
+            strays.push_back(FaultRule::kOwnReplies);
+        } else if (item.size() == 2 && error == std::errc() && end == item.data() + 2 &&
+                   value >= 0 && value < 0x80) {
+            strays.push_back(value);
+        } else {
+            return std::nullopt;
+        }
+        start = plus + 1;
+    }
+    const auto own = std::count(strays.begin(), strays.end(), FaultRule::kOwnReplies);
+    if (own > 1 || strays.size() == std::size_t(own)) {
+        return std::nullopt;
+    }
+    if (own == 0) {
+        strays.insert(strays.begin(), FaultRule::kOwnReplies);
+    }
+    return strays;
+}
+
 } // namespace
 
 FaultParse ParseFaultRule(std::string_view text) {
@@ -55,6 +87,14 @@ FaultParse ParseFaultRule(std::string_view text) {
         rule.kind = FaultKind::Hold;
     } else if (kind == "unanswered") {
         rule.kind = FaultKind::Unanswered;
+    } else if (kind.starts_with("stray=")) {
+        auto strays = StrayList(kind.substr(6));
+        if (!strays) {
+            return Fail("stray needs replies as two hex digits below 80 joined by +, and at "
+                        "most one *");
+        }
+        rule.kind = FaultKind::Stray;
+        rule.strays = std::move(*strays);
     } else if (kind.starts_with("delay=")) {
         const auto ms = PositiveNumber(kind.substr(6), 1);
         if (!ms) {

@@ -86,6 +86,9 @@ DeviceSim::Outcome DeviceSim::OnIRLast(ByteView m) {
 }
 
 DeviceSim::Outcome DeviceSim::OnLoader(ByteView m, std::int64_t nowMs) {
+    if (!mState.loaderActive && m[5] != 0x10) {
+        return {{BuildLoaderReply(kLoaderError)}, "refused: the loader is not running"};
+    }
     switch (m[5]) {
     case 0x10:
         mState.loaderActive = true;
