@@ -57,7 +57,16 @@ void OmnarControl::SendFirmwareImage(const std::vector<uint8_t>& packed) {
     // The loader answers no dump: a wait for one must not end the update.
     mDumpWaitArmed = false;
     mFirmwarePrepared = true;
-    Send(omnar::BuildFirmwareEnter(), true);
+    mLoaderWitness.Enter(mIdentitySerial.value_or(mPedalSerial.value_or("")));
+    if (!Send(omnar::BuildFirmwareEnter(), true)) {
+        // Refused, nothing went: no loader answers, and none is waited for.
+        mFirmwarePrepared = false;
+        const char* why = omnar::PedalGate::Refusal(omnar::PedalGate::Kind::Loader, GateLink(true));
+        ShowMessage((std::string("The firmware was not updated: ") +
+                     (why ? why : "the MIDI port did not take it") + ".")
+                        .c_str());
+        return;
+    }
     Await(Awaited::LoaderReady);
 }
 

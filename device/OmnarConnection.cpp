@@ -92,7 +92,8 @@ void OmnarControl::AbortBackup() {
 }
 
 bool OmnarControl::FirmwareUnderWay() const {
-    return mFirmwarePrepared || mFirmwareSending || mAwaited == Awaited::Loader;
+    return mFirmwarePrepared || mFirmwareSending || mAwaited == Awaited::Loader ||
+           mLoaderWitness.Asking();
 }
 
 // The device reboots either way; the poll finds it again.
@@ -102,6 +103,7 @@ void OmnarControl::FinishFirmware(bool accepted) {
 
 void OmnarControl::EndFirmware(const std::string& box) {
     Await(Awaited::None);
+    mLoaderWitness.EndQuestion();
     mFirmwarePageOverPedal = false;
     mFirmwarePrepared = false;
     mFirmwareSending = false;

@@ -4,6 +4,7 @@
 #include "device/AnswerWatch.h"
 #include "device/DeviceParamIdTable.h"
 #include "device/IRReceive.h"
+#include "device/LoaderWitness.h"
 #include "device/ParamValues.h"
 #include "device/PedalGate.h"
 #include "device/ReplyRules.h"
@@ -449,6 +450,13 @@ private:
     void OnShortReply(std::span<const uint8_t> m);
     void OnAcknowledgement(uint8_t reply);
     void OnLoaderReply(uint8_t reply);
+    // A part refused while the image goes: nothing more is sent until the
+    // pedals say who answers (LoaderQuestion.cpp).
+    void AskWhoRefusedPart();
+    // True when the reply answered that question.
+    bool TakeLoaderQuestionAnswer(std::span<const uint8_t> m);
+    // True while the question holds the transfer tick.
+    bool RunLoaderQuestion();
     void ApplyByte(int index, int byte, bool settingsScale);
 
     // Transfer timer steps; each returns true when it used the tick.
@@ -895,6 +903,7 @@ protected:
     int32_t mFirmwarePartWait = 0;
     // A firmware image waits in mTransferBuffer; an IR upload must not touch it.
     bool mFirmwarePrepared = false;
+    omnar::LoaderWitness mLoaderWitness;
     bool mIRUploadSending = false;
     int32_t mIRUploadSlot = 0;
     // The image of the upload under way and its IR number: it joins the

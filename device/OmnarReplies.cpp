@@ -56,7 +56,7 @@ void OmnarControl::ProcessSysEx(const vx::ISysEx& sysex) {
 }
 
 void OmnarControl::ProcessReply(std::span<const uint8_t> m) {
-    if (!omnar::IsLegalReply(m) || KeptWhileAskingWhoAnswers(m))
+    if (!omnar::IsLegalReply(m) || TakeLoaderQuestionAnswer(m) || KeptWhileAskingWhoAnswers(m))
         return;
     if (m[4] == omnar::kLoaderGroup) {
         OnLoaderReply(m[5]);
@@ -794,10 +794,12 @@ void OmnarControl::OnAcknowledgement(uint8_t reply) {
 void OmnarControl::OnLoaderReply(uint8_t reply) {
     // Two pedals in their loaders (one started there answers no identity
     // request) both answer: the second ready ends the update before either
-    // takes a part; a second verdict is said.
+    // takes a part; a second verdict is said. A ready that a stray verdict
+    // explains is the one loader's own (LoaderWitness).
     const int key = reply == 0x12 ? 0 : 1;
-    if ((reply == 0x12 || reply == 0x14 || reply == 0x15) &&
-        mAnswers.Repeats(omnar::AnswerWatch::Loader, key)) {
+    const bool repeated = (reply == 0x12 || reply == 0x14 || reply == 0x15) &&
+                          mAnswers.Repeats(omnar::AnswerWatch::Loader, key);
+    if (repeated && (key != 0 || mLoaderWitness.SecondLoader())) {
         mAnswers.Forget();
         if (FirmwareUnderWay())
             EndFirmware(TwoPedalsText());
@@ -825,8 +827,16 @@ void OmnarControl::OnLoaderReply(uint8_t reply) {
         // and only the done that follows the last part is the loader's: one
         // before it (a late or doubled reply, a MIDI merge) would call an
         // image cut short a success.
-        if (!FirmwareUnderWay() || (reply == 0x14 && mAwaited != Awaited::Loader))
+        if (!FirmwareUnderWay() || mLoaderWitness.Asking())
             break;
+        if (reply == 0x14 && mAwaited != Awaited::Loader) {
+            mLoaderWitness.StrayVerdict();
+            break;
+        }
+        if (reply == 0x15 && mFirmwareSending && mTransferPos > 0) {
+            AskWhoRefusedPart();
+            break;
+        }
         mAnswers.Answered(omnar::AnswerWatch::Loader, key);
         mFirmwareSending = false;
         mConnected = false;

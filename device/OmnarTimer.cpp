@@ -173,6 +173,8 @@ void OmnarControl::RunCompletions() {
 // A part leaves a tick once the one before has left the output; the
 // loader's verdict ends it.
 bool OmnarControl::RunFirmwareStep() {
+    if (RunLoaderQuestion())
+        return true;
     if (!mFirmwareSending)
         return false;
     const int part = omnar::kFirmwarePartBytes;

@@ -1,5 +1,6 @@
 #include "device/BankFormat.h"
 #include "device/Packing.h"
+#include "device/PedalGate.h"
 #include "device/TransferMessages.h"
 #include "tests/device/DeviceRig.h"
 #include "tests/devsim/SimFaults.h"
@@ -565,6 +566,111 @@ TEST(Firmware, ASecondPedalInItsLoaderEndsTheUpdateBeforeAnyPart) {
     EXPECT_EQ(rig.SentWithCommand(0x0410, from).size(), 1u);
     EXPECT_EQ(FirmwarePartsSent(rig, from), 0) << "the image went to both";
     EXPECT_FALSE(rig.editor->mFirmwareSending);
+}
+
+// The update started as the user starts it, the image chosen in the dialog.
+void PressUpdate(DeviceRig& rig, const std::string& path) {
+    rig.editor->Panel().fileDialogAnswers.push_back(path);
+    rig.editor->OnUpdateFirmwareButton();
+}
+
+// A second pedal outside its loader, joined to the ports while the image
+// goes, refuses the next part with the loader's error. Nothing more is sent:
+// its serial, asked for, says a second pedal answered, and the box says
+// where the update stopped and that the pedal waits in its loader.
+TEST(Firmware, ASecondPedalJoinedMidwayStopsTheUpdateBeforeItsNextPart) {
+    const Bytes image(20000, 0x3C);
+    const int parts = int((omnar::PackFirmwareFile(image)->size() + omnar::kFirmwarePartBytes - 1) /
+                          omnar::kFirmwarePartBytes);
+    struct Case {
+        const char* what;
+        int joinedAfter; // parts sent when the second pedal joins
+    };
+    const Case cases[] = {
+        {"joined after the start", 1},
+        {"joined after 43 parts", 43},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        std::string path;
+        ASSERT_NO_FATAL_FAILURE(OpenFirmwarePage(rig, image, path));
+        const std::size_t from = rig.sent.size();
+        PressUpdate(rig, path);
+        ASSERT_TRUE(
+            rig.RunUntil([&] { return FirmwarePartsSent(rig, from) >= c.joinedAfter; }, 400));
+        rig.otherPedals.emplace_back(SecondPedal(),
+                                     devsim::SimOptions{.refusesLoaderOutside = true});
+        ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 100))
+            << "nothing said; " << FirmwarePartsSent(rig, from) << " of " << parts << " sent";
+        rig.Steps(20);
+        const std::string stopped = "The firmware update stopped after part " +
+                                    std::to_string(c.joinedAfter + 1) + " of " +
+                                    std::to_string(parts) +
+                                    ": a second pedal, OMN-SIM-000002, answered on these MIDI "
+                                    "ports.\nNothing more was sent, and the pedal waits in its "
+                                    "loader: run the update again with one pedal connected.";
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{stopped});
+        EXPECT_EQ(FirmwarePartsSent(rig, from), c.joinedAfter + 1) << "sent on past the refusal";
+        EXPECT_TRUE(rig.pedal.State().loaderActive) << "the pedal left its loader";
+        EXPECT_TRUE(rig.pedal.State().firmware.empty());
+        // The second pedal took the part it refused, then only requests.
+        std::vector<std::string> taken;
+        for (const devsim::TraceEntry& entry : rig.otherPedals.front().Trace())
+            if (!entry.outgoing &&
+                (entry.bytes[4] == 0x04 ||
+                 omnar::PedalGate::KindOf(entry.bytes) != omnar::PedalGate::Kind::Request))
+                taken.push_back(entry.text);
+        EXPECT_EQ(taken.size(), 1u) << ::testing::PrintToString(taken);
+        EXPECT_FALSE(rig.editor->mFirmwareSending);
+    }
+}
+
+// A loader that says a stray done and ready around its answer to the enter
+// is one pedal: the image goes on to it whole and the update finishes.
+TEST(Firmware, AStrayDoneAndReadyAfterTheEnterIsNoSecondPedal) {
+    const Bytes image(20000, 0x3C);
+    const int parts = int((omnar::PackFirmwareFile(image)->size() + omnar::kFirmwarePartBytes - 1) /
+                          omnar::kFirmwarePartBytes);
+    for (const char* rule : {"stray=14+12:L10", "stray=14+12+*:L10"}) {
+        SCOPED_TRACE(rule);
+        DeviceRig rig;
+        std::string path;
+        ASSERT_NO_FATAL_FAILURE(OpenFirmwarePage(rig, image, path));
+        rig.pedal.AddFault(*devsim::ParseFaultRule(rule).rule);
+        const std::size_t from = rig.sent.size();
+        PressUpdate(rig, path);
+        ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 600))
+            << "nothing said";
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{"Firmware update finished."});
+        EXPECT_EQ(rig.SentWithCommand(0x0410, from).size(), 1u);
+        EXPECT_EQ(FirmwarePartsSent(rig, from), parts);
+        EXPECT_EQ(rig.pedal.State().firmware, image);
+    }
+}
+
+// Two pedals answered the last round: the editor takes them as there until
+// one answers alone, and the loader's enter, refused, is said at once in the
+// update's words, not waited for until "Error in update!".
+TEST(Firmware, AnEnterTheGateRefusesIsSaidInTheUpdatesWords) {
+    DeviceRig rig;
+    rig.otherPedals.emplace_back(SecondPedal());
+    ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 200));
+    ASSERT_EQ(rig.MessageBoxes(), std::vector<std::string>{kTwoPedalsBox});
+    rig.otherPedals.clear();
+    const std::string path = rig.home.Folder() + "/fw.bin";
+    WriteFile(path, Bytes(5000, 0x5A));
+    rig.editor->OnHostRequestingMessage(1);
+    const std::size_t from = rig.sent.size();
+    PressUpdate(rig, path);
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.MessageBoxes().size() > 1; }, 100)) << "nothing said";
+    rig.Steps(40);
+    EXPECT_EQ(rig.MessageBoxes(),
+              (std::vector<std::string>{
+                  kTwoPedalsBox,
+                  "The firmware was not updated: two pedals answer on these MIDI ports."}));
+    EXPECT_TRUE(rig.SentWithCommand(0x0410, from).empty());
+    EXPECT_FALSE(rig.editor->mFirmwarePrepared);
 }
 
 } // namespace
