@@ -28,8 +28,9 @@ bool OmnarControl::TakeLoaderQuestionAnswer(std::span<const uint8_t> m) {
     return true;
 }
 
-// A second serial ends the update with where it stopped; the pedal's own,
-// or none, leaves the refusal its loader's.
+// A second serial ends the update with where it stopped, and the gate
+// takes two pedals as there until a round is answered by one alone; the
+// pedal's own serial, or none, leaves the refusal its loader's.
 bool OmnarControl::RunLoaderQuestion() {
     if (!mLoaderWitness.Asking())
         return false;
@@ -37,6 +38,7 @@ bool OmnarControl::RunLoaderQuestion() {
     case omnar::LoaderWitness::Finding::Waiting:
         break;
     case omnar::LoaderWitness::Finding::SecondPedal:
+        mOtherSerialAnswered = true;
         EndFirmware(mLoaderWitness.SecondPedalText());
         break;
     case omnar::LoaderWitness::Finding::LoaderRefused:
