@@ -69,6 +69,7 @@ void OmnarControl::LoseDevice() {
         AbortBackup();
     if (!cutShort.empty())
         RefuseForNoPedal(cutShort);
+    ForgetLibraryRefills("the pedal was disconnected before the running transfer ended");
     ForgetPedalTables("the pedal was disconnected");
     // A sync cut short leaves the rest for the next connection; the presets
     // it found damaged are said all the same.

@@ -497,6 +497,15 @@ private:
     // connected or a transfer keeps it busy. `say`: the deletion is said.
     bool RebuildLibrary(bool say);
     void RebuildAfterTransfer(bool say);
+    void RebuildAgreed();
+    void DeleteLibraryUntilConnected();
+    void RunRebuildAsk();
+    // The refills waiting with the connection go with it; `why` names how it
+    // ended, in the deferred rebuild's box.
+    void ForgetLibraryRefills(const char* why);
+    void RunLibraryRefills();
+    bool ResetConfirmed();
+    void RefillAfterReset();
     void DeleteLocalLibrary();
     // A rebuild's start: the library goes but for the preset slot files, each
     // kept until the pedal's dump of its slot replaces it whole, and every
@@ -983,6 +992,13 @@ protected:
     bool mKeepPanelEdits = false;
     // Rebuild Local Library waits for a running transfer to end.
     bool mLibraryRefillWanted = false; // a rebuild waits for a transfer's end
+    // The ticks since a rebuild agreed to with no pedal connected asked who
+    // answers; -1 while none asked.
+    int mRebuildAskTicks = -1;
+    // A factory reset of the presets emptied the library: it is refilled
+    // once the pedal confirms the reset.
+    enum class ResetRefill { None, Unconfirmed, Due };
+    ResetRefill mResetRefill = ResetRefill::None;
 
     // ---- Impulse responses ----
     std::vector<double> mIRSamples = std::vector<double>(kIRSampleCount);

@@ -68,16 +68,8 @@ void OmnarControl::AskRebuildLibrary() {
         return;
     canvas->RunMessageBox(kRebuildQuestion, "Rebuild Local Library",
                           vx::ui::EMsgBoxButtons::OKCancel, [this](vx::ui::EMsgBoxResult answer) {
-                              if (answer != vx::ui::EMsgBoxResult::OK)
-                                  return;
-                              if (!mConnected) {
-                                  DeleteLocalLibrary();
-                                  ShowMessage("The local library was deleted. The pedal's "
-                                              "presets are fetched again once the pedal is "
-                                              "connected.");
-                              } else if (!RebuildLibrary(true)) {
-                                  RebuildAfterTransfer(true);
-                              }
+                              if (answer == vx::ui::EMsgBoxResult::OK)
+                                  RebuildAgreed();
                           });
 }
 

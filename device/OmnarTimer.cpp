@@ -61,6 +61,7 @@ void OmnarControl::RunTransferTick() {
         RunDumpWatchdog();
         RunDeadline();
         RunWhoAnswers();
+        RunRebuildAsk();
         RunIRLookupDeadline();
         if (mAssignWindow.Tick())
             OnAssignmentUnanswered();
@@ -82,9 +83,7 @@ void OmnarControl::RunTransferTick() {
     if (RunFirmwareStep() || RunStreamStep() || RunRestoreStep() || RunBackupStep() ||
         RunSlotSyncStep() || RunIRUploadStep())
         return;
-    // A pedal lost meanwhile is waited for: the rebuild asks who answers once one is.
-    if (mLibraryRefillWanted && RebuildLibrary(false))
-        mLibraryRefillWanted = false;
+    RunLibraryRefills();
     if (!mConnected && repliesRead)
         RunPoll();
 }
@@ -147,9 +146,12 @@ void OmnarControl::MissAwaitedReply() {
 void OmnarControl::RunCompletions() {
     if (mDeviceWriteDone) {
         mDeviceWriteDone = false;
+        // A refill asks for the settings at its end.
+        const bool refill = ResetConfirmed();
         if (GetGraphics()) {
             ShowMessage("Finished successfully!");
-            SendSettingsRequest(omnar::kSettingsGlobals);
+            if (!refill)
+                SendSettingsRequest(omnar::kSettingsGlobals);
         }
     } else if (mRestoreDone) {
         mRestoreDone = false;

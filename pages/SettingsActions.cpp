@@ -52,7 +52,8 @@ void OmnarControl::OnOpenMidiCCMap() {
 }
 
 // 0 everything, 1 the presets, 2 the settings: the local library goes too
-// for the first two, once the reset went. The main loop runs the transfer
+// for the first two, once the reset went, and is fetched again once the
+// pedal confirmed it. The main loop runs the transfer
 // timer under the question: the pedal is asked again whether it is busy
 // once it returns, and who answers, as every pedal on the ports takes it.
 void OmnarControl::OnFactoryResetButton(int type) {
@@ -67,6 +68,7 @@ void OmnarControl::OnFactoryResetButton(int type) {
         if (type <= kResetPresets) {
             ClearLocalLibrary();
             RefreshPresetList();
+            mResetRefill = ResetRefill::Unconfirmed;
         }
     });
 }
