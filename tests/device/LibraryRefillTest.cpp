@@ -60,9 +60,10 @@ TEST(LibraryRefill, RebuildWithTwoPedalsAnsweringDeletesNothing) {
             ADD_FAILURE() << "not connected";
             continue;
         }
-        if (!c.connectedFirst)
-            WriteFile(rig.PresetFile(5),
-                      Bytes(devsim::DefaultPreset(5).begin(), devsim::DefaultPreset(5).end()));
+        if (!c.connectedFirst) {
+            const devsim::PresetImage preset = devsim::DefaultPreset(5);
+            WriteFile(rig.PresetFile(5), Bytes(preset.begin(), preset.end()));
+        }
         WriteUserIR(rig);
         rig.otherPedals.emplace_back(SecondPedal());
         // Both answer the preset's dump: the editor asks who answers.
