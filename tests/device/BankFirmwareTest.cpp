@@ -592,37 +592,41 @@ TEST(Firmware, ASecondPedalJoinedMidwayStopsTheUpdateBeforeItsNextPart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DeviceRig rig;
-        std::string path;
-        ASSERT_NO_FATAL_FAILURE(OpenFirmwarePage(rig, image, path));
-        const std::size_t from = rig.sent.size();
-        PressUpdate(rig, path);
-        ASSERT_TRUE(
-            rig.RunUntil([&] { return FirmwarePartsSent(rig, from) >= c.joinedAfter; }, 400));
-        rig.otherPedals.emplace_back(SecondPedal(),
-                                     devsim::SimOptions{.refusesLoaderOutside = true});
-        ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 100))
-            << "nothing said; " << FirmwarePartsSent(rig, from) << " of " << parts << " sent";
-        rig.Steps(20);
-        const std::string stopped = "The firmware update stopped after part " +
-                                    std::to_string(c.joinedAfter + 1) + " of " +
-                                    std::to_string(parts) +
-                                    ": a second pedal, OMN-SIM-000002, answered on these MIDI "
-                                    "ports.\nNothing more was sent, and the pedal waits in its "
-                                    "loader: run the update again with one pedal connected.";
-        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{stopped});
-        EXPECT_EQ(FirmwarePartsSent(rig, from), c.joinedAfter + 1) << "sent on past the refusal";
-        EXPECT_TRUE(rig.pedal.State().loaderActive) << "the pedal left its loader";
-        EXPECT_TRUE(rig.pedal.State().firmware.empty());
-        // The second pedal took the part it refused, then only requests.
-        std::vector<std::string> taken;
-        for (const devsim::TraceEntry& entry : rig.otherPedals.front().Trace())
-            if (!entry.outgoing &&
-                (entry.bytes[4] == 0x04 ||
-                 omnar::PedalGate::KindOf(entry.bytes) != omnar::PedalGate::Kind::Request))
-                taken.push_back(entry.text);
-        EXPECT_EQ(taken.size(), 1u) << ::testing::PrintToString(taken);
-        EXPECT_FALSE(rig.editor->mFirmwareSending);
+        // A failing row ends only itself.
+        [&] {
+            DeviceRig rig;
+            std::string path;
+            ASSERT_NO_FATAL_FAILURE(OpenFirmwarePage(rig, image, path));
+            const std::size_t from = rig.sent.size();
+            PressUpdate(rig, path);
+            ASSERT_TRUE(
+                rig.RunUntil([&] { return FirmwarePartsSent(rig, from) >= c.joinedAfter; }, 400));
+            rig.otherPedals.emplace_back(SecondPedal(),
+                                         devsim::SimOptions{.refusesLoaderOutside = true});
+            ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 100))
+                << "nothing said; " << FirmwarePartsSent(rig, from) << " of " << parts << " sent";
+            rig.Steps(20);
+            const std::string stopped = "The firmware update stopped after part " +
+                                        std::to_string(c.joinedAfter + 1) + " of " +
+                                        std::to_string(parts) +
+                                        ": a second pedal, OMN-SIM-000002, answered on these MIDI "
+                                        "ports.\nNothing more was sent, and the pedal waits in its "
+                                        "loader: run the update again with one pedal connected.";
+            EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{stopped});
+            EXPECT_EQ(FirmwarePartsSent(rig, from), c.joinedAfter + 1)
+                << "sent on past the refusal";
+            EXPECT_TRUE(rig.pedal.State().loaderActive) << "the pedal left its loader";
+            EXPECT_TRUE(rig.pedal.State().firmware.empty());
+            // The second pedal took the part it refused, then only requests.
+            std::vector<std::string> taken;
+            for (const devsim::TraceEntry& entry : rig.otherPedals.front().Trace())
+                if (!entry.outgoing &&
+                    (entry.bytes[4] == 0x04 ||
+                     omnar::PedalGate::KindOf(entry.bytes) != omnar::PedalGate::Kind::Request))
+                    taken.push_back(entry.text);
+            EXPECT_EQ(taken.size(), 1u) << ::testing::PrintToString(taken);
+            EXPECT_FALSE(rig.editor->mFirmwareSending);
+        }();
     }
 }
 
