@@ -94,7 +94,7 @@ public:
     // Where "Jack" stands in the host's driver list (2 on Debian 12); the list's
     // end when the audio library was built without it.
     static int JackDriverIndex() {
-        const auto names = host::MakeRtAudioSystem()->DriverNames();
+        const auto names = host::MakeRtAudioSystem(nullptr)->DriverNames();
         return int(std::find(names.begin(), names.end(), "Jack") - names.begin());
     }
     ~Scratch() {

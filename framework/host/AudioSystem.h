@@ -80,6 +80,8 @@ public:
     virtual bool StreamDropped() { return false; }
 };
 
+class JackSession;
+
 // The drivers, by display name, and the interface of one of them.
 class IAudioSystem {
 public:
@@ -89,7 +91,8 @@ public:
     virtual std::unique_ptr<IAudioInterface> Create(int driver) = 0;
 };
 
-// The audio library: its compiled drivers in the order ALSA, PulseAudio, JACK.
-std::unique_ptr<IAudioSystem> MakeRtAudioSystem();
+// The audio library: its compiled drivers in the order ALSA, PulseAudio, JACK;
+// on JACK the stream and listing are the program's one client's.
+std::unique_ptr<IAudioSystem> MakeRtAudioSystem(std::shared_ptr<JackSession> session);
 
 } // namespace host

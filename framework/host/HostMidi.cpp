@@ -161,6 +161,9 @@ std::optional<std::vector<std::string>> StandaloneHost::TryPortNames(IMidiPort& 
             const unsigned count = port.PortCount();
             for (unsigned i = 0; i < count; ++i)
                 names.push_back(port.PortName(i));
+        } catch (const JackNoAnswer&) {
+            // A stall is said from the server's cycles, once, not at each look.
+            return std::nullopt;
         } catch (const std::exception& e) {
             PrintError(e);
             return std::nullopt;
@@ -298,6 +301,8 @@ StandaloneHost::DroppedClients StandaloneHost::FindDroppedClients(const PortList
     try {
         dropped.stream =
             mAudio && mAudio->UsesJackServer() && mAudio->IsStreamOpen() && mAudio->StreamDropped();
+    } catch (const JackNoAnswer&) {
+        // Not known while the server stalls; said from its cycles.
     } catch (const std::exception& e) {
         PrintError(e);
     }

@@ -44,10 +44,6 @@ jack_client_t* JackClients::Open(const char* name, unsigned* status) {
     return client;
 }
 
-uint64_t JackClients::LastOpen() {
-    return gOpensBegun.load();
-}
-
 void JackClients::HeardServerEnd() {
     gHeard = true;
 }
@@ -56,12 +52,6 @@ void JackClients::Note(const char* message) {
     // Said inside the open that frees: that open's own client stands.
     if (std::strncmp(message, kCleanup, sizeof kCleanup - 1) == 0)
         FreedBefore(gOpensBegun.load());
-}
-
-// Asked on the worker, where no open is under way: one that followed a
-// hearing has been counted as freeing by now.
-bool JackClients::StillHeld(uint64_t opened) {
-    return opened >= gFreedBefore.load();
 }
 
 void AbandonUntilExit(std::shared_ptr<void> object) {

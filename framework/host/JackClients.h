@@ -22,15 +22,10 @@ class JackClients {
 public:
     // Opens a client of the default server without starting one; counted.
     static _jack_client* Open(const char* name, unsigned* status);
-    // The number of the last open begun: a client holds the number of its own.
-    static uint64_t LastOpen();
     // Told by every client's end callback, on libjack's threads.
     static void HeardServerEnd();
     // Told every message of libjack's.
     static void Note(const char* message);
-    // Whether libjack still holds the client the open numbered `opened`
-    // made: no open since may have freed it. Asked on the worker.
-    static bool StillHeld(uint64_t opened);
 };
 
 // Keeps an object whose client libjack may have freed (see JackClients), or

@@ -21,6 +21,17 @@ public:
     void IgnoreTypes(bool sysex, bool timing, bool activeSensing);
     // One event's bytes; a SysEx may come in several.
     void Take(std::span<const uint8_t> event);
+    // The reader outlives the objects that deliver through it, and a new one
+    // sets its callback before the old one is cancelled: an object cancels
+    // only the callback it set itself. Main thread.
+    void SetFor(const void* owner, IMidiInput::Callback call, void* user) {
+        mOwner = owner;
+        Set(call, user);
+    }
+    void CancelFor(const void* owner) {
+        if (mOwner == owner)
+            Cancel();
+    }
 
 private:
     void TakeInSysEx(uint8_t byte);
@@ -29,6 +40,7 @@ private:
     std::atomic<bool> mIgnoreSysEx{true};
     std::atomic<bool> mIgnoreTiming{true};
     std::atomic<bool> mIgnoreSensing{true};
+    const void* mOwner = nullptr; // the main thread's
     // The process callback's own: a SysEx whose end is still to come.
     SysExAssembly mSysEx;
 };

@@ -32,8 +32,21 @@ void JackMidiWriter::Send(std::span<const uint8_t> message) {
                      length);
         return;
     }
-    jack_ringbuffer_write(mRing.get(), reinterpret_cast<const char*>(&length), sizeof length);
-    jack_ringbuffer_write(mRing.get(), reinterpret_cast<const char*>(message.data()), length);
+    // Made readable at once, length and bytes: a cycle that lets go of
+    // what waits never cuts a message in two.
+    jack_ringbuffer_data_t room[2];
+    jack_ringbuffer_get_write_vector(mRing.get(), room);
+    size_t at = 0;
+    const auto put = [&](const void* bytes, size_t count) {
+        const auto* from = static_cast<const char*>(bytes);
+        for (size_t i = 0; i < count; ++i, ++at) {
+            const bool first = at < room[0].len;
+            (first ? room[0].buf : room[1].buf)[first ? at : at - room[0].len] = from[i];
+        }
+    };
+    put(&length, sizeof length);
+    put(message.data(), length);
+    jack_ringbuffer_write_advance(mRing.get(), at);
 }
 
 // A message the port has no room for in this cycle is dropped, as the MIDI
@@ -54,6 +67,10 @@ void JackMidiWriter::Write(void* buffer) {
         }
         jack_ringbuffer_read(ring, reinterpret_cast<char*>(event), length);
     }
+}
+
+void JackMidiWriter::Drop() {
+    jack_ringbuffer_read_advance(mRing.get(), jack_ringbuffer_read_space(mRing.get()));
 }
 
 } // namespace host

@@ -20,6 +20,10 @@ public:
     void Send(std::span<const uint8_t> message);
     // On the process callback: the port's buffer for this cycle, filled.
     void Write(void* portBuffer);
+    // Whether nothing waits to be sent.
+    bool Empty() const { return jack_ringbuffer_read_space(mRing.get()) == 0; }
+    // On the process callback: what waits is let go.
+    void Drop();
 
 private:
     struct RingFree {

@@ -73,6 +73,9 @@ public:
     virtual bool ServerSlow() const { return false; }
 };
 
-std::unique_ptr<IJackWatch> MakeJackWatch();
+class JackSession;
+
+// The watch is a view of the program's one client.
+std::unique_ptr<IJackWatch> MakeJackWatch(std::shared_ptr<JackSession> session);
 
 } // namespace host

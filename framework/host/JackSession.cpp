@@ -7,19 +7,94 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
 namespace host {
 
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kOutputDrainWait = std::chrono::milliseconds(250);
+
+constexpr auto kStallBoundTicks =
+    std::chrono::duration_cast<Clock::duration>(kJackStallBound).count();
+
 struct JackSession::Core {
+    // The process callback's stamps: when the last two cycles began, and the
+    // first of the run each within the stall bound of the one before; zero
+    // while the client in hand has seen none.
+    void Stamp(uint32_t frames) {
+        const auto now = Clock::now().time_since_epoch().count();
+        const auto before = cycleAt.load();
+        // Stored before the cycle's time, which a reader takes first.
+        if (before == 0 || now - before >= kStallBoundTicks) {
+            regularSince = now;
+            if (before != 0) {
+                longGap = now - before;
+                longGapEndedAt = now;
+            }
+        }
+        cycleBeforeAt = before;
+        cycleAt = now;
+        period = frames;
+        ++cycles;
+    }
+    void Unstamp() { cycleAt = cycleBeforeAt = regularSince = longGap = longGapEndedAt = 0; }
+
     JackMidiReader input;
     JackMidiWriter output;
     std::atomic<uint64_t> departures{0};
     std::atomic<uint64_t> news{0};
     std::atomic<uint64_t> cycles{0};
+    std::atomic<uint64_t> generation{0};
+    std::atomic<Clock::rep> cycleAt{0};
+    std::atomic<Clock::rep> cycleBeforeAt{0};
+    std::atomic<Clock::rep> regularSince{0};
+    // The last wait between cycles past the stall bound, and when it ended.
+    std::atomic<Clock::rep> longGap{0};
+    std::atomic<Clock::rep> longGapEndedAt{0};
+    std::atomic<uint32_t> period{0};
+    std::atomic<uint32_t> sampleRate{0};
 };
+
+// The stream's ports and what its callback reads; made, joined and let go on
+// the worker.
+struct JackSession::Audio {
+    // The server's period, and the largest it may switch to, fit the buffers.
+    Audio(AudioCallback callback, void* user, unsigned frames, unsigned outputs, unsigned inputs)
+        : callback(callback), user(user), capacity(std::max(frames, 8192u)),
+          out(size_t{capacity} * outputs, 0.0), in(size_t{capacity} * inputs, 0.0) {}
+    void Serve(uint32_t frames);
+
+    const AudioCallback callback;
+    void* const user;
+    const unsigned capacity; // frames the buffers hold per channel
+    std::vector<jack_port_t*> outPorts;
+    std::vector<jack_port_t*> inPorts;
+    std::vector<double> out;
+    std::vector<double> in;
+    bool hasInput = false;
+    std::string firstPortName;
+    std::atomic<bool> running{false};
+};
+
+void JackSession::Audio::Serve(uint32_t frames) {
+    const bool play = running.load() && frames <= capacity;
+    if (play) {
+        for (size_t c = 0; c < inPorts.size(); ++c) {
+            const auto* from = static_cast<const float*>(jack_port_get_buffer(inPorts[c], frames));
+            std::copy_n(from, frames, in.begin() + std::ptrdiff_t(c * frames));
+        }
+        callback(out.data(), hasInput ? in.data() : nullptr, frames, user);
+    }
+    for (size_t c = 0; c < outPorts.size(); ++c) {
+        auto* to = static_cast<float*>(jack_port_get_buffer(outPorts[c], frames));
+        for (unsigned i = 0; i < frames; ++i)
+            to[i] = play ? static_cast<float>(out[c * frames + i]) : 0.0f;
+    }
+}
 
 // One client made; its callbacks get it, the worker closes it.
 struct JackSession::Client {
@@ -37,9 +112,25 @@ struct JackSession::Client {
     // The port leaves the callback before it is unregistered.
     jack_port_t* TakePort(Side side) {
         jack_port_t* port = Port(side).exchange(nullptr);
+        AwaitCycle();
+        return port;
+    }
+    // On the worker: the stream's ports leave, once no cycle reads them.
+    void ReleaseAudio() {
+        audio = nullptr;
+        AwaitCycle();
+        const auto kept = std::exchange(audioKept, nullptr);
+        if (!kept || gone.load())
+            return;
+        for (auto* ports : {&kept->outPorts, &kept->inPorts})
+            for (jack_port_t* port : *ports)
+                jack_port_unregister(handle, port);
+    }
+    // A cycle under way ends soon, though its thread may have to be
+    // scheduled first.
+    void AwaitCycle() const {
         while (inCycle.load())
             std::this_thread::yield();
-        return port;
     }
 
     static int Process(jack_nframes_t frames, void* self);
@@ -52,6 +143,8 @@ struct JackSession::Client {
     const std::string name;
     std::atomic<jack_port_t*> midiIn{nullptr};
     std::atomic<jack_port_t*> midiOut{nullptr};
+    std::shared_ptr<Audio> audioKept; // the worker's
+    std::atomic<Audio*> audio{nullptr};
     std::atomic<bool> inCycle{false};
     std::atomic<bool> gone{false};
 };
@@ -60,11 +153,15 @@ int JackSession::Client::Process(jack_nframes_t frames, void* self) {
     auto* client = static_cast<Client*>(self);
     client->inCycle = true;
     Core& core = *client->core;
-    ++core.cycles;
+    core.Stamp(frames);
     if (jack_port_t* port = client->midiIn.load())
         core.input.Read(jack_port_get_buffer(port, frames), frames);
     if (jack_port_t* port = client->midiOut.load())
         core.output.Write(jack_port_get_buffer(port, frames));
+    else
+        core.output.Drop(); // sent while no port was open: for no one
+    if (Audio* audio = client->audio.load())
+        audio->Serve(frames);
     client->inCycle = false;
     return 0;
 }
@@ -102,7 +199,7 @@ std::shared_ptr<JackSession::Client> OpenClient(const std::string& name,
     }
     if (!handle)
         throw std::runtime_error(JackOpenFailure(status));
-    auto client = std::make_shared<JackSession::Client>(std::move(core), handle);
+    auto client = std::make_shared<JackSession::Client>(core, handle);
     jack_on_shutdown(handle, &Uncancelled<&JackSession::Client::OnShutdown>::Call, client.get());
     jack_set_port_registration_callback(
         handle, &Uncancelled<&JackSession::Client::OnPortRegistration>::Call, client.get());
@@ -110,8 +207,11 @@ std::shared_ptr<JackSession::Client> OpenClient(const std::string& name,
         handle, &Uncancelled<&JackSession::Client::OnClientRegistration>::Call, client.get());
     jack_set_process_callback(handle, &Uncancelled<&JackSession::Client::Process>::Call,
                               client.get());
+    core->Unstamp();
+    core->sampleRate = jack_get_sample_rate(handle);
     if (jack_activate(handle) != 0)
         throw std::runtime_error("the JACK server did not start the client \"" + name + "\"");
+    ++core->generation;
     return client;
 }
 
@@ -176,11 +276,14 @@ void JackSession::OpenMidiPort(Side side, const std::string& own, const std::str
     if (!Reach())
         throw std::runtime_error(mFailure.empty() ? "the JACK client is not made yet" : mFailure);
     JackWorker::Ask([client = mClient, side, own, other] {
-        if (client->Port(side).load())
-            return;
         const bool input = side == Side::Input;
-        jack_port_t* port = jack_port_register(client->handle, own.c_str(), JACK_DEFAULT_MIDI_TYPE,
-                                               input ? JackPortIsInput : JackPortIsOutput, 0);
+        jack_port_t* port = client->Port(side).load();
+        // An open port is joined anew: only to the port asked for.
+        if (port)
+            jack_port_disconnect(client->handle, port);
+        else
+            port = jack_port_register(client->handle, own.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                      input ? JackPortIsInput : JackPortIsOutput, 0);
         if (!port)
             throw std::runtime_error("cannot make the MIDI port \"" + own +
                                      "\" on the JACK server");
@@ -200,23 +303,183 @@ void JackSession::CloseMidiPort(Side side) {
     if (!mClient || mClient->gone.load())
         return;
     JackWorker::Hand([client = mClient, side] {
+        // What was sent last (the editor's goodbye at a quit) leaves first,
+        // within a few cycles of a live server.
+        // A port's buffer is read by the port it is joined to in the cycle
+        // it was written or the next, so two more cycles pass before it goes.
+        const auto until = Clock::now() + kOutputDrainWait;
+        const Core& core = *client->core;
+        const auto waiting = [&] { return !core.output.Empty() && !client->gone.load(); };
+        while (side == Side::Output && waiting() && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const uint64_t written = core.cycles.load() + 2;
+        while (side == Side::Output && core.cycles.load() < written && !client->gone.load() &&
+               Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (jack_port_t* port = client->TakePort(side))
             jack_port_unregister(client->handle, port);
     });
 }
 
-std::vector<std::string> JackSession::Ports(const char* type, unsigned long flags) {
-    std::vector<std::string> names;
+uint64_t JackSession::Generation() const {
+    return mCore->generation.load();
+}
+
+std::chrono::milliseconds JackSession::StillFor() const {
+    // The last cycle first: one begun since shows no wait.
+    const auto last = mCore->cycleAt.load();
+    const auto before = mCore->cycleBeforeAt.load();
+    if (!mClient || mClient->gone.load() || last == 0)
+        return {};
+    const auto now = Clock::now().time_since_epoch().count();
+    // A graph whose every cycle is held stands still between them: the wait
+    // the last cycle ended tells it at any look, and a long wait followed by
+    // quick cycles tells it for as long as a stall's end takes to be seen,
+    // so that a look held up by the stall itself still meets it.
+    const auto waited = before == 0 ? 0 : last - before;
+    const auto gapEnded = mCore->longGapEndedAt.load();
+    const auto endSpan = std::chrono::duration_cast<Clock::duration>(kJackStallEndSpan).count();
+    const auto recent = gapEnded != 0 && now - gapEnded < endSpan ? mCore->longGap.load() : 0;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        Clock::duration(std::max({now - last, waited, recent, decltype(now){0}})));
+}
+
+std::optional<std::chrono::milliseconds> JackSession::RegularFor() const {
+    // The last cycle first: a run begun by a cycle since is never counted
+    // from before its gap.
+    const auto last = mCore->cycleAt.load();
+    const auto since = mCore->regularSince.load();
+    if (!mClient || mClient->gone.load() || last == 0)
+        return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        Clock::duration(std::max(last - since, decltype(last){0})));
+}
+
+bool JackSession::CycledSince(Clock::time_point time) const {
+    return mClient && !mClient->gone.load() &&
+           mCore->cycleBeforeAt.load() > time.time_since_epoch().count();
+}
+
+uint32_t JackSession::Period() const {
+    return mCore->period.load();
+}
+
+uint32_t JackSession::SampleRate() const {
+    return mCore->sampleRate.load();
+}
+
+void JackSession::OpenAudio(const AudioSide& output, const AudioSide* input, unsigned sampleRate,
+                            unsigned& frames, AudioCallback callback, void* user) {
+    CloseAudio();
     if (!Reach())
-        return names;
-    JackWorker::Ask([client = mClient, type, flags, &names] {
-        if (const char** ports = jack_get_ports(client->handle, nullptr, type, flags)) {
+        throw std::runtime_error(mFailure.empty() ? "the JACK client is not made yet" : mFailure);
+    if (SampleRate() != sampleRate)
+        throw std::runtime_error("the sample rate " + std::to_string(sampleRate) +
+                                 " Hz differs from the JACK server's " +
+                                 std::to_string(SampleRate()) + " Hz");
+    const AudioSide in = input ? *input : AudioSide{};
+    const bool hasInput = input != nullptr;
+    // The worker's call may outlive the wait: what it gives back is shared.
+    const auto period = std::make_shared<unsigned>(0);
+    JackWorker::Ask([client = mClient, output, in, hasInput, callback, user, period] {
+        // An open the main thread stopped waiting for may have left its ports.
+        client->ReleaseAudio();
+        *period = jack_get_buffer_size(client->handle);
+        auto audio = std::make_shared<Audio>(callback, user, *period, output.channels, in.channels);
+        audio->hasInput = hasInput;
+        const auto join = [&](const AudioSide& side, bool isOutput) {
+            auto& ports = isOutput ? audio->outPorts : audio->inPorts;
+            for (unsigned c = 0; c < side.channels; ++c) {
+                const std::string name = (isOutput ? "out_" : "in_") + std::to_string(c + 1);
+                jack_port_t* port =
+                    jack_port_register(client->handle, name.c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                       isOutput ? JackPortIsOutput : JackPortIsInput, 0);
+                if (!port)
+                    throw std::runtime_error("JACK refused the port " + name);
+                ports.push_back(port);
+                if (audio->firstPortName.empty())
+                    audio->firstPortName = jack_port_name(port);
+            }
+        };
+        join(output, true);
+        join(in, false);
+        client->audioKept = audio;
+        client->audio = audio.get();
+        // Channels the device lacks stay unjoined, as a device with fewer
+        // channels than the stream leaves them silent.
+        const auto connect = [&](const AudioSide& side, bool isOutput) {
+            const char** device =
+                jack_get_ports(client->handle, (side.device + ":").c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                               isOutput ? JackPortIsInput : JackPortIsOutput);
+            const auto& ports = isOutput ? audio->outPorts : audio->inPorts;
+            for (size_t c = 0; device && c < ports.size(); ++c) {
+                size_t at = side.firstChannel + c, count = 0;
+                while (device[count])
+                    ++count;
+                if (at >= count)
+                    break;
+                const char* ours = jack_port_name(ports[c]);
+                isOutput ? jack_connect(client->handle, ours, device[at])
+                         : jack_connect(client->handle, device[at], ours);
+            }
+            jack_free(static_cast<void*>(device));
+        };
+        connect(output, true);
+        if (hasInput)
+            connect(in, false);
+    });
+    mAudioClient = mClient;
+    frames = *period;
+}
+
+void JackSession::RunAudio(bool running) {
+    if (const auto client = mAudioClient.lock())
+        if (Audio* audio = client->audio.load())
+            audio->running = running;
+}
+
+// Its ports go on the worker, once no cycle reads them.
+void JackSession::CloseAudio() {
+    const auto client = std::exchange(mAudioClient, {}).lock();
+    if (!client)
+        return;
+    const auto release = [client] { client->ReleaseAudio(); };
+    client->gone.load() ? JackWorker::Queue(release) : JackWorker::Hand(release);
+}
+
+bool JackSession::AudioOpen() const {
+    const auto client = mAudioClient.lock();
+    return client && client == mClient && client->audio.load();
+}
+
+bool JackSession::AudioListed() {
+    const auto client = mAudioClient.lock();
+    if (!client || client->gone.load())
+        return false;
+    const auto listed = std::make_shared<bool>(true);
+    JackWorker::Ask([client, listed] {
+        const Audio* audio = client->audioKept.get();
+        *listed = !audio || audio->firstPortName.empty() ||
+                  jack_port_by_name(client->handle, audio->firstPortName.c_str());
+    });
+    return *listed;
+}
+
+std::vector<std::string> JackSession::Ports(const char* type, unsigned long flags,
+                                            const char* pattern) {
+    if (!Reach())
+        return {};
+    const auto names = std::make_shared<std::vector<std::string>>();
+    const std::string match = pattern ? pattern : "";
+    JackWorker::Ask([client = mClient, type, flags, match, names] {
+        const char* given = match.empty() ? nullptr : match.c_str();
+        if (const char** ports = jack_get_ports(client->handle, given, type, flags)) {
             for (const char** port = ports; *port; ++port)
-                names.emplace_back(*port);
+                names->emplace_back(*port);
             jack_free(static_cast<void*>(ports));
         }
     });
-    return names;
+    return std::move(*names);
 }
 
 } // namespace host

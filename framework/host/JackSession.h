@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/host/AudioSystem.h"
 #include "framework/host/JackMaking.h"
 #include "framework/host/JackMidiReader.h"
 #include "framework/host/JackMidiWriter.h"
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,23 @@ public:
     uint64_t News() const;
     // Cycles the process callback ran, over every client made; any thread.
     uint64_t CyclesRun() const;
+    // Clients made so far: a port or stream belongs to the one it was made on.
+    uint64_t Generation() const;
+    bool OpenUnderWay() const { return mMaking.UnderWay(); }
+
+    // ---- The server's cycles as the client's own callback saw them ----
+    // How long they stood still: since the last began, or the wait that one
+    // ended when longer (a graph held between its cycles); zero while the
+    // client of a live server has seen none.
+    std::chrono::milliseconds StillFor() const;
+    // How long they have followed each other within kJackStallBound, from
+    // the first of that run to the last; nothing before the first.
+    std::optional<std::chrono::milliseconds> RegularFor() const;
+    // Whether two cycles began after the time: one may have been under way.
+    bool CycledSince(std::chrono::steady_clock::time_point time) const;
+    // The server's period and rate, as the last client saw them.
+    uint32_t Period() const;
+    uint32_t SampleRate() const;
 
     // What the input port delivers and the output port sends; they outlive
     // every client, so a return keeps their settings.
@@ -62,13 +81,34 @@ public:
     // not answer in time. An open port stays as it is.
     void OpenMidiPort(Side side, const std::string& own, const std::string& other = {});
     void CloseMidiPort(Side side);
-    // The server's ports of a type and flags, by full name, in its order.
-    std::vector<std::string> Ports(const char* type, unsigned long flags);
+    // The server's ports of a type and flags, by full name, in its order;
+    // `pattern` as libjack's (a regular expression), null for every port.
+    std::vector<std::string> Ports(const char* type, unsigned long flags,
+                                   const char* pattern = nullptr);
+
+    // ---- The audio stream: its ports on the client, served by its callback ----
+    struct AudioSide {
+        std::string device; // the JACK client whose ports are joined
+        unsigned channels = 0;
+        unsigned firstChannel = 0;
+    };
+    // Registers the stream's ports and joins them to the device's; `frames`
+    // becomes the server's period. Throws as OpenMidiPort.
+    void OpenAudio(const AudioSide& output, const AudioSide* input, unsigned sampleRate,
+                   unsigned& frames, AudioCallback callback, void* user);
+    // The callback runs only while started; a stopped stream sounds silence.
+    void RunAudio(bool running);
+    void CloseAudio();
+    bool AudioOpen() const;
+    // Whether the stream's first port is still on the server: one under load
+    // may drop a client and tell it nothing.
+    bool AudioListed();
 
     // What the worker's calls and the client's callbacks share: it lives
     // until the last of them is done with it.
     struct Core;
     struct Client;
+    struct Audio;
 
 private:
     template <class Call>
@@ -81,6 +121,7 @@ private:
     bool mNoServer = false;
     std::shared_ptr<Core> mCore;
     std::shared_ptr<Client> mClient;
+    std::weak_ptr<Client> mAudioClient; // the client the stream's ports are on
     JackMaking<Client> mMaking;
 };
 

@@ -63,7 +63,9 @@ public:
     virtual void ServerLeft() {}
 };
 
-// The MIDI library itself.
-std::unique_ptr<IMidiSystem> MakeRtMidiSystem();
+class JackSession;
+
+// The MIDI library itself, and on JACK views of the program's one client.
+std::unique_ptr<IMidiSystem> MakeRtMidiSystem(std::shared_ptr<JackSession> session);
 
 } // namespace host

@@ -32,7 +32,11 @@ bool OfClient(const std::string& port, const std::string& client) {
 } // namespace
 
 bool IsOwnPort(MidiDirection direction, const std::string& port) {
-    return OfClient(port, direction == MidiDirection::Input ? kInputClientName : kOutputClientName);
+    const bool input = direction == MidiDirection::Input;
+    if (OfClient(port, input ? kInputClientName : kOutputClientName))
+        return true;
+    const std::string own = std::string(":") + (input ? kInputPortName : kOutputPortName);
+    return OfClient(port, kProgramClientName) && port.ends_with(own);
 }
 
 ChoosablePorts::ChoosablePorts(const std::vector<std::string>& listed) {

@@ -23,6 +23,8 @@ PortMatch FindMidiPort(MidiDirection direction, const std::string& name,
 // names are never taken for the program's.
 inline constexpr const char* kInputClientName = "OmnarControl MIDI In";
 inline constexpr const char* kOutputClientName = "OmnarControl MIDI Out";
+// On JACK the program is one client carrying both ports (and the audio's).
+inline constexpr const char* kProgramClientName = "OmnarControl";
 // The port inside each, virtual or joined to a chosen port alike: a
 // patchbay, or a script that joins it, finds it under one name.
 inline constexpr const char* kInputPortName = "To OmnarControl";

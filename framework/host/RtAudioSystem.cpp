@@ -1,9 +1,7 @@
 // The only file that sees the audio library (and, for its JACK driver, JACK).
 #include "framework/host/AudioSystem.h"
-#include "framework/host/JackMaking.h"
 #include "framework/host/JackMessages.h"
-#include "framework/host/JackServer.h"
-#include "framework/host/JackStream.h"
+#include "framework/host/JackSession.h"
 #include "framework/host/JackWorker.h"
 #include "framework/host/LibraryLines.h"
 
@@ -45,75 +43,28 @@ RtAudio::StreamParameters LibrarySide(const AudioStreamSide& side) {
     return params;
 }
 
-// The JACK server's ports as the audio library's JACK driver names them:
-// the port list in server order, ended by a null.
-class JackPorts {
-public:
-    JackPorts(jack_client_t* client, const char* pattern, unsigned long flags)
-        : mPorts(jack_get_ports(client, pattern, JACK_DEFAULT_AUDIO_TYPE, flags)) {}
-    ~JackPorts() { jack_free(mPorts); }
-    JackPorts(const JackPorts&) = delete;
-    JackPorts& operator=(const JackPorts&) = delete;
-    unsigned Count() const {
-        unsigned n = 0;
-        while (mPorts && mPorts[n])
-            ++n;
-        return n;
-    }
-    const char* operator[](unsigned i) const { return mPorts[i]; }
-
-private:
-    const char** mPorts;
-};
-
-// The listing's client of the JACK server, closed with the object, which
-// goes on the JACK worker (see ReleaseListingClient).
-class JackClient {
-public:
-    explicit JackClient(jack_client_t* client)
-        : mClient(client), mOpened(JackClients::LastOpen()) {}
-    ~JackClient() { jack_client_close(mClient); }
-    JackClient(const JackClient&) = delete;
-    JackClient& operator=(const JackClient&) = delete;
-    jack_client_t* Get() const { return mClient; }
-    bool Closable() const { return JackClients::StillHeld(mOpened); }
-
-private:
-    jack_client_t* mClient;
-    uint64_t mOpened; // see JackClients
-};
-
-// Runs on the JACK worker; null when no server answers.
-std::shared_ptr<JackClient> OpenListingClient() {
-    const JackQuiet quiet; // no server: no devices
-    jack_client_t* client = JackClients::Open("RtApiJackInfo", nullptr);
-    return client ? std::make_shared<JackClient>(client) : nullptr;
-}
-
 // The audio library opens a JACK client for the device count and another for
-// every device's details, each a round of server set-up; this asks the same
-// questions in the same way through one client: a device is each run of ports
-// sharing the client name before the ':', its channels the ports matching
-// that name, its rate the server's, and the first device is the default.
-void ListJackDevices(jack_client_t* client, const IAudioInterface::DeviceVisitor& visit) {
+// every device's details; this asks the same questions of the program's one
+// client: a device is each run of ports sharing the client name before the
+// ':', its channels the ports matching that name, its rate the server's, and
+// the first device is the default.
+void ListJackDevices(JackSession& session, const IAudioInterface::DeviceVisitor& visit) {
     std::vector<std::string> names;
-    {
-        const JackPorts ports(client, nullptr, 0);
-        for (unsigned i = 0; i < ports.Count(); ++i) {
-            const std::string port = ports[i];
-            const size_t colon = port.find(':');
-            if (colon != std::string::npos &&
-                (names.empty() || names.back() != port.substr(0, colon)))
-                names.push_back(port.substr(0, colon));
-        }
+    for (const std::string& port : session.Ports(JACK_DEFAULT_AUDIO_TYPE, 0)) {
+        const size_t colon = port.find(':');
+        if (colon != std::string::npos && (names.empty() || names.back() != port.substr(0, colon)))
+            names.push_back(port.substr(0, colon));
     }
     for (unsigned id = 0; id < names.size(); ++id) {
         AudioDeviceInfo info;
         info.name = names[id];
-        info.sampleRates.push_back(jack_get_sample_rate(client));
+        info.sampleRates.push_back(session.SampleRate());
+        const std::string pattern = "^" + info.name + ":";
         // JACK's input ports are the device's output channels, and the other way round.
-        info.outputChannels = JackPorts(client, info.name.c_str(), JackPortIsInput).Count();
-        info.inputChannels = JackPorts(client, info.name.c_str(), JackPortIsOutput).Count();
+        info.outputChannels = static_cast<unsigned>(
+            session.Ports(JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, pattern.c_str()).size());
+        info.inputChannels = static_cast<unsigned>(
+            session.Ports(JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, pattern.c_str()).size());
         if (info.outputChannels > 0 || info.inputChannels > 0) {
             info.isDefaultOutput = id == 0 && info.outputChannels > 0;
             info.isDefaultInput = id == 0 && info.inputChannels > 0;
@@ -133,20 +84,21 @@ int CreateNamedJackThread(pthread_t* thread, const pthread_attr_t* attributes,
     return result;
 }
 
-// The JACK driver's devices and stream are the program's own, through
-// libjack: the library's closes its stream from a thread of its own when the
-// server goes away (see JackStream).
+// The JACK driver's devices and stream are the program's one client's
+// (JackSession): the library's opens clients of its own, and closes its
+// stream from a thread of its own when the server goes away.
 class RtAudioInterface : public IAudioInterface {
 public:
-    explicit RtAudioInterface(RtAudio::Api api) : mLibrary(api), mJack(api == RtAudio::UNIX_JACK) {
+    RtAudioInterface(RtAudio::Api api, std::shared_ptr<JackSession> session)
+        : mLibrary(api), mJack(api == RtAudio::UNIX_JACK), mSession(std::move(session)) {
         mLibrary.showWarnings(false);
         // The driver has just put in its own silent filter.
         if (mJack)
             RouteJackMessages();
     }
-    ~RtAudioInterface() override { ReleaseListingClient(); }
-    // The client's open goes on however long the server takes (see
-    // JackMaking): a listing asked meanwhile gets none, a later one takes it.
+    ~RtAudioInterface() override { CloseStream(); }
+    // The client's open goes on however long the server takes: a listing
+    // asked meanwhile gets none, a later one takes it.
     void ListDevices(const DeviceVisitor& visit) override {
         if (!mJack) {
             IAudioInterface::ListDevices(visit);
@@ -154,23 +106,17 @@ public:
         }
         RouteJackMessages();
         mJackDevices.clear();
-        if (!mListingClient)
-            mListingClient = mListingMaking.Take(&OpenListingClient);
         // No listing at all, which is not one without devices: a device
         // stored is not judged gone on it.
-        if (!mListingClient)
+        if (!mSession->Reach()) {
+            if (mSession->OpenUnderWay())
+                throw JackStillWorking();
             throw JackNoAnswer();
-        ListJackDevices(mListingClient->Get(), [&](unsigned id, const AudioDeviceInfo& info) {
+        }
+        ListJackDevices(*mSession, [&](unsigned id, const AudioDeviceInfo& info) {
             mJackDevices.push_back(info.name);
             visit(id, info);
         });
-        if (!mKeepListing)
-            ReleaseListingClient();
-    }
-    void KeepListingOpen(bool keep) override {
-        mKeepListing = keep;
-        if (!keep)
-            ReleaseListingClient();
     }
 
     std::string Version() override { return RtAudio::getVersion(); }
@@ -201,9 +147,12 @@ public:
                     unsigned sampleRate, unsigned& frames, AudioCallback callback,
                     void* user) override {
         if (mJack) {
-            const JackStream::Side out = JackSide(output);
-            const JackStream::Side in = input ? JackSide(*input) : JackStream::Side{};
-            mStream.Open(out, input ? &in : nullptr, sampleRate, frames, callback, user);
+            CloseStream();
+            const JackSession::AudioSide out = JackSide(output);
+            const JackSession::AudioSide in = input ? JackSide(*input) : JackSession::AudioSide{};
+            mSession->OpenAudio(out, input ? &in : nullptr, sampleRate, frames, callback, user);
+            mStreamServer = mSession->Departures();
+            mStreamOpen = true;
             return;
         }
         mCallback = callback;
@@ -215,29 +164,30 @@ public:
         mLibrary.openStream(&out, input ? &in : nullptr, RTAUDIO_FLOAT64, sampleRate, &frames,
                             &RtAudioInterface::Forward, this, &options);
     }
-    void StartStream() override { mJack ? mStream.Start() : mLibrary.startStream(); }
-    void StopStream() override { mJack ? mStream.Stop() : mLibrary.stopStream(); }
-    void AbortStream() override { mJack ? mStream.Stop() : mLibrary.abortStream(); }
-    void CloseStream() override { mJack ? mStream.Close() : mLibrary.closeStream(); }
-    bool IsStreamOpen() override { return mJack ? mStream.IsOpen() : mLibrary.isStreamOpen(); }
-    bool IsStreamRunning() override {
-        return mJack ? mStream.IsRunning() : mLibrary.isStreamRunning();
+    void StartStream() override { mJack ? RunJack(true) : mLibrary.startStream(); }
+    void StopStream() override { mJack ? RunJack(false) : mLibrary.stopStream(); }
+    void AbortStream() override { mJack ? RunJack(false) : mLibrary.abortStream(); }
+    void CloseStream() override {
+        if (!mJack) {
+            mLibrary.closeStream();
+            return;
+        }
+        mStreamRunning = false;
+        if (std::exchange(mStreamOpen, false))
+            mSession->CloseAudio();
     }
+    bool IsStreamOpen() override { return mJack ? mStreamOpen : mLibrary.isStreamOpen(); }
+    bool IsStreamRunning() override { return mJack ? mStreamRunning : mLibrary.isStreamRunning(); }
     bool UsesJackServer() const override { return mJack; }
-    bool ServerGone() const override { return mStream.ServerGone(); }
-    std::optional<std::chrono::steady_clock::time_point> ServerEnded() const override {
-        return mStream.ServerEnded();
+    bool ServerGone() const override {
+        return mJack && mStreamOpen && mSession->Departures() != mStreamServer;
     }
-    void ServerLeft() override {
-        mStream.ServerLeft();
-        mListingMaking.Forsake();
-    }
-    bool StreamDropped() override { return mJack && mStream.Dropped(); }
+    bool StreamDropped() override { return mJack && mStreamOpen && !mSession->AudioListed(); }
 
 private:
     // By the name the host read in its listing, which a later one (a probe's)
     // may have renumbered or, with the server silent a moment, emptied.
-    JackStream::Side JackSide(const AudioStreamSide& side) const {
+    JackSession::AudioSide JackSide(const AudioStreamSide& side) const {
         if (!side.name.empty())
             return {side.name, side.channels, side.firstChannel};
         if (side.deviceId >= mJackDevices.size())
@@ -253,30 +203,28 @@ private:
                                 audio->mUser);
     }
 
-    RtAudio mLibrary;
-    const bool mJack;
-    JackStream mStream;
-    // Its close waits on the server: it goes on the worker.
-    void ReleaseListingClient() {
-        if (mListingClient)
-            JackWorker::Run(
-                [client = std::move(mListingClient)]() mutable { CloseOrKeep(std::move(client)); });
+    void RunJack(bool running) {
+        mStreamRunning = running && mStreamOpen;
+        mSession->RunAudio(mStreamRunning);
     }
 
-    // The JACK listing's client while KeepListingOpen holds it, its open
-    // under way, and the device names of the last listing, which the
-    // stream's ids index.
-    std::shared_ptr<JackClient> mListingClient;
-    JackMaking<JackClient> mListingMaking;
+    RtAudio mLibrary;
+    const bool mJack;
+    const std::shared_ptr<JackSession> mSession;
+    bool mStreamOpen = false;
+    bool mStreamRunning = false;
+    uint64_t mStreamServer = 0; // the departures before the stream's server
+    // The device names of the last listing, which the stream's ids index.
     std::vector<std::string> mJackDevices;
-    bool mKeepListing = false;
     AudioCallback mCallback = nullptr;
     void* mUser = nullptr;
 };
 
 class RtAudioSystem : public IAudioSystem {
 public:
-    RtAudioSystem() { jack_set_thread_creator(&CreateNamedJackThread); }
+    explicit RtAudioSystem(std::shared_ptr<JackSession> session) : mSession(std::move(session)) {
+        jack_set_thread_creator(&CreateNamedJackThread);
+    }
     std::vector<std::string> DriverNames() override {
         std::vector<std::string> names;
         for (RtAudio::Api api : CompiledDrivers())
@@ -287,15 +235,18 @@ public:
         const std::vector<RtAudio::Api> drivers = CompiledDrivers();
         if (driver < 0 || static_cast<size_t>(driver) >= drivers.size())
             return nullptr;
-        return std::make_unique<RtAudioInterface>(drivers[static_cast<size_t>(driver)]);
+        return std::make_unique<RtAudioInterface>(drivers[static_cast<size_t>(driver)], mSession);
     }
+
+private:
+    std::shared_ptr<JackSession> mSession;
 };
 
 } // namespace
 
-std::unique_ptr<IAudioSystem> MakeRtAudioSystem() {
+std::unique_ptr<IAudioSystem> MakeRtAudioSystem(std::shared_ptr<JackSession> session) {
     RouteLibraryLines();
-    return std::make_unique<RtAudioSystem>();
+    return std::make_unique<RtAudioSystem>(std::move(session));
 }
 
 } // namespace host

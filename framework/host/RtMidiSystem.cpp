@@ -1,15 +1,12 @@
 // The only file that sees the MIDI library.
-#include "framework/host/JackClients.h"
-#include "framework/host/JackMaking.h"
-#include "framework/host/JackMidiInput.h"
-#include "framework/host/JackMidiOutput.h"
-#include "framework/host/JackServer.h"
+#include "framework/host/JackSession.h"
 #include "framework/host/JackWorker.h"
 #include "framework/host/LibraryLines.h"
 #include "framework/host/MidiInputGate.h"
 #include "framework/host/MidiSystem.h"
 
 #include <RtMidi.h>
+#include <jack/jack.h>
 
 #include <atomic>
 #include <memory>
@@ -103,122 +100,123 @@ public:
     }
 };
 
-// A JACK back end's object, whose making, port opening and closing and end
-// wait on the server: those run on the JACK worker (a stalled server holds
-// it, not the window), the rest here. Listing reads the process's own map
-// of the server's table and sending writes a ring buffer: neither waits.
-template <class Base, class Object>
-class OnJackWorker : public Base {
+// A JACK back end's object is a view of the program's one client: its port
+// is made, joined and let go there, on the JACK worker; listing asks the
+// worker too. A port belongs to the client it was made on: once that client
+// has gone with its server, nothing is asked of the next one in its name.
+template <class Base>
+class JackPortView : public Base {
 public:
-    explicit OnJackWorker(std::shared_ptr<Object> object) : mObject(std::move(object)) {}
-    // The library object, its client and its callback's target go on the
-    // worker, after every call queued before and before any queued after;
-    // nobody waits for it (the same client's next open comes after it).
-    ~OnJackWorker() override {
-        JackWorker::Queue(
-            [object = std::move(mObject)]() mutable { CloseOrKeep(std::move(object)); });
+    JackPortView(std::shared_ptr<JackSession> session, JackSession::Side side)
+        : mSession(std::move(session)), mSide(side), mGeneration(mSession->Generation()) {}
+    ~JackPortView() override {
+        try {
+            ClosePort();
+        } catch (const std::exception&) {
+            // A server that does not answer takes the port with it.
+        }
     }
-    OnJackWorker(const OnJackWorker&) = delete;
-    OnJackWorker& operator=(const OnJackWorker&) = delete;
+    JackPortView(const JackPortView&) = delete;
+    JackPortView& operator=(const JackPortView&) = delete;
 
-    unsigned PortCount() override { return mObject->PortCount(); }
-    std::string PortName(unsigned index) override { return mObject->PortName(index); }
-    // An open that outruns the wait goes on (see JackMaking): the same open
-    // asked again takes it once it ended; another open or a close closes
-    // its port in turn.
-    void OpenPort(unsigned index, const std::string& name) override { Open({false, index, name}); }
-    void OpenVirtualPort(const std::string& name) override { Open({true, 0, name}); }
-    void ClosePort() override {
-        mOpening.Forsake();
-        JackWorker::Hand([object = mObject] { object->ClosePort(); });
+    // The other side's ports, listed once for the names read after.
+    unsigned PortCount() override {
+        mListed = Current() ? mSession->Ports(JACK_DEFAULT_MIDI_TYPE, OtherSide())
+                            : std::vector<std::string>{};
+        return static_cast<unsigned>(mListed.size());
     }
-    bool OpenUnderWay() const override { return mOpening.UnderWay(); }
+    std::string PortName(unsigned index) override {
+        return index < mListed.size() ? mListed[index] : std::string();
+    }
+    void OpenPort(unsigned index, const std::string& name) override {
+        if (mListed.empty())
+            PortCount();
+        Open(name, PortName(index));
+    }
+    void OpenVirtualPort(const std::string& name) override { Open(name, {}); }
+    void ClosePort() override {
+        if (std::exchange(mOpen, false) && Current())
+            mSession->CloseMidiPort(mSide);
+    }
 
 protected:
-    std::shared_ptr<Object> mObject;
+    std::shared_ptr<JackSession> mSession;
 
 private:
-    struct OpenRequest {
-        bool isVirtual = false;
-        unsigned index = 0;
-        std::string name;
-        bool operator==(const OpenRequest&) const = default;
-    };
-    struct Opened {};
-    // Another open closes the port of the one under way in turn.
-    void Open(const OpenRequest& request) {
-        if (mOpening.UnderWay() && !mOpening.UnderWayFor(request))
-            ClosePort();
-        mOpening.Take(request, [object = mObject, request] {
-            if (request.isVirtual)
-                object->OpenVirtualPort(request.name);
-            else
-                object->OpenPort(request.index, request.name);
-            return std::make_shared<Opened>();
-        });
+    bool Current() const { return mSession->Generation() == mGeneration; }
+    unsigned long OtherSide() const {
+        return mSide == JackSession::Side::Input ? JackPortIsOutput : JackPortIsInput;
+    }
+    void Open(const std::string& name, const std::string& other) {
+        if (!Current())
+            throw std::runtime_error("the JACK server this MIDI port was made on went away");
+        mSession->OpenMidiPort(mSide, name, other);
+        mOpen = true;
     }
 
-    JackMaking<Opened, OpenRequest> mOpening;
+    const JackSession::Side mSide;
+    const uint64_t mGeneration;
+    std::vector<std::string> mListed;
+    bool mOpen = false;
 };
 
-class JackInput : public OnJackWorker<IMidiInput, JackMidiInput> {
+class JackInput : public JackPortView<IMidiInput> {
 public:
-    using OnJackWorker::OnJackWorker;
-    void SetCallback(Callback callback, void* user) override { mObject->Set(callback, user); }
-    void CancelCallback() override { mObject->Cancel(); }
+    explicit JackInput(std::shared_ptr<JackSession> session)
+        : JackPortView(std::move(session), JackSession::Side::Input) {}
+    ~JackInput() override { CancelCallback(); }
+    void SetCallback(Callback callback, void* user) override {
+        mSession->Input().SetFor(this, callback, user);
+    }
+    void CancelCallback() override { mSession->Input().CancelFor(this); }
     void IgnoreTypes(bool sysex, bool timing, bool activeSensing) override {
-        mObject->IgnoreTypes(sysex, timing, activeSensing);
+        mSession->Input().IgnoreTypes(sysex, timing, activeSensing);
     }
-    std::optional<uint64_t> CyclesRun() const override { return mObject->CyclesRun(); }
+    std::optional<uint64_t> CyclesRun() const override { return mSession->CyclesRun(); }
 };
 
-class JackOutput : public OnJackWorker<IMidiOutput, JackMidiOutput> {
+class JackOutput : public JackPortView<IMidiOutput> {
 public:
-    using OnJackWorker::OnJackWorker;
-    void Send(std::span<const uint8_t> message) override { mObject->Send(message); }
+    explicit JackOutput(std::shared_ptr<JackSession> session)
+        : JackPortView(std::move(session), JackSession::Side::Output) {}
+    void Send(std::span<const uint8_t> message) override { mSession->Output().Send(message); }
 };
 
-// A JACK object's making is kept, however long it takes (see JackMaking):
-// the host asks again at its next look and takes it once made, but only for
-// the server it was begun on: one begun before a server went away is of
-// that server, never handed over.
 class RtMidiSystem : public IMidiSystem {
 public:
+    explicit RtMidiSystem(std::shared_ptr<JackSession> session) : mSession(std::move(session)) {}
     std::unique_ptr<IMidiInput> CreateInput(MidiApi api, const std::string& client,
                                             unsigned queue) override {
         if (api != MidiApi::Jack)
             return std::make_unique<RtInput>(api, client, queue);
-        return std::make_unique<JackInput>(mInputMaking.Take(
-            {client, mServer}, [=] { return std::make_shared<JackMidiInput>(client); }));
+        Reach();
+        return std::make_unique<JackInput>(mSession);
     }
     std::unique_ptr<IMidiOutput> CreateOutput(MidiApi api, const std::string& client) override {
         if (api != MidiApi::Jack)
             return std::make_unique<RtOutput>(api, client);
-        return std::make_unique<JackOutput>(mOutputMaking.Take(
-            {client, mServer}, [=] { return std::make_shared<JackMidiOutput>(client); }));
-    }
-    void ServerLeft() override {
-        ++mServer;
-        mInputMaking.Forsake();
-        mOutputMaking.Forsake();
+        Reach();
+        return std::make_unique<JackOutput>(mSession);
     }
 
 private:
-    struct MakingFor {
-        std::string client;
-        uint64_t server = 0; // servers gone before it
-        bool operator==(const MakingFor&) const = default;
-    };
-    uint64_t mServer = 0;
-    JackMaking<JackMidiInput, MakingFor> mInputMaking;
-    JackMaking<JackMidiOutput, MakingFor> mOutputMaking;
+    // An open under way goes on: a later making takes it.
+    void Reach() {
+        if (mSession->Reach())
+            return;
+        if (mSession->OpenUnderWay())
+            throw JackStillWorking();
+        throw std::runtime_error("cannot open the JACK client: " + mSession->Failure());
+    }
+
+    std::shared_ptr<JackSession> mSession;
 };
 
 } // namespace
 
-std::unique_ptr<IMidiSystem> MakeRtMidiSystem() {
+std::unique_ptr<IMidiSystem> MakeRtMidiSystem(std::shared_ptr<JackSession> session) {
     RouteLibraryLines();
-    return std::make_unique<RtMidiSystem>();
+    return std::make_unique<RtMidiSystem>(std::move(session));
 }
 
 } // namespace host

@@ -1,5 +1,7 @@
 #include "framework/host/StandaloneHost.h"
 
+#include "framework/host/JackSession.h"
+
 #include "framework/host/AlsaMessages.h"
 #include "framework/host/JackWorker.h"
 #include "framework/host/SettingsFileCheck.h"
@@ -46,12 +48,16 @@ StandaloneHost::StandaloneHost(HostOptions options)
     RouteAlsaMessages();
     if (!mOptions.showMessage)
         mOptions.showMessage = PrintMessage;
+    // The program's one client of a JACK server, of which the libraries'
+    // JACK objects and the watch are views.
+    if (!mOptions.jackSession)
+        mOptions.jackSession = std::make_shared<JackSession>(kProgramClientName);
     if (!mOptions.midi)
-        mOptions.midi = MakeRtMidiSystem();
+        mOptions.midi = MakeRtMidiSystem(mOptions.jackSession);
     if (!mOptions.audio)
-        mOptions.audio = MakeRtAudioSystem();
+        mOptions.audio = MakeRtAudioSystem(mOptions.jackSession);
     if (!mOptions.jack)
-        mOptions.jack = MakeJackWatch();
+        mOptions.jack = MakeJackWatch(mOptions.jackSession);
     JackWorker::SetPatience(kJackPatienceAtStart);
 }
 
@@ -80,6 +86,8 @@ StandaloneHost::~StandaloneHost() {
     output.reset(); // outside the send lock (see ClosePort)
     mMidiIn.reset();
     mAudio.reset();
+    // The client, and with it every callback, ends before what they reach.
+    mOptions = {};
     mPlugin.reset();
     JackWorker::Settle(kJackPatienceAtStart);
 }

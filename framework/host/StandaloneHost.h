@@ -23,6 +23,8 @@
 
 namespace host {
 
+class JackSession;
+
 using ProductFactory =
     std::function<std::unique_ptr<vx::IStandaloneApp>(const vx::InstanceInfo& info)>;
 // Shows a message to the user: the shell's shows a message box, the default
@@ -35,7 +37,10 @@ struct HostOptions {
     std::vector<MidiApi> midiApiOrder = kDefaultMidiApiOrder;
     std::shared_ptr<IMidiSystem> midi;   // default: the MIDI library
     std::shared_ptr<IAudioSystem> audio; // default: the audio library
-    std::shared_ptr<IJackWatch> jack;    // default: a client of the JACK server
+    std::shared_ptr<IJackWatch> jack;    // default: a view of the one client below
+    // The program's one client of a JACK server; made when a default above
+    // needs it.
+    std::shared_ptr<JackSession> jackSession;
     // Asks for SayLaterMessages() once the running callback has returned (the
     // shell posts a command to the main window); without it they are said at once.
     std::function<void()> wakeLater;

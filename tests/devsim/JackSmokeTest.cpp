@@ -1,16 +1,16 @@
 // devsim on real JACK MIDI ports: a private JACK server with the dummy driver,
 // the simulator, and this test as the editor's stand-in.
 
-#include "framework/host/JackMidiInput.h"
-#include "framework/host/JackMidiOutput.h"
+#include "framework/host/JackSession.h"
 #include "tests/devsim/GoldenVectors.h"
-#include "tests/devsim/JackPortListing.h"
 #include "tests/devsim/JackServerFixture.h"
 #include "tests/devsim/MidiInbox.h"
+#include "tests/support/Within.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -36,34 +36,41 @@ std::string FileText(const fs::path& path) {
 
 using JackSmoke = JackServerTest;
 
-// The editor's side of a devsim's ports, in this process, through the
-// editor's own JACK MIDI clients.
+// The editor's side of a devsim's ports, in this process, through one JACK
+// client carrying both, as the editor's own.
 class EditorStandIn {
 public:
-    EditorStandIn(const std::string& server, const std::string& sim)
-        : mFromSim(server + "-test-in"), mToSim(server + "-test-out") {
-        mFromSim.IgnoreTypes(false, true, true);
-        mFromSim.Set(&devsim::MidiInbox::Deliver, &mReceived);
-        const auto simOut = devsim::ListedPort(mFromSim, sim + ":midi_out");
-        const auto simIn = devsim::ListedPort(mToSim, sim + ":midi_in");
-        if (simOut && simIn) {
-            mFromSim.OpenPort(*simOut, "from_sim");
-            mToSim.OpenPort(*simIn, "to_sim");
+    using Side = host::JackSession::Side;
+
+    EditorStandIn(const std::string& server, const std::string& sim) : mSession(server + "-test") {
+        host::JackMidiReader& input = mSession.Input();
+        input.IgnoreTypes(false, true, true);
+        input.Set(&devsim::MidiInbox::Deliver, &mReceived);
+        if (!omnar::test::Within(30s, [&] { return mSession.Reach(); }))
+            return;
+        const std::vector<std::string> ports = MidiPorts();
+        const auto listed = [&](const std::string& port) {
+            return std::find(ports.begin(), ports.end(), port) != ports.end();
+        };
+        if (listed(sim + ":midi_out") && listed(sim + ":midi_in")) {
+            mSession.OpenMidiPort(Side::Input, "from_sim", sim + ":midi_out");
+            mSession.OpenMidiPort(Side::Output, "to_sim", sim + ":midi_in");
             mConnected = true;
         }
     }
+    // Nothing is delivered into the inbox once the stand-in goes, though
+    // its client's close may outlast the worker's patience.
+    ~EditorStandIn() { mSession.Input().Cancel(); }
+    EditorStandIn(const EditorStandIn&) = delete;
+    EditorStandIn& operator=(const EditorStandIn&) = delete;
+
     bool Connected() const { return mConnected; }
     // The clients on the server, by name, whose ports' names begin with `sim`.
     std::set<std::string> ClientsNamed(const std::string& sim) {
         std::set<std::string> clients;
-        for (host::JackMidiClient* side : {static_cast<host::JackMidiClient*>(&mFromSim),
-                                           static_cast<host::JackMidiClient*>(&mToSim)}) {
-            for (unsigned i = 0, count = side->PortCount(); i < count; ++i) {
-                const std::string port = side->PortName(i);
-                if (port.starts_with(sim))
-                    clients.insert(port.substr(0, port.find(':')));
-            }
-        }
+        for (const std::string& port : MidiPorts())
+            if (port.starts_with(sim))
+                clients.insert(port.substr(0, port.find(':')));
         return clients;
     }
 
@@ -76,7 +83,7 @@ public:
             while (mReceived.Take(0ms)) {
             }
             for (const auto message : sent) {
-                mToSim.Send(message);
+                mSession.Output().Send(message);
             }
             if (auto reply = mReceived.Take(1s)) {
                 return *reply;
@@ -90,9 +97,11 @@ public:
     }
 
 private:
-    devsim::MidiInbox mReceived; // before the input, which delivers to it
-    host::JackMidiInput mFromSim;
-    host::JackMidiOutput mToSim;
+    // Every MIDI port on the server, by full name.
+    std::vector<std::string> MidiPorts() { return mSession.Ports(JACK_DEFAULT_MIDI_TYPE, 0); }
+
+    devsim::MidiInbox mReceived; // before the session, which delivers to it
+    host::JackSession mSession;
     bool mConnected = false;
 };
 

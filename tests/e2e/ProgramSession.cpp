@@ -135,7 +135,13 @@ void ProgramTest::TearDown() {
 void ProgramTest::Launch() {
     std::string error;
     const std::string err = (mDir / ("omnarcontrol-" + std::to_string(++mRuns) + ".err")).string();
-    mProgram = devsim::test::ChildProcess::Start({OMNARCONTROL_PATH}, err, error);
+    std::vector<std::string> argv = {OMNARCONTROL_PATH};
+    if (!mProgramEnvironment.empty()) {
+        argv = {"env"};
+        argv.insert(argv.end(), mProgramEnvironment.begin(), mProgramEnvironment.end());
+        argv.push_back(OMNARCONTROL_PATH);
+    }
+    mProgram = devsim::test::ChildProcess::Start(argv, err, error);
     ASSERT_TRUE(mProgram) << error;
 }
 
@@ -345,7 +351,7 @@ void ProgramTest::WriteSettings(const std::string& text) const {
 }
 
 int ProgramTest::JackDriverIndex() {
-    const auto names = host::MakeRtAudioSystem()->DriverNames();
+    const auto names = host::MakeRtAudioSystem(nullptr)->DriverNames();
     const auto jack = std::find(names.begin(), names.end(), "Jack");
     EXPECT_NE(jack, names.end()) << "the audio library was built without JACK";
     return int(jack - names.begin());

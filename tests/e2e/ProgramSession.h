@@ -156,6 +156,8 @@ protected:
     XDisplay mX;
     std::unique_ptr<devsim::test::ChildProcess> mProgram;
     unsigned long mWindow = 0;
+    // NAME=VALUE pairs the program alone starts with, beside the test's own.
+    std::vector<std::string> mProgramEnvironment;
 
 private:
     int mRuns = 0;

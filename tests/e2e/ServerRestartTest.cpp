@@ -54,6 +54,9 @@ protected:
 };
 
 TEST_P(ServerRestarted, ThePedalIsFoundAgainAndNothingIsLost) {
+    const fs::path mainThreadCalls = mDir / "jack-main-thread-calls";
+    mProgramEnvironment = {std::string("LD_PRELOAD=") + JACK_MAIN_THREAD_CALLS_PATH,
+                           "OMNAR_JACK_MAIN_CALLS=" + mainThreadCalls.string()};
     MidTransfer begun;
     ASSERT_NO_FATAL_FAILURE(StartAndBegin(Transfer::None, nullptr, 0, begun));
     const auto names = MidiNames();
@@ -99,6 +102,11 @@ TEST_P(ServerRestarted, ThePedalIsFoundAgainAndNothingIsLost) {
     });
     EXPECT_EQ(after, library) << "the library changed";
     EXPECT_EQ(MidiNames(), names) << "settings.ini's MIDI ports changed at the quit";
+    // Through the start, the listings, the server's end and return and the
+    // quit, the main thread left libjack to the JACK worker.
+    EXPECT_TRUE(ReadFile(mainThreadCalls).empty())
+        << "libjack called from the program's main thread:\n"
+        << ReadFile(mainThreadCalls);
 }
 
 INSTANTIATE_TEST_SUITE_P(, ServerRestarted,

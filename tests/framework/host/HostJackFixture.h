@@ -5,6 +5,7 @@
 #include "controls/ITextControl.h"
 #include "device/OmnarControl.h"
 #include "framework/host/JackWorker.h"
+#include "framework/host/PortMatch.h"
 #include "framework/host/StandaloneHost.h"
 #include "platform/ak/RunLoop.h"
 #include "tests/devsim/GoldenVectors.h"
@@ -14,6 +15,7 @@
 #include "tests/support/Watchdog.h"
 #include "tests/support/Within.h"
 
+#include <gmock/gmock.h>
 #include <jack/jack.h>
 
 #include <algorithm>
@@ -140,6 +142,11 @@ protected:
         jack_client_close(client);
     }
 
+    // A port of the program's one client, by its full name.
+    static std::string ProgramPort(const std::string& port) {
+        return std::string(kProgramClientName) + ":" + port;
+    }
+
     // Every port on the server, sorted.
     std::vector<std::string> PortsOnServer() {
         jack_client_t* client =
@@ -220,8 +227,8 @@ protected:
         ASSERT_TRUE(mHost->StartUp());
         ASSERT_TRUE(mHost->HasMidiObjects());
         if (row.virtualPorts) {
-            ASSERT_NO_FATAL_FAILURE(Join(SimOutPort(), "OmnarControl MIDI In:To OmnarControl"));
-            ASSERT_NO_FATAL_FAILURE(Join("OmnarControl MIDI Out:From OmnarControl", SimInPort()));
+            ASSERT_NO_FATAL_FAILURE(Join(SimOutPort(), ProgramPort(kInputPortName)));
+            ASSERT_NO_FATAL_FAILURE(Join(ProgramPort(kOutputPortName), SimInPort()));
         }
         EXPECT_EQ(mHost->ApplyAudioSettings(), !row.fakeAudio);
         EXPECT_EQ(mMessages.size(), row.fakeAudio ? 1u : 0u);
@@ -258,23 +265,17 @@ protected:
         auto& editor = Editor();
 
         ASSERT_TRUE(ExchangeIdentity(editor)) << "no identity reply to five tries of a second each";
-        // A patchbay shows the program's clients under its name.
-        std::vector<std::string> own = {"OmnarControl MIDI In", "OmnarControl MIDI Out"};
-        if (!row.fakeAudio)
-            own.insert(own.begin(), "OmnarControl");
+        // A patchbay shows the program as one client under its name.
         const std::vector<std::string> ports = PortsOnServer();
         std::vector<std::string> clients = Owners(ports);
         std::erase_if(clients, [&](const std::string& client) {
             return client == "system" || SimOutPort().starts_with(client + ":") ||
                    SimInPort().starts_with(client + ":");
         });
-        EXPECT_EQ(clients, own);
-        // And the ports inside its MIDI clients under its own names, however opened.
-        std::vector<std::string> midiPorts;
-        std::copy_if(ports.begin(), ports.end(), std::back_inserter(midiPorts),
-                     [](const std::string& port) { return port.starts_with("OmnarControl MIDI"); });
-        EXPECT_EQ(midiPorts, (std::vector<std::string>{"OmnarControl MIDI In:To OmnarControl",
-                                                       "OmnarControl MIDI Out:From OmnarControl"}));
+        EXPECT_EQ(clients, std::vector<std::string>{kProgramClientName});
+        // And its MIDI ports in it under their own names, however opened.
+        for (const char* name : {kInputPortName, kOutputPortName})
+            EXPECT_THAT(ports, testing::Contains(ProgramPort(name)));
         for (const std::thread::id thread : editor.threads)
             EXPECT_EQ(thread, std::this_thread::get_id());
         EXPECT_TRUE(editor.mConnected);

@@ -82,8 +82,12 @@ protected:
     }
 
     // The slow client's held cycles from now until `count` more have ended,
-    // the main loop running meanwhile.
+    // the main loop running meanwhile. Those it told of before now are
+    // passed over: held while the editor was still joining, they tell it
+    // nothing.
     bool RunHeldCycles(int count) {
+        while (mHolder->ReadLine(1ms)) {
+        }
         int held = 0;
         return RunUntil(GetParam().heldCycle * (count + 2) + 30s, [&] {
             while (const auto line = mHolder->ReadLine(5ms))
@@ -155,8 +159,8 @@ TEST_P(SlowGraph, APedalBehindItIsAskedAndFoundOnceItIsNormal) {
         << std::chrono::duration_cast<std::chrono::seconds>(GetParam().AskedWithin()).count()
         << " s of a slow graph:\n"
         << said;
-    EXPECT_EQ(registrations.Count("OmnarControl MIDI In"), 1)
-        << "registrations of the editor's MIDI input client:\n"
+    EXPECT_EQ(registrations.Count(kProgramClientName), 1)
+        << "registrations of the editor's client:\n"
         << said;
     const std::vector<JackLine> lines = omnar::test::JackServerLines(said);
     EXPECT_EQ(lines, GetParam().Said())

@@ -1,8 +1,10 @@
 // A JACK server that stalls (stopped with SIGSTOP) while the host waits on
 // it: the port watch's looks go on as the editor's timer makes them, and
 // once the server runs again the host finds it with no user action.
-#include "framework/host/JackStream.h"
+#include "framework/host/JackServer.h"
+#include "framework/host/JackSession.h"
 #include "framework/host/JackWorker.h"
+#include "framework/host/PortMatch.h"
 #include "tests/framework/host/FakeJackWatch.h"
 #include "tests/framework/host/HostJackFixture.h"
 #include "tests/support/StoppedProcess.h"
@@ -176,24 +178,34 @@ TEST_F(HostJackTest, TheHostsEndWaitsForAStoppedServerNoLongerThanItsPatience) {
     })) << "the host's clients stayed on the server";
 }
 
-// The watch's client closed at the program's end while the server stalls:
-// the main thread waits for it no longer than its patience, and the close
-// ends on the worker once the server runs again.
-TEST_F(HostJackTest, TheWatchsEndWaitsForAStoppedServerNoLongerThanItsPatience) {
+// The program's one client, the watch on it, closed at the program's end
+// while the server stalls: the main thread waits for it no longer than its
+// patience, and the close ends on the worker once the server runs again,
+// taking the client off the server.
+TEST_F(HostJackTest, TheSessionsEndWaitsForAStoppedServerNoLongerThanItsPatience) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    auto watch = MakeJackWatch();
+    auto session = std::make_shared<JackSession>(kProgramClientName);
+    auto watch = MakeJackWatch(session);
     ASSERT_TRUE(Within(10s, [&] { return watch->Answers(); })) << "the server went unseen";
+    // A port, whose name the server's probe reads without spaces.
+    session->OpenMidiPort(JackSession::Side::Input, "midi_in");
+    ASSERT_TRUE(GraphHas("port OmnarControl:midi_in")) << "the port was not made";
     JackWorker::SetPatience(kJackPatienceWithWindow);
-    EXPECT_TRUE(EndsWhileStopped(mServer->Pid(), [&] { watch.reset(); }))
-        << "the watch's end waited for the stopped server";
+    EXPECT_TRUE(EndsWhileStopped(mServer->Pid(), [&] {
+        watch.reset();
+        session.reset();
+    })) << "the session's end waited for the stopped server";
     JackWorker::SetPatience(kJackPatienceAtStart);
-    // That the close then ends on the worker, TearDown checks.
+    EXPECT_TRUE(Within(30s, [] { return JackWorker::Idle(); }))
+        << "the close handed to the worker did not end once the server ran";
+    EXPECT_FALSE(GraphHas("port OmnarControl:midi_in")) << "the client stayed on the server";
 }
 
 // The stream stopped while its server ran, then closed (as the program's
 // quit closes it) while the server stalls: the close's wait on the server
 // is the worker's, never the main thread's, which waits no longer than its
-// patience.
+// patience; once the server runs the stream's ports leave it, and the
+// client stays for the other views of it.
 TEST_F(HostJackTest, TheStreamsCloseWaitsForAStoppedServerNoLongerThanItsPatience) {
     mClientWait = devsim::test::JackClientWait::Asynchronous;
     ASSERT_NO_FATAL_FAILURE(StartServer());
@@ -202,27 +214,74 @@ TEST_F(HostJackTest, TheStreamsCloseWaitsForAStoppedServerNoLongerThanItsPatienc
         ++*static_cast<std::atomic<int>*>(user);
         return 0;
     };
-    JackStream stream;
+    const auto session = std::make_shared<JackSession>(kProgramClientName);
     unsigned frames = 256;
     // A bound, not a speed: the open goes on on the worker past its patience.
     ASSERT_TRUE(Within(30s, [&] {
         try {
-            stream.Open({"system", 2, 0}, nullptr, mServerRate, frames, count, &cycles);
+            session->OpenAudio({"system", 2, 0}, nullptr, mServerRate, frames, count, &cycles);
             return true;
         } catch (const JackNoAnswer&) {
             return false;
         }
     })) << "the stream did not open";
-    stream.Start();
+    session->RunAudio(true);
     ASSERT_TRUE(Within(10s, [&] { return cycles.load() > 0; })) << "the stream never ran";
-    stream.Stop();
-    ASSERT_TRUE(Within(10s, [] { return JackWorker::Idle(); })) << "the stop did not end";
+    session->RunAudio(false);
+    ASSERT_TRUE(GraphHas("port OmnarControl:out_1")) << "the stream's port is not on the server";
     JackWorker::SetPatience(kJackPatienceWithWindow);
-    EXPECT_TRUE(EndsWhileStopped(mServer->Pid(), [&] { stream.Close(); }))
+    EXPECT_TRUE(EndsWhileStopped(mServer->Pid(), [&] { session->CloseAudio(); }))
         << "the stream's close waited for the stopped server";
     JackWorker::SetPatience(kJackPatienceAtStart);
     EXPECT_TRUE(Within(30s, [] { return JackWorker::Idle(); }))
         << "the close handed to the worker did not end once the server ran";
+    EXPECT_FALSE(session->AudioOpen());
+    EXPECT_FALSE(GraphHas("port OmnarControl:out_1")) << "the stream's port stayed";
+    EXPECT_TRUE(session->Reach()) << "the client went with its stream";
+}
+
+// The stream opened while the server stalls (Preferences' OK then): the main
+// thread gives up on it within its patience while the ports' making goes on
+// on the worker. Once the server runs the stream opens and runs: the ports
+// made meanwhile never stand in the way of the stream's own.
+TEST_F(HostJackTest, AStreamOpenedWhileTheServerStallsOpensOnceItRuns) {
+    mClientWait = devsim::test::JackClientWait::Asynchronous;
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    std::atomic<int> cycles{0};
+    const AudioCallback count = [](double*, double*, unsigned, void* user) {
+        ++*static_cast<std::atomic<int>*>(user);
+        return 0;
+    };
+    const auto session = std::make_shared<JackSession>(kProgramClientName);
+    ASSERT_TRUE(Within(30s, [&] { return session->Reach(); })) << "the server went unseen";
+    const auto open = [&] {
+        unsigned frames = 256;
+        session->OpenAudio({"system", 2, 0}, nullptr, mServerRate, frames, count, &cycles);
+    };
+    JackWorker::SetPatience(kJackPatienceWithWindow);
+    {
+        StoppedServer stopped(mServer->Pid());
+        ASSERT_TRUE(stopped.Stopped(10s)) << "the server did not stop";
+        EXPECT_THROW(open(), JackNoAnswer) << "a stream opened on the stopped server";
+    }
+    std::string refusal;
+    EXPECT_TRUE(Within(30s,
+                       [&] {
+                           try {
+                               open();
+                               return true;
+                           } catch (const JackNoAnswer&) {
+                               return false;
+                           } catch (const std::exception& e) {
+                               refusal = e.what();
+                               return false;
+                           }
+                       }))
+        << "the stream did not open once the server ran; the last refusal: " << refusal;
+    JackWorker::SetPatience(kJackPatienceAtStart);
+    session->RunAudio(true);
+    EXPECT_TRUE(Within(10s, [&] { return cycles.load() > 0; })) << "the stream never ran";
+    session->CloseAudio();
 }
 
 // The MIDI objects made while the watch still takes a server for there but

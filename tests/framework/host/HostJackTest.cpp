@@ -1,6 +1,8 @@
 // The host end to end on a private JACK server: the editor's identity request
 // reaches the device simulator, and the reply comes back through the MIDI
 // callback and the rings to the editor on the main thread.
+#include "framework/host/JackSession.h"
+#include "tests/devsim/ClientArrivals.h"
 #include "tests/framework/host/HostJackFixture.h"
 #include "tests/support/StoppedProcess.h"
 
@@ -9,7 +11,6 @@
 #include <atomic>
 #include <dlfcn.h>
 #include <fstream>
-#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -72,7 +73,7 @@ TEST_F(HostJackTest, APedalSwitchedOffAndOnIsReachedAgainUnderItsNames) {
 TEST_F(HostJackTest, AMarkPassesOnlyOnceTheServerRanPastIt) {
     ASSERT_NO_FATAL_FAILURE(StartHost({"marks", false, true, false}));
     ASSERT_TRUE(ExchangeIdentity(Editor()));
-    // The watch's client opens on the JACK worker, taken at a later look.
+    // The program's client has a mark once it has seen a cycle.
     uint64_t sent = 0;
     ASSERT_TRUE(omnar::test::Within(10s, [&] {
         mHost->RefindMidiPorts();
@@ -100,134 +101,179 @@ TEST_F(HostJackTest, AMarkPassesOnlyOnceTheServerRanPastIt) {
     omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
 
-// The audio device listing on JACK asks through one client what the audio
-// library asks through a client per question, and gets the same answers: a
-// device per client name with audio ports, its channels, the server's rate,
-// the first device as the default.
-TEST_F(HostJackTest, TheAudioListingOpensOneClientAndAgreesWithTheLibrary) {
+namespace {
+
+// The program's clients among those that came to the server since `arrivals`
+// began listening: every one not named after the server, as the test's own
+// and the pedal's are. Told up to a client opened now, which the server
+// tells of after every one before it.
+std::vector<std::string> ProgramArrivals(devsim::test::ClientArrivals& arrivals,
+                                         const std::string& server) {
+    static int markers = 0;
+    const std::string marker = server + "-marker-" + std::to_string(++markers);
+    if (jack_client_t* client = jack_client_open(marker.c_str(), JackNoStartServer, nullptr))
+        jack_client_close(client);
+    std::vector<std::string> arrived;
+    const bool told = omnar::test::Within(10s, [&] {
+        arrived = arrivals.Arrived();
+        return std::find(arrived.begin(), arrived.end(), marker) != arrived.end();
+    });
+    EXPECT_TRUE(told) << "the server told of no client " << marker;
+    std::erase_if(arrived, [&](const std::string& name) { return name.starts_with(server); });
+    return arrived;
+}
+
+// What the server has of a client: its audio ports of one direction, as a
+// client of the test's own sees them.
+unsigned AudioPorts(jack_client_t* look, const std::string& client, unsigned long flags) {
+    unsigned count = 0;
+    if (const char** ports =
+            jack_get_ports(look, ("^" + client + ":").c_str(), JACK_DEFAULT_AUDIO_TYPE, flags)) {
+        while (ports[count])
+            ++count;
+        jack_free(static_cast<void*>(ports));
+    }
+    return count;
+}
+
+} // namespace
+
+// The host on JACK is one client of the server, under the program's name,
+// carrying its audio and MIDI ports; listing the audio devices opens no
+// other, and gives a device per client with audio ports as the server has
+// them: its channels, the server's rate, the first as the default.
+TEST_F(HostJackTest, TheHostIsOneClientAndItsListingAgreesWithTheServer) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartNamedDevsim());
     // A second device beside the dummy driver's "system": 3 ports in, 1 out.
-    jack_client_t* device =
-        jack_client_open((mServerName + "-box").c_str(), JackNoStartServer, nullptr);
+    const std::string box = mServerName + "-box";
+    const std::unique_ptr<jack_client_t, int (*)(jack_client_t*)> device(
+        jack_client_open(box.c_str(), JackNoStartServer, nullptr), &jack_client_close);
     ASSERT_NE(device, nullptr);
     for (const char* port : {"in_1", "in_2", "in_3"})
-        ASSERT_NE(jack_port_register(device, port, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0),
-                  nullptr);
-    ASSERT_NE(jack_port_register(device, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0),
-              nullptr);
+        ASSERT_NE(
+            jack_port_register(device.get(), port, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0),
+            nullptr);
+    ASSERT_NE(
+        jack_port_register(device.get(), "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0),
+        nullptr);
+    devsim::test::ClientArrivals arrivals(mServerName + "-arrivals");
+    ASSERT_TRUE(arrivals.Listening());
 
-    // Every client that comes to the server, in the order the server tells.
-    struct Arrivals {
-        std::mutex mutex;
-        std::vector<std::string> names;
-    } arrivals;
-    jack_client_t* watcher =
-        jack_client_open((mServerName + "-watch").c_str(), JackNoStartServer, nullptr);
-    ASSERT_NE(watcher, nullptr);
-    jack_set_client_registration_callback(
-        watcher,
-        [](const char* name, int registered, void* arg) {
-            auto* a = static_cast<Arrivals*>(arg);
-            if (registered) {
-                const std::lock_guard lock(a->mutex);
-                a->names.emplace_back(name);
-            }
-        },
-        &arrivals);
-    ASSERT_EQ(jack_activate(watcher), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeHost({"one client", false, false, false}));
+    {
+        // As the program starts.
+        const StandaloneHost::StartBatch once(*mHost);
+        ASSERT_TRUE(mHost->StartUp());
+        ASSERT_TRUE(mHost->ApplyAudioSettings());
+    }
+    ASSERT_TRUE(ExchangeIdentity(Editor()));
+    EXPECT_EQ(ProgramArrivals(arrivals, mServerName), std::vector<std::string>{kProgramClientName});
+    const std::vector<std::string> ports = PortsOnServer();
+    std::vector<std::string> own;
+    std::copy_if(ports.begin(), ports.end(), std::back_inserter(own),
+                 [](const std::string& port) { return port.starts_with(kProgramClientName); });
+    for (const char* name : {kInputPortName, kOutputPortName, "out_1"})
+        EXPECT_THAT(own, testing::Contains(ProgramPort(name)));
+    EXPECT_EQ(Owners(own), std::vector<std::string>{kProgramClientName});
 
-    const auto system = MakeRtAudioSystem();
-    const auto names = system->DriverNames();
-    const int jack = int(std::find(names.begin(), names.end(), "Jack") - names.begin());
-    const auto audio = system->Create(jack);
+    IAudioInterface* audio = mHost->Audio();
     ASSERT_NE(audio, nullptr);
     std::vector<AudioDeviceInfo> listed;
     audio->ListDevices([&](unsigned id, const AudioDeviceInfo& info) {
         EXPECT_EQ(id, listed.size());
         listed.push_back(info);
     });
-    // A client opened after the listing: once the server has told of it, it
-    // has told of every client the listing opened.
-    jack_client_t* marker =
-        jack_client_open((mServerName + "-marker").c_str(), JackNoStartServer, nullptr);
-    ASSERT_NE(marker, nullptr);
-    jack_client_close(marker);
-    std::vector<std::string> opened;
-    for (const auto deadline = Clock::now() + 10s;;) {
-        {
-            const std::lock_guard lock(arrivals.mutex);
-            const auto end =
-                std::find(arrivals.names.begin(), arrivals.names.end(), mServerName + "-marker");
-            if (end != arrivals.names.end()) {
-                opened.assign(arrivals.names.begin(), end);
-                break;
-            }
-        }
-        ASSERT_LT(Clock::now(), deadline) << "the server told of no marker client";
-        std::this_thread::sleep_for(5ms);
-    }
-    EXPECT_EQ(opened.size(), 1u) << "clients opened for the listing";
+    EXPECT_EQ(audio->DeviceCount(), listed.size());
+    EXPECT_EQ(ProgramArrivals(arrivals, mServerName), std::vector<std::string>{kProgramClientName})
+        << "clients opened for the listing";
 
-    // The library's own answers, one client each.
-    ASSERT_EQ(listed.size(), audio->DeviceCount());
-    ASSERT_EQ(listed.size(), 2u);
-    for (unsigned id = 0; id < listed.size(); ++id) {
-        SCOPED_TRACE(listed[id].name);
-        const AudioDeviceInfo expected = audio->DeviceInfo(id);
-        EXPECT_EQ(listed[id].probed, expected.probed);
-        EXPECT_EQ(listed[id].name, expected.name);
-        EXPECT_EQ(listed[id].inputChannels, expected.inputChannels);
-        EXPECT_EQ(listed[id].outputChannels, expected.outputChannels);
-        EXPECT_EQ(listed[id].isDefaultInput, expected.isDefaultInput);
-        EXPECT_EQ(listed[id].isDefaultOutput, expected.isDefaultOutput);
-        EXPECT_EQ(listed[id].sampleRates, expected.sampleRates);
+    // The server's own answers, through a client of the test's.
+    const std::unique_ptr<jack_client_t, int (*)(jack_client_t*)> look(
+        jack_client_open((mServerName + "-look").c_str(), JackNoStartServer, nullptr),
+        &jack_client_close);
+    ASSERT_NE(look, nullptr);
+    std::vector<std::string> withAudio;
+    if (const char** all = jack_get_ports(look.get(), nullptr, JACK_DEFAULT_AUDIO_TYPE, 0)) {
+        for (const char** port = all; *port; ++port)
+            withAudio.emplace_back(*port);
+        jack_free(static_cast<void*>(all));
     }
-    EXPECT_EQ(listed[1].name, mServerName + "-box");
-    EXPECT_EQ(listed[1].outputChannels, 3u);
-    EXPECT_EQ(listed[1].inputChannels, 1u);
-    jack_client_close(watcher);
-    jack_client_close(device);
+    std::vector<std::string> clients;
+    for (const std::string& port : withAudio)
+        if (const std::string owner = port.substr(0, port.find(':'));
+            clients.empty() || clients.back() != owner)
+            clients.push_back(owner);
+    ASSERT_EQ(listed.size(), clients.size());
+    ASSERT_FALSE(clients.empty());
+    EXPECT_EQ(clients.front(), "system");
+    EXPECT_NE(std::find(clients.begin(), clients.end(), box), clients.end());
+    for (unsigned id = 0; id < listed.size(); ++id) {
+        SCOPED_TRACE(clients[id]);
+        const AudioDeviceInfo asked = audio->DeviceInfo(id);
+        EXPECT_EQ(asked.name, listed[id].name);
+        EXPECT_EQ(listed[id].name, clients[id]);
+        EXPECT_TRUE(listed[id].probed);
+        // The server's inputs are where the device plays, and the other way round.
+        EXPECT_EQ(listed[id].outputChannels, AudioPorts(look.get(), clients[id], JackPortIsInput));
+        EXPECT_EQ(listed[id].inputChannels, AudioPorts(look.get(), clients[id], JackPortIsOutput));
+        EXPECT_EQ(listed[id].isDefaultOutput, id == 0);
+        EXPECT_EQ(listed[id].isDefaultInput, id == 0);
+        EXPECT_EQ(listed[id].sampleRates, std::vector<unsigned>{mServerRate});
+        if (listed[id].name == box) {
+            EXPECT_EQ(listed[id].outputChannels, 3u);
+            EXPECT_EQ(listed[id].inputChannels, 1u);
+        }
+    }
 }
 
-// Kept open, the listing's client serves the next listing too and stays on
-// the server until let go: later clients of the start share its mapping of
-// the server's port table.
-TEST_F(HostJackTest, AKeptListingUsesOneClientUntilLetGo) {
+// A listing kept open, as the start keeps it for what opens after it, and
+// let go, adds no client and takes nothing of the program's one: its ports
+// stay and the pedal still answers through them.
+TEST_F(HostJackTest, AKeptListingLetGoLeavesTheOneClientAsItWas) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    jack_client_t* looker =
-        jack_client_open((mServerName + "-look").c_str(), JackNoStartServer, nullptr);
-    ASSERT_NE(looker, nullptr);
-    const auto present = [looker](const char* name) {
-        char* uuid = jack_get_uuid_for_client_name(looker, name);
-        const bool found = uuid != nullptr;
-        jack_free(uuid);
-        return found;
+    ASSERT_NO_FATAL_FAILURE(StartNamedDevsim());
+    devsim::test::ClientArrivals arrivals(mServerName + "-arrivals");
+    ASSERT_TRUE(arrivals.Listening());
+    ASSERT_NO_FATAL_FAILURE(MakeHost({"kept listing", false, false, false}));
+    ASSERT_TRUE(mHost->StartUp());
+    ASSERT_TRUE(mHost->ApplyAudioSettings());
+    ASSERT_TRUE(ExchangeIdentity(Editor()));
+    const auto own = [&] {
+        std::vector<std::string> ports = PortsOnServer();
+        std::erase_if(ports, [](const std::string& port) {
+            return !port.starts_with(std::string(kProgramClientName) + ":");
+        });
+        return ports;
     };
-    const auto system = MakeRtAudioSystem();
-    const auto names = system->DriverNames();
-    const auto audio =
-        system->Create(int(std::find(names.begin(), names.end(), "Jack") - names.begin()));
+    const std::vector<std::string> before = own();
+    ASSERT_FALSE(before.empty());
+
+    IAudioInterface* audio = mHost->Audio();
     ASSERT_NE(audio, nullptr);
     audio->KeepListingOpen(true);
     for (int listing = 0; listing < 2; ++listing) {
         unsigned devices = 0;
         audio->ListDevices([&](unsigned, const AudioDeviceInfo&) { ++devices; });
-        EXPECT_EQ(devices, 1u) << "listing " << listing;
-        EXPECT_TRUE(present("RtApiJackInfo")) << "listing " << listing;
-        // JACK renames a second client of a taken name.
-        EXPECT_FALSE(present("RtApiJackInfo-01")) << "listing " << listing;
+        // The dummy driver's "system" and the program itself.
+        EXPECT_EQ(devices, 2u) << "listing " << listing;
     }
     audio->KeepListingOpen(false);
-    EXPECT_FALSE(present("RtApiJackInfo"));
-    jack_client_close(looker);
+    EXPECT_EQ(ProgramArrivals(arrivals, mServerName), std::vector<std::string>{kProgramClientName});
+    EXPECT_EQ(own(), before) << "the program's ports changed";
+    Editor().replies.clear();
+    EXPECT_TRUE(ExchangeIdentity(Editor())) << "the pedal no longer answers";
 }
 
 namespace {
 
 // This machine's audio drivers as one without a sound card has them: JACK
-// as it is, every other driver listing no device.
+// as it is, through the host's one client, every other driver listing no
+// device.
 class NoSoundCard : public IAudioSystem {
 public:
+    explicit NoSoundCard(std::shared_ptr<JackSession> session)
+        : mReal(MakeRtAudioSystem(std::move(session))) {}
     std::vector<std::string> DriverNames() override { return mReal->DriverNames(); }
     std::unique_ptr<IAudioInterface> Create(int driver) override {
         const auto names = DriverNames();
@@ -237,12 +283,14 @@ public:
     }
 
 private:
-    std::unique_ptr<IAudioSystem> mReal = MakeRtAudioSystem();
+    std::unique_ptr<IAudioSystem> mReal;
     FakeAudioSystem mNone{std::make_shared<FakeAudioState>()};
 };
 
+// The drivers are named without a server: the client is never reached.
 int JackDriverIndex() {
-    const auto names = MakeRtAudioSystem()->DriverNames();
+    const auto names =
+        MakeRtAudioSystem(std::make_shared<JackSession>(kProgramClientName))->DriverNames();
     return int(std::find(names.begin(), names.end(), "Jack") - names.begin());
 }
 
@@ -272,7 +320,8 @@ TEST_F(HostJackTest, TheStreamRunsAtTheServersRate) {
         if (!c.settings.empty())
             std::ofstream(folder / "settings.ini") << c.settings;
         HostOptions options = JackEditorOptions();
-        options.audio = std::make_shared<NoSoundCard>();
+        options.jackSession = std::make_shared<JackSession>(kProgramClientName);
+        options.audio = std::make_shared<NoSoundCard>(options.jackSession);
         mMessages.clear();
         mHost = std::make_unique<StandaloneHost>(std::move(options));
         {
@@ -295,6 +344,18 @@ TEST_F(HostJackTest, TheStreamRunsAtTheServersRate) {
 
 namespace {
 
+// The program's one client on the test's server, of which the MIDI ports
+// made here are views.
+struct ProgramMidi {
+    explicit ProgramMidi(const std::string& name)
+        : session(std::make_shared<JackSession>(name)), midi(MakeRtMidiSystem(session)) {}
+    // A port of the client, once a port made it.
+    std::string Port(const std::string& port) const { return session->Name() + ":" + port; }
+
+    std::shared_ptr<JackSession> session;
+    std::unique_ptr<IMidiSystem> midi;
+};
+
 // A call of the MIDI callback that stays under way until the cancel returns,
 // or for 3 s.
 struct HeldCall {
@@ -316,20 +377,20 @@ struct HeldCall {
 } // namespace
 
 // The host's end cancels the input's callback and deletes its target next,
-// while the input's JACK client may close much later on the worker: no call
-// may still be under way once the cancel returns.
+// while the program's JACK client may close much later on the worker: no
+// call may still be under way once the cancel returns.
 TEST_F(HostJackTest, TheMidiCallbackCancelledHasNoCallUnderWay) {
     mClientWait = devsim::test::JackClientWait::Asynchronous; // a held call misses cycles
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    const auto midi = MakeRtMidiSystem();
-    const std::string receiver = mServerName + "-receiver", sender = mServerName + "-sender";
+    ProgramMidi program(mServerName + "-program");
     HeldCall held;
-    auto input = midi->CreateInput(MidiApi::Jack, receiver, 100);
+    auto input = program.midi->CreateInput(MidiApi::Jack, kInputClientName, 100);
     input->SetCallback(&HeldCall::Callback, &held);
     input->OpenVirtualPort("in");
-    auto output = midi->CreateOutput(MidiApi::Jack, sender);
+    auto output = program.midi->CreateOutput(MidiApi::Jack, kOutputClientName);
     output->OpenVirtualPort("out");
-    ASSERT_NO_FATAL_FAILURE(Join(sender + ":out", receiver + ":in"));
+    // The client's output fed to its own input through the server.
+    ASSERT_NO_FATAL_FAILURE(Join(program.Port("out"), program.Port("in")));
 
     const uint8_t note[] = {0x90, 60, 100};
     ASSERT_TRUE(omnar::test::Within(10s, [&] {
@@ -368,8 +429,8 @@ Function Real(const char* name) {
 
 } // namespace
 
-// The library's and the program's calls of libjack come here first (the
-// test program exports these names).
+// The program's calls of libjack come here first (the test program exports
+// these names).
 extern "C" size_t jack_ringbuffer_read_space(const jack_ringbuffer_t* ring) {
     static const auto real = Real<size_t (*)(const jack_ringbuffer_t*)>(__func__);
     if (!gRingRead.armed.exchange(false))
@@ -397,28 +458,33 @@ extern "C" int jack_client_close(jack_client_t* client) {
     return real(client);
 }
 
-// The output's end, on the JACK worker at every quit, port change and
-// server return, while a cycle of its client is under way: the cycle ends
-// before the ring it reads goes. The library freed the ring first, waiting
-// at most a second for the cycle, and a loaded machine's cycle then read
-// freed memory (a crash in memmove).
-TEST_F(HostJackTest, TheMidiOutputsEndLetsACycleUnderWayEndBeforeItsRingGoes) {
+// Every cycle of the program's client reads the MIDI output's ring, its
+// port open or not (what was sent for no port is let go there), and the
+// ring goes with the client at the program's end, its ports closed first,
+// on the JACK worker: a cycle under way then ends before the ring goes. A
+// ring freed first, waiting at most a second for the cycle, had a loaded
+// machine's cycle read freed memory (a crash in memmove).
+TEST_F(HostJackTest, TheClientsEndLetsACycleUnderWayEndBeforeTheOutputsRingGoes) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    const auto midi = MakeRtMidiSystem();
-    auto output = midi->CreateOutput(MidiApi::Jack, mServerName + "-sender");
+    auto program = std::make_unique<ProgramMidi>(mServerName + "-program");
+    auto output = program->midi->CreateOutput(MidiApi::Jack, kOutputClientName);
     output->OpenVirtualPort("out");
-    gRingRead.armed = true;
     const uint8_t note[] = {0x90, 60, 100};
     output->Send(note);
-    ASSERT_TRUE(omnar::test::Within(30s, [] { return gRingRead.held.load() != nullptr; }))
-        << "no cycle of the output looked at its ring";
+    // As the host's end: the port first, then the client.
     output.reset();
+    ASSERT_TRUE(omnar::test::Within(30s, [] { return JackWorker::Idle(); }))
+        << "the port's end did not end";
+    gRingRead.armed = true;
+    ASSERT_TRUE(omnar::test::Within(30s, [] { return gRingRead.held.load() != nullptr; }))
+        << "no cycle of the client looked at the output's ring";
+    program.reset();
     ASSERT_TRUE(omnar::test::Within(60s, [] { return gRingRead.released.load(); }))
         << "the held cycle never ended";
     ASSERT_TRUE(omnar::test::Within(30s, [] { return JackWorker::Idle(); }))
-        << "the output's end did not end";
+        << "the client's end did not end";
     EXPECT_FALSE(gRingRead.readAfterFree)
-        << "the output's ring was freed while a cycle of its client was reading it";
+        << "the output's ring was freed while a cycle of the client was reading it";
 }
 
 namespace {
@@ -445,14 +511,13 @@ void CountCall(std::span<const uint8_t>, void*) {
 TEST_F(HostJackTest, ACallbackCancelledAndSetUnderAFloodOfMessages) {
     constexpr int kMet = 20000; // deliveries made while the cancels run
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    const auto midi = MakeRtMidiSystem();
-    const std::string receiver = mServerName + "-receiver", sender = mServerName + "-sender";
-    auto input = midi->CreateInput(MidiApi::Jack, receiver, 100);
+    ProgramMidi program(mServerName + "-program");
+    auto input = program.midi->CreateInput(MidiApi::Jack, kInputClientName, 100);
     input->SetCallback(&CountCall, nullptr);
     input->OpenVirtualPort("in");
-    auto output = midi->CreateOutput(MidiApi::Jack, sender);
+    auto output = program.midi->CreateOutput(MidiApi::Jack, kOutputClientName);
     output->OpenVirtualPort("out");
-    ASSERT_NO_FATAL_FAILURE(Join(sender + ":out", receiver + ":in"));
+    ASSERT_NO_FATAL_FAILURE(Join(program.Port("out"), program.Port("in")));
 
     std::atomic<bool> flooding{true};
     std::thread flood([&] {

@@ -1,7 +1,9 @@
 // The host on the real MIDI and audio libraries with no JACK server to reach:
 // every failure is caught, and the driver list is the one users are offered.
 #include "framework/host/JackMessages.h"
+#include "framework/host/JackSession.h"
 #include "framework/host/JackWorker.h"
+#include "framework/host/PortMatch.h"
 #include "platform/sys/Log.h"
 #include "tests/framework/host/HostFixtures.h"
 
@@ -23,6 +25,10 @@ protected:
         const std::string server = "omnar-none-" + std::to_string(getpid());
         setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
+    }
+    // The program's one JACK client, as the host makes it.
+    static std::shared_ptr<JackSession> Session() {
+        return std::make_shared<JackSession>(kProgramClientName);
     }
 };
 
@@ -77,7 +83,7 @@ TEST_F(HostRealLibrariesTest, TheAlsaLibrarySaysNothingOfCardsItDoesNotFind) {
 // driver, which silences them at each making, has been made (at each
 // server's return, each driver change in Preferences).
 TEST_F(HostRealLibrariesTest, LibjackSpeaksAfterEachMakingOfTheJackDriver) {
-    const auto system = MakeRtAudioSystem();
+    const auto system = MakeRtAudioSystem(Session());
     const auto names = system->DriverNames();
     const auto jack = std::find(names.begin(), names.end(), StandaloneHost::kJackDriverName);
     ASSERT_NE(jack, names.end());
@@ -95,7 +101,7 @@ TEST_F(HostRealLibrariesTest, LibjackSpeaksAfterEachMakingOfTheJackDriver) {
 // No server answers the JACK driver's listing: it says so, rather than
 // listing no device, which would tell the host a stored device is gone.
 TEST_F(HostRealLibrariesTest, TheJackListingWithoutAServerSaysItGotNoAnswer) {
-    const auto system = MakeRtAudioSystem();
+    const auto system = MakeRtAudioSystem(Session());
     const auto names = system->DriverNames();
     const auto jack = std::find(names.begin(), names.end(), StandaloneHost::kJackDriverName);
     ASSERT_NE(jack, names.end());
@@ -114,20 +120,37 @@ TEST_F(HostRealLibrariesTest, TheJackListingWithoutAServerSaysItGotNoAnswer) {
 // The MIDI library and libjack print their warnings and errors, the program
 // its audio library's version: each reaches the user as one line of the
 // program's log, none raw on stderr or stdout. A JACK object made where no
-// server runs (as at a server's end) warns at its making, before any call
-// could be told.
+// server runs (as at a server's end) is refused in the program's own words,
+// naming the cause: libjack's lines of a server looked for and not found are
+// no error of the log's.
 TEST_F(HostRealLibrariesTest, TheLibrariesLinesGoThroughTheProgramsLogOnceEach) {
+    // The JACK MIDI object's making, refused for the reason the user is told.
+    const auto refused = [](const std::function<void()>& make) {
+        try {
+            make();
+            ADD_FAILURE() << "made with no server";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("no JACK server is running"), std::string::npos)
+                << e.what();
+        }
+    };
     const struct {
         const char* what;
         std::function<void()> act;
-        const char* line; // what the event's one line of the log holds
+        const char* line; // what the event's lines of the log hold
+        long times;       // how many of them
     } cases[] = {
         {"a JACK MIDI input made with no server",
-         [] { EXPECT_ANY_THROW(MakeRtMidiSystem()->CreateInput(MidiApi::Jack, "Omnar In", 100)); },
-         "JACK: jack server is not running or cannot be started"},
+         [&] {
+             refused(
+                 [] { MakeRtMidiSystem(Session())->CreateInput(MidiApi::Jack, "Omnar In", 100); });
+         },
+         "JACK: ", 0},
         {"a JACK MIDI output made with no server",
-         [] { EXPECT_ANY_THROW(MakeRtMidiSystem()->CreateOutput(MidiApi::Jack, "Omnar Out")); },
-         "JACK: jack server is not running or cannot be started"},
+         [&] {
+             refused([] { MakeRtMidiSystem(Session())->CreateOutput(MidiApi::Jack, "Omnar Out"); });
+         },
+         "JACK: ", 0},
         {"the audio driver made and listed twice",
          [this] {
              WriteSettings("[audio]\ndriver=0\n[midi]\nindev=off\noutdev=off\n");
@@ -142,7 +165,7 @@ TEST_F(HostRealLibrariesTest, TheLibrariesLinesGoThroughTheProgramsLogOnceEach) 
              mHost->RestoreSavedSettings(); // made and listed again
              mHost.reset();
          },
-         "RtAudio Version"},
+         "RtAudio Version", 1},
     };
     RouteJackMessages(); // as the host does before its first JACK client
     for (const auto& c : cases) {
@@ -165,7 +188,7 @@ TEST_F(HostRealLibrariesTest, TheLibrariesLinesGoThroughTheProgramsLogOnceEach) 
         const auto said = std::count_if(logged.begin(), logged.end(), [&](const std::string& l) {
             return l.find(c.line) != std::string::npos;
         });
-        EXPECT_EQ(said, 1) << "lines of the log holding it";
+        EXPECT_EQ(said, c.times) << "lines of the log holding \"" << c.line << "\"";
         for (const std::string& line : logged)
             EXPECT_EQ(line.find('\n'), std::string::npos) << "one line holds several: " << line;
     }

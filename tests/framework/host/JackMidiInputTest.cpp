@@ -1,20 +1,22 @@
-// The program's JACK MIDI input on a private JACK server, fed through a port
-// of the test's own: what it makes of a SysEx that never ends, one too long
-// for the host, one cut by another status byte, and real-time bytes inside one.
-#include "framework/host/JackMidiInput.h"
+// The program's JACK MIDI input, its one client's, on a private JACK server,
+// fed by a second client as another program on the server: what it makes of
+// a SysEx that never ends, one too long for the host, one cut by another
+// status byte, and real-time bytes inside one.
 #include "device/DeviceMessage.h"
-#include "framework/host/JackMidiOutput.h"
+#include "framework/host/JackSession.h"
 #include "framework/host/SysExAssembly.h"
-#include "tests/devsim/JackPortListing.h"
 #include "tests/devsim/JackServerFixture.h"
 #include "tests/devsim/MidiInbox.h"
 #include "tests/support/ThreadAllocations.h"
+#include "tests/support/Within.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -74,21 +76,40 @@ void DeliverCountingAllocations(std::span<const uint8_t> message, void* inbox) {
     devsim::MidiInbox::Deliver(message, inbox);
 }
 
-// The test's output joined to the program's input, which lets every kind of
-// message through.
+// The program's input, which lets every kind of message through, and another
+// client's output joined to it.
 class Wire {
 public:
-    explicit Wire(const std::string& server) : mIn(server + "-in"), mOut(server + "-out") {
-        mIn.IgnoreTypes(false, false, false);
-        mIn.Set(&DeliverCountingAllocations, &mInbox);
-        mIn.OpenVirtualPort("midi_in");
-        if (const auto port = devsim::ListedPort(mOut, server + "-in:midi_in")) {
-            mOut.OpenPort(*port, "midi_out");
-            mJoined = true;
-        }
+    using Side = host::JackSession::Side;
+    static constexpr const char* kReceiver = "editor";
+    static constexpr const char* kSender = "sender";
+
+    Wire() {
+        mReceiver.Input().IgnoreTypes(false, false, false);
+        mReceiver.Input().Set(&DeliverCountingAllocations, &mInbox);
     }
-    bool Joined() const { return mJoined; }
-    void Send(const Bytes& event) { mOut.Send(event); }
+    // Nothing is delivered into the inbox once the wire goes, though a
+    // client's close may outlast the worker's patience.
+    ~Wire() { mReceiver.Input().Cancel(); }
+    Wire(const Wire&) = delete;
+    Wire& operator=(const Wire&) = delete;
+
+    // Why the two could not be joined; empty once they are.
+    std::string Join() {
+        for (host::JackSession* session : {&mReceiver, &mSender})
+            if (!omnar::test::Within(30s, [&] { return session->Reach(); }))
+                return "no JACK client: " + session->Failure();
+        try {
+            mReceiver.OpenMidiPort(Side::Input, "midi_in");
+            mSender.OpenMidiPort(Side::Output, "midi_out", std::string(kReceiver) + ":midi_in");
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return {};
+    }
+    void Send(const Bytes& event) { mSender.Output().Send(event); }
+    // Whether the sender's process callback has taken all that was sent.
+    bool SenderIdle() { return mSender.Output().Empty(); }
     std::optional<Bytes> Received(std::chrono::milliseconds timeout) {
         return mInbox.Take(timeout);
     }
@@ -115,10 +136,9 @@ public:
     }
 
 private:
-    devsim::MidiInbox mInbox; // before the input, which delivers to it
-    host::JackMidiInput mIn;
-    host::JackMidiOutput mOut;
-    bool mJoined = false;
+    devsim::MidiInbox mInbox; // before the receiver, which delivers to it
+    host::JackSession mReceiver{kReceiver};
+    host::JackSession mSender{kSender};
 };
 
 class JackMidiInputTest : public devsim::test::JackServerTest {
@@ -126,8 +146,15 @@ protected:
     void SetUp() override {
         JackServerTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartServer());
-        mWire = std::make_unique<Wire>(mServerName);
-        ASSERT_TRUE(mWire->Joined()) << "the test's output did not find the input's port";
+        mWire = std::make_unique<Wire>();
+        ASSERT_EQ(mWire->Join(), "");
+        // The server's graph shows a join from its next cycle on.
+        const auto joined = [this] {
+            return GraphHas(std::string("connected ") + Wire::kSender + ":midi_out " +
+                            Wire::kReceiver + ":midi_in");
+        };
+        ASSERT_TRUE(omnar::test::Within(10s, joined, 20ms))
+            << "the sender's output was not joined to the input";
     }
     void TearDown() override {
         mWire.reset(); // its clients go before the server
@@ -188,6 +215,60 @@ TEST_F(JackMidiInputTest, ASysExThatNeverEndsIsDroppedAndTheNextArrivesWhole) {
     EXPECT_TRUE(received.empty()) << "received besides the clock and the proper message "
                                   << Describe(received);
     EXPECT_EQ(omnar::test::CountedAllocations(), 0u) << "allocations on the input's process thread";
+}
+
+// What the process has taken from the heap, in blocks of the arena and
+// mapped ones alike: a growing buffer moves from one to the other. Under the
+// address sanitizer, whose allocator this does not see, always zero: the
+// count of the input thread's allocations still tells.
+size_t HeapInUse() {
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+// A sender that starts a SysEx and never ends it, filling each of its cycles
+// with 8 events of 1000 bytes for seconds: the process takes from the heap
+// nothing like what was sent, the input's process callback allocates
+// nothing, none of it arrives, and the proper message after it arrives whole.
+TEST_F(JackMidiInputTest, AFloodOfOneSysExThatNeverEndsGrowsNothing) {
+    // Its thread's allocations are counted from its first delivery on.
+    ASSERT_EQ(mWire->Exchange({kClock}, {kClock}), std::vector<Bytes>{kClock});
+    constexpr size_t kEventBytes = 1000;
+    constexpr size_t kFlood = 2 * 1024 * 1024;
+    Bytes start(kEventBytes, 0x55);
+    start[0] = 0xF0;
+    const Bytes data(kEventBytes, 0x55);
+    const size_t heapBefore = HeapInUse();
+    size_t sent = 0;
+    // Each cycle's events go once the last cycle's have: none is dropped
+    // for want of room in the sender's ring.
+    const auto senderIdle = [&] { return mWire->SenderIdle(); };
+    for (const auto deadline = std::chrono::steady_clock::now() + 120s;
+         sent < kFlood && std::chrono::steady_clock::now() < deadline;) {
+        if (!omnar::test::Within(10s, senderIdle, 1ms))
+            break;
+        for (int event = 0; event < 8; ++event, sent += kEventBytes)
+            mWire->Send(sent == 0 ? start : data);
+    }
+    ASSERT_GE(sent, kFlood) << "the sender's client took no more after " << sent << " bytes";
+    const size_t heapAfter = HeapInUse();
+    EXPECT_LT(heapAfter, heapBefore + kFlood / 8)
+        << "the heap grew by " << (heapAfter - heapBefore) << " bytes while " << sent
+        << " bytes of one SysEx came in";
+    EXPECT_EQ(omnar::test::CountedAllocations(), 0u) << "allocations on the input's process thread";
+
+    // Sent again only when nothing came: a cycle's MIDI lost to an overrun.
+    const Bytes proper = {0xF0, 0x7D, 0x02, 0x03, 0xF7};
+    std::vector<Bytes> received;
+    for (int attempt = 0; attempt < 5 && received.empty(); ++attempt) {
+        mWire->Send(proper);
+        while (const auto message = mWire->Received(2s)) {
+            received.push_back(*message);
+            if (*message == proper)
+                break;
+        }
+    }
+    EXPECT_TRUE(received == std::vector<Bytes>{proper}) << "received " << Describe(received);
 }
 
 // The host takes a SysEx of up to its record's size: a longer one is dropped

@@ -1,11 +1,12 @@
-// The watch's own client on a real JACK server, with the server's end put
-// between the watch's open and its activation: a stopping server still takes
-// new clients for a moment, and tells one of its end before the watch has
-// asked to hear of it. And no client opened while a server's end is not
-// acted on.
-#include "framework/host/JackClients.h"
+// The watch, a view of the program's one JACK client, on a real server that
+// ends and comes back, with the server's end put between the client's open
+// and its activation, or while an open is held on the JACK worker: the
+// program keeps exactly one client, on the server that runs, and opens none
+// while a server's end is not acted on.
 #include "framework/host/JackServer.h"
+#include "framework/host/JackSession.h"
 #include "framework/host/JackWorker.h"
+#include "framework/host/PortMatch.h"
 #include "platform/sys/Log.h"
 #include "tests/devsim/ChildProcess.h"
 #include "tests/devsim/JackServerFixture.h"
@@ -19,8 +20,9 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <functional>
-#include <list>
+#include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,35 +33,29 @@ using omnar::test::Within;
 
 namespace {
 
-// Called by the watch's jack_activate (the test links with --wrap) before
-// the real one runs.
+// Called on the JACK worker before the program's client is opened, and
+// before it is activated (the test links with --wrap).
+std::function<void()> gBeforeOpen;
 std::function<void()> gBeforeActivate;
-std::atomic<int> gWatchOpens{0};
-// The names the server gave the watch's clients: a second of them while the
-// first is still registered is renamed.
-std::mutex gWatchNamesMutex;
-std::vector<std::string> gWatchNames;
-// Every shutdown callback set, and how many of them libjack has called.
-std::atomic<int> gShutdownsHeard{0};
-struct ShutdownCallback {
-    JackShutdownCallback callback;
-    void* argument;
-};
-std::mutex gShutdownsMutex;
-// Stable addresses, and never destroyed: a client left open (a close the
-// program abandons) can hear its server's end as the process's statics go.
-std::list<ShutdownCallback>& gShutdowns = *new std::list<ShutdownCallback>;
+std::atomic<int> gProgramOpens{0};
+// Every name the server gave the program's clients: one opened while another
+// of them is still registered is renamed.
+std::mutex gProgramNamesMutex;
+std::vector<std::string> gProgramNames;
 
 } // namespace
 
 extern "C" jack_client_t* __real_jack_client_open(const char* name, jack_options_t options,
                                                   jack_status_t* status, ...);
-// Counts the watch's own clients opened, then opens as asked.
+// Counts the program's clients opened, then opens as asked.
 extern "C" jack_client_t* __wrap_jack_client_open(const char* name, jack_options_t options,
                                                   jack_status_t* status, ...) {
-    const bool watch = name && std::string_view(name) == "OmnarControl Watch";
-    if (watch)
-        ++gWatchOpens;
+    const bool program = name && std::string_view(name) == host::kProgramClientName;
+    if (program) {
+        ++gProgramOpens;
+        if (const auto before = std::exchange(gBeforeOpen, nullptr))
+            before();
+    }
     jack_client_t* client = nullptr;
     if (options & JackServerName) {
         va_list rest;
@@ -70,37 +66,13 @@ extern "C" jack_client_t* __wrap_jack_client_open(const char* name, jack_options
     } else {
         client = __real_jack_client_open(name, options, status);
     }
-    if (watch && client) {
-        const std::lock_guard lock(gWatchNamesMutex);
-        gWatchNames.emplace_back(jack_get_client_name(client));
+    if (program && client) {
+        const std::lock_guard lock(gProgramNamesMutex);
+        const std::string given = jack_get_client_name(client);
+        if (std::find(gProgramNames.begin(), gProgramNames.end(), given) == gProgramNames.end())
+            gProgramNames.push_back(given);
     }
     return client;
-}
-
-extern "C" void __real_jack_on_shutdown(jack_client_t* client, JackShutdownCallback callback,
-                                        void* argument);
-// Counts each call, then makes it as set.
-extern "C" void __wrap_jack_on_shutdown(jack_client_t* client, JackShutdownCallback callback,
-                                        void* argument) {
-    ShutdownCallback* set = nullptr;
-    {
-        const std::lock_guard lock(gShutdownsMutex);
-        set = &gShutdowns.emplace_back(ShutdownCallback{callback, argument});
-    }
-    __real_jack_on_shutdown(
-        client,
-        [](void* told) {
-            ++gShutdownsHeard;
-            // Written on the thread that set it, which libjack's own hand-over
-            // to this one does not order for the sanitizer.
-            ShutdownCallback as;
-            {
-                const std::lock_guard lock(gShutdownsMutex);
-                as = *static_cast<const ShutdownCallback*>(told);
-            }
-            as.callback(as.argument);
-        },
-        set);
 }
 
 extern "C" int __real_jack_activate(jack_client_t* client);
@@ -112,183 +84,224 @@ extern "C" int __wrap_jack_activate(jack_client_t* client) {
 
 namespace {
 
+// Holds the JACK worker in a hook until the test lets it go.
+class WorkerHold {
+public:
+    // On the worker.
+    void Hold() {
+        std::unique_lock lock(mMutex);
+        mHeld = true;
+        mChanged.notify_all();
+        mChanged.wait_for(lock, 60s, [&] { return mReleased; });
+    }
+    bool AwaitHeld() {
+        std::unique_lock lock(mMutex);
+        return mChanged.wait_for(lock, 30s, [&] { return mHeld; });
+    }
+    void Release() {
+        const std::lock_guard lock(mMutex);
+        mReleased = true;
+        mChanged.notify_all();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mHeld = false;
+    bool mReleased = false;
+};
+
 class JackWatchTest : public devsim::test::JackServerTest {
 protected:
     void TearDown() override {
+        gBeforeOpen = nullptr;
         gBeforeActivate = nullptr;
         host::JackWorker::SetPatience(host::kJackPatienceAtStart);
+        mWatch.reset();
+        mSession.reset(); // its client leaves the server before the server ends
+        host::JackWorker::Settle(30s);
         JackServerTest::TearDown();
     }
 
-    static std::vector<std::string> WatchNames() {
-        const std::lock_guard lock(gWatchNamesMutex);
-        return gWatchNames;
+    void MakeWatch() {
+        mSession = std::make_shared<host::JackSession>(host::kProgramClientName);
+        mWatch = host::MakeJackWatch(mSession);
     }
+    // As the host does at each look: whatever of a server's end was told, it
+    // holds nothing of it.
+    bool ActedOnAndAnswers() {
+        mWatch->ActedOn(mWatch->Departures());
+        return mWatch->Answers();
+    }
+
+    // The program's clients on the server now, looked up by every name the
+    // server ever gave one. Asked only while the program holds no client of
+    // a gone server: libjack would free that one at the witness's open.
+    static int ProgramClientsOnServer() {
+        jack_client_t* witness = jack_client_open("Witness", JackNoStartServer, nullptr);
+        if (!witness)
+            return -1;
+        std::vector<std::string> names;
+        {
+            const std::lock_guard lock(gProgramNamesMutex);
+            names = gProgramNames;
+        }
+        int count = 0;
+        for (const std::string& name : names) {
+            char* uuid = jack_get_uuid_for_client_name(witness, name.c_str());
+            count += uuid != nullptr;
+            jack_free(uuid);
+        }
+        jack_client_close(witness);
+        return count;
+    }
+
+    std::shared_ptr<host::JackSession> mSession;
+    std::unique_ptr<host::IJackWatch> mWatch;
 };
 
 // Taken for an answer, that server's end would never be told: the host would
-// make its clients on a dead server and call them, and libjack frees them
-// all at the next client the process opens.
-TEST_F(JackWatchTest, AServerEndingAsTheWatchJoinsItIsNoAnswer) {
+// make its ports on a dead server and call them.
+TEST_F(JackWatchTest, AServerEndingAsTheClientJoinsItIsNoAnswer) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    const auto watch = host::MakeJackWatch();
+    MakeWatch();
     gBeforeActivate = [&] { mServer->Stop(10s); };
-    EXPECT_FALSE(watch->Answers()) << "a server that ended as the watch joined it answered";
-    // As the host does: whatever of that end is told, it holds nothing of it.
-    watch->ActedOn(watch->Departures());
-    EXPECT_FALSE(watch->Answers());
+    EXPECT_FALSE(mWatch->Answers()) << "a server that ended as the client joined it answered";
+    EXPECT_FALSE(ActedOnAndAnswers());
 
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    EXPECT_TRUE(Within(10s, [&] {
-        watch->ActedOn(watch->Departures());
-        return watch->Answers();
-    })) << "the next server went unseen";
-    const uint64_t departures = watch->Departures();
+    EXPECT_TRUE(Within(10s, [&] { return ActedOnAndAnswers(); })) << "the next server went unseen";
+    const uint64_t departures = mWatch->Departures();
     mServer->Stop(10s);
-    EXPECT_TRUE(Within(10s, [&] { return watch->Departures() > departures; }))
+    EXPECT_TRUE(Within(10s, [&] { return mWatch->Departures() > departures; }))
         << "the next server's end went untold";
-    EXPECT_FALSE(watch->Answers());
+    EXPECT_FALSE(mWatch->Answers());
 }
 
-// libjack frees every client of a dead server at the next client the
-// process opens, the host's own included, which it may still call: while a
-// server's end is not acted on the watch opens nothing, even with a new
-// server there to answer, and once acted on it joins that server.
+// While a server's end is not acted on the host still holds what it made on
+// the gone client: the watch opens nothing, even with a new server there to
+// answer, and once the end is acted on it joins that server.
 TEST_F(JackWatchTest, NothingIsOpenedBeforeAServersEndIsActedOn) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    const auto watch = host::MakeJackWatch();
-    ASSERT_TRUE(Within(10s, [&] { return watch->Answers(); }));
-    const uint64_t departures = watch->Departures();
+    MakeWatch();
+    ASSERT_TRUE(Within(10s, [&] { return mWatch->Answers(); }));
+    const uint64_t departures = mWatch->Departures();
     mServer->Stop(10s);
-    ASSERT_TRUE(Within(10s, [&] { return watch->Departures() > departures; }))
+    ASSERT_TRUE(Within(10s, [&] { return mWatch->Departures() > departures; }))
         << "the server's end went untold";
     ASSERT_NO_FATAL_FAILURE(StartServer());
 
-    const int opened = gWatchOpens.load();
-    EXPECT_FALSE(watch->Answers()) << "answered before the end was acted on";
-    EXPECT_EQ(gWatchOpens.load(), opened) << "a client opened before the end was acted on";
+    const int opened = gProgramOpens.load();
+    EXPECT_FALSE(mWatch->Answers()) << "answered before the end was acted on";
+    EXPECT_EQ(gProgramOpens.load(), opened) << "a client opened before the end was acted on";
 
-    watch->ActedOn(watch->Departures());
-    EXPECT_TRUE(Within(10s, [&] { return watch->Answers(); })) << "the new server went unseen";
-    EXPECT_GT(gWatchOpens.load(), opened);
+    EXPECT_TRUE(Within(10s, [&] { return ActedOnAndAnswers(); })) << "the new server went unseen";
+    EXPECT_GT(gProgramOpens.load(), opened);
 }
 
-// Another of the program's clients may hear of a server's end before the
-// watch's own does (or was thrown out by a server that runs on): told so,
-// the watch counts the end then and closes its client of that server at
-// once, before anything opened after, so that client never hears of the end
-// late, and no second departure is counted.
-TEST_F(JackWatchTest, AnEndHeardFirstByAnotherClientIsCountedOnce) {
+// A server that ends and comes back finds the program on it as one client,
+// under the program's own name (no other of its clients holding that), made
+// once however often the watch looks, its end counted once.
+TEST_F(JackWatchTest, AServersReturnFindsExactlyOneClientOnTheNewServer) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    const auto watch = host::MakeJackWatch();
-    ASSERT_TRUE(Within(10s, [&] { return watch->Answers(); }));
-    const uint64_t departures = watch->Departures();
-    watch->Departed();
-    watch->Departed();
-    EXPECT_EQ(watch->Departures(), departures + 1);
-    EXPECT_FALSE(watch->Answers()) << "answered before the end was acted on";
-    EXPECT_FALSE(watch->ServerFrames()) << "frames read through the left client";
-
-    jack_client_t* witness = jack_client_open("Witness", JackNoStartServer, nullptr);
-    ASSERT_NE(witness, nullptr);
-    EXPECT_TRUE(Within(10s, [&] {
-        char* left = jack_get_uuid_for_client_name(witness, "OmnarControl Watch");
-        jack_free(left);
-        return left == nullptr;
-    })) << "the left client stays on the server";
-    jack_client_close(witness);
-    mServer->Stop(10s);
-    EXPECT_EQ(watch->Departures(), departures + 1) << "one end counted twice";
-
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    watch->ActedOn(watch->Departures());
-    EXPECT_TRUE(Within(10s, [&] { return watch->Answers(); })) << "the new server went unseen";
-    const uint64_t joined = watch->Departures();
-    mServer->Stop(10s);
-    EXPECT_TRUE(Within(10s, [&] { return watch->Departures() > joined; }))
-        << "the new server's end went untold";
-}
-
-// An open still under way on the JACK worker when another client tells of the
-// server's end ends on whatever server is up by then: its client, never taken
-// up by the watch, leaves that server rather than staying registered there
-// until the program ends beside the watch's next one.
-TEST_F(JackWatchTest, AnOpenOvertakenByAnEndLeavesNoClientBehind) {
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    const auto watch = host::MakeJackWatch();
-    // The open is held between its client's open and its activation until
-    // the end has been told; the look gives up waiting for it meanwhile.
-    std::mutex mutex;
-    std::condition_variable told;
-    bool departed = false;
-    bool held = false;
-    gBeforeActivate = [&] {
-        std::unique_lock lock(mutex);
-        held = true;
-        told.notify_all();
-        told.wait_for(lock, 30s, [&] { return departed; });
+    MakeWatch();
+    ASSERT_TRUE(Within(10s, [&] { return mWatch->Answers(); })) << "the server went unseen";
+    const struct {
+        const char* how;
+        std::function<void()> end;
+    } ends[] = {
+        {"the server killed", [&] { mServer->Kill(); }},
+        {"the server stopped", [&] { mServer->Stop(10s); }},
     };
-    host::JackWorker::SetPatience(10ms);
-    EXPECT_FALSE(watch->Answers()) << "a held open answered";
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(told.wait_for(lock, 30s, [&] { return held; })) << "the open never began";
-        watch->Departed();
-        departed = true;
-        told.notify_all();
+    for (const auto& row : ends) {
+        SCOPED_TRACE(row.how);
+        const uint64_t departures = mWatch->Departures();
+        row.end();
+        if (!Within(10s, [&] { return mWatch->Departures() > departures; })) {
+            ADD_FAILURE() << "the server's end went untold";
+            continue;
+        }
+        EXPECT_FALSE(mWatch->Answers()) << "answered for the gone server";
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        const uint64_t generation = mSession->Generation();
+        if (!Within(10s, [&] { return ActedOnAndAnswers(); })) {
+            ADD_FAILURE() << "the new server went unseen";
+            continue;
+        }
+        // The looks of the editor's timer, each finding the client made.
+        for (int look = 0; look < 5; ++look)
+            EXPECT_TRUE(mWatch->Answers());
+        EXPECT_EQ(mWatch->Departures(), departures + 1) << "one end counted twice";
+        EXPECT_EQ(mSession->Generation(), generation + 1) << "clients made for one return";
+        EXPECT_EQ(mSession->Name(), host::kProgramClientName) << "another client held the name";
+        EXPECT_EQ(ProgramClientsOnServer(), 1) << "the program's clients on the new server";
     }
-    host::JackWorker::SetPatience(host::kJackPatienceAtStart);
-    host::JackWorker::Settle(30s);
-    ASSERT_TRUE(host::JackWorker::Idle()) << "the held open never ended";
-
-    watch->ActedOn(watch->Departures());
-    ASSERT_TRUE(Within(10s, [&] { return watch->Answers(); })) << "the server went unseen";
-    const std::vector<std::string> names = WatchNames();
-    ASSERT_GE(names.size(), 2u);
-    EXPECT_EQ(names.back(), "OmnarControl Watch")
-        << "the overtaken open's client stayed registered beside the next";
 }
 
-// An open that outran the look and has ended, its client not yet taken, is
-// the watch's alone once the worker let its copy go: an end told then drops
-// it, and nothing of it may be touched after.
-TEST_F(JackWatchTest, AnEndToldBetweenAnOpensEndAndItsTakingFreesItCleanly) {
+// Where the JACK worker's open stands when its server ends.
+enum class Held { BeforeOpen, BeforeActivation, EndedNotTaken };
+
+struct HeldCase {
+    const char* name;
+    Held held;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class JackWatchOvertaken : public JackWatchTest, public ::testing::WithParamInterface<HeldCase> {};
+
+// An open still under way on the JACK worker when its server ends, or ended
+// and not yet taken by a look when it does, leaves no client behind: once
+// the new server answers the program has exactly one client there.
+TEST_P(JackWatchOvertaken, AnOpenOvertakenByAnEndLeavesNoClientBehind) {
+    const Held held = GetParam().held;
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    const auto watch = host::MakeJackWatch();
-    std::mutex mutex;
-    std::condition_variable looked;
-    bool given = false;
-    gBeforeActivate = [&] {
-        std::unique_lock lock(mutex);
-        looked.wait_for(lock, 30s, [&] { return given; });
-    };
+    MakeWatch();
+    WorkerHold hold;
+    (held == Held::BeforeOpen ? gBeforeOpen : gBeforeActivate) = [&] { hold.Hold(); };
+    // The look gives up waiting for the held open.
     host::JackWorker::SetPatience(10ms);
-    EXPECT_FALSE(watch->Answers()) << "a held open answered";
-    {
-        const std::lock_guard lock(mutex);
-        given = true;
-    }
-    looked.notify_all();
+    EXPECT_FALSE(mWatch->Answers()) << "a held open answered";
+    ASSERT_TRUE(hold.AwaitHeld()) << "the open never began";
     host::JackWorker::SetPatience(host::kJackPatienceAtStart);
-    host::JackWorker::Settle(30s);
-    ASSERT_TRUE(host::JackWorker::Idle()) << "the held open never ended";
 
-    const uint64_t departures = watch->Departures();
-    watch->Departed();
-    EXPECT_EQ(watch->Departures(), departures + 1);
-    watch->ActedOn(watch->Departures());
-    EXPECT_TRUE(Within(10s, [&] { return watch->Answers(); })) << "the server went unseen";
+    const uint64_t departures = mWatch->Departures();
+    if (held == Held::EndedNotTaken) {
+        hold.Release();
+        host::JackWorker::Settle(30s);
+        ASSERT_TRUE(host::JackWorker::Idle()) << "the held open never ended";
+        mServer->Kill();
+        EXPECT_TRUE(Within(10s, [&] { return mWatch->Departures() > departures; }))
+            << "the server's end went untold to the client not yet taken";
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+    } else {
+        mServer->Kill();
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        hold.Release();
+        host::JackWorker::Settle(30s);
+        ASSERT_TRUE(host::JackWorker::Idle()) << "the held open never ended";
+    }
+
+    ASSERT_TRUE(Within(10s, [&] { return ActedOnAndAnswers(); })) << "the new server went unseen";
+    EXPECT_EQ(ProgramClientsOnServer(), 1) << "the program's clients on the new server";
 }
 
-} // namespace
+INSTANTIATE_TEST_SUITE_P(
+    , JackWatchOvertaken,
+    ::testing::Values(HeldCase{"BeforeTheClientsOpen", Held::BeforeOpen},
+                      HeldCase{"BetweenTheOpenAndTheActivation", Held::BeforeActivation},
+                      HeldCase{"OnceTheOpenEndedBeforeALookTookIt", Held::EndedNotTaken}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-// libjack tells a server's end on each client's own thread, in lines of its
+// libjack tells a server's end on the client's own thread, in lines of its
 // own: they go through the program's log, one prefixed line each, and none
 // reaches stderr raw.
 TEST_F(JackWatchTest, LibjacksLinesGoThroughTheProgramsLog) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    const auto watch = host::MakeJackWatch();
-    ASSERT_TRUE(Within(10s, [&] { return watch->Answers(); })) << "the server went unseen";
+    MakeWatch();
+    ASSERT_TRUE(Within(10s, [&] { return mWatch->Answers(); })) << "the server went unseen";
     std::mutex mutex;
     std::vector<std::string> logged;
     sys::SetLogSink([&](const std::string& line) {
@@ -296,11 +309,11 @@ TEST_F(JackWatchTest, LibjacksLinesGoThroughTheProgramsLog) {
         logged.push_back(line);
     });
     testing::internal::CaptureStderr();
-    const uint64_t departures = watch->Departures();
+    const uint64_t departures = mWatch->Departures();
     mServer->Kill();
     const bool told = Within(10s, [&] {
         const std::lock_guard lock(mutex);
-        return watch->Departures() > departures &&
+        return mWatch->Departures() > departures &&
                std::any_of(logged.begin(), logged.end(),
                            [](const std::string& line) { return line.starts_with("JACK: "); });
     });
@@ -310,42 +323,6 @@ TEST_F(JackWatchTest, LibjacksLinesGoThroughTheProgramsLog) {
     EXPECT_EQ(raw, "") << "lines reached stderr raw";
     for (const std::string& line : logged)
         EXPECT_EQ(line.find('\n'), std::string::npos) << "one line holds several: " << line;
-}
-
-namespace {
-
-// libjack frees every client of the process at the open that follows one
-// the server refused (a loaded server whose graph stood still refused one),
-// saying so in a line of its own: the watch's client among them, while its
-// server runs on. The watch counts that as a loss of its client, not as the
-// server's end, never calls the freed client, and joins the server again.
-TEST_F(JackWatchTest, AClientLibjackFreedWhileItsServerRunsIsMadeAgain) {
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    const auto watch = host::MakeJackWatch();
-    ASSERT_TRUE(Within(10s, [&] { return watch->Answers() && watch->ServerFrames(); }));
-    const uint64_t departures = watch->Departures();
-
-    // An open on the worker, as the program opens, in which libjack says it
-    // freed every client before it.
-    jack_client_t* freeing = nullptr;
-    host::JackWorker::Run([&] {
-        freeing = host::JackClients::Open("Freeing", nullptr);
-        host::JackClients::Note(
-            "Jack server was closed but clients are still allocated, cleanup...");
-    });
-    ASSERT_TRUE(Within(30s, [] { return host::JackWorker::Idle(); }));
-    ASSERT_NE(freeing, nullptr);
-
-    EXPECT_TRUE(Within(10s, [&] { return watch->Departures() > departures; }))
-        << "the freed client went unseen";
-    EXPECT_TRUE(watch->ClientsLost()) << "taken for the server's end";
-    EXPECT_FALSE(watch->ServerFrames()) << "frames read through the freed client";
-    watch->ActedOn(watch->Departures());
-    EXPECT_TRUE(Within(10s, [&] { return watch->Answers() && watch->ServerFrames(); }))
-        << "the watch did not join the running server again";
-    EXPECT_FALSE(watch->ClientsLost());
-    EXPECT_EQ(watch->Departures(), departures + 1) << "one loss counted twice";
-    jack_client_close(freeing);
 }
 
 } // namespace

@@ -1,0 +1,126 @@
+// Preloaded into the program by a test: each libjack call that reaches a
+// client's state from the process's main thread is written, once a function,
+// to the file OMNAR_JACK_MAIN_CALLS names. libjack may free every client of a
+// process while one thread opens a client, so such a call can meet a freed
+// client; the program makes its calls on its JACK worker and in its client's
+// callbacks alone. The ring buffer's functions hold no client and are left
+// out.
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdlib>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+enum Call : unsigned {
+    kClientOpen,
+    kClientClose,
+    kActivate,
+    kDeactivate,
+    kConnect,
+    kDisconnect,
+    kPortDisconnect,
+    kPortRegister,
+    kPortUnregister,
+    kGetPorts,
+    kPortByName,
+    kFrameTime,
+    kLastFrameTime,
+    kBufferSize,
+    kSampleRate,
+    kClientName,
+    kCallCount
+};
+
+constexpr const char* kNames[kCallCount] = {
+    "jack_client_open",     "jack_client_close",    "jack_activate",
+    "jack_deactivate",      "jack_connect",         "jack_disconnect",
+    "jack_port_disconnect", "jack_port_register",   "jack_port_unregister",
+    "jack_get_ports",       "jack_port_by_name",    "jack_frame_time",
+    "jack_last_frame_time", "jack_get_buffer_size", "jack_get_sample_rate",
+    "jack_get_client_name"};
+
+std::atomic<bool> gWritten[kCallCount];
+
+void Witness(Call call) {
+    if (syscall(SYS_gettid) != getpid() || gWritten[call].exchange(true))
+        return;
+    const char* path = std::getenv("OMNAR_JACK_MAIN_CALLS");
+    if (!path)
+        return;
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    char line[160];
+    const int length = snprintf(line, sizeof line, "%s: %s\n", program_invocation_short_name,
+                                kNames[call]);
+    if (length > 0) {
+        const ssize_t ignored = write(fd, line, size_t(length));
+        (void)ignored;
+    }
+    close(fd);
+}
+
+template <class Function>
+Function Next(Call call) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, kNames[call]));
+}
+
+} // namespace
+
+#define OMNAR_WITNESSED(call, result, name, params, args)                                          \
+    extern "C" result name params {                                                                \
+        static const auto next = Next<result(*) params>(call);                                     \
+        Witness(call);                                                                             \
+        return next args;                                                                          \
+    }
+
+// The server's name is the one variadic argument libjack reads.
+extern "C" jack_client_t* jack_client_open(const char* name, jack_options_t options,
+                                           jack_status_t* status, ...) {
+    using Open = jack_client_t* (*)(const char*, jack_options_t, jack_status_t*, ...);
+    static const auto next = Next<Open>(kClientOpen);
+    Witness(kClientOpen);
+    if (!(options & JackServerName))
+        return next(name, options, status);
+    va_list rest;
+    va_start(rest, status);
+    const char* server = va_arg(rest, const char*);
+    va_end(rest);
+    return next(name, options, status, server);
+}
+
+OMNAR_WITNESSED(kClientClose, int, jack_client_close, (jack_client_t * c), (c))
+OMNAR_WITNESSED(kActivate, int, jack_activate, (jack_client_t * c), (c))
+OMNAR_WITNESSED(kDeactivate, int, jack_deactivate, (jack_client_t * c), (c))
+OMNAR_WITNESSED(kConnect, int, jack_connect, (jack_client_t * c, const char* a, const char* b),
+                (c, a, b))
+OMNAR_WITNESSED(kDisconnect, int, jack_disconnect,
+                (jack_client_t * c, const char* a, const char* b), (c, a, b))
+OMNAR_WITNESSED(kPortDisconnect, int, jack_port_disconnect, (jack_client_t * c, jack_port_t* p),
+                (c, p))
+OMNAR_WITNESSED(kPortRegister, jack_port_t*, jack_port_register,
+                (jack_client_t * c, const char* n, const char* t, unsigned long f,
+                 unsigned long b),
+                (c, n, t, f, b))
+OMNAR_WITNESSED(kPortUnregister, int, jack_port_unregister, (jack_client_t * c, jack_port_t* p),
+                (c, p))
+OMNAR_WITNESSED(kGetPorts, const char**, jack_get_ports,
+                (jack_client_t * c, const char* n, const char* t, unsigned long f), (c, n, t, f))
+OMNAR_WITNESSED(kPortByName, jack_port_t*, jack_port_by_name, (jack_client_t * c, const char* n),
+                (c, n))
+OMNAR_WITNESSED(kFrameTime, jack_nframes_t, jack_frame_time, (const jack_client_t* c), (c))
+OMNAR_WITNESSED(kLastFrameTime, jack_nframes_t, jack_last_frame_time, (const jack_client_t* c),
+                (c))
+OMNAR_WITNESSED(kBufferSize, jack_nframes_t, jack_get_buffer_size, (jack_client_t * c), (c))
+OMNAR_WITNESSED(kSampleRate, jack_nframes_t, jack_get_sample_rate, (jack_client_t * c), (c))
+OMNAR_WITNESSED(kClientName, char*, jack_get_client_name, (jack_client_t * c), (c))
