@@ -107,8 +107,13 @@ void StandaloneHost::LeaveGoneServer() {
     }
     const uint64_t departures = mOptions.jack->Departures();
     const bool departed = departures != mJackDepartures;
-    if (departed)
+    if (departed) {
         ForsakeGoneServersMakings();
+        // The program's one client hears a server's end and being thrown
+        // out alike: a server that takes the next client at once, its frames
+        // run on, did not end.
+        thrownOut = thrownOut || mOptions.jack->ServerRanOn();
+    }
     const bool midiGone = mMidiApi == MidiApi::Jack && HasMidiObjects() && departed;
     const bool audioGone = mAudio && mAudio->UsesJackServer() &&
                            (mAudio->ServerGone() || (mAudio->IsStreamOpen() && departed));

@@ -26,6 +26,7 @@ public:
     void ActedOn(uint64_t departures) override { mActed = departures; }
     // One client: the stream's end is the watch's own, counted once.
     void Departed() override {}
+    bool ServerRanOn() override { return mSession->ReachedRunningOn(); }
     // The cycle count stands for the frames: a mark is passed two cycles on.
     std::optional<Frames> ServerFrames() const override {
         if (!Live() || mSession->Period() == 0)

@@ -35,6 +35,10 @@ public:
     // program's clients (the watch's with them) while the server ran on, as
     // it does at the next open after one the server refused.
     virtual bool ClientsLost() const { return false; }
+    // Whether the server a departure came from runs on: the program's
+    // client was thrown out or dropped, not ended with its server. Makes the
+    // next client to tell, as Answers would.
+    virtual bool ServerRanOn() { return false; }
     // The program abandoned clients that a server running on dropped: libjack
     // faults when the process's last client closes after that, so the
     // watch's is kept until the process ends too.

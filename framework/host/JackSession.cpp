@@ -57,6 +57,9 @@ struct JackSession::Core {
     std::atomic<Clock::rep> longGapEndedAt{0};
     std::atomic<uint32_t> period{0};
     std::atomic<uint32_t> sampleRate{0};
+    // The frame the last cycle of any client began at, and when.
+    std::atomic<uint32_t> lastFrame{0};
+    std::atomic<Clock::rep> lastFrameAt{0};
 };
 
 // The stream's ports and what its callback reads; made, joined and let go on
@@ -147,6 +150,7 @@ struct JackSession::Client {
     std::atomic<Audio*> audio{nullptr};
     std::atomic<bool> inCycle{false};
     std::atomic<bool> gone{false};
+    bool ranOn = false; // its server is the one the client before was on
 };
 
 int JackSession::Client::Process(jack_nframes_t frames, void* self) {
@@ -154,6 +158,8 @@ int JackSession::Client::Process(jack_nframes_t frames, void* self) {
     client->inCycle = true;
     Core& core = *client->core;
     core.Stamp(frames);
+    core.lastFrame = jack_last_frame_time(client->handle);
+    core.lastFrameAt = Clock::now().time_since_epoch().count();
     if (jack_port_t* port = client->midiIn.load())
         core.input.Read(jack_port_get_buffer(port, frames), frames);
     if (jack_port_t* port = client->midiOut.load())
@@ -186,6 +192,22 @@ void JackSession::Client::OnClientRegistration(const char*, int, void* self) {
 
 namespace {
 
+// A server's frame count runs on from its start; a server started since the
+// client before was on another counts from nought. The count read now is the
+// one the last cycle left, run on by the time since, give or take a second
+// of a loaded machine's late cycles.
+bool FramesRanOn(const JackSession::Core& core, jack_client_t* handle) {
+    const auto at = core.lastFrameAt.load();
+    if (at == 0)
+        return false;
+    const double since =
+        std::chrono::duration<double>(Clock::now() - Clock::time_point(Clock::duration(at)))
+            .count();
+    const double rate = jack_get_sample_rate(handle);
+    const auto ran = static_cast<int32_t>(jack_frame_time(handle) - core.lastFrame.load());
+    return ran >= 0 && ran <= (since + 1.0) * rate;
+}
+
 // On the worker. Only an active client is told of its server's end; a
 // stopping server still takes clients for a moment, and one it fails to
 // activate is none.
@@ -207,6 +229,7 @@ std::shared_ptr<JackSession::Client> OpenClient(const std::string& name,
         handle, &Uncancelled<&JackSession::Client::OnClientRegistration>::Call, client.get());
     jack_set_process_callback(handle, &Uncancelled<&JackSession::Client::Process>::Call,
                               client.get());
+    client->ranOn = FramesRanOn(*core, handle);
     core->Unstamp();
     core->sampleRate = jack_get_sample_rate(handle);
     if (jack_activate(handle) != 0)
@@ -250,6 +273,10 @@ bool JackSession::Reach() {
     mNoServer = false;
     mName = mClient->name;
     return !mClient->gone.load();
+}
+
+bool JackSession::ReachedRunningOn() {
+    return Reach() && mClient->ranOn;
 }
 
 uint64_t JackSession::Departures() const {

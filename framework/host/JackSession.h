@@ -38,6 +38,10 @@ public:
     // has none, letting go of one whose server ended first; an open that
     // outruns the worker's patience goes on, and a later call takes it.
     bool Reach();
+    // Reach, and whether the client reached is on the server the one before
+    // it was on: a server that threw the client out, or dropped it, runs on
+    // and takes the next at once; one that ended does not.
+    bool ReachedRunningOn();
     // Why the last open failed: libjack's status in words; empty after one
     // that succeeded.
     const std::string& Failure() const { return mFailure; }

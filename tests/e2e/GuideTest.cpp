@@ -12,6 +12,7 @@
 
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace e2e {
@@ -180,23 +181,25 @@ TEST_F(GuideTest, TheUserGuidesCommandsConnectTheEditorToTheSimulatedPedal) {
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(first).size() == 256; }, kStepWait))
         << "the editor read no preset from the pedal:\n"
         << mGuideSim->StderrText();
-    // The clients the guide names are the editor's on the server.
-    const std::regex clientsText(
-        R"re(MIDI clients are `([^`]+)` and `([^`]+)`, and\s+its audio client on JACK is `([^`]+)`)re");
-    std::smatch clients;
-    ASSERT_TRUE(std::regex_search(readme, clients, clientsText)) << "no client names in the guide";
+    // The client the guide names is the editor's one on the server.
+    std::smatch client;
+    ASSERT_TRUE(std::regex_search(readme, client,
+                                  std::regex(R"re(the editor is one JACK client, `([^`]+)`)re")))
+        << "no client name in the guide";
     const std::string graph = RunTool({"env", "JACK_DEFAULT_SERVER=" + mGuideServer,
                                        "JACK_NO_START_SERVER=1", "jack_lsp"},
                                       kToolWait)
                                   .out;
-    for (std::size_t named = 1; named < clients.size(); ++named)
-        EXPECT_NE(("\n" + graph).find("\n" + clients[named].str() + ":"), std::string::npos)
-            << clients[named] << " not on the server:\n"
-            << graph;
+    std::set<std::string> editorClients;
+    std::istringstream graphLines(graph);
+    for (std::string port; std::getline(graphLines, port);)
+        if (port.rfind("OmnarControl", 0) == 0)
+            editorClients.insert(port.substr(0, port.find(':')));
+    EXPECT_EQ(editorClients, std::set<std::string>{client[1].str()}) << graph;
     // And so are the MIDI ports it names, whole.
     std::smatch midiPorts;
     ASSERT_TRUE(std::regex_search(readme, midiPorts,
-                                  std::regex(R"re(MIDI ports are\s+`([^`]+)` and `([^`]+)`)re")))
+                                  std::regex(R"re(MIDI ports\s+`([^`]+)` and\s+`([^`]+)`)re")))
         << "no MIDI port names in the guide";
     for (std::size_t named = 1; named < midiPorts.size(); ++named)
         EXPECT_NE(("\n" + graph).find("\n" + midiPorts[named].str() + "\n"), std::string::npos)

@@ -9,10 +9,10 @@
 #include <jack/jack.h>
 
 #include <atomic>
-#include <cstdarg>
-#include <cstdlib>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -42,12 +42,10 @@ enum Call : unsigned {
 };
 
 constexpr const char* kNames[kCallCount] = {
-    "jack_client_open",     "jack_client_close",    "jack_activate",
-    "jack_deactivate",      "jack_connect",         "jack_disconnect",
-    "jack_port_disconnect", "jack_port_register",   "jack_port_unregister",
-    "jack_get_ports",       "jack_port_by_name",    "jack_frame_time",
-    "jack_last_frame_time", "jack_get_buffer_size", "jack_get_sample_rate",
-    "jack_get_client_name"};
+    "jack_client_open",     "jack_client_close",    "jack_activate",        "jack_deactivate",
+    "jack_connect",         "jack_disconnect",      "jack_port_disconnect", "jack_port_register",
+    "jack_port_unregister", "jack_get_ports",       "jack_port_by_name",    "jack_frame_time",
+    "jack_last_frame_time", "jack_get_buffer_size", "jack_get_sample_rate", "jack_get_client_name"};
 
 std::atomic<bool> gWritten[kCallCount];
 
@@ -61,8 +59,8 @@ void Witness(Call call) {
     if (fd < 0)
         return;
     char line[160];
-    const int length = snprintf(line, sizeof line, "%s: %s\n", program_invocation_short_name,
-                                kNames[call]);
+    const int length =
+        snprintf(line, sizeof line, "%s: %s\n", program_invocation_short_name, kNames[call]);
     if (length > 0) {
         const ssize_t ignored = write(fd, line, size_t(length));
         (void)ignored;
@@ -109,8 +107,7 @@ OMNAR_WITNESSED(kDisconnect, int, jack_disconnect,
 OMNAR_WITNESSED(kPortDisconnect, int, jack_port_disconnect, (jack_client_t * c, jack_port_t* p),
                 (c, p))
 OMNAR_WITNESSED(kPortRegister, jack_port_t*, jack_port_register,
-                (jack_client_t * c, const char* n, const char* t, unsigned long f,
-                 unsigned long b),
+                (jack_client_t * c, const char* n, const char* t, unsigned long f, unsigned long b),
                 (c, n, t, f, b))
 OMNAR_WITNESSED(kPortUnregister, int, jack_port_unregister, (jack_client_t * c, jack_port_t* p),
                 (c, p))
@@ -119,8 +116,7 @@ OMNAR_WITNESSED(kGetPorts, const char**, jack_get_ports,
 OMNAR_WITNESSED(kPortByName, jack_port_t*, jack_port_by_name, (jack_client_t * c, const char* n),
                 (c, n))
 OMNAR_WITNESSED(kFrameTime, jack_nframes_t, jack_frame_time, (const jack_client_t* c), (c))
-OMNAR_WITNESSED(kLastFrameTime, jack_nframes_t, jack_last_frame_time, (const jack_client_t* c),
-                (c))
+OMNAR_WITNESSED(kLastFrameTime, jack_nframes_t, jack_last_frame_time, (const jack_client_t* c), (c))
 OMNAR_WITNESSED(kBufferSize, jack_nframes_t, jack_get_buffer_size, (jack_client_t * c), (c))
 OMNAR_WITNESSED(kSampleRate, jack_nframes_t, jack_get_sample_rate, (jack_client_t * c), (c))
 OMNAR_WITNESSED(kClientName, char*, jack_get_client_name, (jack_client_t * c), (c))

@@ -104,31 +104,19 @@ std::map<std::string, int> OpenSockets() {
 } // namespace
 
 // A running server may throw a client out, and libjack then tells it, as at
-// an end, through its shutdown callback; from then on it refuses every request
-// of the program's clients and frees them all at the next one opened, so the
-// MIDI and watch clients are made anew with the stream. The server did not
-// end: nothing says it went away, and the pedal and the stream are back on
-// it through the port watch's calls alone.
+// an end, through its shutdown callback. The program's one client is thrown
+// out whole: it is made anew on the same server, which did not end: nothing
+// says it went away, and the pedal and the stream are back on it through the
+// port watch's calls alone.
 TEST_F(HostJackTest, AStreamThrownOutByARunningServerIsNoServersEnd) {
     // A synchronous server stands for many client timeouts on a client gone
     // mid-graph, as on a pedal switched off (see the fixture).
     mClientWait = devsim::test::JackClientWait::Asynchronous;
+    // The sockets the host opens are its one client's.
+    const auto before = OpenSockets();
     ASSERT_NO_FATAL_FAILURE(StartHost({"thrown out", false, false, false}));
     ASSERT_TRUE(ExchangeIdentity(Editor()));
     ASSERT_TRUE(Within(10s, [&] { return mHost->FramesProcessed() > 0; })) << "no audio ran";
-    ASSERT_TRUE(Within(10s, [&] {
-        mHost->RefindMidiPorts();
-        return mHost->MidiOutputMark() != 0;
-    })) << "the watch's client never ran a cycle";
-
-    // The stream opened again: the sockets it opened with are its client's,
-    // counted once the worker is idle, so that the device listing's client,
-    // opened with it and closed on the worker after, is gone by then.
-    const auto before = OpenSockets();
-    ASSERT_TRUE(mHost->ApplyAudioSettings());
-    const uint32_t reopened = mHost->FramesProcessed();
-    ASSERT_TRUE(Within(10s, [&] { return mHost->FramesProcessed() > reopened; }))
-        << "the reopened stream did not run";
     ASSERT_TRUE(Within(10s, [] { return JackWorker::Idle(); })) << "the worker stayed busy";
     std::map<std::string, int> sockets;
     for (const auto& [inode, socket] : OpenSockets())
@@ -136,17 +124,14 @@ TEST_F(HostJackTest, AStreamThrownOutByARunningServerIsNoServersEnd) {
             sockets.emplace(inode, socket);
 
     testing::internal::CaptureStderr();
-    // Cut from the server, the stream's client hears what a thrown-out one
-    // does, and the server drops it from its graph. A number whose socket
+    // Cut from the server, the client hears what a thrown-out one does, and
+    // the server drops it from its graph. A number whose socket
     // closed since may be another client's by now: only the same socket is cut.
     const auto open = OpenSockets();
     for (const auto& [inode, socket] : sockets)
         if (const auto now = open.find(inode); now != open.end() && now->second == socket)
             shutdown(socket, SHUT_RDWR);
     const bool heard = Within(10s, [&] { return mHost->Audio()->ServerGone(); });
-    // The watch's own client sees the server run on.
-    const uint64_t mark = mHost->MidiOutputMark();
-    const bool ranOn = Within(10s, [&] { return mHost->MidiOutputPassed(mark); });
     bool noServerSaid = false;
     bool answered = false;
     // A bound, not a speed: the server waits on each client it drops.
@@ -157,9 +142,8 @@ TEST_F(HostJackTest, AStreamThrownOutByARunningServerIsNoServersEnd) {
         answered = ExchangeIdentity(Editor(), 5s);
     }
     const std::string said = testing::internal::GetCapturedStderr();
-    ASSERT_FALSE(sockets.empty()) << "the stream opened no socket";
-    ASSERT_TRUE(heard) << "the stream's client never heard it was thrown out";
-    ASSERT_TRUE(ranOn) << "the server stood still";
+    ASSERT_FALSE(sockets.empty()) << "the host opened no socket";
+    ASSERT_TRUE(heard) << "the client never heard it was thrown out";
     EXPECT_EQ(said.find("the JACK server went away"), std::string::npos) << said;
     EXPECT_NE(said.find("the JACK server dropped the program's clients"), std::string::npos)
         << said;
