@@ -235,6 +235,21 @@ double Wakeups(pid_t pid, pid_t tid) {
     return 0;
 }
 
+// Every thread's context switches, voluntary or not: what waking once a
+// server period per client costs beside the CPU time.
+double ContextSwitches(pid_t pid) {
+    double switches = 0;
+    std::error_code ignored;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos)
+                switches += std::stod(line.substr(line.find(':') + 1));
+    }
+    return switches;
+}
+
 // The machine's load over the last minute, as uptime shows it.
 double LoadAverage() {
     std::ifstream loadavg("/proc/loadavg");
@@ -438,15 +453,17 @@ void MeasureIdle(benchmark::State& state, const Running& run) {
     const std::string mainThread = "#" + std::to_string(pid);
     // JACK's client threads (named by the program's host) wake every period
     // whatever the program does; they are counted apart from its own.
-    double own = 0, jack = 0, main = 0, wakeups = 0;
+    double own = 0, jack = 0, main = 0, wakeups = 0, switches = 0;
     for (auto _ : state) {
         const auto before = ThreadTimes(pid);
         const double wokenBefore = Wakeups(pid, pid);
+        const double switchesBefore = ContextSwitches(pid);
         const auto started = Clock::now();
         std::this_thread::sleep_for(seconds);
         const auto after = ThreadTimes(pid);
         const double wall = std::chrono::duration<double>(Clock::now() - started).count();
         wakeups = (Wakeups(pid, pid) - wokenBefore) / wall;
+        switches = (ContextSwitches(pid) - switchesBefore) / wall;
         state.SetIterationTime(wall);
         for (const auto& [thread, ns] : after) {
             const auto it = before.find(thread);
@@ -466,6 +483,7 @@ void MeasureIdle(benchmark::State& state, const Running& run) {
     state.counters["cpu% all"] = own + jack;
     state.counters["cpu% main"] = main;
     state.counters["main wakeups/s"] = wakeups;
+    state.counters["switches/s all"] = switches;
     state.counters["load"] = LoadAverage();
 }
 

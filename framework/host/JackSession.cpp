@@ -41,7 +41,10 @@ struct JackSession::Core {
         period = frames;
         ++cycles;
     }
-    void Unstamp() { cycleAt = cycleBeforeAt = regularSince = longGap = longGapEndedAt = 0; }
+    void Unstamp() {
+        cycleAt = cycleBeforeAt = regularSince = longGap = longGapEndedAt = 0;
+        activeSince = 0;
+    }
 
     JackMidiReader input;
     JackMidiWriter output;
@@ -52,6 +55,9 @@ struct JackSession::Core {
     std::atomic<Clock::rep> cycleAt{0};
     std::atomic<Clock::rep> cycleBeforeAt{0};
     std::atomic<Clock::rep> regularSince{0};
+    // When the client in hand was activated: a graph held from before its
+    // first cycle stands still from then.
+    std::atomic<Clock::rep> activeSince{0};
     // The last wait between cycles past the stall bound, and when it ended.
     std::atomic<Clock::rep> longGap{0};
     std::atomic<Clock::rep> longGapEndedAt{0};
@@ -234,6 +240,7 @@ std::shared_ptr<JackSession::Client> OpenClient(const std::string& name,
     core->sampleRate = jack_get_sample_rate(handle);
     if (jack_activate(handle) != 0)
         throw std::runtime_error("the JACK server did not start the client \"" + name + "\"");
+    core->activeSince = Clock::now().time_since_epoch().count();
     ++core->generation;
     return client;
 }
@@ -356,9 +363,14 @@ std::chrono::milliseconds JackSession::StillFor() const {
     // The last cycle first: one begun since shows no wait.
     const auto last = mCore->cycleAt.load();
     const auto before = mCore->cycleBeforeAt.load();
-    if (!mClient || mClient->gone.load() || last == 0)
-        return {};
     const auto now = Clock::now().time_since_epoch().count();
+    if (!mClient || mClient->gone.load())
+        return {};
+    if (last == 0) {
+        const auto active = mCore->activeSince.load();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            Clock::duration(active == 0 ? 0 : std::max(now - active, decltype(now){0})));
+    }
     // A graph whose every cycle is held stands still between them: the wait
     // the last cycle ended tells it at any look, and a long wait followed by
     // quick cycles tells it for as long as a stall's end takes to be seen,
