@@ -2,14 +2,35 @@
 
 #include "tests/devsim/JackServerStart.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 namespace devsim::test {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+
+std::vector<std::string>
+UnfinishedCycleLines(const std::string& serverStderr,
+                     const std::function<bool(const std::string&)>& picked) {
+    // jackd: "JackEngine::XRun: client = NAME was not finished, state = ..."
+    static const std::string kClient = "client = ";
+    static const std::string kUnfinished = " was not finished";
+    std::vector<std::string> lines;
+    std::istringstream in(serverStderr);
+    for (std::string line; std::getline(in, line);) {
+        const auto end = line.find(kUnfinished);
+        const auto start = line.find(kClient);
+        if (end != std::string::npos && start != std::string::npos && start < end &&
+            picked(line.substr(start + kClient.size(), end - start - kClient.size())))
+            lines.push_back(line);
+    }
+    return lines;
+}
 
 void JackServerTest::SetUp() {
     // The folder's random suffix also names the server and every client,
@@ -55,9 +76,33 @@ void JackServerTest::StartServer() {
 }
 
 bool JackServerTest::GraphHas(const std::string& question) const {
+    return AskProbe(question) == "yes";
+}
+
+std::optional<std::string> JackServerTest::AskProbe(const std::string& question) const {
     ChildProcess* probe = mServer ? mServer->Companion() : nullptr;
+    if (!probe || !probe->WriteLine(question))
+        return std::nullopt;
     // A bound, not a speed: the probe answers from memory.
-    return probe && probe->WriteLine(question) && probe->ReadLine(10s) == "yes";
+    return probe->ReadLine(10s);
+}
+
+std::vector<std::string> JackServerTest::PortsOnServer() const {
+    std::vector<std::string> names;
+    std::istringstream listed(AskProbe("ports").value_or(""));
+    for (std::string name; std::getline(listed, name, '\t');)
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<uint32_t> JackServerTest::ServerFrameTime() const {
+    const std::optional<std::string> answer = AskProbe("frames");
+    uint32_t frames = 0;
+    if (!answer ||
+        std::from_chars(answer->data(), answer->data() + answer->size(), frames).ec != std::errc{})
+        return std::nullopt;
+    return frames;
 }
 
 void JackServerTest::StartDevsim(const std::vector<std::string>& extra) {

@@ -9,13 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace devsim::test {
+
+// The lines of a server's stderr saying a client had not finished its part
+// of a cycle, of the clients `picked` picks by name.
+std::vector<std::string>
+UnfinishedCycleLines(const std::string& serverStderr,
+                     const std::function<bool(const std::string&)>& picked);
 
 class JackServerTest : public ::testing::Test {
 protected:
@@ -45,6 +53,12 @@ protected:
     // a client each time, which can hand a client opened just then by another
     // process that client's wake-up, and stand a synchronous server still.
     bool GraphHas(const std::string& question) const;
+    // The probe's answer, or nothing when it gave none (its server gone).
+    std::optional<std::string> AskProbe(const std::string& question) const;
+    // Every port on the server, sorted, by the probe.
+    std::vector<std::string> PortsOnServer() const;
+    // The server's frame count at its last cycle's start, by the probe.
+    std::optional<uint32_t> ServerFrameTime() const;
 
     std::filesystem::path mDir;
     std::string mServerName;

@@ -9,11 +9,18 @@
 // read from its own map of the server's graph:
 //
 //   port NAME        whether the server has that port
-//   connected A B    whether port A is connected to port B A probe that closed its client at once
-// could hand that client's wake-up to a client another process opened just
-// then (libjack keeps one per client number in each process, and forgets a
-// gone client's late): that client never ran, and a synchronous server stood
-// still for ten client timeouts.
+//   connected A B    whether port A is connected to port B
+//   client NAME      whether the server has a client of that name, ports or none
+//
+// and with a line of its own to these:
+//
+//   ports            every port of the server, tab-separated
+//   frames           the server's frame count at its last cycle's start
+//
+// A probe that closed its client at once could hand that client's wake-up
+// to a client another process opened just then (libjack keeps one per client
+// number in each process, and forgets a gone client's late): that client
+// never ran, and a synchronous server stood still for ten client timeouts.
 
 #include <jack/jack.h>
 
@@ -33,10 +40,33 @@ bool Asked(jack_client_t* client, const std::string& line) {
     std::istringstream words(line);
     std::string verb, port, other;
     words >> verb >> port >> other;
+    if (verb == "client") {
+        // The name is the rest of the line: a client's name may hold spaces.
+        const std::string name = line.size() > verb.size() ? line.substr(verb.size() + 1) : "";
+        char* uuid = jack_get_uuid_for_client_name(client, name.c_str());
+        const bool known = uuid != nullptr;
+        jack_free(uuid);
+        return known;
+    }
     const jack_port_t* found = jack_port_by_name(client, port.c_str());
     if (verb == "port")
         return found != nullptr;
     return verb == "connected" && found && jack_port_connected_to(found, other.c_str());
+}
+
+std::string Answer(jack_client_t* client, const std::string& line) {
+    if (line == "frames")
+        return std::to_string(jack_last_frame_time(client));
+    if (line == "ports") {
+        std::string names;
+        if (const char** ports = jack_get_ports(client, nullptr, nullptr, 0)) {
+            for (const char** port = ports; *port; ++port)
+                names += (names.empty() ? "" : "\t") + std::string(*port);
+            jack_free(static_cast<void*>(ports));
+        }
+        return names;
+    }
+    return Asked(client, line) ? "yes" : "no";
 }
 
 } // namespace
@@ -55,7 +85,7 @@ int main(int argc, char** argv) {
     std::fputs("answers\n", stdout);
     std::fflush(stdout);
     for (std::string line; std::getline(std::cin, line);) {
-        std::fputs(Asked(client, line) ? "yes\n" : "no\n", stdout);
+        std::fputs((Answer(client, line) + "\n").c_str(), stdout);
         std::fflush(stdout);
     }
     jack_client_close(client);

@@ -147,24 +147,9 @@ protected:
         return std::string(kProgramClientName) + ":" + port;
     }
 
-    // Every port on the server, sorted.
-    std::vector<std::string> PortsOnServer() {
-        jack_client_t* client =
-            jack_client_open((mServerName + "-lister").c_str(), JackNoStartServer, nullptr);
-        if (!client)
-            return {};
-        std::vector<std::string> names;
-        if (const char** ports = jack_get_ports(client, nullptr, nullptr, 0)) {
-            for (const char** port = ports; *port; ++port)
-                names.emplace_back(*port);
-            jack_free(static_cast<void*>(ports));
-        }
-        jack_client_close(client);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    // The clients that have ports on the server, each once.
+    // The clients that have ports on the server, each once. Listed by the
+    // server's probe: a client opened here to look would share libjack's
+    // state with the program's own.
     std::vector<std::string> ClientsWithPorts() { return Owners(PortsOnServer()); }
     static std::vector<std::string> Owners(const std::vector<std::string>& ports) {
         std::vector<std::string> clients;
@@ -175,6 +160,35 @@ protected:
         }
         std::sort(clients.begin(), clients.end());
         return clients;
+    }
+
+    // The program's clients on the server, by name: those with ports, and
+    // those it ever named (JACK renames one whose name is taken) known to the
+    // server with none. One, kProgramClientName, once it has settled.
+    std::vector<std::string> ProgramClientsOnServer() const {
+        std::vector<std::string> found;
+        for (const std::string& client : Owners(PortsOnServer()))
+            if (IsProgramClient(client))
+                found.push_back(client);
+        static const char* const kNames[] = {"OmnarControl",
+                                             "OmnarControl-01",
+                                             "OmnarControl-02",
+                                             "OmnarControl-03",
+                                             "OmnarControl Watch",
+                                             "OmnarControl MIDI In",
+                                             "OmnarControl MIDI In-01",
+                                             "OmnarControl MIDI Out",
+                                             "RtApiJackInfo"};
+        for (const std::string name : kNames)
+            if (std::find(found.begin(), found.end(), name) == found.end() &&
+                GraphHas("client " + name))
+                found.push_back(name);
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    static bool IsProgramClient(const std::string& client) {
+        return client == "OmnarControl" || client.starts_with("OmnarControl-") ||
+               client.starts_with("OmnarControl ") || client == "RtApiJackInfo";
     }
 
     // Sends the identity request until the golden reply reaches the editor:

@@ -2,6 +2,7 @@
 // the guide starts it (not synchronous, its own period), killed with the
 // pedal and started again, the pedal a moment after it. The editor runs on
 // its own timers, as in the program: its poll, its port watch, its replies.
+#include "framework/host/PortMatch.h"
 #include "tests/framework/host/HostJackReturnsFixture.h"
 #include "tests/support/JackServerLines.h"
 #include "tests/support/StoppedProcess.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -336,19 +338,68 @@ protected:
                  [&] { return mServer->WaitForExit(0ms).has_value(); });
         mServer->Kill(); // reaps it, or ends it had it not ended
     }
-    static constexpr auto kReturnPause = 3s;
+
+    // The seed of a run's pauses: OMNAR_RETURN_SEED replays a run's.
+    static uint64_t PauseSeed() {
+        if (const char* given = std::getenv("OMNAR_RETURN_SEED"))
+            return std::strtoull(given, nullptr, 10);
+        return uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
+    }
+
+    // The main loop runs until the server has run a second by its own
+    // frame count.
+    bool ServerRanASecond() {
+        const std::optional<uint32_t> from = ServerFrameTime();
+        return from && RunUntil(30s, [&] {
+                   const std::optional<uint32_t> now = ServerFrameTime();
+                   return now && *now - *from >= mServerRate;
+               });
+    }
+
+    // The server's lines, from that place in its stderr on, that the editor's
+    // client or the pedal's had not finished a cycle.
+    std::vector<std::string> UnfinishedSince(std::size_t place) const {
+        const std::string said = mServer->StderrText();
+        return devsim::test::UnfinishedCycleLines(
+            place < said.size() ? said.substr(place) : std::string(),
+            [&](const std::string& client) {
+                return IsProgramClient(client) || client == SimName();
+            });
+    }
 };
+
+std::string OneALine(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text.empty() ? "none\n" : text;
+}
+
+std::string Milliseconds(Clock::duration span) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(span).count());
+}
 
 } // namespace
 
 // The editor synced to the pedal; the server, and the pedal with it, ended
-// and started again, round after round, by SIGTERM and SIGKILL in turn: the
-// pedal is asked for its sync within 30 s of its return each round, and the
-// editor's MIDI input client is served by the editor, never left to the
-// server alone. OMNAR_RETURN_ROUNDS sets how many (10 by default).
+// and started again, round after round, by SIGTERM and SIGKILL in turn, each
+// after a pause drawn as a user's: the server 0.2 to 3 s after its end, the
+// pedal up to 2 s after the server answers. Each round the pedal is asked
+// for its sync within 30 s of its return; once the server has then run a
+// second, the editor has one client on it, under its name, and neither its
+// client nor the pedal's leaves a cycle unfinished until the next end.
+// OMNAR_RETURN_ROUNDS sets how many rounds (10 by default), OMNAR_RETURN_SEED
+// the pauses' seed (the log gives each run's).
 TEST_P(ReturnsOfEitherKind, ThePedalIsSyncedAfterEachReturn) {
     const char* wanted = std::getenv("OMNAR_RETURN_ROUNDS");
     const int rounds = wanted ? std::max(1, std::atoi(wanted)) : 10;
+    const uint64_t seed = PauseSeed();
+    std::fprintf(stderr, "the returns' pauses: OMNAR_RETURN_SEED=%llu\n",
+                 static_cast<unsigned long long>(seed));
+    RecordProperty("return_seed", std::to_string(seed));
+    std::mt19937_64 random(seed);
+    std::uniform_int_distribution<int> serverPause(200, 3000);
+    std::uniform_int_distribution<int> pedalPause(0, 2000);
     mClientWait = GetParam().wait;
     mServerRate = 48000;
     mServerPeriod = GetParam().periodFrames;
@@ -359,40 +410,84 @@ TEST_P(ReturnsOfEitherKind, ThePedalIsSyncedAfterEachReturn) {
     testing::internal::CaptureStderr();
     std::string lost;
     std::string syncedAfter;
+    std::string story;
+    Clock::duration slowest{};
+    // Where the last settled server's stderr is looked at from, and its round.
+    std::optional<std::size_t> settledAt;
+    std::string settledRound;
+    const auto lookAtTheSettledServer = [&] {
+        if (!settledAt)
+            return;
+        const std::vector<std::string> unfinished = UnfinishedSince(*settledAt);
+        EXPECT_TRUE(unfinished.empty())
+            << "round " << settledRound << ": once settled, the server said:\n"
+            << OneALine(unfinished);
+        story += "  unfinished cycles once settled: " + std::to_string(unfinished.size()) + "\n";
+        settledAt.reset();
+    };
     for (int round = 1; round <= rounds; ++round) {
         const bool kill = round % 2 == 0;
         const std::string what = std::to_string(round) + (kill ? " (SIGKILL)" : " (SIGTERM)");
+        lookAtTheSettledServer();
         SCOPED_TRACE("round " + what);
+        const auto serverAfter = std::chrono::milliseconds(serverPause(random));
+        const auto pedalAfter = std::chrono::milliseconds(pedalPause(random));
         ASSERT_NO_FATAL_FAILURE(EndServer(kill));
         mSim->Kill();
-        ASSERT_TRUE(RunUntil(60s, [&] { return !Editor().mConnected; }))
-            << "the server's end not acted on";
-        // As a user restarts it: the editor looks for a server a while first,
-        // and meets the returned one before the pedal's ports.
-        RunUntil(kReturnPause, [] { return false; });
+        const auto ended = Clock::now();
+        // How long the editor took to let the pedal go, once it did.
+        std::optional<Clock::duration> noticed;
+        const auto watching = [&](std::function<bool()> done) {
+            return [&, done] {
+                if (!noticed && !Editor().mConnected)
+                    noticed = Clock::now() - ended;
+                return done();
+            };
+        };
+        // As a user restarts it, whether the editor has acted on the end or
+        // not: it may meet the returned server before the pedal's ports.
+        RunUntil(std::chrono::duration_cast<std::chrono::milliseconds>(ended + serverAfter -
+                                                                       Clock::now()),
+                 watching([] { return false; }));
         ASSERT_NO_FATAL_FAILURE(StartServer());
-        RunUntil(kReturnPause, [] { return false; });
+        RunUntil(pedalAfter, watching([] { return false; }));
         ASSERT_NO_FATAL_FAILURE(StartPedal());
         const auto pedal = Clock::now();
-        const bool synced = RunUntil(30s, [&] { return Synced(); });
-        const auto after =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pedal);
-        syncedAfter += " " + (synced ? std::to_string(after.count()) : std::string("-"));
+        const bool synced = RunUntil(30s, watching([&] { return noticed && Synced(); }));
+        ASSERT_TRUE(noticed) << "the server's end not acted on";
+        const auto after = Clock::now() - pedal;
+        syncedAfter += " " + (synced ? Milliseconds(after) : std::string("-"));
+        slowest = synced ? std::max(slowest, after) : slowest;
         // Whatever the editor holds, the rounds go on.
         if (!synced)
             lost += "\nround " + what + ": " +
                     std::to_string(TraceCount("SettingsRequest type 0F")) +
                     " identity requests answered, none taken" +
-                    (mServer->StderrText().find("client = OmnarControl MIDI In was not finished") !=
-                             std::string::npos
-                         ? "; the server waited on the editor's MIDI input"
-                         : "");
+                    (UnfinishedSince(0).empty() ? "" : "; the server waited on a client");
+        EXPECT_TRUE(ServerRanASecond()) << "the server did not run a second after the sync";
+        settledAt = mServer->StderrText().size();
+        settledRound = what;
+        const std::vector<std::string> clients = ProgramClientsOnServer();
+        EXPECT_EQ(clients, std::vector<std::string>{kProgramClientName})
+            << "the editor's clients on the server after the return";
+        std::string named;
+        for (const std::string& client : clients)
+            named += " \"" + client + "\"";
+        story += "round " + what + ": end acted on after " + Milliseconds(*noticed) +
+                 " ms, server after " + std::to_string(serverAfter.count()) + " ms, pedal " +
+                 std::to_string(pedalAfter.count()) + " ms after it, " +
+                 (synced ? "synced after " + Milliseconds(after) + " ms" : "not synced") +
+                 "; the editor's clients:" + (named.empty() ? " none" : named) + "\n";
     }
+    lookAtTheSettledServer();
     const std::string said = testing::internal::GetCapturedStderr();
     // What was said goes on to the log, a sanitizer's report with it.
     std::fputs(said.c_str(), stderr);
     RecordProperty("synced_ms_after_each_return", syncedAfter);
-    std::fprintf(stderr, "synced after each return (ms):%s\n", syncedAfter.c_str());
+    std::fprintf(stderr, "%sthe returns' pauses: OMNAR_RETURN_SEED=%llu\n", story.c_str(),
+                 static_cast<unsigned long long>(seed));
+    std::fprintf(stderr, "synced after each return (ms):%s (slowest %s)\n", syncedAfter.c_str(),
+                 Milliseconds(slowest).c_str());
     EXPECT_TRUE(lost.empty()) << "the pedal not synced within 30 s of its return:" << lost;
     // Each return is one end and one answer; a server that answers again is
     // never then said to be absent until it ends once more.
