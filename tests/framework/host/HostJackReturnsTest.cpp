@@ -470,6 +470,9 @@ TEST_P(ReturnsOfEitherKind, ThePedalIsSyncedAfterEachReturn) {
         const std::vector<std::string> clients = ProgramClientsOnServer();
         EXPECT_EQ(clients, std::vector<std::string>{kProgramClientName})
             << "the editor's clients on the server after the return";
+        // The settled server runs a second more before its next end, the
+        // editor's timers with it, for what it says of its clients.
+        EXPECT_TRUE(ServerRanASecond()) << "the settled server did not run a second";
         std::string named;
         for (const std::string& client : clients)
             named += " \"" + client + "\"";
