@@ -356,13 +356,16 @@ protected:
                });
     }
 
-    // The server's lines, from that place in its stderr on, that the editor's
-    // client or the pedal's had not finished a cycle.
-    std::vector<std::string> UnfinishedSince(std::size_t place) const {
+    // What the server said from that place in its stderr on.
+    std::string ServerSaidSince(std::size_t place) const {
         const std::string said = mServer->StderrText();
+        return place < said.size() ? said.substr(place) : std::string();
+    }
+    // Its lines there that the editor's client or the pedal's had not
+    // finished a cycle.
+    std::vector<std::string> UnfinishedSince(std::size_t place) const {
         return devsim::test::UnfinishedCycleLines(
-            place < said.size() ? said.substr(place) : std::string(),
-            [&](const std::string& client) {
+            ServerSaidSince(place), [&](const std::string& client) {
                 return IsProgramClient(client) || client == SimName();
             });
     }
@@ -421,7 +424,8 @@ TEST_P(ReturnsOfEitherKind, ThePedalIsSyncedAfterEachReturn) {
         const std::vector<std::string> unfinished = UnfinishedSince(*settledAt);
         EXPECT_TRUE(unfinished.empty())
             << "round " << settledRound << ": once settled, the server said:\n"
-            << OneALine(unfinished);
+            << OneALine(unfinished) << "among:\n"
+            << ServerSaidSince(*settledAt);
         story += "  unfinished cycles once settled: " + std::to_string(unfinished.size()) + "\n";
         settledAt.reset();
     };
