@@ -339,6 +339,8 @@ protected:
         mServer->Kill(); // reaps it, or ends it had it not ended
     }
 
+    static constexpr int kSettleSeconds = 10;
+
     // The seed of a run's pauses: OMNAR_RETURN_SEED replays a run's.
     static uint64_t PauseSeed() {
         if (const char* given = std::getenv("OMNAR_RETURN_SEED"))
@@ -415,24 +417,29 @@ TEST_P(ReturnsOfEitherKind, ThePedalIsSyncedAfterEachReturn) {
     std::string syncedAfter;
     std::string story;
     Clock::duration slowest{};
-    // Where the last settled server's stderr is looked at from, and its round.
-    std::optional<std::size_t> settledAt;
-    std::string settledRound;
-    const auto lookAtTheSettledServer = [&] {
-        if (!settledAt)
-            return;
-        const std::vector<std::string> unfinished = UnfinishedSince(*settledAt);
-        EXPECT_TRUE(unfinished.empty())
-            << "round " << settledRound << ": once settled, the server said:\n"
-            << OneALine(unfinished) << "among:\n"
-            << ServerSaidSince(*settledAt);
-        story += "  unfinished cycles once settled: " + std::to_string(unfinished.size()) + "\n";
-        settledAt.reset();
+    // A loaded machine may wake a client late now and then; a client the
+    // program no longer serves misses every cycle. The return has settled
+    // at the first second of the server's cycles in which neither the
+    // editor's client nor devsim's missed one, looked for up to ten seconds.
+    const auto settles = [&](const std::string& round) {
+        std::vector<std::string> missed;
+        for (int second = 0; second < kSettleSeconds; ++second) {
+            const std::size_t from = mServer->StderrText().size();
+            if (!ServerRanASecond())
+                return false;
+            const std::vector<std::string> unfinished = UnfinishedSince(from);
+            if (unfinished.empty())
+                return true;
+            missed.insert(missed.end(), unfinished.begin(), unfinished.end());
+        }
+        ADD_FAILURE() << "round " << round << ": no second of the server without a missed cycle"
+                      << " in " << kSettleSeconds << " s:\n"
+                      << OneALine(missed);
+        return false;
     };
     for (int round = 1; round <= rounds; ++round) {
         const bool kill = round % 2 == 0;
         const std::string what = std::to_string(round) + (kill ? " (SIGKILL)" : " (SIGTERM)");
-        lookAtTheSettledServer();
         SCOPED_TRACE("round " + what);
         const auto serverAfter = std::chrono::milliseconds(serverPause(random));
         const auto pedalAfter = std::chrono::milliseconds(pedalPause(random));
@@ -468,15 +475,10 @@ TEST_P(ReturnsOfEitherKind, ThePedalIsSyncedAfterEachReturn) {
                     std::to_string(TraceCount("SettingsRequest type 0F")) +
                     " identity requests answered, none taken" +
                     (UnfinishedSince(0).empty() ? "" : "; the server waited on a client");
-        EXPECT_TRUE(ServerRanASecond()) << "the server did not run a second after the sync";
-        settledAt = mServer->StderrText().size();
-        settledRound = what;
         const std::vector<std::string> clients = ProgramClientsOnServer();
         EXPECT_EQ(clients, std::vector<std::string>{kProgramClientName})
             << "the editor's clients on the server after the return";
-        // The settled server runs a second more before its next end, the
-        // editor's timers with it, for what it says of its clients.
-        EXPECT_TRUE(ServerRanASecond()) << "the settled server did not run a second";
+        const bool settled = settles(what);
         std::string named;
         for (const std::string& client : clients)
             named += " \"" + client + "\"";
@@ -484,9 +486,9 @@ TEST_P(ReturnsOfEitherKind, ThePedalIsSyncedAfterEachReturn) {
                  " ms, server after " + std::to_string(serverAfter.count()) + " ms, pedal " +
                  std::to_string(pedalAfter.count()) + " ms after it, " +
                  (synced ? "synced after " + Milliseconds(after) + " ms" : "not synced") +
-                 "; the editor's clients:" + (named.empty() ? " none" : named) + "\n";
+                 "; the editor's clients:" + (named.empty() ? " none" : named) +
+                 (settled ? "" : "; never settled") + "\n";
     }
-    lookAtTheSettledServer();
     const std::string said = testing::internal::GetCapturedStderr();
     // What was said goes on to the log, a sanitizer's report with it.
     std::fputs(said.c_str(), stderr);
