@@ -251,6 +251,11 @@ JackSession::JackSession(std::string clientName)
     : mAsked(std::move(clientName)), mCore(std::make_shared<Core>()) {}
 
 JackSession::~JackSession() {
+    End();
+}
+
+void JackSession::End() {
+    mEnded = true;
     mMaking.Forsake();
     if (mClient)
         JackWorker::Hand([client = std::exchange(mClient, nullptr)]() mutable { client.reset(); });
@@ -263,6 +268,8 @@ void JackSession::LetGo() {
 }
 
 bool JackSession::Reach() {
+    if (mEnded)
+        return false;
     if (mClient && !mClient->gone.load())
         return true;
     LetGo();

@@ -31,6 +31,10 @@ public:
     explicit JackSession(std::string clientName);
     // The client closes on the worker; waited for up to the worker's patience.
     ~JackSession();
+    // The client closes, whatever still holds the session (a port kept
+    // uncalled until the process ends), and none is made again: the
+    // program's end closes it before anything its callbacks reach goes.
+    void End();
     JackSession(const JackSession&) = delete;
     JackSession& operator=(const JackSession&) = delete;
 
@@ -123,6 +127,7 @@ private:
     std::string mName;
     std::string mFailure;
     bool mNoServer = false;
+    bool mEnded = false;
     std::shared_ptr<Core> mCore;
     std::shared_ptr<Client> mClient;
     std::weak_ptr<Client> mAudioClient; // the client the stream's ports are on

@@ -87,6 +87,8 @@ StandaloneHost::~StandaloneHost() {
     mMidiIn.reset();
     mAudio.reset();
     // The client, and with it every callback, ends before what they reach.
+    if (mOptions.jackSession)
+        mOptions.jackSession->End();
     mOptions = {};
     mPlugin.reset();
     JackWorker::Settle(kJackPatienceAtStart);

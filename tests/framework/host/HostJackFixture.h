@@ -4,6 +4,7 @@
 // libraries, the editor, and the device simulator on that server.
 #include "controls/ITextControl.h"
 #include "device/OmnarControl.h"
+#include "framework/host/JackSession.h"
 #include "framework/host/JackWorker.h"
 #include "framework/host/PortMatch.h"
 #include "framework/host/StandaloneHost.h"
@@ -249,7 +250,7 @@ protected:
     }
 
     // The host, not yet started, with settings.ini naming the row's ports.
-    void MakeHost(const Row& row) {
+    void MakeHost(const Row& row, std::shared_ptr<JackSession> session = nullptr) {
         mConfig.emplace("XDG_CONFIG_HOME", (mDir / "config").string());
         mData.emplace("XDG_DATA_HOME", (mDir / "data").string());
         std::filesystem::create_directories(mDir / "config" / "OmnarControl");
@@ -263,6 +264,7 @@ protected:
             << "\noutdev=" << (row.virtualPorts ? "virtual output" : SimInPort()) << "\n";
 
         HostOptions options = EditorOptions();
+        options.jackSession = std::move(session);
         if (!row.defaultOrder)
             options.midiApiOrder = {MidiApi::Jack};
         if (row.fakeAudio)

@@ -152,3 +152,22 @@ TEST_F(HostJackTest, AStreamThrownOutByARunningServerIsNoServersEnd) {
     EXPECT_TRUE(StreamRunsAgain(*mHost)) << "the stream did not run again:\n" << said;
     omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
+
+// Whatever still holds the program's JACK session at the host's end (a port
+// kept uncalled until the process ends does), the host's end closes its one
+// client: the process would otherwise end with it open, its callbacks
+// running into what the end took down, and a synchronous server waiting on
+// it.
+TEST_F(HostJackTest, TheHostsEndClosesItsClientWhateverHoldsTheSession) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartNamedDevsim());
+    const auto kept = std::make_shared<JackSession>(kProgramClientName);
+    ASSERT_NO_FATAL_FAILURE(MakeHost({"kept", false, false, false}, kept));
+    ASSERT_TRUE(mHost->StartUp());
+    ASSERT_TRUE(ExchangeIdentity(Editor()));
+    ASSERT_EQ(ProgramClientsOnServer(), std::vector<std::string>{kProgramClientName});
+    omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
+    EXPECT_TRUE(Within(10s, [&] { return ProgramClientsOnServer().empty(); }))
+        << "the program's client stayed on the server after the host's end";
+    EXPECT_FALSE(kept->Reach()) << "a client was made again after the host's end";
+}
