@@ -120,8 +120,8 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
             mPending.erase(0, newline + 1);
             return line;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        // Rounded up: a wait shorter than a millisecond still looks once.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             return std::nullopt;
         }
