@@ -29,22 +29,14 @@ struct JackSession::Core {
         const auto now = Clock::now().time_since_epoch().count();
         const auto before = cycleAt.load();
         // Stored before the cycle's time, which a reader takes first.
-        if (before == 0 || now - before >= kStallBoundTicks) {
+        if (before == 0 || now - before >= kStallBoundTicks)
             regularSince = now;
-            if (before != 0) {
-                longGap = now - before;
-                longGapEndedAt = now;
-            }
-        }
         cycleBeforeAt = before;
         cycleAt = now;
         period = frames;
         ++cycles;
     }
-    void Unstamp() {
-        cycleAt = cycleBeforeAt = regularSince = longGap = longGapEndedAt = 0;
-        activeSince = 0;
-    }
+    void Unstamp() { cycleAt = cycleBeforeAt = regularSince = activeSince = 0; }
 
     JackMidiReader input;
     JackMidiWriter output;
@@ -58,9 +50,6 @@ struct JackSession::Core {
     // When the client in hand was activated: a graph held from before its
     // first cycle stands still from then.
     std::atomic<Clock::rep> activeSince{0};
-    // The last wait between cycles past the stall bound, and when it ended.
-    std::atomic<Clock::rep> longGap{0};
-    std::atomic<Clock::rep> longGapEndedAt{0};
     std::atomic<uint32_t> period{0};
     std::atomic<uint32_t> sampleRate{0};
     // The frame the last cycle of any client began at, and when.
@@ -379,15 +368,10 @@ std::chrono::milliseconds JackSession::StillFor() const {
             Clock::duration(active == 0 ? 0 : std::max(now - active, decltype(now){0})));
     }
     // A graph whose every cycle is held stands still between them: the wait
-    // the last cycle ended tells it at any look, and a long wait followed by
-    // quick cycles tells it for as long as a stall's end takes to be seen,
-    // so that a look held up by the stall itself still meets it.
+    // the last cycle ended tells it at any look.
     const auto waited = before == 0 ? 0 : last - before;
-    const auto gapEnded = mCore->longGapEndedAt.load();
-    const auto endSpan = std::chrono::duration_cast<Clock::duration>(kJackStallEndSpan).count();
-    const auto recent = gapEnded != 0 && now - gapEnded < endSpan ? mCore->longGap.load() : 0;
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-        Clock::duration(std::max({now - last, waited, recent, decltype(now){0}})));
+        Clock::duration(std::max({now - last, waited, decltype(now){0}})));
 }
 
 std::optional<std::chrono::milliseconds> JackSession::RegularFor() const {
