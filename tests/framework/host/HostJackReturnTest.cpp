@@ -3,6 +3,7 @@
 // user's stored devices and never stops the watch with a box. A server that
 // runs on but dropped the program's own clients is met the same way.
 #include "framework/host/JackWorker.h"
+#include "platform/sys/Log.h"
 #include "tests/framework/host/HeldJackCall.h"
 #include "tests/framework/host/HostFixtures.h"
 #include "tests/support/JackServerLines.h"
@@ -314,6 +315,87 @@ TEST_F(HostJackReturnTest, AStoredJackWithoutAServerIsSaidOnTheStatusRowWithoutA
     })) << "no stream opened";
     EXPECT_EQ(mHost->AudioNotice(), "");
     EXPECT_EQ(mMessages, std::vector<std::string>{});
+}
+
+// A notice of the status row said on stderr while the audio waits is taken
+// back there by one line once the stream runs, and not before: "The audio
+// starts", or the server's own answer where that line took the notice back.
+TEST_F(HostJackReturnTest, ANoticeSaidOnStderrIsTakenBackByOneLineOnceTheStreamRuns) {
+    const std::string missing =
+        "The audio device \"Stored Out\" is not there: the audio is off until it comes back";
+    const std::string wentAway = "the JACK server went away";
+    const std::string answers = "a JACK server answers again";
+    const std::string noJack = StandaloneHost::kNoJackMessage;
+    const std::string starts = StandaloneHost::kAudioStartsMessage;
+    enum class Wait { NoServerAtTheStart, OutputNotListedAtTheStart, OutputNotListedAtAReturn };
+    const struct {
+        const char* name;
+        Wait wait;
+        std::vector<std::string> waiting; // said until the stream can open
+        std::vector<std::string> started; // said as it opens
+    } cases[] = {
+        {"no server at the start", Wait::NoServerAtTheStart, {noJack}, {answers}},
+        {"the stored output not listed at the start",
+         Wait::OutputNotListedAtTheStart,
+         {missing},
+         {starts}},
+        {"the stored output not listed at a return",
+         Wait::OutputNotListedAtAReturn,
+         {wentAway, noJack, answers, missing},
+         {starts}},
+    };
+    // The notices, what takes them back, and the server's lines between.
+    const std::vector<std::string> kept = {missing,
+                                           wentAway,
+                                           answers,
+                                           noJack,
+                                           StandaloneHost::kJackStallMessage,
+                                           StandaloneHost::kNoAudioNotice,
+                                           starts,
+                                           StandaloneHost::kJackAnswersMessage};
+    std::vector<std::string> said;
+    sys::SetLogSink([&](const std::string& line) {
+        if (std::find(kept.begin(), kept.end(), line) != kept.end())
+            said.push_back(line);
+    });
+    const std::shared_ptr<void> unsink(nullptr, [](void*) { sys::SetLogSink({}); });
+    const AudioDeviceInfo stored = Device("Stored Out", 0, 2, false, true);
+    const AudioDeviceInfo system = Device("system", 0, 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mJack->answers = c.wait != Wait::NoServerAtTheStart;
+        mAudio->devices = {c.wait == Wait::OutputNotListedAtTheStart ? system : stored};
+        WriteSettings("[audio]\ndriver=2\noutdev=Stored Out\nsr=48000\n"
+                      "[midi]\nindev=Pedal Out\noutdev=Pedal In\n");
+        ASSERT_TRUE(MakeHost().StartUp());
+        mHost->ApplyAudioSettings();
+        if (c.wait == Wait::OutputNotListedAtAReturn) {
+            ASSERT_EQ(mHost->AudioNotice(), "") << "the stream did not open at the start";
+            ServerEnds();
+            mJack->answers = false;
+            mHost->RefindMidiPorts();
+            mJack->answers = true;
+            mAudio->devices = {system};
+        }
+        mHost->RefindMidiPorts();
+        const int opened = mAudio->streamsOpened;
+        EXPECT_EQ(mHost->AudioNotice(), c.waiting.back());
+        EXPECT_EQ(said, c.waiting) << "said while the audio waits";
+
+        said.clear();
+        mJack->answers = true;
+        mAudio->devices = {stored};
+        mJack->news += 1;
+        mHost->RefindMidiPorts();
+        EXPECT_EQ(mAudio->streamsOpened, opened + 1) << "no stream opened";
+        EXPECT_EQ(mHost->AudioNotice(), "");
+        EXPECT_EQ(said, c.started) << "said as the stream opened";
+        said.clear();
+        mHost->RefindMidiPorts();
+        EXPECT_EQ(said, std::vector<std::string>{}) << "said again at the next look";
+        mHost.reset();
+        said.clear();
+    }
 }
 
 // At a server's return the MIDI objects' makings can hold the JACK worker
