@@ -113,6 +113,63 @@ TEST_F(JackWorkerTest, AMakingSlowerThanTheWaitIsTakenOnceItEnds) {
     EXPECT_EQ(log->order, std::vector<int>{1}) << "made more than once";
 }
 
+// A making is taken only by a look for what it was begun for. A look for
+// something else (a stream of other settings, a client of a server come
+// since) forsakes it and begins its own: it never takes what the first made,
+// which ends on the worker, handed to no one.
+TEST_F(JackWorkerTest, AMakingIsTakenOnlyByALookForWhatItWasBegunFor) {
+    struct MadeFor : Made {
+        MadeFor(std::shared_ptr<Log> log, int what) : Made(std::move(log)), what(what) {}
+        const int what;
+    };
+    const struct {
+        const char* name;
+        int second;                // what the look after the first is for
+        std::vector<int> makings;  // begun, in order
+        bool firstEndsOnTheWorker; // what the first made, never handed over
+    } cases[] = {
+        {"a look for the same", 1, {1}, false},
+        {"a look for something else", 2, {1, 2}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::promise<void> release;
+        const auto held = release.get_future().share();
+        const auto log = std::make_shared<Log>();
+        std::thread::id workerThread;
+        const auto make = [&workerThread, held, log](int what) {
+            return [&workerThread, held, log, what] {
+                workerThread = std::this_thread::get_id();
+                log->Add(what);
+                held.wait();
+                return std::make_shared<MadeFor>(log, what);
+            };
+        };
+        JackMaking<MadeFor, int> making;
+        EXPECT_THROW(making.Take(1, make(1)), JackStillWorking);
+        EXPECT_THROW(making.Take(c.second, make(c.second)), JackStillWorking);
+        EXPECT_TRUE(making.UnderWayFor(c.second));
+        EXPECT_EQ(making.UnderWayFor(1), c.second == 1);
+        release.set_value();
+        std::shared_ptr<MadeFor> made;
+        EXPECT_TRUE(Within(10s, [&] {
+            try {
+                made = making.Take(c.second, make(c.second));
+                return true;
+            } catch (const JackStillWorking&) {
+                return false;
+            }
+        })) << "the making was not taken once it ended";
+        JackWorker::Settle(60s);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->what, c.second) << "took what a making for something else made";
+        EXPECT_EQ(log->order, c.makings);
+        if (c.firstEndsOnTheWorker) {
+            EXPECT_EQ(log->endedOn, workerThread) << "the first making's object was kept";
+        }
+    }
+}
+
 // A making no longer wanted (another stream asked for, the host's end, its
 // server gone) ends on the worker, and what it made ends there too, in turn
 // before anything queued after, never handed to anyone: forsaken while under
