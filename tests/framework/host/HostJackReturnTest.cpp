@@ -319,7 +319,8 @@ TEST_F(HostJackReturnTest, AStoredJackWithoutAServerIsSaidOnTheStatusRowWithoutA
 
 // A notice of the status row said on stderr while the audio waits is taken
 // back there by one line once the stream runs, and not before: "The audio
-// starts", or the server's own answer where that line took the notice back.
+// starts", its own words for the notice that the server did not answer, or
+// the server's own answer where that line took the notice back.
 TEST_F(HostJackReturnTest, ANoticeSaidOnStderrIsTakenBackByOneLineOnceTheStreamRuns) {
     const std::string missing =
         "The audio device \"Stored Out\" is not there: the audio is off until it comes back";
@@ -327,7 +328,12 @@ TEST_F(HostJackReturnTest, ANoticeSaidOnStderrIsTakenBackByOneLineOnceTheStreamR
     const std::string answers = "a JACK server answers again";
     const std::string noJack = StandaloneHost::kNoJackMessage;
     const std::string starts = StandaloneHost::kAudioStartsMessage;
-    enum class Wait { NoServerAtTheStart, OutputNotListedAtTheStart, OutputNotListedAtAReturn };
+    enum class Wait {
+        NoServerAtTheStart,
+        NoListingAtTheStart,
+        OutputNotListedAtTheStart,
+        OutputNotListedAtAReturn
+    };
     const struct {
         const char* name;
         Wait wait;
@@ -335,6 +341,10 @@ TEST_F(HostJackReturnTest, ANoticeSaidOnStderrIsTakenBackByOneLineOnceTheStreamR
         std::vector<std::string> started; // said as it opens
     } cases[] = {
         {"no server at the start", Wait::NoServerAtTheStart, {noJack}, {answers}},
+        {"no listing at the start",
+         Wait::NoListingAtTheStart,
+         {StandaloneHost::kJackStallMessage},
+         {StandaloneHost::kJackAnswersMessage}},
         {"the stored output not listed at the start",
          Wait::OutputNotListedAtTheStart,
          {missing},
@@ -365,6 +375,7 @@ TEST_F(HostJackReturnTest, ANoticeSaidOnStderrIsTakenBackByOneLineOnceTheStreamR
         SCOPED_TRACE(c.name);
         mJack->answers = c.wait != Wait::NoServerAtTheStart;
         mAudio->devices = {c.wait == Wait::OutputNotListedAtTheStart ? system : stored};
+        mAudio->listingUnanswered = c.wait == Wait::NoListingAtTheStart;
         WriteSettings("[audio]\ndriver=2\noutdev=Stored Out\nsr=48000\n"
                       "[midi]\nindev=Pedal Out\noutdev=Pedal In\n");
         ASSERT_TRUE(MakeHost().StartUp());
@@ -384,6 +395,7 @@ TEST_F(HostJackReturnTest, ANoticeSaidOnStderrIsTakenBackByOneLineOnceTheStreamR
 
         said.clear();
         mJack->answers = true;
+        mAudio->listingUnanswered = false;
         mAudio->devices = {stored};
         mJack->news += 1;
         mHost->RefindMidiPorts();
