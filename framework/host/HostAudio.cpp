@@ -201,7 +201,13 @@ bool StandaloneHost::ApplyAudioSettings() {
     if (saveDue)
         SaveSettings();
     if (messageDue && awaitingJack && output < 0) {
-        SetAudioNotice(kNoAudioNotice);
+        // Only a server found absent is said to be: one there but slow to
+        // take the program's client (stopped, or starting) is waited for
+        // without a word until its cycles are seen to stand still.
+        if (mJackStallSaid)
+            SetAudioNotice(kJackStallMessage);
+        else if (!mOptions.jack->ServerSlow())
+            SetAudioNotice(kNoAudioNotice);
     } else if (messageDue) {
         AudioMessage(kSoundcardMessage);
     }

@@ -312,6 +312,69 @@ INSTANTIATE_TEST_SUITE_P(, ServerStopped,
                                            StopCase{"ThirtySeconds", 30s}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A first start on a machine with no sound card, onto a server that was
+// started and then stopped before the editor: the server is there, taking
+// the editor's client, so it is never said to be absent; nothing is said of
+// it unless its cycles are seen to stand still. Once it runs again the audio
+// starts with no user action, and the row says nothing more.
+TEST_F(HostJackReturns, AFirstStartOntoAStoppedServerNeverCallsItAbsent) {
+    mClientWait = devsim::test::JackClientWait::Asynchronous;
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    // ALSA with an empty configuration: no sound card, no sequencer.
+    ASSERT_NO_FATAL_FAILURE(MakeHost({"FirstStart", false, false, true}));
+    std::filesystem::remove(mDir / "config" / "OmnarControl" / "settings.ini");
+    testing::internal::CaptureStderr();
+    std::vector<std::string> notices;
+    const auto noteRow = [&] {
+        if (notices.empty() || notices.back() != mHost->AudioNotice())
+            notices.push_back(mHost->AudioNotice());
+    };
+    bool started = false;
+    {
+        omnar::test::StoppedProcess stopped(mServer->Pid());
+        ASSERT_TRUE(stopped.Stopped(10s)) << "the server did not stop";
+        started = mHost->StartUp();
+        if (started) {
+            mHost->ApplyAudioSettings();
+            noteRow();
+            Editor().OpenStatusRow();
+            mHost->MainWindowShown();
+            // The stop outlasts what counts as a stall, the editor looking meanwhile.
+            const auto stoppedAt = Clock::now();
+            RunUntil(60s, [&] {
+                noteRow();
+                return Clock::now() - stoppedAt > 2 * kJackStallBound + 1s;
+            });
+        }
+    }
+    const bool audioRuns = started && RunUntil(60s, [&] {
+                               noteRow();
+                               return mHost->FramesProcessed() > 0 && mHost->AudioNotice().empty();
+                           });
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started);
+    for (const std::string& notice : notices) {
+        EXPECT_TRUE(notice.empty() || notice == StandaloneHost::kJackStallMessage)
+            << "the status row said \"" << notice << "\" of a server that is there:\n"
+            << said;
+    }
+    EXPECT_EQ(LinesSaid(said, std::string("OmnarControl: ") + StandaloneHost::kNoAudioNotice), 0)
+        << said;
+    EXPECT_EQ(LinesSaid(said, "OmnarControl: no JACK server answers; waiting for one"), 0) << said;
+    // Nothing said on stderr, so nothing taken back there.
+    EXPECT_EQ(LinesSaid(said, std::string("OmnarControl: ") + StandaloneHost::kAudioStartsMessage),
+              0)
+        << said;
+    EXPECT_TRUE(audioRuns) << "the audio did not start once the server ran; the row says \""
+                           << mHost->AudioNotice() << "\":\n"
+                           << said;
+    const std::vector<std::string> drivers = mHost->DriverNames();
+    const auto jack = std::find(drivers.begin(), drivers.end(), StandaloneHost::kJackDriverName);
+    EXPECT_EQ(mHost->Settings().driver, int(jack - drivers.begin())) << "the server was not taken";
+    EXPECT_EQ(mMessages, std::vector<std::string>{});
+    omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
+}
+
 namespace {
 
 struct RoundsCase {
