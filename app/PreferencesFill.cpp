@@ -212,6 +212,14 @@ void FillDeviceLists(host::StandaloneHost& host, HWND dialog) {
 
 void FillBufferSizes(host::StandaloneHost& host, HWND dialog) {
     ResetList(dialog, kBufferSizeList);
+    // A JACK server's stream runs at the server's period whatever is asked:
+    // that is the one size, and what is saved.
+    if (const auto period = host.FixedBufferFrames()) {
+        host.Settings().bufferFrames = *period;
+        SelectInList(dialog, kBufferSizeList,
+                     AddToList(dialog, kBufferSizeList, std::to_string(*period)));
+        return;
+    }
     int selected = -1;
     const std::string stored = std::to_string(host.Settings().bufferFrames);
     for (const char* size : kBufferSizes) {

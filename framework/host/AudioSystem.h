@@ -66,6 +66,9 @@ public:
     // Whether the driver is a JACK server's client, and whether the server
     // of its stream went away: then nothing of it may be called again.
     virtual bool UsesJackServer() const { return false; }
+    // A JACK server's period, which its stream takes whatever size was
+    // asked; 0 on other drivers, or before the server ran a cycle.
+    virtual unsigned ServerPeriod() const { return 0; }
     virtual bool ServerGone() const { return false; }
     // When the stream's client was told its server ended (not found dropped):
     // libjack tells so too when a server that runs on throws the client out.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace host {
@@ -190,11 +191,15 @@ bool StandaloneHost::ApplyAudioSettings() {
     if (needsInput)
         replaceMissing(input, mSystemInputDevice, mAudioInputIds, mSettings.audioInput);
     replaceMissing(output, mSystemOutputDevice, mAudioOutputIds, mSettings.audioOutput);
-    // A JACK server runs at one rate, its own: that is the stream's.
+    // A JACK server runs at one rate and one period, its own: they are the stream's.
     if (output >= 0 && mAudio->UsesJackServer()) {
         const std::vector<unsigned>& rates = mAudioDeviceRates[static_cast<size_t>(output)];
         if (!rates.empty() && static_cast<int32_t>(rates.front()) != mSettings.sampleRate) {
             mSettings.sampleRate = static_cast<int32_t>(rates.front());
+            saveDue = true;
+        }
+        if (const auto period = FixedBufferFrames(); period && *period != mSettings.bufferFrames) {
+            mSettings.bufferFrames = *period;
             saveDue = true;
         }
     }
@@ -213,7 +218,22 @@ bool StandaloneHost::ApplyAudioSettings() {
     }
     if (output < 0 || (needsInput && input < 0))
         return false;
-    return OpenAudioStream(input, output, mSettings.sampleRate, mSettings.bufferFrames);
+    if (!OpenAudioStream(input, output, mSettings.sampleRate, mSettings.bufferFrames))
+        return false;
+    // The open tells a server's period before its first cycle does.
+    if (mAudio->UsesJackServer() && GrantedBufferFrames() != mSettings.bufferFrames) {
+        mSettings.bufferFrames = mOpenedSettings.bufferFrames = GrantedBufferFrames();
+        SaveSettings();
+    }
+    return true;
+}
+
+std::optional<int> StandaloneHost::FixedBufferFrames() const {
+    if (!mAudio || !mAudio->UsesJackServer())
+        return std::nullopt;
+    if (const unsigned period = mAudio->ServerPeriod())
+        return static_cast<int>(period);
+    return std::nullopt;
 }
 
 // A machine with no sound card of its own may still have a JACK server: a

@@ -179,6 +179,7 @@ public:
     bool IsStreamOpen() override { return mJack ? mStreamOpen : mLibrary.isStreamOpen(); }
     bool IsStreamRunning() override { return mJack ? mStreamRunning : mLibrary.isStreamRunning(); }
     bool UsesJackServer() const override { return mJack; }
+    unsigned ServerPeriod() const override { return mJack ? mSession->Period() : 0; }
     bool ServerGone() const override {
         return mJack && mStreamOpen && mSession->Departures() != mStreamServer;
     }

@@ -148,6 +148,9 @@ public:
     const std::vector<std::string>& MidiOutputNames() const { return mMidiOutputNames; }
     // Null without an audio object; the dialog reads channels and rates here.
     IAudioInterface* Audio() { return mAudio.get(); }
+    // The one buffer size a JACK server's stream runs at, its period, once
+    // known; nothing on other drivers, whose stream takes the size chosen.
+    std::optional<int> FixedBufferFrames() const;
     // Drops the MIDI objects and the stream of a server that went away,
     // calling none of their clients, and empties the device lists; an open
     // port lost is told by the next RefindMidiPorts. The dialog calls it

@@ -32,14 +32,13 @@ protected:
         return frame;
     }
 
-    // Clicks what opens a pop-up (a menu title, a list's button) in the window,
-    // waits for the pop-up to draw and take input, clicks the entry at a
-    // screen point and waits for the pop-up to go.
-    void ChooseFromPopup(unsigned long window, int x, int y, int entryX, int entryY) {
+    // Clicks what opens a pop-up (a menu title, a list's button) in the window
+    // and waits for the pop-up to show; nothing when none did.
+    std::optional<unsigned long> OpenPopup(unsigned long window, int x, int y) {
         const std::vector<unsigned long> before = ShownWindows();
         Click(window, x, y);
         std::optional<unsigned long> popup;
-        ASSERT_TRUE(e2e::WaitUntil(
+        EXPECT_TRUE(e2e::WaitUntil(
             [&] {
                 for (const unsigned long shown : ShownWindows())
                     if (std::find(before.begin(), before.end(), shown) == before.end())
@@ -48,16 +47,29 @@ protected:
             },
             e2e::kStepWait))
             << "no pop-up opened";
-        ASSERT_TRUE(HoverPopupEntry(*popup, entryX, entryY))
-            << "the pop-up did not highlight the entry under the pointer";
+        return popup;
+    }
+
+    // Clicks the entry at a screen point and waits for the pop-up to go.
+    void ClickPopupEntry(unsigned long popup, int entryX, int entryY) {
         ClickOnScreen(entryX, entryY);
         EXPECT_TRUE(e2e::WaitUntil(
             [&] {
                 const auto shown = ShownWindows();
-                return std::find(shown.begin(), shown.end(), *popup) == shown.end();
+                return std::find(shown.begin(), shown.end(), popup) == shown.end();
             },
             e2e::kStepWait))
             << "the pop-up did not close";
+    }
+
+    // Opens the pop-up, waits for it to draw and take input, and chooses the
+    // entry at a screen point.
+    void ChooseFromPopup(unsigned long window, int x, int y, int entryX, int entryY) {
+        const std::optional<unsigned long> popup = OpenPopup(window, x, y);
+        ASSERT_TRUE(popup);
+        ASSERT_TRUE(HoverPopupEntry(*popup, entryX, entryY))
+            << "the pop-up did not highlight the entry under the pointer";
+        ClickPopupEntry(*popup, entryX, entryY);
     }
 
     // Opens File > Preferences... with the mouse: the menu title, then its first item.
@@ -81,15 +93,23 @@ TEST_F(ProgramTest, PreferencesOverJackAndQuit) {
     auto prefs = OpenPreferencesByMouse(frame);
     ASSERT_TRUE(prefs) << "File > Preferences... opened no dialog";
     Shot(*prefs, "preferences-jack");
-    // Buffer Size. With no window manager the dialog stands at the screen's
-    // origin, and each list opens below its button, 24 pixels an entry.
-    ChooseFromPopup(*prefs, 252, 62, 240, 86 + 5 * 24); // "256"
-    Shot(*prefs, "preferences-buffer-256");
+    // Buffer Size: the server's period, its one entry (the stream runs at it
+    // whatever is asked). With no window manager the dialog stands at the
+    // screen's origin, and each list opens below its button, 24 pixels an entry.
+    const std::optional<unsigned long> buffers = OpenPopup(*prefs, 252, 62);
+    ASSERT_TRUE(buffers);
+    ASSERT_TRUE(WaitUntilSteady(*buffers, e2e::kStepWait)) << "the pop-up kept changing";
+    Shot(*buffers, "preferences-buffer-list");
+    const auto listed = FrameOf(*buffers);
+    ASSERT_TRUE(listed);
+    EXPECT_LT(listed->height, 2 * 24) << "more sizes than the server's period are offered";
+    ClickPopupEntry(*buffers, 240, 86);
     Click(*prefs, 202, 438); // OK
     EXPECT_TRUE(e2e::WaitUntil([&] { return !IsShown("Preferences"); }, e2e::kStepWait))
         << "OK did not end it";
-    EXPECT_TRUE(e2e::WaitUntil(
-        [&] { return SettingsText().find("buffer=256") != std::string::npos; }, e2e::kStepWait))
+    const std::string buffer = "buffer=" + std::to_string(mServerPeriod) + "\n";
+    EXPECT_TRUE(e2e::WaitUntil([&] { return SettingsText().find(buffer) != std::string::npos; },
+                               e2e::kStepWait))
         << SettingsText();
     const std::string settings = SettingsText();
     EXPECT_NE(settings.find("outdev=system"), std::string::npos) << settings;
@@ -110,6 +130,7 @@ TEST_F(ProgramTest, PreferencesOverJackAndQuit) {
     EXPECT_EQ(*status, 0);
     EXPECT_NE(SettingsText().find("[GUI]"), std::string::npos) << SettingsText();
     EXPECT_NE(SettingsText().find("scale="), std::string::npos) << SettingsText();
+    EXPECT_NE(SettingsText().find(buffer), std::string::npos) << SettingsText();
     EXPECT_EQ(ProgramStderr().find("CRITICAL"), std::string::npos) << ProgramStderr();
 }
 

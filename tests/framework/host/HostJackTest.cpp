@@ -344,6 +344,62 @@ TEST_F(HostJackTest, TheStreamRunsAtTheServersRate) {
 
 namespace {
 
+class ServerPeriod : public HostJackTest, public ::testing::WithParamInterface<unsigned> {};
+
+} // namespace
+
+// A JACK server's stream runs at the server's period whatever size was
+// stored: the host takes it as the buffer size, keeps it in settings.ini and
+// offers it alone to Preferences, at a first start as with 512 stored.
+TEST_P(ServerPeriod, IsTheBufferSizeShownAndKept) {
+    mServerPeriod = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    mConfig.emplace("XDG_CONFIG_HOME", (mDir / "config").string());
+    mData.emplace("XDG_DATA_HOME", (mDir / "data").string());
+    const int period = static_cast<int>(GetParam());
+    const struct {
+        const char* name;
+        std::string settings; // empty: none, a first start
+    } cases[] = {
+        {"first start", ""},
+        {"JACK stored at 512",
+         "[audio]\ndriver=" + std::to_string(JackDriverIndex()) + "\nbuffer=512\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = mDir / "config" / "OmnarControl";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (!c.settings.empty())
+            std::ofstream(folder / "settings.ini") << c.settings;
+        HostOptions options = JackEditorOptions();
+        options.jackSession = std::make_shared<JackSession>(kProgramClientName);
+        options.audio = std::make_shared<NoSoundCard>(options.jackSession);
+        mMessages.clear();
+        mHost = std::make_unique<StandaloneHost>(std::move(options));
+        {
+            const StandaloneHost::StartBatch once(*mHost);
+            ASSERT_TRUE(mHost->StartUp());
+            EXPECT_TRUE(mHost->ApplyAudioSettings());
+        }
+        EXPECT_EQ(mHost->GrantedBufferFrames(), period) << "the stream's frames";
+        EXPECT_EQ(mHost->Settings().bufferFrames, period) << "the buffer size Preferences shows";
+        EXPECT_EQ(ReadHostSettings((folder / "settings.ini").string()).bufferFrames, period);
+        // Once the server has run cycles for the client, as when Preferences opens.
+        EXPECT_TRUE(
+            omnar::test::Within(10s, [&] { return mHost->FixedBufferFrames().has_value(); }));
+        EXPECT_EQ(mHost->FixedBufferFrames(), std::optional<int>(period))
+            << "the one size Preferences offers";
+        EXPECT_EQ(mMessages, std::vector<std::string>{});
+        omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ServerPeriod, ::testing::Values(1024u, 256u),
+                         [](const auto& info) { return std::to_string(info.param) + "Frames"; });
+
+namespace {
+
 // The program's one client on the test's server, of which the MIDI ports
 // made here are views.
 struct ProgramMidi {
