@@ -6,7 +6,7 @@
 // of the server: what it started on the server is waited for and kept, the
 // slow graph is said once, and the pedal behind it is asked and found.
 #include "tests/devsim/ClientArrivals.h"
-#include "tests/framework/host/HostJackReturnsFixture.h"
+#include "tests/framework/host/HostJackSlowGraphFixture.h"
 #include "tests/support/JackServerLines.h"
 #include "tests/support/Within.h"
 
@@ -55,56 +55,10 @@ void PrintTo(const GraphCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class SlowGraph : public HostJackReturns, public ::testing::WithParamInterface<GraphCase> {
+class SlowGraph : public HostJackSlowGraph, public ::testing::WithParamInterface<GraphCase> {
 protected:
-    // devsim beside the editor for the whole case, its ready line awaited
-    // without a turn of the main loop: the editor looks at the server only
-    // once the graph is slow.
-    void StartLongPedal() {
-        ASSERT_NO_FATAL_FAILURE(
-            StartDevsim({"--name", SimName(), "--state", (mDir / "state").string(), "--log",
-                         TracePath(), "--commands", "--exit-after", "600"}));
-        const auto ready = mSim->ReadLine(devsim::test::kDevsimReadyWait);
-        ASSERT_TRUE(ready) << "no ready line";
-        ASSERT_EQ(*ready, "devsim ready: in " + SimInPort() + " out " + SimOutPort());
-    }
-
-    void HoldGraph() {
-        const ScopedVariable server("JACK_DEFAULT_SERVER", mServerName);
-        std::string error;
-        mHolder = devsim::test::ChildProcess::Start({JACK_SLOW_CLIENT_PATH, mServerName + "-slow",
-                                                     std::to_string(GetParam().heldCycle.count()),
-                                                     std::to_string(GetParam().quickCycles)},
-                                                    (mDir / "slow-client.err").string(), error);
-        ASSERT_TRUE(mHolder) << error;
-        const auto ready = mHolder->ReadLine(60s);
-        ASSERT_EQ(ready, std::optional<std::string>("ready")) << mHolder->StderrText();
-    }
-
-    // The slow client's held cycles from now until `count` more have ended,
-    // the main loop running meanwhile. Those it told of before now are
-    // passed over: held while the editor was still joining, they tell it
-    // nothing.
-    bool RunHeldCycles(int count) {
-        while (mHolder->ReadLine(1ms)) {
-        }
-        int held = 0;
-        return RunUntil(GetParam().heldCycle * (count + 2) + 30s, [&] {
-            while (const auto line = mHolder->ReadLine(5ms))
-                held += *line == "held";
-            return held >= count;
-        });
-    }
-
-    void FreeGraph() {
-        mHolder->WriteLine("leave");
-        EXPECT_TRUE(mHolder->WaitForExit(60s)) << "the slow client did not leave";
-    }
-
     int IdentityRequests() { return TraceCount("SettingsRequest type 0F"); }
     static constexpr int kHeldCyclesOnceIdle = 4;
-
-    std::unique_ptr<devsim::test::ChildProcess> mHolder;
 };
 
 } // namespace
@@ -127,7 +81,7 @@ TEST_P(SlowGraph, APedalBehindItIsAskedAndFoundOnceItIsNormal) {
     ASSERT_NO_FATAL_FAILURE(StartLongPedal());
     devsim::test::ClientArrivals registrations(mServerName + "-counter");
     ASSERT_TRUE(registrations.Listening());
-    ASSERT_NO_FATAL_FAILURE(HoldGraph());
+    ASSERT_NO_FATAL_FAILURE(HoldGraph(GetParam().heldCycle, GetParam().quickCycles));
 
     testing::internal::CaptureStderr();
     if (GetParam().atStart) {
