@@ -21,9 +21,12 @@ void Say(const char* line) {
 // Answers once a second at most while none does; one line says so, not one per try.
 StandaloneHost::JackReach StandaloneHost::ReachJack() {
     if (!mOptions.jack->Answers()) {
-        // A server slow to take the watch's client is there: no absence.
-        if (mOptions.jack->ServerSlow())
+        // A server slow to take the watch's client is there: no absence,
+        // though its graph may stand still.
+        if (mOptions.jack->ServerSlow()) {
+            SayJackStall();
             return JackReach::Busy;
+        }
         if (!std::exchange(mJackAbsenceSaid, true))
             Say("no JACK server answers; waiting for one");
         return JackReach::Absent;
@@ -66,8 +69,10 @@ void StandaloneHost::SayJackStall() {
 }
 
 // Said once the server has done what was waited for, or its cycles move.
+// A server found gone answers nothing: its end is the stall's, said as such
+// (LeaveGoneServer).
 void StandaloneHost::JackAnsweredAgain() {
-    if (!mJackStallSaid || !JackRunsNormally())
+    if (!mJackStallSaid || mOptions.jack->Departures() != mJackDepartures || !JackRunsNormally())
         return;
     mJackStallSaid = false;
     Say("the JACK server answers again");

@@ -47,7 +47,9 @@ public:
             return std::chrono::milliseconds::max();
         return mSession->RegularFor();
     }
-    bool ServerSlow() const override { return mSession->OpenUnderWay(); }
+    bool ServerSlow() const override {
+        return mSession->OpenUnderWay() || (Live() && mSession->Refused());
+    }
 
 private:
     bool Live() const { return mSession->Departures() == mActed; }

@@ -57,8 +57,8 @@ public:
     virtual std::optional<Frames> ServerFrames() const { return std::nullopt; }
     // How long the server's cycles stood still as the watch's own client
     // sees them: since the last one began, or the wait that one ended when
-    // longer (a graph held between its cycles); zero while the watch has no
-    // client of a live server that has run a cycle.
+    // longer (a graph held between its cycles), or since a live server
+    // began holding the making of its client, before the first cycle.
     virtual std::chrono::milliseconds CyclesStillFor() { return {}; }
     // Whether the watch's own client, of a server not known to have ended,
     // began two cycles after the time: one cycle may have been under way
@@ -73,7 +73,7 @@ public:
         return std::chrono::milliseconds::max();
     }
     // A server is there but slow to take the watch's client: its open is
-    // under way, or the server took it and failed to activate it in time.
+    // under way, or the server refused it or its activation (a held graph).
     virtual bool ServerSlow() const { return false; }
 };
 

@@ -50,6 +50,10 @@ struct JackSession::Core {
     // When the client in hand was activated: a graph held from before its
     // first cycle stands still from then.
     std::atomic<Clock::rep> activeSince{0};
+    // Since when a running server holds the client's making: the client's
+    // activation under way, or the first of the opens it held past the
+    // stall bound, then refused or took. Its graph stands still meanwhile.
+    std::atomic<Clock::rep> heldSince{0};
     std::atomic<uint32_t> period{0};
     std::atomic<uint32_t> sampleRate{0};
     // The frame the last cycle of any client began at, and when.
@@ -203,19 +207,38 @@ bool FramesRanOn(const JackSession::Core& core, jack_client_t* handle) {
     return ran >= 0 && ran <= (since + 1.0) * rate;
 }
 
+// The server holds the making from `since` on, unless it held it before.
+void HeldFrom(JackSession::Core& core, Clock::time_point since) {
+    Clock::rep none = 0;
+    core.heldSince.compare_exchange_strong(none, since.time_since_epoch().count());
+}
+
+// A running server refused the client, or to activate it: jackd does so
+// once its graph held the request past its own wait.
+struct ServerRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // On the worker. Only an active client is told of its server's end; a
 // stopping server still takes clients for a moment, and one it fails to
 // activate is none.
 std::shared_ptr<JackSession::Client> OpenClient(const std::string& name,
                                                 std::shared_ptr<JackSession::Core> core) {
+    const auto began = Clock::now();
     unsigned status = 0;
     jack_client_t* handle = nullptr;
     {
         const JackQuiet quiet; // no server is no error to log
         handle = JackClients::Open(name.c_str(), &status);
     }
-    if (!handle)
+    // An open held past the stall bound was held by the graph.
+    if (Clock::now() - began >= kJackStallBound)
+        HeldFrom(*core, began);
+    if (!handle) {
+        if (status & JackServerError)
+            throw ServerRefused(JackOpenFailure(status));
         throw std::runtime_error(JackOpenFailure(status));
+    }
     auto client = std::make_shared<JackSession::Client>(core, handle);
     jack_on_shutdown(handle, &Uncancelled<&JackSession::Client::OnShutdown>::Call, client.get());
     jack_set_port_registration_callback(
@@ -227,9 +250,12 @@ std::shared_ptr<JackSession::Client> OpenClient(const std::string& name,
     client->ranOn = FramesRanOn(*core, handle);
     core->Unstamp();
     core->sampleRate = jack_get_sample_rate(handle);
+    // The activation waits for the server's graph to take the client.
+    HeldFrom(*core, Clock::now());
     if (jack_activate(handle) != 0)
-        throw std::runtime_error("the JACK server did not start the client \"" + name + "\"");
-    core->activeSince = Clock::now().time_since_epoch().count();
+        throw ServerRefused("the JACK server did not start the client \"" + name + "\"");
+    // Until the first cycle, the graph stands still since it held the making.
+    core->activeSince = core->heldSince.exchange(0);
     ++core->generation;
     return client;
 }
@@ -267,13 +293,21 @@ bool JackSession::Reach() {
         mClient = mMaking.Take([name = mAsked, core = mCore] { return OpenClient(name, core); });
     } catch (const JackStillWorking&) {
         return false;
+    } catch (const ServerRefused& e) {
+        mFailure = e.what();
+        mNoServer = false;
+        mRefused = true;
+        return false;
     } catch (const std::exception& e) {
         mFailure = e.what();
         mNoServer = mFailure == JackOpenFailure(JackServerFailed);
+        mRefused = false;
+        mCore->heldSince = 0; // the worker made nothing since
         return false;
     }
     mFailure.clear();
     mNoServer = false;
+    mRefused = false;
     mName = mClient->name;
     return !mClient->gone.load();
 }
@@ -360,7 +394,12 @@ std::chrono::milliseconds JackSession::StillFor() const {
     const auto last = mCore->cycleAt.load();
     const auto before = mCore->cycleBeforeAt.load();
     const auto now = Clock::now().time_since_epoch().count();
-    if (!mClient || mClient->gone.load())
+    if (!mClient) {
+        const auto held = mRefused || OpenUnderWay() ? mCore->heldSince.load() : 0;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            Clock::duration(held == 0 ? 0 : std::max(now - held, decltype(now){0})));
+    }
+    if (mClient->gone.load())
         return {};
     if (last == 0) {
         const auto active = mCore->activeSince.load();

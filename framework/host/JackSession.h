@@ -51,6 +51,8 @@ public:
     const std::string& Failure() const { return mFailure; }
     // Whether the last open failed for want of a server.
     bool NoServer() const { return mNoServer; }
+    // Whether a running server refused the last open, or to activate it.
+    bool Refused() const { return mRefused; }
     // The client's name on its server, which may differ from the one asked
     // for when that was taken.
     const std::string& Name() const { return mName; }
@@ -67,8 +69,10 @@ public:
 
     // ---- The server's cycles as the client's own callback saw them ----
     // How long they stood still: since the last began, or the wait that one
-    // ended when longer (a graph held between its cycles); zero while the
-    // client of a live server has seen none.
+    // ended when longer (a graph held between its cycles), or since the
+    // server began holding the client's making, before the first; with no
+    // client, since a running server holds its making (an open or
+    // activation under way or refused); else zero.
     std::chrono::milliseconds StillFor() const;
     // How long they have followed each other within kJackStallBound, from
     // the first of that run to the last; nothing before the first.
@@ -128,6 +132,7 @@ private:
     std::string mFailure;
     bool mNoServer = false;
     bool mEnded = false;
+    bool mRefused = false;
     std::shared_ptr<Core> mCore;
     std::shared_ptr<Client> mClient;
     std::weak_ptr<Client> mAudioClient; // the client the stream's ports are on
