@@ -528,7 +528,7 @@ TEST_F(FilesTest, AGarbageSettingsFileGivesTheDefaults) {
                                 "[GUI]\nscale=abc\n trailing";
     WriteBytes(SettingsPath(), Bytes(garbage.begin(), garbage.end()));
     // The default audio driver finds no device here; the test's JACK server
-    // answers, so the start takes it at its rate without a word.
+    // answers, so the start takes it at its rate and period without a word.
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     Shot("garbage-settings");
     const auto frame = FrameOf(mWindow);
@@ -538,8 +538,9 @@ TEST_F(FilesTest, AGarbageSettingsFileGivesTheDefaults) {
     EXPECT_EQ(WaitForExit(kExitWait), 0);
     const std::string settings = SettingsText();
     const std::string jack = "driver=" + std::to_string(JackDriverIndex());
-    for (const std::string& entry : {jack, std::string("buffer=512"), std::string("sr=44100"),
-                                     std::string("inchan=0"), std::string("scale=0.5")})
+    const std::string period = "buffer=" + std::to_string(mServerPeriod);
+    for (const std::string& entry :
+         {jack, period, std::string("sr=44100"), std::string("inchan=0"), std::string("scale=0.5")})
         EXPECT_TRUE(Contains(settings, entry)) << entry << " missing:\n" << settings;
     EXPECT_EQ(AlertsSince(0), "") << "a box at the start";
 }
