@@ -135,6 +135,11 @@ struct JackSession::Client {
             std::this_thread::yield();
     }
 
+    void Heard() {
+        if (made.load())
+            ++core->news;
+    }
+
     static int Process(jack_nframes_t frames, void* self);
     static void OnShutdown(void* self);
     static void OnPortRegistration(jack_port_id_t, int, void* self);
@@ -149,11 +154,17 @@ struct JackSession::Client {
     std::atomic<Audio*> audio{nullptr};
     std::atomic<bool> inCycle{false};
     std::atomic<bool> gone{false};
+    // Set once made, before any callback is given to libjack: a callback
+    // that reads it sees the client whole (libjack's own hand-over of the
+    // callback is not one the thread checker can see).
+    std::atomic<bool> made{false};
     bool ranOn = false; // its server is the one the client before was on
 };
 
 int JackSession::Client::Process(jack_nframes_t frames, void* self) {
     auto* client = static_cast<Client*>(self);
+    if (!client->made.load())
+        return 0;
     client->inCycle = true;
     Core& core = *client->core;
     core.Stamp(frames);
@@ -174,6 +185,8 @@ int JackSession::Client::Process(jack_nframes_t frames, void* self) {
 // libjack's thread: flags only; the main thread lets the client go.
 void JackSession::Client::OnShutdown(void* self) {
     auto* client = static_cast<Client*>(self);
+    if (!client->made.load())
+        return;
     JackClients::HeardServerEnd();
     // Counted first: whoever sees the client gone sees the departure too.
     ++client->core->departures;
@@ -182,11 +195,11 @@ void JackSession::Client::OnShutdown(void* self) {
 }
 
 void JackSession::Client::OnPortRegistration(jack_port_id_t, int, void* self) {
-    ++static_cast<Client*>(self)->core->news;
+    static_cast<Client*>(self)->Heard();
 }
 
 void JackSession::Client::OnClientRegistration(const char*, int, void* self) {
-    ++static_cast<Client*>(self)->core->news;
+    static_cast<Client*>(self)->Heard();
 }
 
 namespace {
@@ -240,6 +253,7 @@ std::shared_ptr<JackSession::Client> OpenClient(const std::string& name,
         throw std::runtime_error(JackOpenFailure(status));
     }
     auto client = std::make_shared<JackSession::Client>(core, handle);
+    client->made = true;
     jack_on_shutdown(handle, &Uncancelled<&JackSession::Client::OnShutdown>::Call, client.get());
     jack_set_port_registration_callback(
         handle, &Uncancelled<&JackSession::Client::OnPortRegistration>::Call, client.get());
@@ -512,6 +526,10 @@ void JackSession::CloseAudio() {
     const auto client = std::exchange(mAudioClient, {}).lock();
     if (!client)
         return;
+    // The callback leaves the cycles here, without libjack: a stalled worker
+    // lets the ports go later, and whatever the callback reaches may go now.
+    client->audio = nullptr;
+    client->AwaitCycle();
     const auto release = [client] { client->ReleaseAudio(); };
     client->gone.load() ? JackWorker::Queue(release) : JackWorker::Hand(release);
 }

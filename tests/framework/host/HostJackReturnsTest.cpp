@@ -56,8 +56,8 @@ TEST_F(HostJackReturns, APedalOnAReturnedServerIsTakenAtItsFirstAnswer) {
     // only a cycle the editor's input missed (the server says so) loses one,
     // and the poll after it asks again.
     const bool inputMissedACycle =
-        mServer->StderrText().find("client = OmnarControl MIDI In was not finished") !=
-        std::string::npos;
+        mServer->StderrText().find(std::string("client = ") + kProgramClientName +
+                                   " was not finished") != std::string::npos;
     if (!inputMissedACycle) {
         EXPECT_EQ(IdentityAnswersTaken(), answered) << "identity answers the editor never took";
     }
