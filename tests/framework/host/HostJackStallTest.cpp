@@ -201,6 +201,16 @@ TEST_F(HostJackTest, TheSessionsEndWaitsForAStoppedServerNoLongerThanItsPatience
     EXPECT_FALSE(GraphHas("port OmnarControl:midi_in")) << "the client stayed on the server";
 }
 
+namespace {
+
+// A stream's callback that counts its cycles in the atomic it is given.
+int CountCycle(double*, double*, unsigned, void* cycles) {
+    ++*static_cast<std::atomic<int>*>(cycles);
+    return 0;
+}
+
+} // namespace
+
 // The stream stopped while its server ran, then closed (as the program's
 // quit closes it) while the server stalls: the close's wait on the server
 // is the worker's, never the main thread's, which waits no longer than its
@@ -210,16 +220,12 @@ TEST_F(HostJackTest, TheStreamsCloseWaitsForAStoppedServerNoLongerThanItsPatienc
     mClientWait = devsim::test::JackClientWait::Asynchronous;
     ASSERT_NO_FATAL_FAILURE(StartServer());
     std::atomic<int> cycles{0};
-    const AudioCallback count = [](double*, double*, unsigned, void* user) {
-        ++*static_cast<std::atomic<int>*>(user);
-        return 0;
-    };
     const auto session = std::make_shared<JackSession>(kProgramClientName);
     unsigned frames = 256;
     // A bound, not a speed: the open goes on on the worker past its patience.
     ASSERT_TRUE(Within(30s, [&] {
         try {
-            session->OpenAudio({"system", 2, 0}, nullptr, mServerRate, frames, count, &cycles);
+            session->OpenAudio({"system", 2, 0}, nullptr, mServerRate, frames, CountCycle, &cycles);
             return true;
         } catch (const JackNoAnswer&) {
             return false;
@@ -248,15 +254,11 @@ TEST_F(HostJackTest, AStreamOpenedWhileTheServerStallsOpensOnceItRuns) {
     mClientWait = devsim::test::JackClientWait::Asynchronous;
     ASSERT_NO_FATAL_FAILURE(StartServer());
     std::atomic<int> cycles{0};
-    const AudioCallback count = [](double*, double*, unsigned, void* user) {
-        ++*static_cast<std::atomic<int>*>(user);
-        return 0;
-    };
     const auto session = std::make_shared<JackSession>(kProgramClientName);
     ASSERT_TRUE(Within(30s, [&] { return session->Reach(); })) << "the server went unseen";
     const auto open = [&] {
         unsigned frames = 256;
-        session->OpenAudio({"system", 2, 0}, nullptr, mServerRate, frames, count, &cycles);
+        session->OpenAudio({"system", 2, 0}, nullptr, mServerRate, frames, CountCycle, &cycles);
     };
     JackWorker::SetPatience(kJackPatienceWithWindow);
     {

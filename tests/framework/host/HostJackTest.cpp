@@ -296,10 +296,35 @@ int JackDriverIndex() {
 
 } // namespace
 
+namespace {
+
+// The host on the test's JACK server, on a machine whose other drivers list
+// no device.
+class WithoutSoundCard : public HostJackTest {
+protected:
+    // settings.ini as given (none: a first start), the host started on it.
+    void StartWithoutSoundCard(const std::filesystem::path& folder, const std::string& settings) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (!settings.empty())
+            std::ofstream(folder / "settings.ini") << settings;
+        HostOptions options = JackEditorOptions();
+        options.jackSession = std::make_shared<JackSession>(kProgramClientName);
+        options.audio = std::make_shared<NoSoundCard>(options.jackSession);
+        mMessages.clear();
+        mHost = std::make_unique<StandaloneHost>(std::move(options));
+        const StandaloneHost::StartBatch once(*mHost);
+        ASSERT_TRUE(mHost->StartUp());
+        EXPECT_TRUE(mHost->ApplyAudioSettings());
+    }
+};
+
+} // namespace
+
 // A JACK server at 48 kHz: the stream runs at the server's rate, which is
 // kept, whatever rate was stored; a first start on a machine whose other
 // drivers list no device takes JACK. No box either way.
-TEST_F(HostJackTest, TheStreamRunsAtTheServersRate) {
+TEST_F(WithoutSoundCard, TheStreamRunsAtTheServersRate) {
     mServerRate = 48000;
     ASSERT_NO_FATAL_FAILURE(StartServer());
     mConfig.emplace("XDG_CONFIG_HOME", (mDir / "config").string());
@@ -315,20 +340,7 @@ TEST_F(HostJackTest, TheStreamRunsAtTheServersRate) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto folder = mDir / "config" / "OmnarControl";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        if (!c.settings.empty())
-            std::ofstream(folder / "settings.ini") << c.settings;
-        HostOptions options = JackEditorOptions();
-        options.jackSession = std::make_shared<JackSession>(kProgramClientName);
-        options.audio = std::make_shared<NoSoundCard>(options.jackSession);
-        mMessages.clear();
-        mHost = std::make_unique<StandaloneHost>(std::move(options));
-        {
-            const StandaloneHost::StartBatch once(*mHost);
-            ASSERT_TRUE(mHost->StartUp());
-            EXPECT_TRUE(mHost->ApplyAudioSettings());
-        }
+        ASSERT_NO_FATAL_FAILURE(StartWithoutSoundCard(folder, c.settings));
         EXPECT_EQ(mHost->Settings().driver, jack);
         EXPECT_EQ(mHost->StreamRate(), 48000.0);
         EXPECT_EQ(ReadHostSettings((folder / "settings.ini").string()).sampleRate, 48000);
@@ -344,7 +356,7 @@ TEST_F(HostJackTest, TheStreamRunsAtTheServersRate) {
 
 namespace {
 
-class ServerPeriod : public HostJackTest, public ::testing::WithParamInterface<unsigned> {};
+class ServerPeriod : public WithoutSoundCard, public ::testing::WithParamInterface<unsigned> {};
 
 } // namespace
 
@@ -368,20 +380,7 @@ TEST_P(ServerPeriod, IsTheBufferSizeShownAndKept) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto folder = mDir / "config" / "OmnarControl";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        if (!c.settings.empty())
-            std::ofstream(folder / "settings.ini") << c.settings;
-        HostOptions options = JackEditorOptions();
-        options.jackSession = std::make_shared<JackSession>(kProgramClientName);
-        options.audio = std::make_shared<NoSoundCard>(options.jackSession);
-        mMessages.clear();
-        mHost = std::make_unique<StandaloneHost>(std::move(options));
-        {
-            const StandaloneHost::StartBatch once(*mHost);
-            ASSERT_TRUE(mHost->StartUp());
-            EXPECT_TRUE(mHost->ApplyAudioSettings());
-        }
+        ASSERT_NO_FATAL_FAILURE(StartWithoutSoundCard(folder, c.settings));
         EXPECT_EQ(mHost->GrantedBufferFrames(), period) << "the stream's frames";
         EXPECT_EQ(mHost->Settings().bufferFrames, period) << "the buffer size Preferences shows";
         EXPECT_EQ(ReadHostSettings((folder / "settings.ini").string()).bufferFrames, period);
