@@ -1,7 +1,8 @@
 # cmake -DPROGRAM=<test program> -DPARTS=<filter>,<filter>... -P CheckTestSplit.cmake
 # The check of a program split by omnar_split_test: each part's GoogleTest
-# filter names at least one case, no case is named by two parts, and the
-# parts with the rest (every case none names) run each case once.
+# filter names at least one case, no case is named by two parts, the rest
+# (every case none names) holds one at least, and the parts with the rest run
+# each case once.
 cmake_minimum_required(VERSION 3.25)
 
 # The cases the filter picks, as Suite.Case names.
@@ -43,6 +44,10 @@ foreach(part IN LISTS parts)
 endforeach()
 string(REPLACE ";" ":" union "${parts}")
 list_cases("-${union}" rest)
+# The program's own test runs the rest: with none it is Not Run, a failure in CI.
+if(NOT rest)
+    list(APPEND problems "no case is left for the program's own test")
+endif()
 list(APPEND named ${rest})
 list(LENGTH all total)
 list(LENGTH named run)
