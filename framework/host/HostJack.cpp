@@ -213,7 +213,6 @@ void StandaloneHost::ReleaseMidiObjects(MidiRelease input, MidiRelease output) {
     if (input == MidiRelease::Keep)
         AbandonUntilExit(std::shared_ptr<IMidiInput>(std::move(mMidiIn)));
     mMidiIn.reset();
-    mInputStillSince.reset();
 }
 
 // The objects are made anew (no client of the old server is reused) and the

@@ -137,7 +137,6 @@ void StandaloneHost::ReplaceMidiObjects(std::unique_ptr<IMidiInput> in,
     }
     ClosePort(MidiDirection::Input);
     mMidiIn = std::move(in);
-    mInputStillSince.reset();
     ClosePort(MidiDirection::Output);
     std::unique_ptr<IMidiOutput> old;
     {
@@ -212,11 +211,6 @@ bool StandaloneHost::RefindMidiPorts() {
     bool lost = std::exchange(mPortsLostUntold, false);
     if (WaitingForJack() && !RejoinJack())
         return lost;
-    if (InputUnserved()) {
-        lost |= ReopenDroppedClients({.input = true, .unserved = true});
-        if (!RejoinJack())
-            return lost;
-    }
     if (!ListingDue())
         return lost;
     // A server's end told during that look leaves nothing to list.
@@ -309,27 +303,6 @@ StandaloneHost::DroppedClients StandaloneHost::FindDroppedClients(const PortList
     return dropped;
 }
 
-// libjack frees every client of the process, unknown to the server, once
-// one of them hears of a server's end: a client made before that on a server
-// that runs on is then run by the server alone, and the pedal's answers to
-// the input reach nobody. Its own cycles tell: they stand still while the
-// watch's, of the same server, run on. Only while they run is the stillness
-// counted (a stopped or slow server holds every client alike), and for twice
-// the stall's bound: a loaded machine's late thread is no lost client, and
-// one abandoned alive holds a synchronous server at the program's end.
-bool StandaloneHost::InputUnserved() {
-    const auto cycles =
-        mMidiApi == MidiApi::Jack && HasMidiObjects() ? mMidiIn->CyclesRun() : std::nullopt;
-    const auto now = std::chrono::steady_clock::now();
-    const bool serverRuns = mOptions.jack->CycledSince(now - kJackStallBound);
-    if (!cycles || !serverRuns || !mInputStillSince || *cycles != mInputCycles) {
-        mInputCycles = cycles.value_or(0);
-        mInputStillSince = now;
-        return false;
-    }
-    return now - *mInputStillSince >= 2 * kJackStallBound;
-}
-
 // Looked at once the port is open, as a server may drop a client before the
 // port watch's next look: its absence must tell from then on.
 void StandaloneHost::NoteOwnPortListed(MidiDirection direction) {
@@ -346,11 +319,7 @@ void StandaloneHost::NoteOwnPortListed(MidiDirection direction) {
 // ports and device are kept and waited for, never replaced. True when an
 // open port was lost.
 bool StandaloneHost::ReopenDroppedClients(const DroppedClients& dropped) {
-    sys::LogError(
-        dropped.unserved
-            ? "the program's MIDI input no longer runs on the JACK server; opening it again"
-            : "the JACK server dropped the program's clients; opening them again");
-    mOptions.jack->KeepUntilExit();
+    sys::LogError("the JACK server dropped the program's clients; opening them again");
     // The stream, once dropped, counts as its server's: abandoned and made anew.
     LeaveGoneServer();
     if (!dropped.input && !dropped.output)

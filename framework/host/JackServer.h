@@ -39,10 +39,6 @@ public:
     // client was thrown out or dropped, not ended with its server. Makes the
     // next client to tell, as Answers would.
     virtual bool ServerRanOn() { return false; }
-    // The program abandoned clients that a server running on dropped: libjack
-    // faults when the process's last client closes after that, so the
-    // watch's is kept until the process ends too.
-    virtual void KeepUntilExit() {}
     // The server's frame time now, the frame its last cycle began at (as the
     // watch's own client saw it), its period in frames, and which server it
     // is (the departures acted on before it came), read from the server's

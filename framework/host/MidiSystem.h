@@ -38,9 +38,6 @@ public:
     virtual void SetCallback(Callback callback, void* user) = 0;
     virtual void CancelCallback() = 0;
     virtual void IgnoreTypes(bool sysex, bool timing, bool activeSensing) = 0;
-    // How many cycles of its JACK server the input's client has run, counted
-    // by the client itself; nothing off JACK.
-    virtual std::optional<uint64_t> CyclesRun() const { return std::nullopt; }
 };
 
 class IMidiOutput : public IMidiPort {

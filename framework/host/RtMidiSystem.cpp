@@ -172,7 +172,6 @@ public:
     void IgnoreTypes(bool sysex, bool timing, bool activeSensing) override {
         mSession->Input().IgnoreTypes(sysex, timing, activeSensing);
     }
-    std::optional<uint64_t> CyclesRun() const override { return mSession->CyclesRun(); }
 };
 
 class JackOutput : public JackPortView<IMidiOutput> {

@@ -233,14 +233,10 @@ private:
         bool input = false;
         bool output = false;
         bool stream = false;
-        bool unserved = false; // the input is on the server, but nothing here runs it
         bool Any() const { return input || output || stream; }
     };
     DroppedClients FindDroppedClients(const PortListing& listing);
     void NoteOwnPortListed(MidiDirection direction);
-    // The server runs the MIDI input's client but nothing in the program
-    // does: its own cycles stood still a while the watch's ran on.
-    bool InputUnserved();
     bool ReopenDroppedClients(const DroppedClients& dropped);
     // The MIDI objects go; an abandoned one is never called again.
     // How a MIDI object goes: closed; let go with its server; or kept, never
@@ -338,10 +334,6 @@ private:
     // opened (looked at the open and at each look): a back end that never
     // lists it tells nothing by its absence.
     bool mOwnPortSeen[2] = {false, false};
-    // The MIDI input's cycle count when last looked at, and since when it
-    // stood so; nothing until the input in hand is first looked at.
-    uint64_t mInputCycles = 0;
-    std::optional<std::chrono::steady_clock::time_point> mInputStillSince;
     // A port went away while open: the MIDI objects are made afresh before reopening.
     bool mMidiObjectsStale = false;
     std::optional<MidiApi> mMidiApi; // the back end of the MIDI objects

@@ -63,7 +63,7 @@ std::unique_ptr<IMidiInput> FakeMidiSystem::CreateInput(MidiApi api, const std::
     if (mState->failingApis.count(api))
         throw std::runtime_error(std::string("fake MIDI: no ") + ApiName(api));
     AwaitJackMaking(*mState, api);
-    auto input = std::make_unique<FakeMidiInput>(mState, api);
+    auto input = std::make_unique<FakeMidiInput>(mState);
     lastInput = input.get();
     return input;
 }
@@ -76,19 +76,8 @@ std::unique_ptr<IMidiOutput> FakeMidiSystem::CreateOutput(MidiApi api, const std
     return std::make_unique<FakeMidiOutput>(mState);
 }
 
-FakeMidiInput::FakeMidiInput(std::shared_ptr<FakeMidiState> state, MidiApi api)
-    : FakePort(std::move(state), "in", &FakeMidiState::inputPorts), mJack(api == MidiApi::Jack) {
-    if (mJack && mState->unservedInputs > 0) {
-        --mState->unservedInputs;
-        mServed = false;
-    }
-}
-
-std::optional<uint64_t> FakeMidiInput::CyclesRun() const {
-    if (!mJack)
-        return std::nullopt;
-    return mServed ? ++mCycles : mCycles;
-}
+FakeMidiInput::FakeMidiInput(std::shared_ptr<FakeMidiState> state)
+    : FakePort(std::move(state), "in", &FakeMidiState::inputPorts) {}
 
 FakeMidiInput::~FakeMidiInput() {
     mFeeding = false;

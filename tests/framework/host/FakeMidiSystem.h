@@ -38,10 +38,6 @@ struct FakeMidiState {
     // resolves the index it is given against its own listing.
     std::string reachedByInput;
     std::string reachedByOutput;
-    // JACK inputs made from here on whose clients the server runs but nothing
-    // in the program does: their cycles never run. The others' run between
-    // any two looks.
-    int unservedInputs = 0;
     // The objects made and not yet deleted: a gone server's kept uncalled
     // count here.
     std::atomic<int> alive{0};
@@ -153,12 +149,11 @@ protected:
 // that the object ends when it is deleted, as the library's does.
 class FakeMidiInput : public FakePort<IMidiInput> {
 public:
-    FakeMidiInput(std::shared_ptr<FakeMidiState> state, MidiApi api);
+    explicit FakeMidiInput(std::shared_ptr<FakeMidiState> state);
     ~FakeMidiInput() override;
     void SetCallback(Callback callback, void* user) override;
     void CancelCallback() override;
     void IgnoreTypes(bool sysex, bool timing, bool activeSensing) override;
-    std::optional<uint64_t> CyclesRun() const override;
 
     // On the calling thread, as if the library had received the message.
     void Deliver(const std::vector<uint8_t>& message);
@@ -173,9 +168,6 @@ private:
     std::atomic<bool> mFeeding{false};
     std::atomic<int> mDelivered{0};
     std::thread mFeeder;
-    const bool mJack;
-    bool mServed = true;
-    mutable uint64_t mCycles = 0;
 };
 
 class FakeMidiOutput : public FakePort<IMidiOutput> {

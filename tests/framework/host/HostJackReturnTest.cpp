@@ -578,62 +578,6 @@ TEST_F(HostJackReturnTest, AnEndHeardFirstByTheStreamTakesTheMidiObjectsWithIt) 
     }
 }
 
-// libjack frees every client of the program, unknown to the server, once one
-// of them hears of a server's end: a server that runs on then runs the
-// input's client alone, and the pedal's answers reach nobody. The port watch
-// finds it by the input's own cycles standing still while the watch's run,
-// abandons it uncalled, makes it again on the stored port, and the pedal's
-// answer is heard; once served, later looks make nothing anew.
-TEST_F(HostJackReturnTest, AnInputClientTheServerRunsAloneIsMadeAgain) {
-    mMidi->unservedInputs = 1;
-    mJack->cycling = true;
-    ASSERT_NO_FATAL_FAILURE(StartConnectedListingOwnPorts());
-    FakeMidiInput* const unserved = mMidiSystem->lastInput; // kept alive, abandoned
-    mMidi->calls.clear();
-    testing::internal::CaptureStderr();
-    // The stillness must last a while: the looks go on, each second at most.
-    const bool madeAgain = omnar::test::Within(
-        60s,
-        [&] {
-            mHost->RefindMidiPorts();
-            return mMidiSystem->lastInput != unserved;
-        },
-        100ms);
-    const std::string said = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(madeAgain) << "the input the server ran alone was not made again:\n" << said;
-    EXPECT_NE(said.find("the program's MIDI input no longer runs on the JACK server"),
-              std::string::npos)
-        << said;
-    EXPECT_EQ(said.find("the JACK server went away"), std::string::npos) << said;
-    const auto created = std::find(mMidi->calls.begin(), mMidi->calls.end(),
-                                   "in create jack OmnarControl MIDI In 100");
-    for (auto call = mMidi->calls.begin(); call != created; ++call)
-        EXPECT_FALSE(call->starts_with("in close")) << "a call to the unserved input: " << *call;
-    unserved->Deliver({0xF0, 0x00, 0x51, 0x21, 0x05, 0x50, 0xF7});
-    Product().Tick();
-    EXPECT_EQ(Product().sysex.size(), 0u) << "the abandoned input still delivers";
-
-    // The pedal's answer to the next poll, through the input made again.
-    EXPECT_EQ(mMidi->reachedByInput, "Pedal Out");
-    EXPECT_EQ(mMidi->reachedByOutput, "Pedal In");
-    mMidiSystem->lastInput->Deliver({0xF0, 0x00, 0x51, 0x21, 0x05, 0x50, 0xF7});
-    Product().Tick();
-    EXPECT_EQ(Product().sysex.size(), 1u) << "the pedal's answer was not heard";
-    EXPECT_EQ(mMessages, std::vector<std::string>{});
-
-    // Served, it stays: looks past the stillness's bound make nothing anew.
-    mMidi->calls.clear();
-    const auto served = Clock::now();
-    omnar::test::Within(
-        60s,
-        [&] {
-            mHost->RefindMidiPorts();
-            return Clock::now() - served > 2 * 2 * kJackStallBound;
-        },
-        100ms);
-    EXPECT_FALSE(mMidi->Called("in create jack OmnarControl MIDI In 100")) << "made anew again";
-}
-
 // A first start finds no sound card, and no JACK server or one that is
 // starting (it answers its watch but gives no listing yet). The server is
 // taken with no user action once it lists, as one there at the start would
