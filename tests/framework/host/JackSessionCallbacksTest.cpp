@@ -36,16 +36,19 @@ struct Registered {
 
 Registered gRegistered;
 
+template <class Callback>
+void Keep(Callback& kept, void*& keptArg, Callback callback, void* arg) {
+    const std::lock_guard lock(gRegistered.mutex);
+    kept = callback;
+    keptArg = arg;
+}
+
 } // namespace
 
 extern "C" int __real_jack_on_shutdown(jack_client_t*, JackShutdownCallback, void*);
 extern "C" int __wrap_jack_on_shutdown(jack_client_t* client, JackShutdownCallback callback,
                                        void* arg) {
-    {
-        const std::lock_guard lock(gRegistered.mutex);
-        gRegistered.shutdown = callback;
-        gRegistered.shutdownArg = arg;
-    }
+    Keep(gRegistered.shutdown, gRegistered.shutdownArg, callback, arg);
     return __real_jack_on_shutdown(client, callback, arg);
 }
 
@@ -54,11 +57,7 @@ extern "C" int __real_jack_set_port_registration_callback(jack_client_t*,
 extern "C" int __wrap_jack_set_port_registration_callback(jack_client_t* client,
                                                           JackPortRegistrationCallback callback,
                                                           void* arg) {
-    {
-        const std::lock_guard lock(gRegistered.mutex);
-        gRegistered.portRegistration = callback;
-        gRegistered.portArg = arg;
-    }
+    Keep(gRegistered.portRegistration, gRegistered.portArg, callback, arg);
     return __real_jack_set_port_registration_callback(client, callback, arg);
 }
 
@@ -67,11 +66,7 @@ extern "C" int __real_jack_set_client_registration_callback(jack_client_t*,
 extern "C" int __wrap_jack_set_client_registration_callback(jack_client_t* client,
                                                             JackClientRegistrationCallback callback,
                                                             void* arg) {
-    {
-        const std::lock_guard lock(gRegistered.mutex);
-        gRegistered.clientRegistration = callback;
-        gRegistered.clientArg = arg;
-    }
+    Keep(gRegistered.clientRegistration, gRegistered.clientArg, callback, arg);
     return __real_jack_set_client_registration_callback(client, callback, arg);
 }
 
