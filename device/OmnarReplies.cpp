@@ -9,6 +9,7 @@
 #include "device/SlotFileName.h"
 #include "device/TransferStop.h"
 #include "platform/sys/Folders.h"
+#include "platform/sys/Log.h"
 #include "toolkit/ICanvas.h"
 
 #include <algorithm>
@@ -258,6 +259,9 @@ void OmnarControl::OnCurrentPresetDump(std::span<const uint8_t> m) {
         return;
     ApplyReceivedPreset(m);
     LetKeptPanelGo();
+    // The harness cannot tell from the pedal's reply alone when the panel
+    // takes edits for the pedal again: until here they are the panel's only.
+    sys::HarnessTrace("preset shown: " + number);
     if (auto* display = GetGraphics() ? dynamic_cast<vx::ui::ITextControl*>(
                                             GetGraphics()->FindControlByTag(kPresetNumberTag))
                                       : nullptr) {

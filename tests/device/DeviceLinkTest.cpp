@@ -3,6 +3,7 @@
 #include "device/PanelReach.h"
 #include "device/ReplyRules.h"
 #include "device/TransferMessages.h"
+#include "platform/sys/Log.h"
 #include "tests/device/DeviceRig.h"
 #include "tests/devsim/SimFaults.h"
 
@@ -10,8 +11,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -164,6 +168,51 @@ TEST(DeviceLink, ALibraryInStepIsNotFetchedAgain) {
     ASSERT_TRUE(rig.Connect());
     EXPECT_EQ(RequestTrace(rig.sent),
               (std::vector<std::string>{"55 0F", "55 03", "55 00", "5B", "40 00"}));
+}
+
+// A harness driving the program edits the panel once it is told the panel
+// shows the pedal's preset: before, an edit is the panel's alone and the
+// preset, once taken, replaces it. The pedal's reply being on its way is not
+// that moment; the preset taken is, and an edit from then on reaches the pedal.
+TEST(DeviceLink, ThePanelIsSaidToShowThePedalsPresetOnceItsEditsReachThePedal) {
+    setenv(sys::kHarnessTraceVariable, "1", 1);
+    devsim::SimState state = devsim::FactoryState();
+    state.currentSlot = 17;
+    DeviceRig rig(true, state);
+    std::filesystem::create_directories(rig.home.PresetsFolder());
+    for (int slot = 0; slot < 128; ++slot)
+        WriteFile(rig.PresetFile(slot), Image(rig.pedal.State().presets[slot]));
+    rig.editor->RefreshPresetList();
+    std::string said;
+    std::optional<std::string> saidWhenSent;
+    rig.whenPedalTook = [&](const Bytes& message) {
+        if (CommandOf(message) != 0x0540 || saidWhenSent)
+            return;
+        said += testing::internal::GetCapturedStderr();
+        saidWhenSent = said;
+        testing::internal::CaptureStderr();
+    };
+    testing::internal::CaptureStderr();
+    const bool shown = rig.RunUntil(
+        [&] {
+            said += testing::internal::GetCapturedStderr();
+            testing::internal::CaptureStderr();
+            return said.find("preset shown: ") != std::string::npos;
+        },
+        100);
+    said += testing::internal::GetCapturedStderr();
+    unsetenv(sys::kHarnessTraceVariable);
+    ASSERT_TRUE(shown) << "never said: " << said;
+    ASSERT_TRUE(saidWhenSent) << "the current preset was not asked for";
+    EXPECT_EQ(saidWhenSent->find("preset shown: "), std::string::npos)
+        << "said before the pedal sent its preset";
+    EXPECT_NE(said.find("preset shown: 17\n"), std::string::npos) << said;
+    EXPECT_FALSE(rig.editor->mApplyingValues);
+    const std::size_t before = rig.sent.size();
+    rig.EditParam(omnar::panel_reach::kIROnA);
+    const auto sent = rig.SentWithCommand(0x0550, before);
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const Bytes& m) { return m[7] == 0x2C; }))
+        << "the edit did not reach the pedal";
 }
 
 // Two pedals joined to one pair of ports both answer every request: the

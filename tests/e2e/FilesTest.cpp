@@ -101,9 +101,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SeedLibrary(state));
         ASSERT_NO_FATAL_FAILURE(StartDevice());
         ASSERT_NO_FATAL_FAILURE(StartProgram());
-        ASSERT_TRUE(
-            WaitUntil([&] { return Contains(Trace(), "PresetDump reply slot"); }, kStepWait))
-            << "the editor did not get the current preset";
+        ASSERT_TRUE(WaitForPresetShown(0, kStepWait))
+            << "the editor did not show the current preset";
         EXPECT_FALSE(Contains(Trace(), "BulkBegin")) << "a seeded library still synced";
     }
 
@@ -437,8 +436,6 @@ TEST_P(SlotImport, TheSlotShowsTheNameOnlyOfAnIRThePedalTook) {
     ASSERT_NO_FATAL_FAILURE(StartDevice(c.faults));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     if (connected) {
-        ASSERT_TRUE(
-            WaitUntil([&] { return Contains(Trace(), "PresetDump reply slot"); }, kStepWait));
         ASSERT_TRUE(ChooseSlot7UserResponse());
     } else {
         ASSERT_TRUE(WaitForTrace(0, "SettingsRequest type 0F", kStepWait));

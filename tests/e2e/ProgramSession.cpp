@@ -157,6 +157,15 @@ std::string ProgramTest::ProgramStderr() const {
     return mProgram ? mProgram->StderrText() : "";
 }
 
+bool ProgramTest::WaitForPresetShown(std::size_t mark, std::chrono::milliseconds timeout) const {
+    return WaitUntil(
+        [&] {
+            const std::string text = ProgramStderr();
+            return mark < text.size() && text.find("preset shown: ", mark) != std::string::npos;
+        },
+        timeout);
+}
+
 void ProgramTest::StartProgram() {
     ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());

@@ -98,6 +98,11 @@ protected:
     // its stderr in <name>.err.
     std::unique_ptr<devsim::test::ChildProcess> LaunchAnother(const std::string& name);
     std::string ProgramStderr() const;
+    // The panel showed a preset of the pedal after the stderr mark, within
+    // the timeout: from then on an edit goes to the pedal. Till then it is
+    // the panel's alone, and the pedal's preset, once taken, replaces it;
+    // the pedal's reply in the trace tells only that it is on its way.
+    bool WaitForPresetShown(std::size_t mark, std::chrono::milliseconds timeout) const;
     // The close request of the window's close button; the exit status within kExitWait.
     std::optional<int> CloseWindow();
     // Keys to the main window (or the given one), in xdotool's names ("ctrl+q").

@@ -78,9 +78,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartDevice());
         ASSERT_NO_FATAL_FAILURE(StartProgram());
         ASSERT_NO_FATAL_FAILURE(FindPanel());
-        ASSERT_TRUE(
-            WaitUntil([&] { return Contains(Trace(), "PresetDump reply slot 0"); }, kStepWait))
-            << "the current preset was not asked for";
+        ASSERT_TRUE(WaitForPresetShown(0, kStepWait))
+            << "the editor did not show the current preset";
         // The knob banks are enabled on the main thread after the reply.
         ASSERT_TRUE(WaitUntil([&] { return PointerBrightness(Knob(5)) > kLitPointer; }, kStepWait))
             << "the knobs stayed disabled";

@@ -93,6 +93,8 @@ void UserTest::ClickPanel(int x, int y) {
         SettledPanel();
         return Grab(kSlot7ImportButton);
     };
+    if (!WaitForPresetShown(0, kStepWait))
+        return ::testing::AssertionFailure() << "the panel never showed the pedal's preset";
     bool everEnabled = false;
     for (int click = 0; click < 4; ++click) {
         const auto before = importLook();

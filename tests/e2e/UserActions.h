@@ -50,7 +50,8 @@ protected:
     // UPDATE FIRMWARE: a press sent before the page takes input would be lost.
     void PressUpdateFirmware();
     // Slot 7's MODE to the user response, which enables its IMPORT; it has
-    // reached the pedal within kStepWait.
+    // reached the pedal within kStepWait. Begins once the panel shows a
+    // preset of the pedal.
     ::testing::AssertionResult ChooseSlot7UserResponse();
 
     // devsim's trace from a mark (an earlier Trace().size()) on.
