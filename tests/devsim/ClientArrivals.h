@@ -1,57 +1,55 @@
 #pragma once
 
-#include "framework/host/JackCallbacks.h"
-
-#include <jack/jack.h>
+#include "tests/devsim/ChildProcess.h"
 
 #include <algorithm>
-#include <mutex>
+#include <chrono>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace devsim::test {
 
-// The clients that come to the JACK server while it lives, as a client of
-// the test's own is told of them.
+// The clients that come to the JACK server while it lives, as a listener in
+// a process of its own is told of them (jack-client-arrivals).
 class ClientArrivals {
 public:
     explicit ClientArrivals(const std::string& name)
-        : mClient(jack_client_open(name.c_str(), JackNoStartServer, nullptr)) {
-        if (!mClient)
-            return;
-        jack_set_client_registration_callback(
-            mClient, &host::Uncancelled<&ClientArrivals::OnClient>::Call, this);
-        if (jack_activate(mClient) != 0) {
-            jack_client_close(mClient);
-            mClient = nullptr;
-        }
+        : mLog(std::filesystem::temp_directory_path() / (name + "-arrivals.err")) {
+        std::string error;
+        mListener = ChildProcess::Start({JACK_CLIENT_ARRIVALS_PATH, name}, mLog.string(), error);
+        if (mListener && mListener->ReadLine(std::chrono::seconds(30)) != "listening")
+            mListener.reset();
     }
     ~ClientArrivals() {
-        if (mClient)
-            jack_client_close(mClient);
+        mListener.reset();
+        std::error_code ignored;
+        std::filesystem::remove(mLog, ignored);
     }
     ClientArrivals(const ClientArrivals&) = delete;
     ClientArrivals& operator=(const ClientArrivals&) = delete;
-    bool Listening() const { return mClient != nullptr; }
+    bool Listening() const { return mListener != nullptr; }
+    // Every client told of so far, in the order told.
     std::vector<std::string> Arrived() {
-        std::lock_guard lock(mMutex);
+        const std::string word = "arrived ";
+        while (mListener)
+            if (const auto line = mListener->ReadLine(std::chrono::milliseconds(1));
+                line && line->starts_with(word))
+                mArrived.push_back(line->substr(word.size()));
+            else
+                break;
         return mArrived;
     }
     // How often a client of that name registered.
     int Count(const std::string& client) {
-        std::lock_guard lock(mMutex);
-        return int(std::count(mArrived.begin(), mArrived.end(), client));
+        const auto arrived = Arrived();
+        return int(std::count(arrived.begin(), arrived.end(), client));
     }
 
 private:
-    static void OnClient(const char* name, int registered, void* self) {
-        auto* arrivals = static_cast<ClientArrivals*>(self);
-        std::lock_guard lock(arrivals->mMutex);
-        if (registered)
-            arrivals->mArrived.emplace_back(name);
-    }
-    jack_client_t* mClient;
-    std::mutex mMutex;
+    std::filesystem::path mLog;
+    std::unique_ptr<ChildProcess> mListener;
     std::vector<std::string> mArrived;
 };
 
