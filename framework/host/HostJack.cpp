@@ -58,9 +58,11 @@ bool StandaloneHost::JackRunsNormally() {
 // Every look and every choice in Preferences meets a stall anew, for its
 // length; a loaded machine's slow answer is no stall. Said once, on the
 // status row too (the line is its word: not said twice, nor after the
-// row's own line that the server does not answer went to stderr).
+// row's own line that the server does not answer went to stderr). A server
+// said to be absent is said to be back, once it took the client, before it
+// is said to stand still: its graph may hold the making past the bound.
 void StandaloneHost::SayJackStall() {
-    if (!JackStoodStill() || std::exchange(mJackStallSaid, true))
+    if (mJackAbsenceSaid || !JackStoodStill() || std::exchange(mJackStallSaid, true))
         return;
     if (mAudioNotice != kJackStallMessage || !mNoticeSaid)
         Say("the JACK server does not answer");

@@ -130,11 +130,13 @@ TEST_P(SlowGraph, APedalBehindItIsAskedAndFoundOnceItIsNormal) {
 
 // Five seconds a cycle is about as long as jackd waits on its graph before
 // it refuses a client: a start there may see its client refused and made
-// again, and still says the stall once and takes it back.
+// again, and still says the stall once and takes it back; a return there
+// holds the making past the stall bound, and is said before the stall.
 INSTANTIATE_TEST_SUITE_P(
     , SlowGraph,
     ::testing::Values(GraphCase{"AtTheStart", true, 2500ms}, GraphCase{"AtAReturn", false, 2500ms},
                       GraphCase{"SlowerThanTheWaitAtAReturn", false, 700ms},
                       GraphCase{"FourSecondsWithBurstsAtAReturn", false, 4000ms, 2},
-                      GraphCase{"FiveSecondsAtTheStart", true, 5000ms}),
+                      GraphCase{"FiveSecondsAtTheStart", true, 5000ms},
+                      GraphCase{"FiveSecondsAtAReturn", false, 5000ms}),
     [](const auto& info) { return std::string(info.param.name); });
