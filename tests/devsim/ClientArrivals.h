@@ -15,17 +15,13 @@ namespace devsim::test {
 // a process of its own is told of them (jack-client-arrivals).
 class ClientArrivals {
 public:
-    explicit ClientArrivals(const std::string& name)
-        : mLog(std::filesystem::temp_directory_path() / (name + "-arrivals.err")) {
+    // The listener's stderr goes into the test's own folder.
+    ClientArrivals(const std::string& name, const std::filesystem::path& folder) {
         std::string error;
-        mListener = ChildProcess::Start({JACK_CLIENT_ARRIVALS_PATH, name}, mLog.string(), error);
+        mListener = ChildProcess::Start({JACK_CLIENT_ARRIVALS_PATH, name},
+                                        (folder / (name + ".err")).string(), error);
         if (mListener && mListener->ReadLine(std::chrono::seconds(30)) != "listening")
             mListener.reset();
-    }
-    ~ClientArrivals() {
-        mListener.reset();
-        std::error_code ignored;
-        std::filesystem::remove(mLog, ignored);
     }
     ClientArrivals(const ClientArrivals&) = delete;
     ClientArrivals& operator=(const ClientArrivals&) = delete;
@@ -48,7 +44,6 @@ public:
     }
 
 private:
-    std::filesystem::path mLog;
     std::unique_ptr<ChildProcess> mListener;
     std::vector<std::string> mArrived;
 };

@@ -85,7 +85,7 @@ TEST_F(ProgramTest, ASecondEditorOnTheSameSettingsEndsWithoutOpeningAPort) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(WaitUntil([&] { return Contains(Trace(), "SettingsDump"); }, kStepWait))
         << "the first editor did not reach the pedal";
-    devsim::test::ClientArrivals arrivals(mServerName + "-arrivals");
+    devsim::test::ClientArrivals arrivals(mServerName + "-arrivals", mDir);
     ASSERT_TRUE(arrivals.Listening());
 
     for (const bool called : {true, false}) {

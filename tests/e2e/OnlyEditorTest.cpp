@@ -310,7 +310,7 @@ TEST_P(LockNotTaken, ALaterStartStillCallsTheFirstForward) {
         EXPECT_TRUE(Contains(box, "settings.ini cannot be written")) << said;
     }
     ASSERT_TRUE(AnswerBox());
-    devsim::test::ClientArrivals arrivals(mServerName + "-arrivals");
+    devsim::test::ClientArrivals arrivals(mServerName + "-arrivals", mDir);
     ASSERT_TRUE(arrivals.Listening());
 
     auto second = LaunchAnother("second-omnarcontrol");

@@ -79,7 +79,7 @@ TEST_P(SlowGraph, APedalBehindItIsAskedAndFoundOnceItIsNormal) {
         ASSERT_NO_FATAL_FAILURE(StartServer());
     }
     ASSERT_NO_FATAL_FAILURE(StartLongPedal());
-    devsim::test::ClientArrivals registrations(mServerName + "-counter");
+    devsim::test::ClientArrivals registrations(mServerName + "-counter", mDir);
     ASSERT_TRUE(registrations.Listening());
     ASSERT_NO_FATAL_FAILURE(HoldGraph(GetParam().heldCycle, GetParam().quickCycles));
 

@@ -157,7 +157,7 @@ TEST_F(HostJackTest, TheHostIsOneClientAndItsListingAgreesWithTheServer) {
     ASSERT_NE(
         jack_port_register(device.get(), "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0),
         nullptr);
-    devsim::test::ClientArrivals arrivals(mServerName + "-arrivals");
+    devsim::test::ClientArrivals arrivals(mServerName + "-arrivals", mDir);
     ASSERT_TRUE(arrivals.Listening());
 
     ASSERT_NO_FATAL_FAILURE(MakeHost({"one client", false, false, false}));
@@ -233,7 +233,7 @@ TEST_F(HostJackTest, TheHostIsOneClientAndItsListingAgreesWithTheServer) {
 TEST_F(HostJackTest, AKeptListingLetGoLeavesTheOneClientAsItWas) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(StartNamedDevsim());
-    devsim::test::ClientArrivals arrivals(mServerName + "-arrivals");
+    devsim::test::ClientArrivals arrivals(mServerName + "-arrivals", mDir);
     ASSERT_TRUE(arrivals.Listening());
     ASSERT_NO_FATAL_FAILURE(MakeHost({"kept listing", false, false, false}));
     ASSERT_TRUE(mHost->StartUp());
