@@ -223,7 +223,15 @@ void OmnarControl::OnIRLookupAnswer() {
 }
 
 void OmnarControl::RunIRLookupDeadline() {
-    if (mIRLookup.number < 0 || ++mIRLookup.ticks < kIRLookupTicks)
+    if (mIRLookup.number < 0)
+        return;
+    // A dump that never came has the pedal asked whether it is there, and
+    // then the dump asked for again: that request is waited for as the first.
+    if (mAwaited == Awaited::Identity && mIRDumpAwaited == mIRLookup.number) {
+        mIRLookup.ticks = 0;
+        return;
+    }
+    if (++mIRLookup.ticks < kIRLookupTicks)
         return;
     const IRLookup missed = std::exchange(mIRLookup, {});
     ShowMessage(("The " + missed.what + " was not imported: the pedal did not say what User IR " +

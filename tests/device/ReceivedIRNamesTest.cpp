@@ -227,3 +227,23 @@ TEST(ReceivedIRNames, APresetsIRNameEndsAtItsFirstNul) {
 }
 
 } // namespace
+
+// IR 300 is past the names blocks: a preset file's import asks the pedal for
+// its dump. The first request is refused or lost; the editor asks whether
+// the pedal is there and then for the dump again, and the import waits for
+// that answer as it waited for the first: the question names what the IR holds.
+TEST(ReceivedIRNames, APresetImportWaitsForItsIRDumpAskedAgain) {
+    for (const char* fault : {"nak:69", "drop:69"}) {
+        SCOPED_TRACE(fault);
+        DeviceRig rig(true, PedalOn(kFarIR, ImageNamed(Field("Far Cab"))));
+        ASSERT_TRUE(rig.Connect());
+        rig.pedal.AddFault(*devsim::ParseFaultRule(fault).rule);
+        rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
+        const std::size_t from = rig.sent.size();
+        rig.editor->ImportPreset(VxString(PresetFileFor(rig, kFarIR).c_str()));
+        EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 150))
+            << "no box within 15 s";
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{Question(kFarIR, "Far Cab")});
+        EXPECT_EQ(DumpsAsked(rig, kFarIR, from), 2u);
+    }
+}

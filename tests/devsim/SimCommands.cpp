@@ -32,7 +32,7 @@ constexpr CommandInfo kCommands[] = {
     {{E, 0x60}, 269, 269, 'b', false},  // IRDump first
     {{E, 0x65}, 264, 264, -1, false},   // IRDump middle
     {{E, 0x66}, 11, 266, 'b', false},   // IRDump last
-    {{E, 0x69}, 10, 10, -1, true},      // IRDumpRequest
+    {{E, 0x69}, 10, 10, 0x62, true},    // IRDumpRequest
     {{E, 0x6A}, 9, 9, -1, true},        // IRNamesRequest
     {{E, 0x77}, 269, 269, -1, false},   // IRWrite first
     {{E, 0x78}, 264, 264, -1, false},   // IRWrite middle
