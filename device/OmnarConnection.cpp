@@ -227,12 +227,17 @@ void OmnarControl::RunBox(const std::string& text,
     if (!canvas)
         return;
     if (mInTransferTick || IRAssignmentAwaited()) {
-        mTickBoxes.push_back({text, std::move(then)});
-        if (!mInTransferTick)
-            PostTickBoxes();
+        RunBoxFromMainLoop(text, std::move(then));
         return;
     }
     canvas->RunMessageBox(text.c_str(), kBoxCaption, vx::ui::EMsgBoxButtons::OK, std::move(then));
+}
+
+void OmnarControl::RunBoxFromMainLoop(const std::string& text,
+                                      std::function<void(vx::ui::EMsgBoxResult)> then) {
+    mTickBoxes.push_back({text, std::move(then)});
+    if (!mInTransferTick)
+        PostTickBoxes();
 }
 
 // Shown from the main loop, the boxes hold neither timer.

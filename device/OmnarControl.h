@@ -702,6 +702,9 @@ private:
     // tick's end (PostTickBoxes), and while an IR assignment awaits its '_'
     // it goes to the main loop at once.
     void RunBox(const std::string& text, std::function<void(vx::ui::EMsgBoxResult)> then);
+    // A box that holds neither timer: shown from the main loop once the tick ended.
+    void RunBoxFromMainLoop(const std::string& text,
+                            std::function<void(vx::ui::EMsgBoxResult)> then);
     // The boxes the transfer tick raised, handed to the main loop in order.
     void PostTickBoxes();
 

@@ -189,9 +189,13 @@ void OmnarControl::OnSlotSyncDump(std::span<const uint8_t> m) {
     FinishSlotSync(true);
 }
 
+// Said from the main loop: shown from the tick that reads the replies, the
+// box would hold the pedal's current preset, asked for just before, off the
+// panel until it is answered.
 void OmnarControl::SayUnreadPresets() {
-    if (!mUnreadPresets.Empty())
-        ShowMessage(mUnreadPresets.Take(ParamInt(kPatchOffsetParam) != 0 ? 1 : 0).c_str());
+    if (mUnreadPresets.Empty())
+        return;
+    RunBoxFromMainLoop(mUnreadPresets.Take(ParamInt(kPatchOffsetParam) != 0 ? 1 : 0), nullptr);
 }
 
 // The connection goes on with the settings either way.

@@ -167,4 +167,49 @@ TEST(UnreadPresets, ThePresetsFoundDamagedAreNamedWhenThePedalIsLostLater) {
     EXPECT_EQ(ReadFile(rig.PresetFile(38)), EarlierFile(38));
 }
 
+// The connection's sync meets presets 38 and 119, whose dumps always come
+// back damaged; the pedal plays preset 60 (IRs 60 and 188). The box naming
+// them stands unanswered, and the panel meanwhile shows the pedal's preset:
+// its number, values, name and IR rows, as the pedal's edit buffer holds them.
+TEST(UnreadPresets, ThePanelShowsThePedalsPresetWhileTheBoxStands) {
+    DeviceRig rig;
+    rig.ModalBoxes();
+    devsim::SimState& pedal = rig.pedal.MutableState();
+    pedal.currentSlot = 60;
+    pedal.userIRs[60] = devsim::SyntheticFactoryIR(2);
+    pedal.userIRs[188] = devsim::SyntheticFactoryIR(3);
+    const auto name = devsim::TextField("Sixty Cab");
+    std::copy(name.begin(), name.end(), pedal.userIRs[60]->begin() + devsim::kIRNameOffset);
+    const auto nameB = devsim::TextField("Far Cab");
+    std::copy(nameB.begin(), nameB.end(), pedal.userIRs[188]->begin() + devsim::kIRNameOffset);
+    PlayIR(pedal, 60, true, 60, "Sixty Cab");
+    PlayIR(pedal, 60, false, 188, "Far Cab");
+    const auto presetName = devsim::TextField("Sixty Preset");
+    std::copy(presetName.begin(), presetName.end(),
+              pedal.presets[60].begin() + devsim::kPresetNameOffset);
+    pedal.editBuffer = pedal.presets[60];
+    for (const int slot : {38, 119})
+        rig.pedal.AddFault(
+            *devsim::ParseFaultRule("corrupt:40@" + std::to_string(slot) + ":always").rule);
+    ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 1200))
+        << "no box";
+    const auto panelShowsThePedalsPreset = [&] {
+        const auto* values = pedal.editBuffer.data() + devsim::kPresetValuesOffset;
+        for (int i = 0; i < devsim::kPresetValueCount; ++i)
+            if (rig.editor->mDeviceValues[std::size_t(i)] != values[i])
+                return false;
+        const auto text = [&](int tag) {
+            return std::string(static_cast<vx::ui::ITextControl*>(
+                                   rig.editor->Panel().FindControlByTag(tag))
+                                   ->GetString());
+        };
+        return rig.editor->mPresetNumber == 60 && text(148) == "Sixty Preset" &&
+               text(74) == "Sixty Cab" && text(75) == "Far Cab";
+    };
+    EXPECT_TRUE(rig.RunUntil(panelShowsThePedalsPreset, 100))
+        << "the panel does not show the pedal's preset while the box stands";
+    EXPECT_EQ(rig.MessageBoxes().size(), 1u);
+    EXPECT_TRUE(rig.AnswerBox());
+}
+
 } // namespace
