@@ -191,17 +191,16 @@ TEST(UnreadPresets, ThePanelShowsThePedalsPresetWhileTheBoxStands) {
     for (const int slot : {38, 119})
         rig.pedal.AddFault(
             *devsim::ParseFaultRule("corrupt:40@" + std::to_string(slot) + ":always").rule);
-    ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 1200))
-        << "no box";
+    ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 1200)) << "no box";
     const auto panelShowsThePedalsPreset = [&] {
         const auto* values = pedal.editBuffer.data() + devsim::kPresetValuesOffset;
         for (int i = 0; i < devsim::kPresetValueCount; ++i)
             if (rig.editor->mDeviceValues[std::size_t(i)] != values[i])
                 return false;
         const auto text = [&](int tag) {
-            return std::string(static_cast<vx::ui::ITextControl*>(
-                                   rig.editor->Panel().FindControlByTag(tag))
-                                   ->GetString());
+            return std::string(
+                static_cast<vx::ui::ITextControl*>(rig.editor->Panel().FindControlByTag(tag))
+                    ->GetString());
         };
         return rig.editor->mPresetNumber == 60 && text(148) == "Sixty Preset" &&
                text(74) == "Sixty Cab" && text(75) == "Far Cab";
