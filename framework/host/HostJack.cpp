@@ -1,6 +1,7 @@
 // The host across a JACK server's life: gone (killed, restarted from a
 // control panel), absent at the start, answering again.
 #include "framework/host/JackClients.h"
+#include "framework/host/JackMessages.h"
 #include "framework/host/JackWorker.h"
 #include "framework/host/StandaloneHost.h"
 #include "platform/sys/Log.h"
@@ -98,6 +99,8 @@ void StandaloneHost::FollowJackStall() {
 }
 
 void StandaloneHost::LeaveGoneServer() {
+    // libjack's own word of what happened comes before the program's.
+    WriteJackLines();
     FollowJackStall();
     // The stream's client may hear of the server's end before the watch's
     // does, and the MIDI clients on that server are gone with it: kept, they

@@ -30,7 +30,6 @@ void FreedBefore(uint64_t open) {
 } // namespace
 
 jack_client_t* JackClients::Open(const char* name, unsigned* status) {
-    RouteJackMessages();
     ++gOpensBegun;
     jack_status_t said{};
     jack_client_t* client = jack_client_open(name, JackNoStartServer, &said);

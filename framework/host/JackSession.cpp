@@ -303,7 +303,6 @@ bool JackSession::Reach() {
         return true;
     LetGo();
     try {
-        RouteJackMessages();
         mClient = mMaking.Take([name = mAsked, core = mCore] { return OpenClient(name, core); });
     } catch (const JackStillWorking&) {
         return false;

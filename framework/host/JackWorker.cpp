@@ -1,5 +1,7 @@
 #include "framework/host/JackWorker.h"
 
+#include "framework/host/JackMessages.h"
+
 #include <pthread.h>
 
 #include <atomic>
@@ -20,6 +22,8 @@ using Clock = std::chrono::steady_clock;
 class Worker {
 public:
     Worker() {
+        // Before the first call to libjack, which may read them on any thread.
+        RouteJackMessages();
         std::thread thread([this] { Serve(); });
         pthread_setname_np(thread.native_handle(), "jack-worker");
         // Lives until the process ends: a call stuck on a stalled server

@@ -1,14 +1,11 @@
 // The only file that sees the audio library (and, for its JACK driver, JACK).
 #include "framework/host/AudioSystem.h"
-#include "framework/host/JackMessages.h"
 #include "framework/host/JackSession.h"
 #include "framework/host/JackWorker.h"
 #include "framework/host/LibraryLines.h"
 
 #include <RtAudio.h>
 #include <jack/jack.h>
-#include <jack/thread.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <memory>
@@ -74,27 +71,18 @@ void ListJackDevices(JackSession& session, const IAudioInterface::DeviceVisitor&
     }
 }
 
-// JACK makes its client threads through this, so they carry a name of their
-// own: a look at the process's threads tells them from the program's.
-int CreateNamedJackThread(pthread_t* thread, const pthread_attr_t* attributes,
-                          void* (*function)(void*), void* argument) {
-    const int result = pthread_create(thread, attributes, function, argument);
-    if (result == 0)
-        pthread_setname_np(*thread, "jack-client");
-    return result;
-}
-
 // The JACK driver's devices and stream are the program's one client's
 // (JackSession): the library's opens clients of its own, and closes its
 // stream from a thread of its own when the server goes away.
 class RtAudioInterface : public IAudioInterface {
 public:
+    // The library's JACK driver is never made: it would put in a silent
+    // filter of its own for libjack's messages while libjack may read it.
     RtAudioInterface(RtAudio::Api api, std::shared_ptr<JackSession> session)
-        : mLibrary(api), mJack(api == RtAudio::UNIX_JACK), mSession(std::move(session)) {
-        mLibrary.showWarnings(false);
-        // The driver has just put in its own silent filter.
-        if (mJack)
-            RouteJackMessages();
+        : mLibrary(api == RtAudio::UNIX_JACK ? std::nullopt : std::make_optional<RtAudio>(api)),
+          mJack(api == RtAudio::UNIX_JACK), mSession(std::move(session)) {
+        if (mLibrary)
+            mLibrary->showWarnings(false);
     }
     ~RtAudioInterface() override { CloseStream(); }
     // The client's open goes on however long the server takes: a listing
@@ -104,7 +92,6 @@ public:
             IAudioInterface::ListDevices(visit);
             return;
         }
-        RouteJackMessages();
         mJackDevices.clear();
         // No listing at all, which is not one without devices: a device
         // stored is not judged gone on it.
@@ -122,7 +109,7 @@ public:
     std::string Version() override { return RtAudio::getVersion(); }
     unsigned DeviceCount() override {
         if (!mJack)
-            return mLibrary.getDeviceCount();
+            return mLibrary->getDeviceCount();
         unsigned count = 0;
         ListDevices([&](unsigned, const AudioDeviceInfo&) { ++count; });
         return count;
@@ -138,7 +125,7 @@ public:
                 throw std::runtime_error("no JACK device " + std::to_string(id));
             return *found;
         }
-        const RtAudio::DeviceInfo info = mLibrary.getDeviceInfo(id);
+        const RtAudio::DeviceInfo info = mLibrary->getDeviceInfo(id);
         return {info.probed,         info.name,           info.inputChannels,
                 info.outputChannels, info.isDefaultInput, info.isDefaultOutput,
                 info.sampleRates};
@@ -161,23 +148,23 @@ public:
         RtAudio::StreamParameters in = input ? LibrarySide(*input) : RtAudio::StreamParameters{};
         RtAudio::StreamOptions options;
         options.flags = RTAUDIO_NONINTERLEAVED;
-        mLibrary.openStream(&out, input ? &in : nullptr, RTAUDIO_FLOAT64, sampleRate, &frames,
-                            &RtAudioInterface::Forward, this, &options);
+        mLibrary->openStream(&out, input ? &in : nullptr, RTAUDIO_FLOAT64, sampleRate, &frames,
+                             &RtAudioInterface::Forward, this, &options);
     }
-    void StartStream() override { mJack ? RunJack(true) : mLibrary.startStream(); }
-    void StopStream() override { mJack ? RunJack(false) : mLibrary.stopStream(); }
-    void AbortStream() override { mJack ? RunJack(false) : mLibrary.abortStream(); }
+    void StartStream() override { mJack ? RunJack(true) : mLibrary->startStream(); }
+    void StopStream() override { mJack ? RunJack(false) : mLibrary->stopStream(); }
+    void AbortStream() override { mJack ? RunJack(false) : mLibrary->abortStream(); }
     void CloseStream() override {
         if (!mJack) {
-            mLibrary.closeStream();
+            mLibrary->closeStream();
             return;
         }
         mStreamRunning = false;
         if (std::exchange(mStreamOpen, false))
             mSession->CloseAudio();
     }
-    bool IsStreamOpen() override { return mJack ? mStreamOpen : mLibrary.isStreamOpen(); }
-    bool IsStreamRunning() override { return mJack ? mStreamRunning : mLibrary.isStreamRunning(); }
+    bool IsStreamOpen() override { return mJack ? mStreamOpen : mLibrary->isStreamOpen(); }
+    bool IsStreamRunning() override { return mJack ? mStreamRunning : mLibrary->isStreamRunning(); }
     bool UsesJackServer() const override { return mJack; }
     unsigned ServerPeriod() const override { return mJack ? mSession->Period() : 0; }
     bool ServerGone() const override {
@@ -209,7 +196,7 @@ private:
         mSession->RunAudio(mStreamRunning);
     }
 
-    RtAudio mLibrary;
+    std::optional<RtAudio> mLibrary; // every driver's but JACK's
     const bool mJack;
     const std::shared_ptr<JackSession> mSession;
     bool mStreamOpen = false;
@@ -223,9 +210,7 @@ private:
 
 class RtAudioSystem : public IAudioSystem {
 public:
-    explicit RtAudioSystem(std::shared_ptr<JackSession> session) : mSession(std::move(session)) {
-        jack_set_thread_creator(&CreateNamedJackThread);
-    }
+    explicit RtAudioSystem(std::shared_ptr<JackSession> session) : mSession(std::move(session)) {}
     std::vector<std::string> DriverNames() override {
         std::vector<std::string> names;
         for (RtAudio::Api api : CompiledDrivers())

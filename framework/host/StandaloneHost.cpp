@@ -3,6 +3,7 @@
 #include "framework/host/JackSession.h"
 
 #include "framework/host/AlsaMessages.h"
+#include "framework/host/JackMessages.h"
 #include "framework/host/JackWorker.h"
 #include "framework/host/SettingsFileCheck.h"
 #include "platform/sys/Folders.h"
@@ -92,6 +93,8 @@ StandaloneHost::~StandaloneHost() {
     mOptions = {};
     mPlugin.reset();
     JackWorker::Settle(kJackPatienceAtStart);
+    // What libjack said of the client's end.
+    WriteJackLines();
 }
 
 bool StandaloneHost::StartUp() {

@@ -1,5 +1,6 @@
 #include "tests/devsim/JackMidiPorts.h"
 
+#include "framework/host/JackMessages.h"
 #include "framework/host/JackSession.h"
 #include "platform/sys/Log.h"
 
@@ -89,7 +90,9 @@ void JackMidiPorts::Send(const Bytes& message) {
     mSession->Output().Send(message);
 }
 
+// Its loop's turn writes out what libjack said meanwhile.
 std::optional<Bytes> JackMidiPorts::Receive(std::chrono::milliseconds timeout) {
+    host::WriteJackLines();
     return mInbox.Take(timeout);
 }
 

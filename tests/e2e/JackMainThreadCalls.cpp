@@ -4,9 +4,12 @@
 // process while one thread opens a client, so such a call can meet a freed
 // client; the program makes its calls on its JACK worker and in its client's
 // callbacks alone. The ring buffer's functions hold no client and are left
-// out.
+// out. libjack's hooks (its message functions, its thread maker) are read
+// unguarded by its threads: one set again once a client's open has begun,
+// on any thread, is written too.
 
 #include <jack/jack.h>
+#include <jack/thread.h>
 
 #include <atomic>
 #include <cerrno>
@@ -38,19 +41,39 @@ enum Call : unsigned {
     kBufferSize,
     kSampleRate,
     kClientName,
-    kCallCount
+    kCallCount,
+    // Hooks: written when set after an open began, whichever thread sets them.
+    kSetError = kCallCount,
+    kSetInfo,
+    kSetThreadCreator,
+    kNameCount
 };
 
-constexpr const char* kNames[kCallCount] = {
-    "jack_client_open",     "jack_client_close",    "jack_activate",        "jack_deactivate",
-    "jack_connect",         "jack_disconnect",      "jack_port_disconnect", "jack_port_register",
-    "jack_port_unregister", "jack_get_ports",       "jack_port_by_name",    "jack_frame_time",
-    "jack_last_frame_time", "jack_get_buffer_size", "jack_get_sample_rate", "jack_get_client_name"};
+constexpr const char* kNames[kNameCount] = {"jack_client_open",
+                                            "jack_client_close",
+                                            "jack_activate",
+                                            "jack_deactivate",
+                                            "jack_connect",
+                                            "jack_disconnect",
+                                            "jack_port_disconnect",
+                                            "jack_port_register",
+                                            "jack_port_unregister",
+                                            "jack_get_ports",
+                                            "jack_port_by_name",
+                                            "jack_frame_time",
+                                            "jack_last_frame_time",
+                                            "jack_get_buffer_size",
+                                            "jack_get_sample_rate",
+                                            "jack_get_client_name",
+                                            "jack_set_error_function after a client's open",
+                                            "jack_set_info_function after a client's open",
+                                            "jack_set_thread_creator after a client's open"};
 
-std::atomic<bool> gWritten[kCallCount];
+std::atomic<bool> gWritten[kNameCount];
+std::atomic<bool> gOpenBegun{false};
 
-void Witness(Call call) {
-    if (syscall(SYS_gettid) != getpid() || gWritten[call].exchange(true))
+void Write(Call call) {
+    if (gWritten[call].exchange(true))
         return;
     const char* path = std::getenv("OMNAR_JACK_MAIN_CALLS");
     if (!path)
@@ -66,6 +89,17 @@ void Witness(Call call) {
         (void)ignored;
     }
     close(fd);
+}
+
+void Witness(Call call) {
+    if (syscall(SYS_gettid) == getpid())
+        Write(call);
+}
+
+// A hook set after an open began, on any thread.
+void WitnessHook(Call hook) {
+    if (gOpenBegun.load())
+        Write(hook);
 }
 
 template <class Function>
@@ -88,6 +122,7 @@ extern "C" jack_client_t* jack_client_open(const char* name, jack_options_t opti
     using Open = jack_client_t* (*)(const char*, jack_options_t, jack_status_t*, ...);
     static const auto next = Next<Open>(kClientOpen);
     Witness(kClientOpen);
+    gOpenBegun = true;
     if (!(options & JackServerName))
         return next(name, options, status);
     va_list rest;
@@ -120,3 +155,15 @@ OMNAR_WITNESSED(kLastFrameTime, jack_nframes_t, jack_last_frame_time, (const jac
 OMNAR_WITNESSED(kBufferSize, jack_nframes_t, jack_get_buffer_size, (jack_client_t * c), (c))
 OMNAR_WITNESSED(kSampleRate, jack_nframes_t, jack_get_sample_rate, (jack_client_t * c), (c))
 OMNAR_WITNESSED(kClientName, char*, jack_get_client_name, (jack_client_t * c), (c))
+
+#define OMNAR_HOOK(hook, name, type)                                                               \
+    extern "C" void name(type function) {                                                          \
+        static const auto next = reinterpret_cast<void (*)(type)>(dlsym(RTLD_NEXT, #name));        \
+        WitnessHook(hook);                                                                         \
+        next(function);                                                                            \
+    }
+
+using MessageFunction = void (*)(const char*);
+OMNAR_HOOK(kSetError, jack_set_error_function, MessageFunction)
+OMNAR_HOOK(kSetInfo, jack_set_info_function, MessageFunction)
+OMNAR_HOOK(kSetThreadCreator, jack_set_thread_creator, jack_thread_creator_t)

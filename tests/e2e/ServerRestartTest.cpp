@@ -105,7 +105,7 @@ TEST_P(ServerRestarted, ThePedalIsFoundAgainAndNothingIsLost) {
     // Through the start, the listings, the server's end and return and the
     // quit, the main thread left libjack to the JACK worker.
     EXPECT_TRUE(ReadFile(mainThreadCalls).empty())
-        << "libjack called from the program's main thread:\n"
+        << "libjack called from the program's main thread, or its hooks set again:\n"
         << ReadFile(mainThreadCalls);
 }
 

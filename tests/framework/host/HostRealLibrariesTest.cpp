@@ -79,9 +79,9 @@ TEST_F(HostRealLibrariesTest, TheAlsaLibrarySaysNothingOfCardsItDoesNotFind) {
     EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
 }
 
-// libjack's own words reach stderr however often the audio library's JACK
-// driver, which silences them at each making, has been made (at each
-// server's return, each driver change in Preferences).
+// libjack's own words reach the log however often the JACK driver has been
+// made (at each server's return, each driver change in Preferences): the
+// audio library's, which would silence them, is not.
 TEST_F(HostRealLibrariesTest, LibjackSpeaksAfterEachMakingOfTheJackDriver) {
     const auto system = MakeRtAudioSystem(Session());
     const auto names = system->DriverNames();
@@ -92,6 +92,7 @@ TEST_F(HostRealLibrariesTest, LibjackSpeaksAfterEachMakingOfTheJackDriver) {
         ASSERT_NE(audio, nullptr);
         ::testing::internal::CaptureStderr();
         jack_client_t* client = jack_client_open("omnar-probe", JackNoStartServer, nullptr);
+        WriteJackLines(); // as the main loop's next turn does
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(client, nullptr) << "a server answers where none runs";
         EXPECT_FALSE(said.empty()) << "libjack silent after making the driver " << made << " times";
@@ -167,7 +168,6 @@ TEST_F(HostRealLibrariesTest, TheLibrariesLinesGoThroughTheProgramsLogOnceEach) 
          },
          "RtAudio Version", 1},
     };
-    RouteJackMessages(); // as the host does before its first JACK client
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::mutex mutex;
@@ -180,6 +180,7 @@ TEST_F(HostRealLibrariesTest, TheLibrariesLinesGoThroughTheProgramsLogOnceEach) 
         ::testing::internal::CaptureStderr();
         c.act();
         JackWorker::Settle(std::chrono::seconds(30));
+        WriteJackLines(); // as the main loop's next turn does
         const std::string out = ::testing::internal::GetCapturedStdout();
         const std::string raw = ::testing::internal::GetCapturedStderr();
         sys::SetLogSink(nullptr);

@@ -1,11 +1,9 @@
 // libjack runs its threads asynchronously cancellable and cancels them at a
 // client's close or an open that failed, wherever they are: often in the
-// program's handler of the message that tells why ("Cannot read socket").
-// What the program does in a callback must end whole, and the thread end as
-// libjack asked only once it returns.
+// program's handler of the message that tells why ("Cannot read socket"),
+// which only copies it (JackLinesTest). What the program does in a callback
+// must end whole, and the thread end as libjack asked only once it returns.
 #include "framework/host/JackCallbacks.h"
-#include "framework/host/JackMessages.h"
-#include "platform/sys/Log.h"
 #include "tests/support/Within.h"
 
 #include <gtest/gtest.h>
@@ -66,11 +64,7 @@ struct CallbackCase {
 } // namespace
 
 TEST(JackCallbacks, ACancelSentDuringACallbackActsOnlyAsItReturns) {
-    RouteJackMessages(); // as the host does before its first client
-    sys::SetLogSink([](const std::string&) { gHeld->Run(); });
     const CallbackCase cases[] = {
-        {"libjack's error message", [] { jack_error_callback("Cannot read socket"); }},
-        {"libjack's info message", [] { jack_info_callback("JackSocketClientChannel read fail"); }},
         {"a process callback", [] { Uncancelled<&Cycle>::Call(256, gHeld); }},
     };
     for (const auto& [what, call] : cases) {
@@ -91,5 +85,4 @@ TEST(JackCallbacks, ACancelSentDuringACallbackActsOnlyAsItReturns) {
         EXPECT_FALSE(held.ranOn) << "the cancel was lost: the thread went on";
     }
     gHeld = nullptr;
-    sys::SetLogSink({});
 }

@@ -3,6 +3,7 @@
 // and its activation, or while an open is held on the JACK worker: the
 // program keeps exactly one client, on the server that runs, and opens none
 // while a server's end is not acted on.
+#include "framework/host/JackMessages.h"
 #include "framework/host/JackServer.h"
 #include "framework/host/JackSession.h"
 #include "framework/host/JackWorker.h"
@@ -25,6 +26,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -297,21 +299,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 // libjack tells a server's end on the client's own thread, in lines of its
 // own: they go through the program's log, one prefixed line each, and none
-// reaches stderr raw.
+// reaches stderr raw. libjack's thread only leaves them: the log is written
+// (its lock taken, its line built) on the thread that writes them out, as
+// the program's main loop does, never on libjack's.
 TEST_F(JackWatchTest, LibjacksLinesGoThroughTheProgramsLog) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     MakeWatch();
     ASSERT_TRUE(Within(10s, [&] { return mWatch->Answers(); })) << "the server went unseen";
     std::mutex mutex;
     std::vector<std::string> logged;
+    std::vector<std::thread::id> loggedOn;
     sys::SetLogSink([&](const std::string& line) {
         const std::lock_guard lock(mutex);
         logged.push_back(line);
+        loggedOn.push_back(std::this_thread::get_id());
     });
     testing::internal::CaptureStderr();
     const uint64_t departures = mWatch->Departures();
     mServer->Kill();
     const bool told = Within(10s, [&] {
+        host::WriteJackLines();
         const std::lock_guard lock(mutex);
         return mWatch->Departures() > departures &&
                std::any_of(logged.begin(), logged.end(),
@@ -321,8 +328,12 @@ TEST_F(JackWatchTest, LibjacksLinesGoThroughTheProgramsLog) {
     sys::SetLogSink(nullptr);
     EXPECT_TRUE(told) << "no line of libjack's reached the log; stderr had:\n" << raw;
     EXPECT_EQ(raw, "") << "lines reached stderr raw";
-    for (const std::string& line : logged)
-        EXPECT_EQ(line.find('\n'), std::string::npos) << "one line holds several: " << line;
+    for (size_t i = 0; i < logged.size(); ++i) {
+        EXPECT_EQ(logged[i].find('\n'), std::string::npos)
+            << "one line holds several: " << logged[i];
+        EXPECT_EQ(loggedOn[i], std::this_thread::get_id())
+            << "written on libjack's thread: " << logged[i];
+    }
 }
 
 } // namespace
