@@ -1222,7 +1222,8 @@ TEST(PresetExchange, AnImportAsksOnlyAboutWhatItReplaces) {
                 EXPECT_EQ(rig.pedal.State().userIRs[266], NamedImage(2, "Played Cab"));
                 return;
             }
-            ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60));
+            // Lost once, the dump is asked for again and waited for again.
+            ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 200));
             rig.Steps(50);
             EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{c.box});
             EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
