@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -278,6 +279,8 @@ bool StandaloneHost::RefindMidiPorts() {
 // stream's ports are on the server.
 StandaloneHost::DroppedClients StandaloneHost::FindDroppedClients(const PortListing& listing) {
     DroppedClients dropped;
+    bool seenBefore[2];
+    std::copy(std::begin(mOwnPortSeen), std::end(mOwnPortSeen), std::begin(seenBefore));
     if (mMidiApi == MidiApi::Jack && HasMidiObjects()) {
         for (const MidiDirection direction : {MidiDirection::Output, MidiDirection::Input}) {
             if (OpenedPortName(direction).empty())
@@ -290,6 +293,20 @@ StandaloneHost::DroppedClients StandaloneHost::FindDroppedClients(const PortList
             (direction == MidiDirection::Input ? dropped.input : dropped.output) =
                 seen && !ownListed;
             seen = ownListed;
+        }
+    }
+    // A listing that lacks the server's own ports too is a dying server's,
+    // whose end is said as such; what was seen stands for the next look.
+    if (dropped.input || dropped.output) {
+        bool serverListed = false;
+        try {
+            serverListed = mOptions.jack->ServerListsItsOwnPorts();
+        } catch (const JackNoAnswer&) {
+            // Not known while the server stalls; said from its cycles.
+        }
+        if (!serverListed) {
+            std::copy(std::begin(seenBefore), std::end(seenBefore), std::begin(mOwnPortSeen));
+            dropped.input = dropped.output = false;
         }
     }
     try {

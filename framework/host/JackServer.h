@@ -68,6 +68,10 @@ public:
     virtual std::optional<std::chrono::milliseconds> CyclesRegularFor() const {
         return std::chrono::milliseconds::max();
     }
+    // Whether the server the watch's client is on still lists its own
+    // (`system`) ports: a listing that lacks the program's ports tells a
+    // dropped client only then, not while the server dies or has gone.
+    virtual bool ServerListsItsOwnPorts() { return true; }
     // A server is there but slow to take the watch's client: its open is
     // under way, or the server refused it or its activation (a held graph).
     virtual bool ServerSlow() const { return false; }

@@ -538,17 +538,43 @@ bool JackSession::AudioOpen() const {
     return client && client == mClient && client->audio.load();
 }
 
+namespace {
+
+// A server lists its own ports (its backend's, `system`) as long as it
+// runs; a dying one's listing may lack the program's ports as well as these.
+bool ListsItsOwnPorts(jack_client_t* handle) {
+    const char** ports = jack_get_ports(handle, "^system:", nullptr, 0);
+    const bool listed = ports && ports[0];
+    jack_free(static_cast<void*>(ports));
+    return listed;
+}
+
+} // namespace
+
+// A client gone with its server was not dropped: its end tells.
 bool JackSession::AudioListed() {
     const auto client = mAudioClient.lock();
     if (!client || client->gone.load())
-        return false;
+        return true;
     const auto listed = std::make_shared<bool>(true);
     JackWorker::Ask([client, listed] {
         const Audio* audio = client->audioKept.get();
         *listed = !audio || audio->firstPortName.empty() ||
-                  jack_port_by_name(client->handle, audio->firstPortName.c_str());
+                  jack_port_by_name(client->handle, audio->firstPortName.c_str()) ||
+                  !ListsItsOwnPorts(client->handle);
     });
     return *listed;
+}
+
+bool JackSession::ServerListsItsOwnPorts() {
+    if (!mClient || mClient->gone.load())
+        return false;
+    const auto listed = std::make_shared<bool>(false);
+    JackWorker::Ask([client = mClient, listed] {
+        if (!client->gone.load())
+            *listed = ListsItsOwnPorts(client->handle);
+    });
+    return *listed && !mClient->gone.load();
 }
 
 std::vector<std::string> JackSession::Ports(const char* type, unsigned long flags,

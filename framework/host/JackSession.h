@@ -113,8 +113,13 @@ public:
     void CloseAudio();
     bool AudioOpen() const;
     // Whether the stream's first port is still on the server: one under load
-    // may drop a client and tell it nothing.
+    // may drop a client and tell it nothing. Only a listing of a server that
+    // still lists its own ports tells a drop: a client gone with its server,
+    // or one whose dying server lists nothing of its own, counts as listed.
     bool AudioListed();
+    // Whether the server still lists its own (`system`) ports to the client
+    // in hand: false once it went, or while its listing is a dying server's.
+    bool ServerListsItsOwnPorts();
 
     // What the worker's calls and the client's callbacks share: it lives
     // until the last of them is done with it.

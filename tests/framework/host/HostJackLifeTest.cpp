@@ -12,6 +12,11 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <utility>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,6 +27,29 @@
 using namespace host;
 using namespace host::test;
 using omnar::test::Within;
+
+namespace {
+
+// Armed by a test: runs on the JACK worker before the host's next listing
+// (the test links with --wrap=jack_get_ports).
+std::mutex gBeforeListingMutex;
+std::function<void()> gBeforeListing;
+
+} // namespace
+
+extern "C" const char** __real_jack_get_ports(jack_client_t* client, const char* name,
+                                              const char* type, unsigned long flags);
+extern "C" const char** __wrap_jack_get_ports(jack_client_t* client, const char* name,
+                                              const char* type, unsigned long flags) {
+    std::function<void()> before;
+    {
+        const std::lock_guard lock(gBeforeListingMutex);
+        before = std::exchange(gBeforeListing, nullptr);
+    }
+    if (before)
+        before();
+    return __real_jack_get_ports(client, name, type, flags);
+}
 
 namespace {
 
@@ -84,6 +112,46 @@ TEST_F(HostJackTest, AServerKilledUnderARunningStreamIsLeftAndJoinedAgain) {
     EXPECT_EQ(mHost->Settings().midiInput, SimOutPort());
     EXPECT_EQ(mHost->Settings().midiOutput, SimInPort());
     // Its end is awaited, not timed: a loaded machine may take long.
+    omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
+}
+
+// A server killed is heard in the middle of a port look, after the look
+// found no end to leave: what it lists then, or what its gone client cannot,
+// is no client dropped by a server that runs on. Only its end is said.
+TEST_F(HostJackTest, AServerKilledDuringAPortLookIsSaidToHaveGoneAlone) {
+    mClientWait = devsim::test::JackClientWait::Asynchronous;
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartNamedDevsim());
+    const auto session = std::make_shared<JackSession>(kProgramClientName);
+    ASSERT_NO_FATAL_FAILURE(MakeHost({"killed mid-look", false, false, false}, session));
+    ASSERT_TRUE(mHost->StartUp());
+    ASSERT_TRUE(mHost->ApplyAudioSettings());
+    ASSERT_TRUE(ExchangeIdentity(Editor()));
+    ASSERT_TRUE(Within(10s, [&] { return mHost->FramesProcessed() > 0; })) << "no audio ran";
+    ASSERT_TRUE(Within(10s, [] { return JackWorker::Idle(); })) << "the worker stayed busy";
+
+    const uint64_t departures = session->Departures();
+    std::atomic<bool> heard{false};
+    {
+        const std::lock_guard lock(gBeforeListingMutex);
+        gBeforeListing = [&] {
+            mServer->Kill();
+            mSim->Kill();
+            heard = Within(10s, [&] { return session->Departures() > departures; });
+        };
+    }
+    testing::internal::CaptureStderr();
+    const bool noticed = Within(
+        20s, [&] { return mHost->RefindMidiPorts(); }, 100ms);
+    const std::string said = testing::internal::GetCapturedStderr();
+    {
+        const std::lock_guard lock(gBeforeListingMutex);
+        gBeforeListing = nullptr;
+    }
+    ASSERT_TRUE(heard) << "the client never heard its server's end";
+    EXPECT_TRUE(noticed) << "the server's end went unnoticed:\n" << said;
+    EXPECT_EQ(said.find("dropped the program's clients"), std::string::npos) << said;
+    EXPECT_NE(said.find("the JACK server went away"), std::string::npos) << said;
     omnar::test::EndsWithin(kHostEndWait, "the host's end", [&] { mHost.reset(); });
 }
 
