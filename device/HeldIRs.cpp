@@ -78,16 +78,32 @@ std::optional<OmnarControl::HeldIR> OmnarControl::KnownIR(int n) {
     if (auto kept = LibraryIRName(n))
         return HeldIR{*kept};
     // The pedal names an empty IR with blanks.
-    for (const auto& [p, reported] :
-         {std::pair{kIRPositions[0], &mUserIRNameA}, std::pair{kIRPositions[1], &mUserIRNameB}}) {
-        std::string name = omnar::TrimmedName(std::span<const char>(*reported));
-        if (PlaysOn(mDeviceValues, p, n) && !name.empty())
-            return HeldIR{name};
-    }
+    for (const PresetIRField& field : mPresetIRFields)
+        if (field.number == n && !field.name.empty())
+            return HeldIR{field.name};
     for (int slot = 0; slot < kSlotCount; ++slot)
         if (auto played = NameStoredPresetPlays(slot, n))
             return HeldIR{*played};
     return std::nullopt;
+}
+
+std::string OmnarControl::IRNameField(int n) {
+    if (n < 0 || n >= kIRNumberCount)
+        return {};
+    if (n >= kUserIRCount)
+        return IRNumberName(n);
+    if (const auto& told = mPedalIRs[std::size_t(n)])
+        return told->name;
+    // The library's image is the pedal's, blank name and all.
+    if (UserIRFileExists(n))
+        return LibraryIRName(n).value_or("");
+    const auto known = KnownIR(n);
+    return known ? known->name : "";
+}
+
+int OmnarControl::PlayedIRNumber(bool slotA) const {
+    const IRPosition& p = kIRPositions[slotA ? 0 : 1];
+    return ParamInt(p.high) * 128 + ParamInt(p.low);
 }
 
 std::optional<std::string> OmnarControl::HeldIRName(int n) {

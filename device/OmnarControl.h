@@ -606,6 +606,13 @@ private:
     // What user IR n holds as far as the editor knows it; nothing when only
     // the pedal can say.
     std::optional<HeldIR> KnownIR(int n);
+    // IR n's name as the pedal holds it, for a name field written into a
+    // file or a message: blanks (empty) for an unnamed or empty image and
+    // for an IR nothing tells of; never the list's words for a row.
+    std::string IRNameField(int n);
+    // The number of the IR position A or B plays by the panel's values (what
+    // a write of the whole preset sends).
+    int PlayedIRNumber(bool slotA) const;
     // The pedal said (a names block, a dump) or took (an upload) what user IR
     // n holds; the list's row follows.
     void LearnPedalIR(int n, HeldIR held);
@@ -812,6 +819,13 @@ protected:
     int32_t mUserIRNumberB = 0;
     Name mUserIRNameA{};
     Name mUserIRNameB{};
+    // The IR numbers and name fields of positions A and B in the pedal's
+    // last current preset, as it sent them.
+    struct PresetIRField {
+        int number = -1;
+        std::string name;
+    };
+    std::array<PresetIRField, 2> mPresetIRFields{};
     int32_t mIRAssignStep = 0;
     // The pedal's '_' to the high digit is awaited this long; the IR the slot
     // played before, which it goes back to when none comes.

@@ -322,14 +322,15 @@ void OmnarControl::ApplyReceivedPreset(std::span<const uint8_t> m) {
     }
     for (const auto& [on, at, tag, factory] :
          {std::tuple{kIROnA, 200, kIRNameATag, 7}, std::tuple{kIROnB, 232, kIRNameBTag, 8}}) {
-        if (mDeviceValues[std::size_t(on)] < 1) {
+        const int n = on == kIROnA ? mUserIRNumberA : mUserIRNumberB;
+        PresetIRField& field = mPresetIRFields[on == kIROnA ? 0 : 1];
+        field = {mDeviceValues[std::size_t(on)] < 1 ? -1 : n,
+                 omnar::NameFieldText(m.subspan(std::size_t(at), omnar::kTextFieldSize))};
+        if (field.number < 0) {
             SetControlText(tag, mFactoryIRNames[std::size_t(factory)].c_str());
             continue;
         }
-        NameSlotRow(
-            on == kIROnA,
-            SlotIRName(on == kIROnA ? mUserIRNumberA : mUserIRNumberB,
-                       omnar::NameFieldText(m.subspan(std::size_t(at), omnar::kTextFieldSize))));
+        NameSlotRow(on == kIROnA, SlotIRName(n, field.name));
     }
     if (mDeviceValues[kIROnA] > 0 || mDeviceValues[kIROnB] > 0)
         SelectIRSlot(ParamInt(kIRSelectorParam));
@@ -463,6 +464,7 @@ void OmnarControl::OnIdentityReply(std::span<const uint8_t> m) {
         mConnected = true;
         // Another pedal, or this one changed while away.
         mPedalIRs.fill(std::nullopt);
+        mPresetIRFields = {};
         ForgetPedalTables("no pedal was connected");
         mPedalSerial.reset();
         RecordPedalSerial(m);

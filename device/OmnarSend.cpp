@@ -76,8 +76,9 @@ void OmnarControl::SendParamMessage(int deviceParamId, int value) {
 
 void OmnarControl::SendCurrentPreset() {
     const std::string name = ControlText(kPresetNameTag);
-    const std::string irNameA = ControlText(kIRNameATag);
-    const std::string irNameB = ControlText(kIRNameBTag);
+    // The slot rows may show the list's words for an IR; the pedal keeps its name.
+    const std::string irNameA = IRNameField(PlayedIRNumber(true));
+    const std::string irNameB = IRNameField(PlayedIRNumber(false));
     Send(omnar::BuildCurrentPreset({mPresetNumber, name, irNameA, irNameB},
                                    omnar::CurrentIntValues(ParamPointers())));
 }

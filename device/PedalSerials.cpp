@@ -54,6 +54,7 @@ void OmnarControl::RecordPedalSerial(std::span<const uint8_t> m) {
         return;
     if (mPedalSerial) {
         mPedalIRs.fill(std::nullopt);
+        mPresetIRFields = {};
         ForgetPedalTables("another pedal answered");
         ReadOpenMidiPageAgain();
     }

@@ -89,8 +89,8 @@ void OmnarControl::ExportPreset(VxString& path) {
     // User IRs travel as images; factory IRs are on every pedal and travel
     // by number.
     const auto& v = fields.values;
-    const std::string irNameA = v[kIROnA] >= 1 ? ControlText(kIRNameATag) : "";
-    const std::string irNameB = v[kIROnB] >= 1 ? ControlText(kIRNameBTag) : "";
+    const std::string irNameA = v[kIROnA] >= 1 ? IRNameField(SlotOf(v, kSlotHighA, kSlotLowA)) : "";
+    const std::string irNameB = v[kIROnB] >= 1 ? IRNameField(SlotOf(v, kSlotHighB, kSlotLowB)) : "";
     fields.name = name;
     fields.irNameA = irNameA;
     fields.irNameB = irNameB;

@@ -154,10 +154,14 @@ TEST(PresetExchange, AnExportCarriesEveryImageItsHeaderNamesOrIsRefused) {
                 EXPECT_FALSE(editor.mPresetEdited);
                 Bytes expected = ReadFile(path);
                 ASSERT_GE(expected.size(), 262u);
+                // Named as the images it carries are, whatever the rows show.
+                const auto nameOf = [](const devsim::IRImage& image) {
+                    return std::string(image.begin() + 4, image.begin() + 36);
+                };
                 EXPECT_EQ(std::string(expected.begin() + 198, expected.begin() + 230),
-                          use.a ? "Cab A" + std::string(27, ' ') : std::string(32, ' '));
+                          use.a ? nameOf(a) : std::string(32, ' '));
                 EXPECT_EQ(std::string(expected.begin() + 230, expected.begin() + 262),
-                          use.b ? "Cab B" + std::string(27, ' ') : std::string(32, ' '));
+                          use.b ? nameOf(b) : std::string(32, ' '));
                 expected.resize(262);
                 if (use.a)
                     expected.insert(expected.end(), a.begin(), a.end());
@@ -166,6 +170,66 @@ TEST(PresetExchange, AnExportCarriesEveryImageItsHeaderNamesOrIsRefused) {
                 EXPECT_EQ(ReadFile(path), expected);
             }();
         }
+    }
+}
+
+// The pedal plays preset 70, whose IR on slot 7 is user IR 70: an image under
+// a blank name field (NULs, a blank then NULs, text hidden past a NUL,
+// blanks) or the empty IR. Slot 7's row shows the list's words for it, which
+// are no name the pedal holds: EXPORT writes the name field as the pedal
+// holds it, blanks, into the file and into the preset it sends the pedal
+// under the file's name; the file carries the image as the library keeps it.
+TEST(PresetExchange, AnExportWritesBlanksWhereTheSlotRowShowsTheListsWords) {
+    const std::string nul(32, '\0');
+    const struct {
+        const char* what;
+        std::string field;
+        bool empty;
+        const char* row;
+    } cases[] = {
+        {"32 NULs", nul, false, "Slot 7: unnamed IR"},
+        {"a blank, then NULs", " " + nul.substr(1), false, "Slot 7: unnamed IR"},
+        {"NULs, then text", nul.substr(0, 4) + "Hidden Cab" + nul.substr(0, 18), false,
+         "Slot 7: unnamed IR"},
+        {"32 blanks", std::string(32, ' '), false, "Slot 7: unnamed IR"},
+        {"the empty IR", std::string(32, ' '), true, "Empty Slot 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            devsim::SimState state = devsim::FactoryState();
+            state.currentSlot = 70;
+            devsim::IRImage image =
+                c.empty ? devsim::BlankIRImage() : devsim::SyntheticFactoryIR(3);
+            std::copy(c.field.begin(), c.field.end(), image.begin() + devsim::kIRNameOffset);
+            state.userIRs[70] = image;
+            PlayIR(state, 70, true, 70, "");
+            std::copy(c.field.begin(), c.field.end(), state.presets[70].begin() + 192);
+            state.editBuffer = state.presets[70];
+            DeviceRig rig(true, state);
+            ASSERT_TRUE(rig.Connect());
+            ASSERT_TRUE(rig.RunUntil(
+                [&] {
+                    return rig.editor->TagText(74) == c.row && FileExists(UserSlotFile(rig, 70));
+                },
+                100))
+                << "slot 7's row reads " << rig.editor->TagText(74);
+            const std::size_t from = rig.sent.size();
+            const std::string path = rig.home.Folder() + "/x70.z3p";
+            VxString target(path.c_str());
+            rig.editor->ExportPreset(target);
+            rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 10);
+            EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{});
+            const Bytes file = ReadFile(path);
+            ASSERT_EQ(file.size(), 262u + image.size());
+            EXPECT_EQ(std::string(file.begin() + 198, file.begin() + 230), std::string(32, ' '));
+            EXPECT_EQ(Bytes(file.begin() + 262, file.end()), ReadFile(UserSlotFile(rig, 70)));
+            const auto written = rig.SentWithCommand(0x0520, from);
+            ASSERT_EQ(written.size(), 1u) << "the preset under the file's name";
+            EXPECT_EQ(std::string(written[0].begin() + 8 + 2, written[0].begin() + 8 + 5), "x70");
+            EXPECT_EQ(std::string(written[0].begin() + 200, written[0].begin() + 232),
+                      std::string(32, ' '));
+        }();
     }
 }
 

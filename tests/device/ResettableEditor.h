@@ -78,6 +78,7 @@ namespace omnar::test {
     X(mUserIRNumberB)                                                                              \
     X(mUserIRNameA)                                                                                \
     X(mUserIRNameB)                                                                                \
+    X(mPresetIRFields)                                                                             \
     X(mIRAssignStep)                                                                               \
     X(mAssignWindow)                                                                               \
     X(mIRAssignFrom)                                                                               \
