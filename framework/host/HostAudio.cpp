@@ -191,6 +191,13 @@ bool StandaloneHost::ApplyAudioSettings() {
     if (needsInput)
         replaceMissing(input, mSystemInputDevice, mAudioInputIds, mSettings.audioInput);
     replaceMissing(output, mSystemOutputDevice, mAudioOutputIds, mSettings.audioOutput);
+    // A first start that opens a stream keeps no input name the driver
+    // lacks, needed or not: the driver's own, or none.
+    if (!needsInput && firstStart && input < 0 && output >= 0) {
+        const int own = DefaultDevice(mSystemInputDevice, mAudioInputIds, firstStart);
+        mSettings.audioInput = own < 0 ? "" : mAudioDeviceNames[static_cast<size_t>(own)];
+        saveDue = true;
+    }
     // A JACK server runs at one rate and one period, its own: they are the stream's.
     if (output >= 0 && mAudio->UsesJackServer()) {
         const std::vector<unsigned>& rates = mAudioDeviceRates[static_cast<size_t>(output)];

@@ -103,6 +103,7 @@ bool StandaloneHost::CreateMidiPorts() {
 
 std::vector<MidiApi> StandaloneHost::MidiApiOrder() const {
     std::vector<MidiApi> order = mOptions.midiApiOrder;
+    std::erase_if(order, [&](MidiApi api) { return !mOptions.midi->Offers(api); });
     const std::vector<std::string> drivers = DriverNames();
     const bool jackAudio = mSettings.driver >= 0 &&
                            static_cast<size_t>(mSettings.driver) < drivers.size() &&

@@ -58,6 +58,9 @@ public:
     // The JACK server went away: an object still being made on it is never
     // handed over (nor called).
     virtual void ServerLeft() {}
+    // Whether the machine has the back end at all (the ALSA sequencer's
+    // device): one it lacks is never tried, so its library says nothing.
+    virtual bool Offers(MidiApi) const { return true; }
 };
 
 class JackSession;

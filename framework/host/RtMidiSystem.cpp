@@ -12,6 +12,8 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
 namespace host {
 
 namespace {
@@ -181,9 +183,16 @@ public:
     void Send(std::span<const uint8_t> message) override { mSession->Output().Send(message); }
 };
 
+// The kernel's device of the ALSA sequencer: without it the library's
+// sequencer client cannot be made.
+constexpr const char* kSequencerDevice = "/dev/snd/seq";
+
 class RtMidiSystem : public IMidiSystem {
 public:
     explicit RtMidiSystem(std::shared_ptr<JackSession> session) : mSession(std::move(session)) {}
+    bool Offers(MidiApi api) const override {
+        return api != MidiApi::Alsa || access(kSequencerDevice, F_OK) == 0;
+    }
     std::unique_ptr<IMidiInput> CreateInput(MidiApi api, const std::string& client,
                                             unsigned queue) override {
         if (api != MidiApi::Jack)

@@ -116,7 +116,8 @@ public:
     void ListAudioDevices();
     bool CreateMidiPorts();
     // The MIDI back ends in the order tried: JACK first while the audio
-    // driver is JACK's (its user expects the server's ports), else as set.
+    // driver is JACK's (its user expects the server's ports), else as set;
+    // only those the machine has.
     std::vector<MidiApi> MidiApiOrder() const;
     // After a driver change: the MIDI objects made again, and the stored
     // ports reopened, when the order now puts another back end first.

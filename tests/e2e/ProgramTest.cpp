@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,27 @@ TEST_F(ProgramTest, FirstStartShowsThePanelAndACloseRequestEndsIt) {
     EXPECT_EQ(CloseWindow(), 0) << "the program did not end with 0";
     // Closing the panel keeps its scale for the next start.
     EXPECT_EQ(StoredScale(SettingsText()), 0.5) << SettingsText();
+}
+
+// A fresh start (no settings.ini) where a JACK server runs and, on this
+// machine, no ALSA sequencer device is: the program takes the server and
+// stores only devices it has, and tries no sequencer, so nothing is said of one.
+TEST_F(ProgramTest, AFreshStartOnJackStoresOnlyTheServersDevices) {
+    std::filesystem::remove(SettingsPath());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const std::string jack = "driver=" + std::to_string(JackDriverIndex()) + "\n";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string settings = SettingsText();
+            return Count(settings, jack) == 1 && Count(settings, "outdev=system\n") == 1;
+        },
+        kStepWait))
+        << SettingsText();
+    EXPECT_EQ(Count(SettingsText(), "Built-in"), 0) << SettingsText();
+    if (!std::filesystem::exists("/dev/snd/seq"))
+        EXPECT_EQ(Count(ProgramStderr(), "sequencer"), 0) << ProgramStderr();
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
 }
 
 // A stored scale sizes the window, and a restart keeps it; one that is no
