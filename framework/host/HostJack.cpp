@@ -33,10 +33,27 @@ StandaloneHost::JackReach StandaloneHost::ReachJack() {
         return JackReach::Absent;
     }
     // A server whose answer the worker still waits for answers nothing now.
-    if (!JackWorker::Stalled())
+    if (!JackWorker::Stalled()) {
+        SayJackClientName();
         return JackReach::Answers;
+    }
     SayJackStall();
     return JackReach::Busy;
+}
+
+// Another client holds the program's name on the server (a second editor,
+// with settings of its own): the server gave this one another, which a
+// patchbay shows. Said once for each name given.
+void StandaloneHost::SayJackClientName() {
+    const std::string name = mOptions.jack->ClientName();
+    if (name.empty() || name == kProgramClientName || name == mJackNameSaid)
+        return;
+    mJackNameSaid = name;
+    Say(("another JACK client is named \"" + std::string(kProgramClientName) +
+         "\" (another editor, with settings of its own): this editor is \"" + name +
+         "\" on the server, its MIDI ports \"" + name + ":" + kInputPortName + "\" and \"" + name +
+         ":" + kOutputPortName + "\"")
+            .c_str());
 }
 
 // Only the server's cycles tell: a call under way on the worker, however

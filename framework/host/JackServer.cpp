@@ -47,6 +47,7 @@ public:
             return std::chrono::milliseconds::max();
         return mSession->RegularFor();
     }
+    std::string ClientName() const override { return mSession->Name(); }
     bool ServerListsItsOwnPorts() override { return Live() && mSession->ServerListsItsOwnPorts(); }
     bool ServerSlow() const override {
         return mSession->OpenUnderWay() || (Live() && mSession->Refused());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace host {
 
@@ -68,6 +69,9 @@ public:
     virtual std::optional<std::chrono::milliseconds> CyclesRegularFor() const {
         return std::chrono::milliseconds::max();
     }
+    // The name the server gave the program's client, which is not the one
+    // asked for when another client holds that; empty before the first.
+    virtual std::string ClientName() const { return {}; }
     // Whether the server the watch's client is on still lists its own
     // (`system`) ports: a listing that lacks the program's ports tells a
     // dropped client only then, not while the server dies or has gone.

@@ -218,6 +218,7 @@ private:
     enum class JackReach { Answers, Absent, Busy };
     JackReach ReachJack();
     bool JackAnswers() { return ReachJack() == JackReach::Answers; }
+    void SayJackClientName();
     // A stall is said once, when the server's cycles have stood still past
     // kJackStallBound, and its end once they have run normally for
     // kJackStallEndSpan, at the port watch's look or once a call that waits
@@ -356,6 +357,7 @@ private:
     uint64_t mAudioListedNews = 0;
     std::vector<std::string> mLaterMessages;
     bool mPortsLostUntold = false; // a server's end took an open port; RefindMidiPorts tells it
+    std::string mJackNameSaid;     // the client's name last said, when not the program's
     bool mJackAbsenceSaid = false;
     bool mJackStallSaid = false;
     bool mMidiResumed = false; // a stall ended since MidiResumed() was last asked

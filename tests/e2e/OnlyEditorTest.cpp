@@ -177,6 +177,33 @@ INSTANTIATE_TEST_SUITE_P(, StartDuringQuit,
 
 // A first editor held in its quit past the later start's bound: the start
 // says the other is ending and has not let go, and ends with 1 at its OK.
+// Settings of its own make a second editor, on the same JACK server: the
+// server names its client apart, and that editor says once what it is called
+// there; the first, under the program's name, says nothing of it.
+TEST_F(OnlyEditor, ASecondEditorWithSettingsOfItsOwnSaysItsNameOnTheServer) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const fs::path other = mDir / "other-user";
+    fs::create_directories(other / "config");
+    fs::create_directories(other / "data");
+    const auto second = LaunchAnother("second", {"XDG_CONFIG_HOME=" + (other / "config").string(),
+                                                 "XDG_DATA_HOME=" + (other / "data").string()});
+    ASSERT_TRUE(second);
+    const std::string said = "this editor is \"OmnarControl-01\" on the server, its MIDI ports "
+                             "\"OmnarControl-01:To OmnarControl\" and \"OmnarControl-01:From "
+                             "OmnarControl\"";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Contains(second->StderrText(), kReady) && Contains(second->StderrText(), said);
+        },
+        kReadyWait))
+        << second->StderrText();
+    EXPECT_EQ(Count(second->StderrText(), said), 1) << second->StderrText();
+    EXPECT_FALSE(Contains(ProgramStderr(), "another JACK client is named")) << ProgramStderr();
+    EXPECT_EQ(second->Stop(kExitWait), 0) << second->StderrText();
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+}
+
 TEST_F(OnlyEditor, AStartMetInAQuitPastItsBoundSaysTheOtherIsEnding) {
     std::optional<omnar::test::StoppedProcess> first;
     ASSERT_NO_FATAL_FAILURE(HoldTheFirstInItsQuit(first));

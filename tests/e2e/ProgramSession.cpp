@@ -145,10 +145,16 @@ void ProgramTest::Launch() {
     ASSERT_TRUE(mProgram) << error;
 }
 
-std::unique_ptr<devsim::test::ChildProcess> ProgramTest::LaunchAnother(const std::string& name) {
+std::unique_ptr<devsim::test::ChildProcess>
+ProgramTest::LaunchAnother(const std::string& name, const std::vector<std::string>& environment) {
     std::string error;
-    auto child = devsim::test::ChildProcess::Start({OMNARCONTROL_PATH},
-                                                   (mDir / (name + ".err")).string(), error);
+    std::vector<std::string> argv = {OMNARCONTROL_PATH};
+    if (!environment.empty()) {
+        argv = {"env"};
+        argv.insert(argv.end(), environment.begin(), environment.end());
+        argv.push_back(OMNARCONTROL_PATH);
+    }
+    auto child = devsim::test::ChildProcess::Start(argv, (mDir / (name + ".err")).string(), error);
     EXPECT_TRUE(child) << error;
     return child;
 }

@@ -94,9 +94,10 @@ protected:
     void WaitForMainWindow();
     // The main window shows its panel, within the harness's bound.
     bool ShowsPanel();
-    // Another run of the program beside the one started, on the same home;
-    // its stderr in <name>.err.
-    std::unique_ptr<devsim::test::ChildProcess> LaunchAnother(const std::string& name);
+    // Another run of the program beside the one started, on the same home
+    // but for the NAME=VALUE pairs given; its stderr in <name>.err.
+    std::unique_ptr<devsim::test::ChildProcess>
+    LaunchAnother(const std::string& name, const std::vector<std::string>& environment = {});
     std::string ProgramStderr() const;
     // The panel showed a preset of the pedal after the stderr mark, within
     // the timeout: from then on an edit goes to the pedal. Till then it is
