@@ -3,6 +3,7 @@
 #include "device/FileReader.h"
 #include "device/IRRowText.h"
 #include "device/IRSlotImage.h"
+#include "device/NameText.h"
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
 #include "device/ParamValues.h"
@@ -110,7 +111,7 @@ std::optional<std::string> OmnarControl::HeldIRName(int n) {
     const auto known = KnownIR(n);
     if (!known || known->empty)
         return std::nullopt;
-    return known->name.empty() ? omnar::UnnamedRowText(n) : known->name;
+    return known->name.empty() ? omnar::UnnamedRowText(n) : omnar::ShownName(known->name);
 }
 
 void OmnarControl::LearnPedalIR(int n, HeldIR held) {
@@ -134,7 +135,7 @@ std::string OmnarControl::IRListText(int n, const std::string& unread) {
         return unread;
     if (told->empty)
         return omnar::EmptyRowText(n);
-    return told->name.empty() ? omnar::UnnamedRowText(n) : told->name;
+    return told->name.empty() ? omnar::UnnamedRowText(n) : omnar::ShownName(told->name);
 }
 
 // The list's pages past the names blocks' user IRs show the factory IRs.
@@ -157,7 +158,7 @@ bool OmnarControl::ConfirmReplacedIRs(int a, int b, int askedFor, const char* wh
         if (!held || held->empty)
             continue;
         const std::string holds = held->name.empty() ? std::string("an unnamed impulse response")
-                                                     : "\"" + held->name + "\"";
+                                                     : "\"" + omnar::ShownName(held->name) + "\"";
         // Numbered from 1, as the library's files are.
         const std::string text = "This file's impulse response goes to User IR " +
                                  std::to_string(n + 1) + ", which holds " + holds +

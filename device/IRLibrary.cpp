@@ -5,6 +5,7 @@
 #include "device/FileWriter.h"
 #include "device/IRRowText.h"
 #include "device/IRSlotImage.h"
+#include "device/NameText.h"
 #include "device/OmnarControl.h"
 #include "device/Packing.h"
 #include "device/SlotFileName.h"
@@ -100,7 +101,7 @@ std::string UserIRName(int n) {
     if (!image || omnar::IsEmptyIRImage(*image))
         return omnar::EmptyRowText(n);
     const std::string name = ImageName(*image);
-    return name.empty() ? omnar::UnnamedRowText(n) : name;
+    return name.empty() ? omnar::UnnamedRowText(n) : omnar::ShownName(name);
 }
 
 // Copies a file under a temporary name and links it into place, so that a
@@ -178,12 +179,12 @@ std::string OmnarControl::IRNumberName(int n) {
 std::string OmnarControl::SlotIRName(int n, const std::string& stored) {
     if (n >= 0 && n < kUserIRCount && mPedalIRs[std::size_t(n)] &&
         !mPedalIRs[std::size_t(n)]->name.empty())
-        return mPedalIRs[std::size_t(n)]->name;
+        return omnar::ShownName(mPedalIRs[std::size_t(n)]->name);
     if (auto kept = KeptIRName(n))
-        return *kept;
+        return omnar::ShownName(*kept);
     if (stored.find_first_not_of(' ') != std::string::npos || n < kFirstFactoryIR ||
         n >= kIRNumberCount)
-        return stored;
+        return omnar::ShownName(stored);
     return mFactoryIRNames[std::size_t(n - kFirstFactoryIR) + 1];
 }
 

@@ -69,6 +69,14 @@ static_assert(kLatin1.size() == 64 && kLatinExtendedA.size() == 128);
 
 } // namespace
 
+std::string ShownName(std::string_view name) {
+    std::string shown(name);
+    for (char& c : shown)
+        if (c < 0x20 || c > 0x7E)
+            c = '?';
+    return shown;
+}
+
 std::u32string PlainNameText(std::u32string_view text) {
     std::u32string out;
     for (const char32_t c : text)

@@ -826,6 +826,8 @@ protected:
         std::string name;
     };
     std::array<PresetIRField, 2> mPresetIRFields{};
+    // The name of the pedal's last current preset, as it sent it.
+    std::string mPresetNameField;
     int32_t mIRAssignStep = 0;
     // The pedal's '_' to the high digit is awaited this long; the IR the slot
     // played before, which it goes back to when none comes.

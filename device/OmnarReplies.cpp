@@ -3,6 +3,7 @@
 #include "device/IRRowText.h"
 #include "device/IRSlotImage.h"
 #include "device/MessageBuilders.h"
+#include "device/NameText.h"
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
 #include "device/ReplyRules.h"
@@ -76,8 +77,10 @@ void OmnarControl::ProcessReply(std::span<const uint8_t> m) {
         break;
     case 0x7B:
         if (m[6] == omnar::kEditorVersionByte && !mFirmwareSending)
-            SetControlText(kPresetNameReplyTag,
-                           omnar::TrimReceivedName(m.subspan(7, omnar::kTextFieldSize)).c_str());
+            SetControlText(
+                kPresetNameReplyTag,
+                omnar::ShownName(omnar::TrimReceivedName(m.subspan(7, omnar::kTextFieldSize)))
+                    .c_str());
         break;
     default:
         OnShortReply(m);
@@ -310,8 +313,8 @@ void OmnarControl::ApplyReceivedPreset(std::span<const uint8_t> m) {
         SelectReverbMode(omnar::DetectReverbMode(values, mReverbModeDefaults));
         if (mCurrentPage == kPageDrive)
             ShowDrive();
-        const std::string name =
-            omnar::ReceivedPresetName(m.subspan(kNameAt, omnar::kTextFieldSize));
+        mPresetNameField = omnar::ReceivedPresetName(m.subspan(kNameAt, omnar::kTextFieldSize));
+        const std::string name = omnar::ShownName(mPresetNameField);
         SetControlText(kPresetNameTag, name.c_str());
         char row[64];
         std::snprintf(row, sizeof row, " %02d %s", ParamInt(kPatchOffsetParam) + mPresetNumber,
@@ -504,8 +507,8 @@ void OmnarControl::OnIRNamesReply(std::span<const uint8_t> m) {
             else
                 LearnPedalIR(n, {name});
             name = IRListText(n, omnar::NamelessRowText(n));
-        } else if (blank) {
-            name = omnar::EmptyRowText(rowIndex);
+        } else {
+            name = blank ? omnar::EmptyRowText(rowIndex) : omnar::ShownName(name);
         }
         if (vx::ui::ITextControl* row = mIRListRows[std::size_t(rowIndex)]; row && forList)
             row->SetString(name.c_str());

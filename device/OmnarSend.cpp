@@ -1,3 +1,4 @@
+#include "device/NameText.h"
 #include "device/OmnarControl.h"
 
 #include "device/MessageBuilders.h"
@@ -75,7 +76,10 @@ void OmnarControl::SendParamMessage(int deviceParamId, int value) {
 }
 
 void OmnarControl::SendCurrentPreset() {
-    const std::string name = ControlText(kPresetNameTag);
+    // The name field shows the pedal's name in its shown form: unchanged
+    // there, the name goes back to the pedal byte for byte.
+    const std::string shown = ControlText(kPresetNameTag);
+    const std::string name = shown == omnar::ShownName(mPresetNameField) ? mPresetNameField : shown;
     // The slot rows may show the list's words for an IR; the pedal keeps its name.
     const std::string irNameA = IRNameField(PlayedIRNumber(true));
     const std::string irNameB = IRNameField(PlayedIRNumber(false));

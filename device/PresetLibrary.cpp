@@ -1,6 +1,7 @@
 #include "controls/ITextControl.h"
 #include "device/FileReader.h"
 #include "device/FileWriter.h"
+#include "device/NameText.h"
 #include "device/OmnarControl.h"
 #include "device/PanelReach.h"
 #include "device/SlotFileName.h"
@@ -138,7 +139,7 @@ void OmnarControl::SetPresetRow(int row, const char* name) {
     const int offset = ParamInt(kPatchOffsetParam) != 0 ? 1 : 0;
     char number[16];
     std::snprintf(number, sizeof number, " %02d ", row + offset);
-    mPresetRows[std::size_t(row)]->SetString((std::string(number) + name).c_str());
+    mPresetRows[std::size_t(row)]->SetString((number + omnar::ShownName(name)).c_str());
 }
 
 void ReadPresetName(OmnarControl* editor, const VxString& path, int row) {

@@ -65,7 +65,8 @@ TEST_F(PresetLibraryTest, RefreshShowsNumbersNamesAndChecksums) {
         {0, 0, " 00 Slap Bass" + std::string(23, ' '), sumPair(SlotFile("Slap Bass"))},
         {1, 0, " 01 Slap Bass" + std::string(23, ' '), sumPair(SlotFile("Slap Bass"))},
         {0, 1, " 01 " + fullName, sumPair(SlotFile(fullName))},
-        {0, 2, " 02 " + std::string(32, '\x7f'), {126, 0}},
+        // 0x7F, no printable character, shows as every such byte does.
+        {0, 2, " 02 " + std::string(32, '?'), {126, 0}},
         {0, 3, " 03 " + std::string("Short") + std::string(13, ' '),
          sumPair(SlotFile("Short", 0, 20))},
         {0, 4, " 04 Long" + std::string(28, ' '), sumPair(SlotFile("Long", 1, 400))},

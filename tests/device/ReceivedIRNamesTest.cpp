@@ -226,6 +226,81 @@ TEST(ReceivedIRNames, APresetsIRNameEndsAtItsFirstNul) {
     }
 }
 
+// User IRs 70 to 76 hold images under names with NULs, blanks, 0x7F and
+// bytes past 0x7F (the names block carries their low seven bits); the pedal
+// plays preset 74, "Del" 0x7F "Pre", with IR 74 on slot 7, and IR 300
+// holds "Caf" 0xE9 " Cab " 0xFF 0x80. The list opened on their bank
+// decodes each row as every name field is: up to the first NUL, a blank one
+// as the list's "no name" row. Every name shown, in the rows, the slot's
+// row, the preset list and a question, shows a byte outside 0x20-0x7E as
+// '?'; the whole preset written back carries the names byte for byte.
+TEST(ReceivedIRNames, EveryNameShownDecodesItsBytesOneWay) {
+    const std::string nul(32, '\0');
+    const std::string cafe = "Caf\xE9 Cab \xFF\x80";
+    const struct {
+        std::string field;
+        std::string row;
+    } irs[] = {
+        {nul, "Slot 7: no name"},
+        {" " + nul.substr(1), "Slot 8: no name"},
+        {nul.substr(0, 4) + "Hidden Cab" + nul.substr(0, 18), "Slot 9: no name"},
+        {"Tail Cab" + nul.substr(0, 24), "Tail Cab"},
+        {Field("Del\x7F"
+               "Cab"),
+         "Del?Cab"},
+        {cafe + std::string(32 - cafe.size(), ' '), "Cafi Cab ?"},
+        {std::string(32, ' '), "Slot 13: no name"},
+    };
+    devsim::SimState state = devsim::FactoryState();
+    for (int k = 0; k < 7; ++k)
+        state.userIRs[std::size_t(70 + k)] = ImageNamed(irs[k].field);
+    state.userIRs[kFarIR] = ImageNamed(cafe + std::string(32 - cafe.size(), ' '));
+    state.currentSlot = 74;
+    PlayIR(state, 74, true, 74, "");
+    std::copy(irs[4].field.begin(), irs[4].field.end(), state.presets[74].begin() + 192);
+    const std::string presetName = Field("Del\x7F"
+                                         "Pre");
+    std::copy(presetName.begin(), presetName.end(),
+              state.presets[74].begin() + devsim::kPresetNameOffset);
+    state.editBuffer = state.presets[74];
+    DeviceRig rig(true, state);
+    ASSERT_TRUE(rig.Connect());
+    const auto text = [&](int tag) {
+        return std::string(
+            static_cast<vx::ui::ITextControl*>(rig.editor->Panel().FindControlByTag(tag))
+                ->GetString());
+    };
+    const auto row = [&](int k) {
+        return std::string(rig.editor->mIRListRows[std::size_t(6 + k)]->GetString());
+    };
+    rig.editor->OnIRListButton(7);
+    EXPECT_TRUE(rig.RunUntil([&] { return row(6) == irs[6].row && row(3) == irs[3].row; }, 30))
+        << "the names block did not come";
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(row(k), irs[k].row) << "IR " << 70 + k;
+    EXPECT_EQ(text(74), "Del?Cab") << "slot 7's row";
+    EXPECT_EQ(std::string(rig.editor->mPresetRows[74]->GetString()), " 74 Del?Pre");
+    EXPECT_EQ(text(148), "Del?Pre");
+
+    // The whole preset written back: the pedal's own bytes.
+    const std::size_t from = rig.sent.size();
+    rig.editor->OnPresetNameEdited();
+    rig.RunUntil([&] { return !rig.SentWithCommand(0x0520, from).empty(); }, 10);
+    const auto written = rig.SentWithCommand(0x0520, from);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(std::string(written[0].begin() + 10, written[0].begin() + 42), presetName);
+    EXPECT_EQ(std::string(written[0].begin() + 200, written[0].begin() + 232), irs[4].field);
+
+    // A question about IR 300, which only its dump names.
+    rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
+    rig.editor->ImportPreset(VxString(PresetFileFor(rig, kFarIR).c_str()));
+    EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 60));
+    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{Question(kFarIR, "Caf? Cab ??")});
+    EXPECT_EQ(ReadFile(rig.home.UserIRFolder() + "301.dat"),
+              Bytes(state.userIRs[kFarIR]->begin(), state.userIRs[kFarIR]->end()))
+        << "the library keeps the pedal's bytes";
+}
+
 } // namespace
 
 // IR 300 is past the names blocks: a preset file's import asks the pedal for

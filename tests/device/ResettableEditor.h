@@ -79,6 +79,7 @@ namespace omnar::test {
     X(mUserIRNameA)                                                                                \
     X(mUserIRNameB)                                                                                \
     X(mPresetIRFields)                                                                             \
+    X(mPresetNameField)                                                                            \
     X(mIRAssignStep)                                                                               \
     X(mAssignWindow)                                                                               \
     X(mIRAssignFrom)                                                                               \

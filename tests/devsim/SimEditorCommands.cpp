@@ -194,9 +194,12 @@ DeviceSim::Outcome DeviceSim::OnIRNamesRequest(ByteView m) {
         } else if (block == kFactoryNamesBlock) {
             image = &mState.factoryIRs[k];
         }
+        // A SysEx data byte carries 7 bits: the block has each name byte's low seven.
         if (image) {
-            std::copy_n(image->begin() + kIRNameOffset, kTextFieldSize,
-                        data.begin() + k * kTextFieldSize);
+            std::transform(image->begin() + kIRNameOffset,
+                           image->begin() + kIRNameOffset + kTextFieldSize,
+                           data.begin() + k * kTextFieldSize,
+                           [](std::uint8_t b) { return std::uint8_t(b & 0x7F); });
         }
     }
     return {{BuildDump(0x6B, kProtocolVersion, static_cast<std::uint8_t>(block), data)}, {}};
