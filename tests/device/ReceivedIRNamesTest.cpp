@@ -276,8 +276,18 @@ TEST(ReceivedIRNames, EveryNameShownDecodesItsBytesOneWay) {
     rig.editor->OnIRListButton(7);
     EXPECT_TRUE(rig.RunUntil([&] { return row(6) == irs[6].row && row(3) == irs[3].row; }, 30))
         << "the names block did not come";
-    for (int k = 0; k < 7; ++k)
+    // As drawn: the text the row hands the canvas.
+    const auto drawn = [&](int k) {
+        vx::test::RecordingCanvas& panel = rig.editor->Panel();
+        panel.ClearCalls();
+        rig.editor->mIRListRows[std::size_t(6 + k)]->Draw(panel);
+        const auto calls = panel.CallsStartingWith("DrawTextString ");
+        return calls.empty() ? std::string() : calls.front().substr(15, irs[k].row.size() + 1);
+    };
+    for (int k = 0; k < 7; ++k) {
         EXPECT_EQ(row(k), irs[k].row) << "IR " << 70 + k;
+        EXPECT_EQ(drawn(k), irs[k].row + " ") << "IR " << 70 + k;
+    }
     EXPECT_EQ(text(74), "Del?Cab") << "slot 7's row";
     EXPECT_EQ(std::string(rig.editor->mPresetRows[74]->GetString()), " 74 Del?Pre");
     EXPECT_EQ(text(148), "Del?Pre");
