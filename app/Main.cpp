@@ -1,5 +1,6 @@
 #include "app/AppShell.h"
 #include "app/ShellResources.h"
+#include "framework/host/JackClients.h"
 #include "framework/host/JackWorker.h"
 #include "platform/sys/EndSignals.h"
 #include "winlayer/listviews/ListView.h"
@@ -34,10 +35,11 @@ int main(int argc, char** argv) {
     winlayer::EnableListControls();
     const int status = WISP_ApplicationMain(argc, argv, &AppMessageHandler);
     // A JACK call still under way (a server that stalls past the host's
-    // wait at its end) would meet libjack's own end, which takes away the
-    // shared memory the call is using: the process ends without the
-    // libraries' ends, and the server drops the clients with its sockets.
-    if (!host::JackWorker::Idle()) {
+    // wait at its end), or a client not closed, whose libjack threads may
+    // still run, would meet libjack's own end, which takes away the shared
+    // memory they use: the process ends without the libraries' ends, and
+    // the server drops the clients with its sockets.
+    if (!host::JackWorker::Idle() || host::JackClients::AnyOpen()) {
         std::fflush(nullptr);
         std::_Exit(status);
     }

@@ -20,6 +20,8 @@ std::atomic<uint64_t> gOpensBegun{0};
 std::atomic<uint64_t> gFreedBefore{0};
 // A client heard its server end since the last open: the next one frees all.
 std::atomic<bool> gHeard{false};
+// Clients opened and not closed since.
+std::atomic<int64_t> gOpen{0};
 
 void FreedBefore(uint64_t open) {
     uint64_t known = gFreedBefore.load();
@@ -38,6 +40,8 @@ jack_client_t* JackClients::Open(const char* name, unsigned* status) {
     // come just before it began); libjack starts afresh with it.
     if (gHeard.exchange(false))
         FreedBefore(gOpensBegun.load());
+    if (client)
+        ++gOpen;
     if (status)
         *status = said;
     return client;
@@ -51,6 +55,14 @@ void JackClients::Note(const char* message) {
     // Said inside the open that frees: that open's own client stands.
     if (std::strncmp(message, kCleanup, sizeof kCleanup - 1) == 0)
         FreedBefore(gOpensBegun.load());
+}
+
+void JackClients::Closed() {
+    --gOpen;
+}
+
+bool JackClients::AnyOpen() {
+    return gOpen.load() > 0;
 }
 
 void AbandonUntilExit(std::shared_ptr<void> object) {

@@ -26,6 +26,10 @@ public:
     static void HeardServerEnd();
     // Told every message of libjack's.
     static void Note(const char* message);
+    // Told by each close of a client Open made, once it returned.
+    static void Closed();
+    // A client opened is not closed yet: its libjack threads may run.
+    static bool AnyOpen();
 };
 
 // Keeps an object whose client libjack may have freed (see JackClients), or

@@ -44,6 +44,8 @@ struct JackSession::Core {
     std::atomic<uint64_t> news{0};
     std::atomic<uint64_t> cycles{0};
     std::atomic<uint64_t> generation{0};
+    // The program's end has begun: no port is let go before the close.
+    std::atomic<bool> ending{false};
     std::atomic<Clock::rep> cycleAt{0};
     std::atomic<Clock::rep> cycleBeforeAt{0};
     std::atomic<Clock::rep> regularSince{0};
@@ -104,8 +106,10 @@ struct JackSession::Client {
         : core(std::move(core)), handle(handle), name(jack_get_client_name(handle)) {}
     // On the worker: once the close returns no callback runs or will.
     ~Client() {
-        if (handle)
-            jack_client_close(handle);
+        if (!handle)
+            return;
+        jack_client_close(handle);
+        JackClients::Closed();
     }
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
@@ -122,7 +126,7 @@ struct JackSession::Client {
         audio = nullptr;
         AwaitCycle();
         const auto kept = std::exchange(audioKept, nullptr);
-        if (!kept || gone.load())
+        if (!kept || gone.load() || core->ending.load())
             return;
         for (auto* ports : {&kept->outPorts, &kept->inPorts})
             for (jack_port_t* port : *ports)
@@ -158,7 +162,8 @@ struct JackSession::Client {
     // that reads it sees the client whole (libjack's own hand-over of the
     // callback is not one the thread checker can see).
     std::atomic<bool> made{false};
-    bool ranOn = false; // its server is the one the client before was on
+    bool ranOn = false;  // its server is the one the client before was on
+    uint64_t number = 0; // which making of the session's it is
 };
 
 int JackSession::Client::Process(jack_nframes_t frames, void* self) {
@@ -270,7 +275,7 @@ std::shared_ptr<JackSession::Client> OpenClient(const std::string& name,
         throw ServerRefused("the JACK server did not start the client \"" + name + "\"");
     // Until the first cycle, the graph stands still since it held the making.
     core->activeSince = core->heldSince.exchange(0);
-    ++core->generation;
+    client->number = ++core->generation;
     return client;
 }
 
@@ -285,15 +290,36 @@ JackSession::~JackSession() {
 
 void JackSession::End() {
     mEnded = true;
+    mCore->ending = true;
     mMaking.Forsake();
+    DetachAudio();
+    mAudio = nullptr;
     if (mClient)
         JackWorker::Hand([client = std::exchange(mClient, nullptr)]() mutable { client.reset(); });
 }
 
-// The gone client closes on the worker before the next open there.
+void JackSession::Ending() {
+    mCore->ending = true;
+}
+
+// The gone client closes on the worker before the next open there, once: the
+// call queued here holds its last reference.
 void JackSession::LetGo() {
-    if (mClient)
-        JackWorker::Queue([client = std::exchange(mClient, nullptr)]() mutable { client.reset(); });
+    if (!mClient)
+        return;
+    DetachAudio();
+    JackWorker::Queue([client = std::exchange(mClient, nullptr)]() mutable { client.reset(); });
+}
+
+bool JackSession::AudioOnClient() const {
+    return mAudio && mClient && mClient->number == mAudioOn;
+}
+
+void JackSession::DetachAudio() {
+    if (!AudioOnClient())
+        return;
+    mClient->audio = nullptr;
+    mClient->AwaitCycle();
 }
 
 bool JackSession::Reach() {
@@ -393,7 +419,8 @@ void JackSession::CloseMidiPort(Side side) {
         while (side == Side::Output && core.cycles.load() < written && !client->gone.load() &&
                Clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (jack_port_t* port = client->TakePort(side))
+        jack_port_t* port = client->TakePort(side);
+        if (port && !core.ending.load())
             jack_port_unregister(client->handle, port);
     });
 }
@@ -463,7 +490,8 @@ void JackSession::OpenAudio(const AudioSide& output, const AudioSide* input, uns
     const bool hasInput = input != nullptr;
     // The worker's call may outlive the wait: what it gives back is shared.
     const auto period = std::make_shared<unsigned>(0);
-    JackWorker::Ask([client = mClient, output, in, hasInput, callback, user, period] {
+    const auto opened = std::make_shared<std::shared_ptr<Audio>>();
+    JackWorker::Ask([client = mClient, output, in, hasInput, callback, user, period, opened] {
         // An open the main thread stopped waiting for may have left its ports.
         client->ReleaseAudio();
         *period = jack_get_buffer_size(client->handle);
@@ -487,6 +515,7 @@ void JackSession::OpenAudio(const AudioSide& output, const AudioSide* input, uns
         join(in, false);
         client->audioKept = audio;
         client->audio = audio.get();
+        *opened = audio;
         // Channels the device lacks stay unjoined, as a device with fewer
         // channels than the stream leaves them silent.
         const auto connect = [&](const AudioSide& side, bool isOutput) {
@@ -510,32 +539,33 @@ void JackSession::OpenAudio(const AudioSide& output, const AudioSide* input, uns
         if (hasInput)
             connect(in, false);
     });
-    mAudioClient = mClient;
+    mAudio = std::move(*opened);
+    mAudioOn = mClient->number;
     frames = *period;
 }
 
 void JackSession::RunAudio(bool running) {
-    if (const auto client = mAudioClient.lock())
-        if (Audio* audio = client->audio.load())
-            audio->running = running;
+    if (mAudio)
+        mAudio->running = running;
 }
 
-// Its ports go on the worker, once no cycle reads them.
+// Its ports go on the worker, once no cycle reads them; a client let go took
+// them with it.
 void JackSession::CloseAudio() {
-    const auto client = std::exchange(mAudioClient, {}).lock();
-    if (!client)
+    if (!AudioOnClient()) {
+        mAudio = nullptr;
         return;
-    // The callback leaves the cycles here, without libjack: a stalled worker
-    // lets the ports go later, and whatever the callback reaches may go now.
-    client->audio = nullptr;
-    client->AwaitCycle();
-    const auto release = [client] { client->ReleaseAudio(); };
-    client->gone.load() ? JackWorker::Queue(release) : JackWorker::Hand(release);
+    }
+    // A stalled worker lets the ports go later, and whatever the callback
+    // reaches may go now.
+    DetachAudio();
+    mAudio = nullptr;
+    const auto release = [client = mClient] { client->ReleaseAudio(); };
+    mClient->gone.load() ? JackWorker::Queue(release) : JackWorker::Hand(release);
 }
 
 bool JackSession::AudioOpen() const {
-    const auto client = mAudioClient.lock();
-    return client && client == mClient && client->audio.load();
+    return AudioOnClient() && mClient->audio.load();
 }
 
 namespace {
@@ -553,11 +583,10 @@ bool ListsItsOwnPorts(jack_client_t* handle) {
 
 // A client gone with its server was not dropped: its end tells.
 bool JackSession::AudioListed() {
-    const auto client = mAudioClient.lock();
-    if (!client || client->gone.load())
+    if (!AudioOnClient() || mClient->gone.load())
         return true;
     const auto listed = std::make_shared<bool>(true);
-    JackWorker::Ask([client, listed] {
+    JackWorker::Ask([client = mClient, listed] {
         const Audio* audio = client->audioKept.get();
         *listed = !audio || audio->firstPortName.empty() ||
                   jack_port_by_name(client->handle, audio->firstPortName.c_str()) ||

@@ -35,6 +35,11 @@ public:
     // uncalled until the process ends), and none is made again: the
     // program's end closes it before anything its callbacks reach goes.
     void End();
+    // The program's end has begun: its ports stay until the client's close
+    // takes them. libjack's own thread walks the client's ports unlocked
+    // for each latency notice the server sends after a graph change, and a
+    // port let go meanwhile frees what it walks.
+    void Ending();
     JackSession(const JackSession&) = delete;
     JackSession& operator=(const JackSession&) = delete;
 
@@ -128,9 +133,11 @@ public:
     struct Audio;
 
 private:
-    template <class Call>
-    auto OnClient(Call call);
     void LetGo();
+    // The stream's callback leaves the client's cycles here, without
+    // libjack: whatever it reaches may go once this returns.
+    void DetachAudio();
+    bool AudioOnClient() const;
 
     const std::string mAsked;
     std::string mName;
@@ -139,8 +146,13 @@ private:
     bool mEnded = false;
     bool mRefused = false;
     std::shared_ptr<Core> mCore;
+    // Only the worker's calls hold a client besides this: its last owner
+    // lets go on the worker, so no client closes after a later open.
     std::shared_ptr<Client> mClient;
-    std::weak_ptr<Client> mAudioClient; // the client the stream's ports are on
+    // The stream as the main thread runs it, and the client its ports are
+    // on (by its making's number, never a hold on it).
+    std::shared_ptr<Audio> mAudio;
+    uint64_t mAudioOn = 0;
     JackMaking<Client> mMaking;
 };
 

@@ -67,6 +67,9 @@ StandaloneHost::StandaloneHost(HostOptions options)
 // deleted first.
 StandaloneHost::~StandaloneHost() {
     mShuttingDown = true;
+    // The ports go with the client's close, never before (see Ending).
+    if (mOptions.jackSession)
+        mOptions.jackSession->Ending();
     LeaveGoneServer();
     CloseAudioStream();
     if (mMidiIn) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -55,7 +56,7 @@ protected:
 
 TEST_P(ServerRestarted, ThePedalIsFoundAgainAndNothingIsLost) {
     const fs::path mainThreadCalls = mDir / "jack-main-thread-calls";
-    mProgramEnvironment = {std::string("LD_PRELOAD=") + JACK_MAIN_THREAD_CALLS_PATH,
+    mProgramEnvironment = {std::string("LD_PRELOAD=") + JACK_CALL_WITNESS_PATH,
                            "OMNAR_JACK_MAIN_CALLS=" + mainThreadCalls.string()};
     MidTransfer begun;
     ASSERT_NO_FATAL_FAILURE(StartAndBegin(Transfer::None, nullptr, 0, begun));
@@ -113,6 +114,53 @@ INSTANTIATE_TEST_SUITE_P(, ServerRestarted,
                          ::testing::Values(ServerCase{"OkAfterItsReturn", false},
                                            ServerCase{"OkWhileItIsDown", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The server ends while the JACK worker is inside a look (a listing a
+// server in its end answers late): the program's gone client is closed on
+// the worker, once, before the next client is opened there, though the
+// stream's close on the main thread comes after that open was asked for.
+// libjack frees every client of a process at the next open once one heard
+// its server end, so a close after it is a close of freed memory. At the
+// quit no port is let go before the client's close takes them: libjack's
+// own thread walks the client's ports for the server's latency notices
+// meanwhile, unlocked.
+class ServerEndsDuringALook : public PedalLife {};
+
+TEST_F(ServerEndsDuringALook, TheGoneClientClosesBeforeTheNextOpen) {
+    const fs::path hold = mDir / "hold";
+    const fs::path lateCloses = mDir / "late-closes";
+    const fs::path unregisters = mDir / "unregisters";
+    fs::create_directories(hold);
+    mProgramEnvironment = {std::string("LD_PRELOAD=") + JACK_CALL_WITNESS_PATH,
+                           "OMNAR_JACK_HOLD=" + hold.string(),
+                           "OMNAR_JACK_LATE_CLOSES=" + lateCloses.string(),
+                           "OMNAR_JACK_UNREGISTERS=" + unregisters.string()};
+    MidTransfer begun;
+    ASSERT_NO_FATAL_FAILURE(StartAndBegin(Transfer::None, nullptr, 0, begun));
+    ASSERT_TRUE(WaitUntil([&] { return GraphHas("port OmnarControl:out_1"); }, kStepWait))
+        << "the stream is not on the server";
+    std::ofstream{hold / "hold"};
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(hold / "held"); }, kStepWait))
+        << "the JACK worker was asked nothing";
+    const std::size_t mark = StderrMark();
+    KillServerAndPedal();
+    // Said once the gone client is let go and the next open asked for; the
+    // stream's close follows in the same turn of the main loop.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Contains(ProgramStderr().substr(mark), "the JACK server went away"); },
+        kNoticed))
+        << ProgramStderr();
+    std::ofstream{hold / "release"};
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    // On the new server once the worker went through what waited on it.
+    const bool back = WaitUntil([&] { return GraphHas("port OmnarControl:out_1"); }, kFoundAgain);
+    EXPECT_EQ(ReadFile(lateCloses), "") << "a client closed after a later open";
+    ASSERT_TRUE(back) << "the stream did not come back:\n" << ProgramStderr();
+    ASSERT_NO_FATAL_FAILURE(ExpectFoundWithOnly({}, *begun.searching));
+    const std::string before = ReadFile(unregisters);
+    ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
+    EXPECT_EQ(ReadFile(unregisters), before) << "a port let go at the quit, before the close";
+}
 
 // The server (and with it the pedal) ends in the middle of a transfer and
 // comes back at once, as a control panel restarts it. The transfer ends in

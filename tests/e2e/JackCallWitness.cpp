@@ -1,25 +1,39 @@
-// Preloaded into the program by a test: each libjack call that reaches a
-// client's state from the process's main thread is written, once a function,
-// to the file OMNAR_JACK_MAIN_CALLS names. libjack may free every client of a
-// process while one thread opens a client, so such a call can meet a freed
-// client; the program makes its calls on its JACK worker and in its client's
-// callbacks alone. The ring buffer's functions hold no client and are left
-// out. libjack's hooks (its message functions, its thread maker) are read
-// unguarded by its threads: one set again once a client's open has begun,
-// on any thread, is written too.
+// Preloaded into the program by a test, it writes what the program asks of
+// libjack that may meet a freed client or a thread of libjack's own:
+// - OMNAR_JACK_MAIN_CALLS: each call that reaches a client's state from the
+//   process's main thread, once a function. libjack may free every client of
+//   a process while one thread opens a client; the program makes its calls
+//   on its JACK worker and in its client's callbacks alone. The ring
+//   buffer's functions hold no client and are left out. libjack's hooks (its
+//   message functions, its thread maker) are read unguarded by its threads:
+//   one set again once a client's open has begun, on any thread, is written
+//   too.
+// - OMNAR_JACK_LATE_CLOSES: each close of a client opened before a later
+//   open began. libjack frees every client of a process at the next open
+//   once one heard its server end: the close after it is of freed memory.
+// - OMNAR_JACK_UNREGISTERS: each port let go, a line a call.
+// And it holds the JACK worker where a test asks (OMNAR_JACK_HOLD, a
+// folder): once the file "hold" is there, the worker's next call writes
+// "held" and waits for "release", as a call a server in its end answers
+// late.
 
 #include <jack/jack.h>
 #include <jack/thread.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -72,18 +86,16 @@ constexpr const char* kNames[kNameCount] = {"jack_client_open",
 std::atomic<bool> gWritten[kNameCount];
 std::atomic<bool> gOpenBegun{false};
 
-void Write(Call call) {
-    if (gWritten[call].exchange(true))
-        return;
-    const char* path = std::getenv("OMNAR_JACK_MAIN_CALLS");
+// A line at the end of the file the variable names, if it names one.
+void WriteLine(const char* variable, const char* text) {
+    const char* path = std::getenv(variable);
     if (!path)
         return;
     const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     char line[160];
-    const int length =
-        snprintf(line, sizeof line, "%s: %s\n", program_invocation_short_name, kNames[call]);
+    const int length = snprintf(line, sizeof line, "%s: %s\n", program_invocation_short_name, text);
     if (length > 0) {
         const ssize_t ignored = write(fd, line, size_t(length));
         (void)ignored;
@@ -91,7 +103,76 @@ void Write(Call call) {
     close(fd);
 }
 
+void Write(Call call) {
+    if (!gWritten[call].exchange(true))
+        WriteLine("OMNAR_JACK_MAIN_CALLS", kNames[call]);
+}
+
+bool OnWorker() {
+    char name[16] = {};
+    prctl(PR_GET_NAME, name);
+    return std::strcmp(name, "jack-worker") == 0;
+}
+
+bool Exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+// Once, on the worker, while the test asks: bounded, so a test that fails
+// before its release leaves no program held.
+std::atomic<bool> gHeld{false};
+
+void HoldIfAsked() {
+    const char* folder = std::getenv("OMNAR_JACK_HOLD");
+    if (!folder || gHeld.load() || !OnWorker() || !Exists(std::string(folder) + "/hold") ||
+        gHeld.exchange(true))
+        return;
+    const int fd =
+        open((std::string(folder) + "/held").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        close(fd);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!Exists(std::string(folder) + "/release") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Each client open, by the opens begun before it.
+struct Opened {
+    jack_client_t* client;
+    unsigned long before;
+};
+std::mutex gOpensGuard;
+unsigned long gOpensBegun = 0;
+Opened gOpened[64];
+
+unsigned long OpenBegins() {
+    const std::lock_guard lock(gOpensGuard);
+    return gOpensBegun++;
+}
+
+void Opens(jack_client_t* client, unsigned long before) {
+    const std::lock_guard lock(gOpensGuard);
+    for (Opened& opened : gOpened)
+        if (!opened.client) {
+            opened = {client, before};
+            return;
+        }
+}
+
+// Whether an open began after the client's own.
+bool ClosesAfterALaterOpen(jack_client_t* client) {
+    const std::lock_guard lock(gOpensGuard);
+    for (Opened& opened : gOpened)
+        if (opened.client == client) {
+            const bool late = gOpensBegun > opened.before + 1;
+            opened.client = nullptr;
+            return late;
+        }
+    return false;
+}
+
 void Witness(Call call) {
+    HoldIfAsked();
     if (syscall(SYS_gettid) == getpid())
         Write(call);
 }
@@ -123,16 +204,36 @@ extern "C" jack_client_t* jack_client_open(const char* name, jack_options_t opti
     static const auto next = Next<Open>(kClientOpen);
     Witness(kClientOpen);
     gOpenBegun = true;
-    if (!(options & JackServerName))
-        return next(name, options, status);
-    va_list rest;
-    va_start(rest, status);
-    const char* server = va_arg(rest, const char*);
-    va_end(rest);
-    return next(name, options, status, server);
+    const unsigned long before = OpenBegins();
+    jack_client_t* client = nullptr;
+    if (!(options & JackServerName)) {
+        client = next(name, options, status);
+    } else {
+        va_list rest;
+        va_start(rest, status);
+        const char* server = va_arg(rest, const char*);
+        va_end(rest);
+        client = next(name, options, status, server);
+    }
+    if (client)
+        Opens(client, before);
+    return client;
 }
 
-OMNAR_WITNESSED(kClientClose, int, jack_client_close, (jack_client_t * c), (c))
+extern "C" int jack_client_close(jack_client_t* client) {
+    static const auto next = Next<int (*)(jack_client_t*)>(kClientClose);
+    Witness(kClientClose);
+    if (ClosesAfterALaterOpen(client))
+        WriteLine("OMNAR_JACK_LATE_CLOSES", "jack_client_close after a later jack_client_open");
+    return next(client);
+}
+
+extern "C" int jack_port_unregister(jack_client_t* client, jack_port_t* port) {
+    static const auto next = Next<int (*)(jack_client_t*, jack_port_t*)>(kPortUnregister);
+    Witness(kPortUnregister);
+    WriteLine("OMNAR_JACK_UNREGISTERS", kNames[kPortUnregister]);
+    return next(client, port);
+}
 OMNAR_WITNESSED(kActivate, int, jack_activate, (jack_client_t * c), (c))
 OMNAR_WITNESSED(kDeactivate, int, jack_deactivate, (jack_client_t * c), (c))
 OMNAR_WITNESSED(kConnect, int, jack_connect, (jack_client_t * c, const char* a, const char* b),
@@ -144,8 +245,6 @@ OMNAR_WITNESSED(kPortDisconnect, int, jack_port_disconnect, (jack_client_t * c, 
 OMNAR_WITNESSED(kPortRegister, jack_port_t*, jack_port_register,
                 (jack_client_t * c, const char* n, const char* t, unsigned long f, unsigned long b),
                 (c, n, t, f, b))
-OMNAR_WITNESSED(kPortUnregister, int, jack_port_unregister, (jack_client_t * c, jack_port_t* p),
-                (c, p))
 OMNAR_WITNESSED(kGetPorts, const char**, jack_get_ports,
                 (jack_client_t * c, const char* n, const char* t, unsigned long f), (c, n, t, f))
 OMNAR_WITNESSED(kPortByName, jack_port_t*, jack_port_by_name, (jack_client_t * c, const char* n),
