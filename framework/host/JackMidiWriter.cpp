@@ -22,9 +22,18 @@ JackMidiWriter::JackMidiWriter() : mRing(jack_ringbuffer_create(kRingBytes)) {
 }
 
 void JackMidiWriter::Send(std::span<const uint8_t> message) {
+    if (!message.empty())
+        Put(message);
+}
+
+// A record of no bytes: the cycle that reads it lets go of what it took
+// before it from the ring.
+void JackMidiWriter::LetWaitingGo() {
+    Put({});
+}
+
+void JackMidiWriter::Put(std::span<const uint8_t> message) {
     const Length length = static_cast<Length>(message.size());
-    if (message.empty())
-        return;
     if (jack_ringbuffer_write_space(mRing.get()) < sizeof length + length) {
         std::fprintf(stderr,
                      "OmnarControl: the JACK MIDI output is full: a message of %u bytes "
@@ -60,6 +69,10 @@ void JackMidiWriter::Write(void* buffer) {
                sizeof length &&
            jack_ringbuffer_read_space(ring) >= sizeof length + length) {
         jack_ringbuffer_read_advance(ring, sizeof length);
+        if (length == 0) {
+            jack_midi_clear_buffer(buffer);
+            continue;
+        }
         jack_midi_data_t* event = jack_midi_event_reserve(buffer, 0, length);
         if (!event) {
             jack_ringbuffer_read_advance(ring, length);

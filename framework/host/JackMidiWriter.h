@@ -18,6 +18,9 @@ public:
 
     // Never waits: a message the ring has no room for is dropped, and said.
     void Send(std::span<const uint8_t> message);
+    // What waits for the next cycle is let go there: what is sent after it
+    // goes in its place. What a cycle took before has gone.
+    void LetWaitingGo();
     // On the process callback: the port's buffer for this cycle, filled.
     void Write(void* portBuffer);
     // Whether nothing waits to be sent.
@@ -26,6 +29,8 @@ public:
     void Drop();
 
 private:
+    void Put(std::span<const uint8_t> message);
+
     struct RingFree {
         void operator()(jack_ringbuffer_t* ring) const { jack_ringbuffer_free(ring); }
     };

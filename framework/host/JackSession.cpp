@@ -4,6 +4,7 @@
 #include "framework/host/JackClients.h"
 #include "framework/host/JackMessages.h"
 #include "framework/host/JackWorker.h"
+#include "platform/sys/Log.h"
 
 #include <jack/jack.h>
 
@@ -17,6 +18,11 @@ namespace host {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kOutputDrainWait = std::chrono::milliseconds(250);
+constexpr auto kGoodbyeWait = 2 * kJackStallBound;
+static_assert(kGoodbyeWait == std::chrono::seconds(4), "the line below says it");
+constexpr char kGoodbyeUntold[] =
+    "the JACK server's cycles did not carry the editor's last MIDI message within 4 s: the pedal "
+    "may not have been told the editor closed";
 
 constexpr auto kStallBoundTicks =
     std::chrono::duration_cast<Clock::duration>(kJackStallBound).count();
@@ -43,6 +49,8 @@ struct JackSession::Core {
     std::atomic<uint64_t> departures{0};
     std::atomic<uint64_t> news{0};
     std::atomic<uint64_t> cycles{0};
+    // The cycle that last took the output's messages into its port.
+    std::atomic<uint64_t> carriedIn{0};
     std::atomic<uint64_t> generation{0};
     // The program's end has begun: no port is let go before the close.
     std::atomic<bool> ending{false};
@@ -177,9 +185,12 @@ int JackSession::Client::Process(jack_nframes_t frames, void* self) {
     core.lastFrameAt = Clock::now().time_since_epoch().count();
     if (jack_port_t* port = client->midiIn.load())
         core.input.Read(jack_port_get_buffer(port, frames), frames);
-    if (jack_port_t* port = client->midiOut.load())
+    if (jack_port_t* port = client->midiOut.load()) {
+        // Marked before the ring is read: whoever sees it emptied sees the cycle.
+        if (!core.output.Empty())
+            core.carriedIn = core.cycles.load();
         core.output.Write(jack_port_get_buffer(port, frames));
-    else
+    } else
         core.output.Drop(); // sent while no port was open: for no one
     if (Audio* audio = client->audio.load())
         audio->Serve(frames);
@@ -208,6 +219,25 @@ void JackSession::Client::OnClientRegistration(const char*, int, void* self) {
 }
 
 namespace {
+
+// On the worker. What was sent last (the editor's goodbye at a quit) leaves
+// first. A port's buffer is read by the port it is joined to in the cycle it
+// was written or the next, so two more cycles begin before it goes: within
+// a few cycles of a live server, or at the program's end within two cycles
+// of a graph held up to the stall bound, as a slow client holds it. False
+// when the server's cycles did not carry it in that time.
+bool AwaitOutputCarried(const JackSession::Client& client) {
+    const JackSession::Core& core = *client.core;
+    const auto until = Clock::now() + (core.ending.load() ? kGoodbyeWait : kOutputDrainWait);
+    const auto passed = [&] {
+        const uint64_t carried = core.carriedIn.load();
+        return client.gone.load() ||
+               (core.output.Empty() && (carried == 0 || core.cycles.load() >= carried + 2));
+    };
+    while (!passed() && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return passed();
+}
 
 // A server's frame count runs on from its start; a server started since the
 // client before was on another counts from nought. The count read now is the
@@ -406,19 +436,9 @@ void JackSession::CloseMidiPort(Side side) {
     if (!mClient || mClient->gone.load())
         return;
     JackWorker::Hand([client = mClient, side] {
-        // What was sent last (the editor's goodbye at a quit) leaves first,
-        // within a few cycles of a live server.
-        // A port's buffer is read by the port it is joined to in the cycle
-        // it was written or the next, so two more cycles pass before it goes.
-        const auto until = Clock::now() + kOutputDrainWait;
         const Core& core = *client->core;
-        const auto waiting = [&] { return !core.output.Empty() && !client->gone.load(); };
-        while (side == Side::Output && waiting() && Clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const uint64_t written = core.cycles.load() + 2;
-        while (side == Side::Output && core.cycles.load() < written && !client->gone.load() &&
-               Clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (side == Side::Output && !AwaitOutputCarried(*client) && core.ending.load())
+            sys::LogError(kGoodbyeUntold);
         jack_port_t* port = client->TakePort(side);
         if (port && !core.ending.load())
             jack_port_unregister(client->handle, port);

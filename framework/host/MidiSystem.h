@@ -43,6 +43,9 @@ public:
 class IMidiOutput : public IMidiPort {
 public:
     virtual void Send(std::span<const uint8_t> message) = 0;
+    // What waits to be sent and has not begun to leave is let go: what is
+    // sent next goes in its place. A back end that sends at once has none.
+    virtual void LetWaitingGo() {}
 };
 
 // Makes the input and output objects of one back end; throws when it cannot.

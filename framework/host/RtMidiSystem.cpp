@@ -181,6 +181,7 @@ public:
     explicit JackOutput(std::shared_ptr<JackSession> session)
         : JackPortView(std::move(session), JackSession::Side::Output) {}
     void Send(std::span<const uint8_t> message) override { mSession->Output().Send(message); }
+    void LetWaitingGo() override { mSession->Output().LetWaitingGo(); }
 };
 
 // The kernel's device of the ALSA sequencer: without it the library's

@@ -183,7 +183,15 @@ bool StandaloneHost::ShowEditor(void* parentWindow) {
     return mPlugin->OpenEditor(parentWindow) != nullptr;
 }
 
+// The editor's goodbye goes ahead of what the pedal was still to be asked
+// (a sync's requests waiting for a slow graph's next cycle): nothing of the
+// editor's is asked once it has gone.
 void StandaloneHost::HideEditor() {
+    {
+        const std::lock_guard lock(mSendMutex);
+        if (mMidiOut)
+            mMidiOut->LetWaitingGo();
+    }
     mPlugin->CloseEditor();
 }
 

@@ -75,6 +75,18 @@ void JackServerTest::StartServer() {
     ASSERT_TRUE(mServer) << error;
 }
 
+void JackServerTest::StartSlowClient(std::chrono::milliseconds hold, int quick,
+                                     std::unique_ptr<ChildProcess>& client) const {
+    std::string error;
+    client = ChildProcess::Start({"env", "JACK_DEFAULT_SERVER=" + mServerName,
+                                  JACK_SLOW_CLIENT_PATH, mServerName + "-slow",
+                                  std::to_string(hold.count()), std::to_string(quick)},
+                                 (mDir / "slow-client.err").string(), error);
+    ASSERT_TRUE(client) << error;
+    const auto ready = client->ReadLine(60s);
+    ASSERT_EQ(ready, std::optional<std::string>("ready")) << client->StderrText();
+}
+
 bool JackServerTest::GraphHas(const std::string& question) const {
     return AskProbe(question) == "yes";
 }

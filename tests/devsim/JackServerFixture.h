@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -59,6 +60,12 @@ protected:
     std::vector<std::string> PortsOnServer() const;
     // The server's frame count at its last cycle's start, by the probe.
     std::optional<uint32_t> ServerFrameTime() const;
+    // A client on the server that holds each cycle `hold` (jack-slow-client),
+    // `quick` unheld ones after each held one: a synchronous server's whole
+    // graph then runs one cycle per hold. Its ready line awaited; it says
+    // "held" after each held cycle and leaves at a line "leave".
+    void StartSlowClient(std::chrono::milliseconds hold, int quick,
+                         std::unique_ptr<ChildProcess>& client) const;
 
     std::filesystem::path mDir;
     std::string mServerName;

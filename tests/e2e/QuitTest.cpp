@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +60,58 @@ INSTANTIATE_TEST_SUITE_P(, Quit,
                                            QuitCase{"ServerKilledMidBackup", Transfer::Backup,
                                                     true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Ctrl+Q during the sync on a slow graph ----
+
+// A client holds each cycle of the synchronous server (a loaded machine's
+// graph, slower than any wait of the program's and no stall): the sync's
+// requests wait for each cycle. Ctrl+Q puts the editor's goodbye ahead of
+// those still waiting, and the program ends once the server's cycles have
+// carried it.
+class QuitOnASlowGraph : public FaultTest,
+                         public ::testing::WithParamInterface<std::chrono::milliseconds> {
+protected:
+    // Until the slow client has held `count` more cycles.
+    bool HeldCycles(devsim::test::ChildProcess& holder, int count) {
+        int held = 0;
+        return WaitUntil(
+            [&] {
+                while (const auto line = holder.ReadLine(1ms))
+                    held += *line == "held";
+                return held >= count;
+            },
+            GetParam() * (count + 2) + kStepWait);
+    }
+};
+
+TEST_P(QuitOnASlowGraph, ThePedalIsToldGoodbyeAheadOfTheSyncsRequests) {
+    std::vector<int> every(kSlots);
+    std::iota(every.begin(), every.end(), 0);
+    ASSERT_NO_FATAL_FAILURE(Start(every));
+    ASSERT_TRUE(WaitForTrace(0, "PresetDumpRequest", kConnectWait)) << "the sync did not begin";
+    std::unique_ptr<devsim::test::ChildProcess> holder;
+    ASSERT_NO_FATAL_FAILURE(StartSlowClient(GetParam(), 0, holder));
+    // A few seconds of the sync on the slow graph.
+    ASSERT_TRUE(HeldCycles(*holder, int(4000ms / GetParam()))) << "the graph did not run";
+    const std::size_t mark = Trace().size();
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0) << "Ctrl+Q did not end the program with 0";
+    // devsim reads what the program's last cycles carried in its own next ones.
+    ASSERT_TRUE(HeldCycles(*holder, 3)) << "the graph stopped";
+    const std::string after = TraceSince(mark);
+    const auto goodbye = after.find("EditorClosed");
+    ASSERT_NE(goodbye, std::string::npos) << "the pedal was not told:\n"
+                                          << after << ProgramStderr();
+    EXPECT_FALSE(Contains(after.substr(goodbye), "PresetDumpRequest"))
+        << "the sync went on after the goodbye:\n"
+        << after;
+    EXPECT_FALSE(Contains(ProgramStderr(), "may not have been told")) << ProgramStderr();
+    ExpectLibraryWhole();
+}
+
+INSTANTIATE_TEST_SUITE_P(, QuitOnASlowGraph, ::testing::Values(300ms, 700ms), [](const auto& info) {
+    return std::to_string(info.param.count()) + "msACycle";
+});
 
 // ---- Ctrl+Q from every state the keyboard reaches ----
 

@@ -30,15 +30,7 @@ protected:
     // held `hold`, and `quick` unheld ones follow each held one.
     void HoldGraph(std::chrono::milliseconds hold, int quick = 0) {
         mHold = hold;
-        const ScopedVariable server("JACK_DEFAULT_SERVER", mServerName);
-        std::string error;
-        mHolder =
-            devsim::test::ChildProcess::Start({JACK_SLOW_CLIENT_PATH, mServerName + "-slow",
-                                               std::to_string(hold.count()), std::to_string(quick)},
-                                              (mDir / "slow-client.err").string(), error);
-        ASSERT_TRUE(mHolder) << error;
-        const auto ready = mHolder->ReadLine(60s);
-        ASSERT_EQ(ready, std::optional<std::string>("ready")) << mHolder->StderrText();
+        ASSERT_NO_FATAL_FAILURE(StartSlowClient(hold, quick, mHolder));
     }
 
     // The slow client's held cycles from now until `count` more have ended,
