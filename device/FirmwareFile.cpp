@@ -105,7 +105,11 @@ void OmnarControl::FirmwareUpdate(VxString path) {
                              kBlockEntryCode[3],
                              uint8_t(blocks & 0x7F),
                              0xF7};
-    SendTransferWrite(entry);
+    // Refused, the loader was never entered: no block may follow.
+    if (std::string why; !SendTransferWrite(entry, why)) {
+        ShowMessage(("The firmware was not updated: " + why + ".").c_str());
+        return;
+    }
     mFirmwareBlocksReady = true;
     mFirmwareBlockIndex = 0;
     ShowGroup("firmwarecontrols", true);

@@ -34,6 +34,7 @@ void OmnarControl::LoseDevice() {
     if (mAwaited == Awaited::UploadResult)
         ForgetUnconfirmedIR();
     mConnected = false;
+    mGate.Lost();
     mPollEnabled = true;
     Await(Awaited::None);
     mDumpWaitArmed = false;
@@ -109,6 +110,8 @@ void OmnarControl::EndFirmware(const std::string& box) {
     mFirmwarePrepared = false;
     mFirmwareSending = false;
     mConnected = false;
+    // The pedal restarts: it is this connection's again once it answers.
+    mGate.Lost();
     mPollEnabled = true;
     if (!GetGraphics())
         return;

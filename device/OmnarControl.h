@@ -338,6 +338,7 @@ private:
     // in its loader answers only the loader's messages.
     void AskWhoAnswersBeforeLoader(std::function<void()> then);
     void RunWhoAnswers();
+    void RefuseForAnotherPedal();
     // `then` of the wait runs from the main loop.
     void GoOnOnceAnswered();
     // The words about two pedals: their serials when both were heard.
@@ -727,12 +728,14 @@ private:
     // The state the gate judges a message by (its words for a busy pedal:
     // PedalBusyWith).
     omnar::PedalGate::Link GateLink(bool forTransfer) const;
-    // A transfer's raw write (a restore's, a preset stream's) through the gate.
-    bool SendTransferWrite(std::span<const uint8_t> write);
+    // A transfer's raw write (a restore's, a preset stream's) through the
+    // gate; false with `why` (the gate's or the port's) when it did not go.
+    bool SendTransferWrite(std::span<const uint8_t> write, std::string& why);
     // Send for an action: a message refused is said in a box beginning with `refused`.
     bool SendOrSay(const omnar::DeviceMessage& message, const std::string& refused);
     // Send for an action that words its own refusal: false with `why` (the gate's or the port's).
-    bool SendOrWhy(const omnar::DeviceMessage& message, std::string& why);
+    bool SendOrWhy(const omnar::DeviceMessage& message, std::string& why,
+                   bool forTransfer = false);
     // Why an action needing one pedal alone has none: two pedals, or none.
     const char* NoPedalWords() const;
     std::array<vx::IParam*, omnar::kParamCount> ParamPointers() const;

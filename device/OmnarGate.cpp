@@ -1,32 +1,41 @@
 #include "device/OmnarControl.h"
 
 // What the gate is told of the pedal. Two serials to the last identity
-// request are two pedals, whatever the connection; none is connected until
-// one answered alone. A transfer's own messages go while it holds the pedal;
-// another action's writes wait for its end. Replies held until the pedals
-// say who answers hold nothing: the player's settings go meanwhile, as his
-// knobs do, and the pedal takes them after what it sent.
+// request are two pedals, whatever the connection; another serial alone is
+// another pedal than the panel's; no pedal answered alone until this
+// connection's did (the gate's own fact, never the connection flag, which
+// the firmware page sets with no pedal found). A transfer's own messages go while it holds the
+// pedal; another action's writes wait for its end. Replies held until the pedals say who answers
+// hold nothing: the player's settings go meanwhile, as his knobs do, and the pedal takes them after
+// what it sent.
 omnar::PedalGate::Link OmnarControl::GateLink(bool forTransfer) const {
     using Link = omnar::PedalGate::Link;
     if (mTwoPedals || mOtherSerialAnswered)
         return Link::TwoPedals;
-    if (!mConnected)
+    if (mGate.OtherPedalAlone())
+        return Link::OtherPedal;
+    if (!mGate.PedalAlone())
         return Link::None;
     if (!forTransfer && PedalBusyWith())
         return Link::Busy;
     return Link::OnePedal;
 }
 
-bool OmnarControl::SendTransferWrite(std::span<const uint8_t> write) {
+bool OmnarControl::SendTransferWrite(std::span<const uint8_t> write, std::string& why) {
     if (!mGate.Pass(write, GateLink(true)))
-        return false;
-    return SendSysEx({0, int(write.size()), write.data()});
+        why = mGate.LastRefusal();
+    else if (!SendSysEx({0, int(write.size()), write.data()}))
+        why = "the MIDI port did not take it";
+    else
+        return true;
+    return false;
 }
 
-bool OmnarControl::SendOrWhy(const omnar::DeviceMessage& message, std::string& why) {
-    if (!mGate.Pass(message.Bytes(), GateLink(false), PedalBusyWith()))
+bool OmnarControl::SendOrWhy(const omnar::DeviceMessage& message, std::string& why,
+                             bool forTransfer) {
+    if (!mGate.Pass(message.Bytes(), GateLink(forTransfer), PedalBusyWith()))
         why = mGate.LastRefusal();
-    else if (!Send(message))
+    else if (!Send(message, forTransfer))
         why = "the MIDI port did not take it";
     else
         return true;

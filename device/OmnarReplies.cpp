@@ -465,6 +465,7 @@ void OmnarControl::OnIdentityReply(std::span<const uint8_t> m) {
         if (!PedalAnswersAlone(m))
             return;
         mConnected = true;
+        mGate.Connected(*mIdentitySerial);
         // Another pedal, or this one changed while away.
         mPedalIRs.fill(std::nullopt);
         mPresetIRFields = {};
@@ -798,10 +799,14 @@ void OmnarControl::OnAcknowledgement(uint8_t reply) {
     mStreamActive = false;
     SendBulkMode(0);
     ShowGroup("factorypresetcontrols", false);
+    // The library follows the pedal's presets only once the reset went.
+    if (std::string why; !SendOrWhy(omnar::BuildFactoryReset(1), why, true)) {
+        ShowMessage(("The factory reset was not sent: " + why + ".").c_str());
+        return;
+    }
     ClearLocalLibrary();
     RefreshPresetList();
     mPresetFetchWanted = true;
-    Send(omnar::BuildFactoryReset(1), true);
 }
 
 void OmnarControl::OnLoaderReply(uint8_t reply) {

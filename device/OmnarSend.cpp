@@ -23,6 +23,7 @@ void OmnarControl::SendIdentityRequest() {
     mTwoPedals = std::exchange(mOtherSerialAnswered, false);
     mTwoPedalsSaid = mTwoPedalsSaid && mTwoPedals;
     mIdentitySerial.reset();
+    mGate.Asked();
     Send(omnar::BuildIdentityRequest());
 }
 

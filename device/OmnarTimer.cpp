@@ -161,6 +161,7 @@ void OmnarControl::RunCompletions() {
             ClearLocalLibrary();
             RefreshPresetList();
             mConnected = false;
+            mGate.Lost();
             mPollEnabled = true;
         }
     }
@@ -262,7 +263,11 @@ bool OmnarControl::RunStreamStep() {
         mStreamActive = false;
         return true;
     }
-    SendTransferWrite(*message);
+    // A refused write went nowhere: the stream ends there, said where.
+    if (std::string why; !SendTransferWrite(*message, why)) {
+        StopWriteTransfer(why);
+        return true;
+    }
     SetProgress(kStreamKnob, kStreamText, double(mStreamIndex + 1) / mStreamCount);
     if ((*message)[5] == kFreeRunningPart) {
         ++mStreamIndex;
@@ -294,7 +299,10 @@ bool OmnarControl::RunRestoreStep() {
         return true;
     }
     const std::vector<uint8_t> write = omnar::RestoreWrite(*stored, mIRChecksumRunning);
-    SendTransferWrite(write);
+    if (std::string why; !SendTransferWrite(write, why)) {
+        StopWriteTransfer(why);
+        return true;
+    }
     SetProgress(kProgressKnob, kProgressText, double(mRestoreIndex + 1) / mRestoreCount);
     if (write[5] == kFreeRunningPart) {
         ++mRestoreIndex;

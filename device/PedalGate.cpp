@@ -80,6 +80,9 @@ const char* PedalGate::Refusal(Kind kind, Link link) {
     case Link::Busy:
         // The edit buffer is no transfer's: the player's values go meanwhile.
         return kind == Kind::Play ? nullptr : "the pedal is busy with another transfer";
+    case Link::OtherPedal:
+        // Not the pedal on the panel: its edits and stores are another's.
+        return "another pedal answered on these MIDI ports";
     case Link::OnePedal:
         break;
     }
@@ -92,6 +95,31 @@ bool PedalGate::Pass(std::span<const std::uint8_t> message, Link link, const cha
         return true;
     mLastRefusal = link == Link::Busy && busyWith ? busyWith : why;
     return false;
+}
+
+void PedalGate::Asked() {
+    mPedalAnswered = mOtherAnswered = false;
+}
+
+void PedalGate::Answered(const std::string& serial) {
+    if (mPedal && *mPedal == serial) {
+        mPedalAnswered = true;
+        mAlone = !mOtherAnswered;
+        return;
+    }
+    mOtherAnswered = true;
+    mAlone = false;
+}
+
+void PedalGate::Connected(const std::string& serial) {
+    mPedal = serial;
+    mAlone = mPedalAnswered = true;
+    mOtherAnswered = false;
+}
+
+void PedalGate::Lost() {
+    mPedal.reset();
+    mAlone = false;
 }
 
 } // namespace omnar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -22,10 +23,11 @@ public:
         Loader,  // the firmware loader's
     };
     enum class Link {
-        OnePedal,  // one pedal answered alone and the connection holds
-        TwoPedals, // another serial answered the last request
-        None,      // no pedal answered alone in this connection
-        Busy,      // another transfer holds the one pedal
+        OnePedal,   // one pedal answered alone and the connection holds
+        TwoPedals,  // another serial answered the last request
+        None,       // no pedal answered alone in this connection
+        Busy,       // another transfer holds the one pedal
+        OtherPedal, // another serial, alone, answered the last question
     };
 
     // By the message's header and command; what it cannot tell is a Store.
@@ -40,8 +42,27 @@ public:
     // Why the last message refused was refused; empty before any was.
     const std::string& LastRefusal() const { return mLastRefusal; }
 
+    // What the pedals say of themselves, and nothing else: the serial of
+    // this connection's pedal, and whether it, and no other, answered the
+    // last identity question. A new question counts its answers anew; the
+    // pedal stays alone until another serial answers or the connection ends.
+    void Asked();
+    void Answered(const std::string& serial);
+    // The pedal that answered alone is this connection's from now on.
+    void Connected(const std::string& serial);
+    // The connection ended: its pedal answers nothing until it is made again.
+    void Lost();
+    const std::optional<std::string>& Pedal() const { return mPedal; }
+    bool PedalAlone() const { return mPedal && mAlone; }
+    // Another serial answered the last question, and this connection's pedal did not.
+    bool OtherPedalAlone() const { return mPedal && mOtherAnswered && !mPedalAnswered; }
+
 private:
     std::string mLastRefusal;
+    std::optional<std::string> mPedal;
+    bool mAlone = false;
+    bool mPedalAnswered = false; // to the last question
+    bool mOtherAnswered = false; // to the last question
 };
 
 } // namespace omnar

@@ -26,6 +26,7 @@ std::string SerialOf(std::span<const uint8_t> m) {
 // none is made until a request is answered by one pedal alone.
 bool OmnarControl::PedalAnswersAlone(std::span<const uint8_t> m) {
     const std::string serial = SerialOf(m);
+    mGate.Answered(serial);
     if (!mIdentitySerial || *mIdentitySerial == serial) {
         mIdentitySerial = serial;
         return !mTwoPedals;
@@ -68,11 +69,14 @@ void OmnarControl::RecordPedalSerial(std::span<const uint8_t> m) {
 // Whatever request it answers, an identity reply naming another serial is
 // another pedal, as when it answers the poll: the connection to the one that
 // went ends, and the new one is connected as the poll connects it (settings,
-// checksums, the presets that differ). An action waiting on who answers goes
-// on instead: it asked in order to read what that pedal holds.
+// checksums, the presets that differ). An action waiting on who answers is
+// refused first, once it is known that the other pedal answered alone
+// (RunWhoAnswers): it was meant for the pedal on the panel.
 bool OmnarControl::ConnectAnotherPedal(std::span<const uint8_t> m) {
-    if (!mPedalSerial || *mPedalSerial == SerialOf(m) || mAwaited == Awaited::WhoAnswers)
+    if (!mPedalSerial || *mPedalSerial == SerialOf(m))
         return false;
+    if (mAwaited == Awaited::WhoAnswers)
+        return true;
     StopWriteTransfer("another pedal answered on these MIDI ports");
     ForgetPedalTables("another pedal answered");
     LoseDevice();
@@ -107,7 +111,25 @@ void OmnarControl::AskWhoAnswersBeforeLoader(std::function<void()> then) {
 void OmnarControl::RunWhoAnswers() {
     if (mAwaited != Awaited::WhoAnswers || !mIdentitySerial || mAwaitTicks < kWhoAnswersTicks)
         return;
+    if (mGate.OtherPedalAlone()) {
+        RefuseForAnotherPedal();
+        return;
+    }
     GoOnOnceAnswered();
+}
+
+// The pedal on the ports is no longer the one on the panel: the action meant
+// for that one sends nothing, and the new pedal is connected as the poll
+// connects one.
+void OmnarControl::RefuseForAnotherPedal() {
+    using Gate = omnar::PedalGate;
+    const std::string refused = std::exchange(mWhoAnswers, {}).refused;
+    Await(Awaited::None);
+    ShowMessage(
+        (refused + ": " + Gate::Refusal(Gate::Kind::Store, Gate::Link::OtherPedal) + ".").c_str());
+    ForgetPedalTables("another pedal answered");
+    LoseDevice();
+    SendIdentityRequest();
 }
 
 void OmnarControl::GoOnOnceAnswered() {

@@ -395,9 +395,10 @@ TEST(DeviceLink, APedalJoinedToAConnectedEditorIsSaidAndFillsNothing) {
 }
 
 // A pedal exchanged for another on the same ports is not the one whose user
-// IRs the editor learnt: an import into an IR the first one held empty asks
-// what the new one holds there, and replaces nothing without a word.
-TEST(DeviceLink, APedalExchangedOnThePortsIsAskedWhatItsIRsHold) {
+// IRs the editor learnt, nor the one the player chose the import for: the
+// import is refused in its own words, replaces nothing, and the new pedal is
+// connected.
+TEST(DeviceLink, APedalExchangedOnThePortsTakesNoImportMeantForTheFirst) {
     DeviceRig rig;
     ASSERT_TRUE(rig.Connect());
     // The list shows bank 1, whose names the first pedal reports: IR 40 empty.
@@ -407,7 +408,6 @@ TEST(DeviceLink, APedalExchangedOnThePortsIsAskedWhatItsIRsHold) {
     other.userIRs[40] = devsim::SyntheticFactoryIR(3);
     rig.pedal = devsim::DeviceSim(other);
     rig.editor->Panel().ClearCalls();
-    rig.editor->Panel().messageBoxAnswers.push_back(vx::ui::EMsgBoxResult::Cancel);
     const std::size_t from = rig.sent.size();
     rig.OfferWav("Friend Cab");
     // Row 8 of the left column of bank 1: IR 40.
@@ -416,8 +416,8 @@ TEST(DeviceLink, APedalExchangedOnThePortsIsAskedWhatItsIRsHold) {
     rig.Steps(50);
     const auto boxes = rig.MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].substr(0, 62),
-              "This file's impulse response goes to User IR 41, which holds \"");
+    EXPECT_EQ(boxes[0],
+              "The impulse response was not imported: another pedal answered on these MIDI ports.");
     EXPECT_TRUE(rig.SentWithCommand(0x0560, from).empty()) << "an IR part was sent";
     EXPECT_EQ(rig.pedal.State().userIRs[40], devsim::SyntheticFactoryIR(3));
     EXPECT_TRUE(rig.editor->mConnected);

@@ -331,6 +331,25 @@ const std::string kTwoPedalsBox =
     "Connect only one of them: the editor reads and writes nothing until one pedal answers "
     "alone.";
 
+std::vector<std::string> StoresChanged(const devsim::SimState& was, const devsim::SimState& now) {
+    std::vector<std::string> changed;
+    for (std::size_t slot = 0; slot < was.presets.size(); ++slot)
+        if (was.presets[slot] != now.presets[slot])
+            changed.push_back("preset " + std::to_string(slot));
+    for (std::size_t n = 0; n < was.userIRs.size() || n < now.userIRs.size(); ++n)
+        if (n >= was.userIRs.size() || n >= now.userIRs.size() || was.userIRs[n] != now.userIRs[n])
+            changed.push_back("user IR " + std::to_string(n));
+    if (was.globals != now.globals)
+        changed.push_back("global settings");
+    if (was.ccTable != now.ccTable)
+        changed.push_back("CC table");
+    if (was.programMap != now.programMap)
+        changed.push_back("program map");
+    if (was.firmwareUpdates != now.firmwareUpdates || was.loaderActive != now.loaderActive)
+        changed.push_back("firmware");
+    return changed;
+}
+
 devsim::SimState SecondPedal() {
     devsim::SimState other = devsim::FactoryState();
     other.serial = "OMN-SIM-000002";

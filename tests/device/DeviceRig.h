@@ -177,6 +177,9 @@ std::vector<std::string> UnverifiedWrites(const DeviceRig& rig, const Library& b
 devsim::SimState SecondPedal();
 // What the editor says while the rig's pedal and SecondPedal() both answer.
 extern const std::string kTwoPedalsBox;
+// What a pedal stores that differs between two of its states, each named
+// ("preset 3", "user IR 7", "CC table", ...); empty when every byte is the same.
+std::vector<std::string> StoresChanged(const devsim::SimState& was, const devsim::SimState& now);
 
 // The 2-byte command key of a message: group and command ("05 40").
 int CommandOf(const Bytes& message);

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // No main loop here: what a tick hands to it runs as soon as the tick returns.
         editor.mRunOnMainLater = [](std::function<void()> task) { task(); };
         editor.OpenPanel();
-        editor.mConnected = true;
+        TakeAsConnected(editor);
         editor.mApplyingValues = false;
         editor.Remember();
         return true;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -485,4 +486,186 @@ TEST(GatedWrites, EachActionRefusedForTwoPedalsOrNoneSendsNothingAndSaysWhy) {
         for (const devsim::DeviceSim& other : rig.otherPedals)
             EXPECT_EQ(WritesTaken(other), std::vector<std::string>{}) << "the second pedal";
     }
+}
+
+namespace {
+
+// The pedal swapped on the same MIDI interface: another serial, every preset
+// named "O...", an image in its user IR 0 and its own CC table.
+devsim::SimState ExchangedPedal() {
+    devsim::SimState other = devsim::FactoryState();
+    other.serial = "OMN-SIM-000009";
+    for (auto& preset : other.presets)
+        preset[devsim::kPresetNameOffset] = 'O';
+    other.editBuffer = other.presets[std::size_t(other.currentSlot)];
+    other.userIRs[0] = devsim::SyntheticFactoryIR(4);
+    other.ccTable = {7, 7, 7, 30, 30, 0, 127, 7};
+    return other;
+}
+
+} // namespace
+
+// An action is meant for the pedal on the panel. Exchanged for another
+// between its question and the OK, the pedal that answers alone is not that
+// one: the action sends nothing that changes either pedal, says so in its
+// own words, no success follows, and the new pedal is connected as any
+// exchanged pedal is.
+TEST(GatedWrites, AnActionMeantForThePedalOnThePanelIsNotSentToAnExchangedOne) {
+    enum class Exchanged { UnderTheBox, UnderTheChooser, BetweenTheClicks };
+    struct Case {
+        const char* what;
+        Exchanged when;
+        std::function<void(DeviceRig&)> act;
+        std::string refused;
+    };
+    const auto reset = [](int type) {
+        return [type](DeviceRig& rig) { rig.editor->OnFactoryResetButton(type); };
+    };
+    const auto restore = [](DeviceRig& rig) {
+        devsim::PresetImage image = devsim::DefaultPreset(4);
+        image[devsim::kPresetNameOffset] = 'R';
+        const std::string bank = rig.home.Folder() + "/bank.z3b";
+        WriteFile(bank, devsim::BuildDump(0x41, 0x0C, 4, image));
+        rig.editor->Panel().fileDialogAnswers.push_back(bank);
+        rig.editor->OnHostRequestingMessage(5);
+    };
+    const auto save = [](DeviceRig& rig) { Click(rig, omnar::pages::tag::kSaveButton); };
+    const auto importPreset = [](DeviceRig& rig) {
+        const std::string path = rig.home.Folder() + "/Deep Growl.z3p";
+        VxString target(path.c_str());
+        rig.editor->ExportPreset(target);
+        rig.editor->Panel().fileDialogAnswers.push_back(path);
+        rig.editor->OnImportPresetButton();
+    };
+    const auto irUpload = [](DeviceRig& rig) {
+        rig.OfferWav("Swapped Cab");
+        rig.editor->OnIRImportButton(7);
+    };
+    const auto rebuild = [](DeviceRig& rig) { rig.editor->OnHostRequestingMessage(3); };
+    const auto firmware = [](DeviceRig& rig) {
+        const std::string image = rig.home.Folder() + "/fw.bin";
+        WriteFile(image, Bytes(5000, 0x5A));
+        rig.editor->OnHostRequestingMessage(1);
+        rig.editor->Panel().fileDialogAnswers.push_back(image);
+        rig.editor->OnUpdateFirmwareButton();
+    };
+    const std::string other = ": another pedal answered on these MIDI ports.";
+    const Case cases[] = {
+        {"RESET ALL", Exchanged::UnderTheBox, reset(0), "The factory reset was not sent" + other},
+        {"RESET PRESETS", Exchanged::UnderTheBox, reset(1),
+         "The factory reset was not sent" + other},
+        {"RESET SETTINGS", Exchanged::UnderTheBox, reset(2),
+         "The factory reset was not sent" + other},
+        {"Restore Bank", Exchanged::UnderTheBox, restore, "The bank was not restored" + other},
+        {"SAVE", Exchanged::BetweenTheClicks, save, "The preset was not stored" + other},
+        {"a preset imported", Exchanged::UnderTheChooser, importPreset,
+         "The preset was not imported" + other},
+        {"an IR upload", Exchanged::UnderTheChooser, irUpload,
+         "The impulse response was not imported" + other},
+        {"Rebuild Local Library", Exchanged::UnderTheBox, rebuild,
+         "The local library was not rebuilt" + other},
+        {"Update Firmware", Exchanged::UnderTheChooser, firmware,
+         "The firmware was not updated" + other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            DeviceRig rig(false);
+            rig.StartAsTheProgram();
+            ASSERT_TRUE(rig.Connect());
+            const devsim::SimState firstWas = rig.pedal.State();
+            std::optional<devsim::DeviceSim> first;
+            const auto exchange = [&] {
+                first.emplace(std::move(rig.pedal));
+                rig.pedal = devsim::DeviceSim(ExchangedPedal());
+            };
+            if (c.when == Exchanged::UnderTheBox)
+                rig.editor->Panel().whileNextBoxStands = exchange;
+            if (c.when == Exchanged::UnderTheChooser)
+                rig.WhileNextChooserStands(exchange);
+            const Library before = Snapshot(rig.home.Folder() + "/OmnarControl");
+            rig.editor->Panel().ClearCalls();
+            c.act(rig);
+            if (c.when == Exchanged::BetweenTheClicks) {
+                rig.Step();
+                exchange();
+                c.act(rig);
+            }
+            ASSERT_TRUE(first) << "the pedal was never exchanged";
+            const auto connectedToTheNewOne = [&] {
+                return rig.editor->mConnected && !rig.editor->mSlotSyncActive &&
+                       rig.editor->TagText(omnar::pages::tag::kStatusSerial)
+                           .starts_with("SERIAL: OMN-SIM-000009");
+            };
+            EXPECT_TRUE(rig.RunUntil(connectedToTheNewOne, 400)) << "the new pedal not connected";
+            rig.Steps(20);
+
+            const Boxes boxes = rig.MessageBoxes();
+            EXPECT_EQ(std::count(boxes.begin(), boxes.end(), c.refused), 1)
+                << ::testing::PrintToString(boxes);
+            EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Finished successfully!"), 0);
+            EXPECT_EQ(StoresChanged(firstWas, first->State()), std::vector<std::string>{})
+                << "the pedal on the panel";
+            EXPECT_EQ(StoresChanged(ExchangedPedal(), rig.pedal.State()),
+                      std::vector<std::string>{})
+                << "the exchanged pedal";
+            for (const std::string& wrong : UnverifiedWrites(rig, before))
+                ADD_FAILURE() << wrong;
+        }();
+    }
+}
+
+// The firmware page talks to whatever answers, a pedal found or not, and the
+// connection flag says so; no pedal answered alone all the same. A knob
+// turned and a global setting typed there, once the pedal went silent,
+// reach no pedal on the ports.
+TEST(GatedWrites, TheFirmwarePageOpenedWithoutAPedalLetsNoWritePass) {
+    DeviceRig rig(false);
+    rig.StartAsTheProgram();
+    ASSERT_TRUE(rig.Connect());
+    ASSERT_TRUE(LosePortsTo(rig, Ports::NoPedal));
+    rig.editor->OnHostRequestingMessage(1);
+    rig.Step();
+    rig.pedal.ClearTrace();
+    rig.EditParam(0);
+    rig.editor->OnHostRequestingMessage(2);
+    rig.Steps(3);
+    rig.EditParam(90);
+    rig.Steps(20);
+    EXPECT_EQ(WritesTaken(rig.pedal), std::vector<std::string>{});
+    const Boxes boxes = rig.MessageBoxes();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Finished successfully!"), 0);
+}
+
+// A restore's write that did not go (the port refused it) ends the restore
+// there: the index and the progress stop at it, the box names the last
+// preset that went, no later write follows and no success is said.
+TEST(GatedWrites, ARestoreWriteThatDidNotGoEndsTheRestoreWhereItStood) {
+    DeviceRig rig;
+    ASSERT_TRUE(rig.Connect());
+    Bytes bankFile;
+    for (int slot = 0; slot < 10; ++slot) {
+        devsim::PresetImage image = devsim::DefaultPreset(slot);
+        image[devsim::kPresetNameOffset] = 'R';
+        const Bytes dump = devsim::BuildDump(0x41, 0x0C, std::uint8_t(slot), image);
+        bankFile.insert(bankFile.end(), dump.begin(), dump.end());
+    }
+    const std::string path = rig.home.Folder() + "/ten.z3b";
+    WriteFile(path, bankFile);
+    rig.whenPedalTook = [&](const Bytes& m) {
+        if (CommandOf(m) == 0x057F && m[7] == 3)
+            rig.host.output->answer = false;
+    };
+    rig.editor->Panel().ClearCalls();
+    rig.editor->Panel().fileDialogAnswers.push_back(path);
+    rig.editor->OnHostRequestingMessage(5);
+    EXPECT_TRUE(rig.RunUntil([&] { return rig.MessageBoxes().size() > 1; }, 200));
+    rig.host.output->answer = true;
+    rig.Steps(20);
+    EXPECT_EQ(
+        rig.MessageBoxes(),
+        (Boxes{"This operation will overwrite the current Presets!\nAre you sure to continue?",
+               "The bank was restored only up to preset 3: the MIDI port did not take it."}));
+    EXPECT_EQ(rig.SentWithCommand(0x057F).size(), 5u) << "a write followed the one refused";
+    EXPECT_FALSE(rig.editor->mRestoreActive);
 }

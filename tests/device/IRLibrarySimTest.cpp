@@ -71,7 +71,7 @@ TEST_F(IRLibraryWithPedal, ImportedIRReachesThePedalAndComesBackAsTheSameFile) {
     WriteFile(wav, WavBytes(spec));
     editor->OpenPanel().fileDialogAnswers.push_back(wav);
     editor->mIRUploadSlot = 42;
-    editor->mConnected = true;
+    TakeAsConnected(*editor);
     editor->mPedalIRs[42] = OmnarControl::HeldIR{"", true}; // the pedal said IR 42 is empty
     editor->LoadWavIR();
     AnswerAlone(*editor);

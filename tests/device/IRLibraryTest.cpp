@@ -298,7 +298,7 @@ TEST_F(IRLibraryTest, SilentBlankIRPacksLikeTheDevicesBlankImage) {
     for (const Case c :
          {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
         SCOPED_TRACE(testing::Message() << c.connected << c.firmwarePrepared);
-        editor.mConnected = c.connected;
+        TakeAsConnected(editor, c.connected);
         editor.mFirmwarePrepared = c.firmwarePrepared;
         editor.mIRUploadSending = false;
         editor.mTransferSize = 0;
@@ -353,7 +353,7 @@ TEST_F(IRLibraryTest, WavImportThroughTheFileDialog) {
     const std::string path = Wav("My Cab.WAV", WavBytes(spec));
     editor.mIRUploadSlot = 5;
     editor.mUserIRFocusA = true;
-    editor.mConnected = true;
+    TakeAsConnected(editor);
     editor.mIRImportBusy = true;
     editor.mPedalIRs[5] = OmnarControl::HeldIR{"", true}; // the pedal said IR 5 is empty
     editor.Panel().fileDialogAnswers.push_back(path);
@@ -461,7 +461,7 @@ TEST_F(IRLibraryTest, PresetFileIRGoesToUserPositionB) {
         editor.SetValue(kIRNumberLowB, 2);
         unlink(Numbered(home.UserIRFolder(), 131).c_str());
         editor.mTransferSize = 0;
-        editor.mConnected = true;
+        TakeAsConnected(editor);
         editor.ReadPresetFileIR(VxString(path.c_str()));
         if (!c.offset) {
             EXPECT_EQ(editor.mTransferSize, 0);

@@ -96,6 +96,7 @@ public:
     using OmnarControl::mFactoryIRNames;
     using OmnarControl::mFirmwarePrepared;
     using OmnarControl::mFirmwareSending;
+    using OmnarControl::mGate;
     using OmnarControl::mIRDisplay;
     using OmnarControl::mIRGain;
     using OmnarControl::mIRImportBusy;
@@ -141,6 +142,17 @@ public:
 
 // The identity reply of a pedal of this serial.
 Bytes IdentityReply(const std::string& serial = "OMN-SIM-000001");
+
+// The editor taken as connected to one pedal that answered alone, or as
+// having lost it, without the exchange that connects one.
+template <class Editor>
+void TakeAsConnected(Editor& editor, bool connected = true) {
+    editor.mConnected = connected;
+    if (connected)
+        editor.mGate.Connected("OMN-SIM-000001");
+    else
+        editor.mGate.Lost();
+}
 
 // The identity request a connected editor sends before an import or a
 // transfer, answered by one pedal alone: its reply, the transfer ticks a

@@ -1,5 +1,6 @@
 #include "device/OmnarControl.h"
 #include "device/ParamTable.h"
+#include "tests/device/LibraryFixtures.h"
 #include "tests/framework/PluginFixtures.h"
 #include "tests/support/TempUserHomes.h"
 
@@ -28,6 +29,7 @@ public:
     using OmnarControl::mDumpWaitArmed;
     using OmnarControl::mDumpWaitTicks;
     using OmnarControl::mFactoryIRNames;
+    using OmnarControl::mGate;
     using OmnarControl::mPollEnabled;
     using OmnarControl::mPresetNumber;
     using OmnarControl::mPresetNumberRestorePending;
@@ -119,7 +121,7 @@ TEST_F(OmnarControlTest, ParamChangeReachesTheDeviceOnlyWhenItShould) {
         editor = nullptr;
         editor = std::make_unique<Editor>(vx::InstanceInfo{&host});
         Sent().clear();
-        editor->mConnected = c.connected;
+        omnar::test::TakeAsConnected(*editor, c.connected);
         editor->mApplyingValues = c.applying;
         editor->mDeviceValues.fill(kOld);
         if (!c.changed)
@@ -136,7 +138,7 @@ TEST_F(OmnarControlTest, ParamChangeReachesTheDeviceOnlyWhenItShould) {
 }
 
 TEST_F(OmnarControlTest, ChorusDepthRaisesTheSilentLevelAndHoldsSendsForOneTick) {
-    editor->mConnected = true;
+    omnar::test::TakeAsConnected(*editor);
     editor->mApplyingValues = false;
     ASSERT_EQ(Value(66), 0);
 

@@ -1,4 +1,5 @@
 #include "device/OmnarControl.h"
+#include "tests/device/LibraryFixtures.h"
 #include "tests/devsim/DeviceSim.h"
 #include "tests/framework/PluginFixtures.h"
 #include "tests/support/TempUserHomes.h"
@@ -21,6 +22,7 @@ public:
     using OmnarControl::mApplyingValues;
     using OmnarControl::mConnected;
     using OmnarControl::mDeviceParamIds;
+    using OmnarControl::mGate;
     using OmnarControl::mPresetNumber;
     using OmnarControl::mProgramMap;
     using OmnarControl::OmnarControl;
@@ -31,7 +33,7 @@ public:
 class EditorAndPedal : public ::testing::Test {
 protected:
     EditorAndPedal() {
-        editor->mConnected = true;
+        omnar::test::TakeAsConnected(*editor);
         editor->mApplyingValues = false;
     }
 
@@ -89,11 +91,11 @@ TEST_F(EditorAndPedal, UserEditsReachTheEditBufferAndAStoreKeepsThem) {
 }
 
 TEST_F(EditorAndPedal, CurrentPresetReplacesTheEditBufferWithTheEditorsValues) {
-    editor->mConnected = false; // values set quietly, then sent as one dump
+    omnar::test::TakeAsConnected(*editor, false); // values set quietly, then sent as one dump
     Edit(5, 77);
     Edit(40, 1);
     editor->mPresetNumber = 4;
-    editor->mConnected = true;
+    omnar::test::TakeAsConnected(*editor);
     editor->SendCurrentPreset();
     EXPECT_TRUE(Deliver().empty());
     EXPECT_EQ(EditBufferValue(5), 77);

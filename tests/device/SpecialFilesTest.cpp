@@ -151,7 +151,7 @@ TEST(SpecialFiles, NoEntryPointWaitsOnAFifoAFolderOrADevice) {
         {"WAV in the chooser", true,
          [](const TempDataHome& home) { return home.Folder() + "/cab.wav"; },
          [](DeviceRig& rig, const std::string& path, const std::string& box) {
-             rig.editor->mConnected = true; // only with a pedal is a file taken
+             TakeAsConnected(*rig.editor); // only with a pedal is a file taken
              rig.editor->Panel().fileDialogAnswers.push_back(path);
              rig.editor->LoadWavIR();
              return AnyBoxSays(rig, box);
@@ -166,7 +166,7 @@ TEST(SpecialFiles, NoEntryPointWaitsOnAFifoAFolderOrADevice) {
         {"preset file in the chooser", true,
          [](const TempDataHome& home) { return home.Folder() + "/sound.z3p"; },
          [](DeviceRig& rig, const std::string& path, const std::string& box) {
-             rig.editor->mConnected = true; // only with a pedal is a file asked for
+             TakeAsConnected(*rig.editor); // only with a pedal is a file asked for
              rig.editor->Panel().fileDialogAnswers.push_back(path);
              rig.editor->OnImportPresetButton();
              rig.editor->OnIdle();

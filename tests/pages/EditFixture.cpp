@@ -16,7 +16,7 @@ EditFixture::EditFixture() {
 }
 
 void EditFixture::Connect() {
-    editor->mConnected = true;
+    TakeAsConnected(*editor);
 }
 
 void EditFixture::Set(int index, double value) {

@@ -28,6 +28,7 @@ public:
     using OmnarControl::mFactoryIRNames;
     using OmnarControl::mFirmwarePrepared;
     using OmnarControl::mFirmwareSending;
+    using OmnarControl::mGate;
     using OmnarControl::mHeldParamSends;
     using OmnarControl::mHighlightedRow;
     using OmnarControl::mIRDisplay;

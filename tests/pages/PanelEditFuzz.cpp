@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return std::make_unique<vx::test::AttachingCanvas>(editor, events, 1920, 1200, 1.f);
         });
         editor.OpenEditor(nullptr);
-        editor.mConnected = true;
+        TakeAsConnected(editor);
         editor.mApplyingValues = false;
         editor.mUserEditing = true;
         editor.Remember();

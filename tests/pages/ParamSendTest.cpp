@@ -101,7 +101,7 @@ TEST_F(ParamSendTest, HeldValuesAreDroppedWhenTheDeviceGoesAway) {
     Connect();
     editor->mSuppressParamSend = true;
     Set(1, 10);
-    editor->mConnected = false;
+    TakeAsConnected(*editor, false);
     Tick();
     EXPECT_TRUE(TakeParamChanges().empty());
 }

@@ -205,7 +205,7 @@ TEST_F(ScreenshotFixture, EditedPanel) {
     editor->mPresetListSelector->OnMouseDown(list.MW(), list.T + list.H() * 3.5f / 19.f, {});
     Shoot("edit-preset-list");
 
-    editor->mConnected = true; // the device's copy of the values follows the edit
+    TakeAsConnected(*editor); // the device's copy of the values follows the edit
     std::copy_n(editor->mDeviceValues.begin(), 74, editor->mStoredPresetValues.begin());
     editor->SetParamFromNormalised(0, 0.25);
     Shoot("edit-display-edited");
