@@ -37,6 +37,9 @@ void OmnarControl::LoseDevice() {
     mGate.Lost();
     mPollEnabled = true;
     Await(Awaited::None);
+    // A global setting that never went is held by no pedal.
+    if (mGlobalsUnsent)
+        ShowPedalGlobals();
     mDumpWaitArmed = false;
     mSlotSyncActive = false;
     mSlotSyncSlot = -1;

@@ -377,7 +377,11 @@ private:
     // BACK of a MIDI page (settings type 1 or 2): the table goes only to the
     // connected pedal that sent its own, otherwise the player's entries go
     // and are said not sent; true when the port took it.
-    bool WriteMidiTable(int type);
+    void WriteMidiTable(int type);
+    void WriteGlobalSettings();
+    // The pedal's global settings, as it sent them last, back on the page.
+    void ShowPedalGlobals();
+    void ApplyPedalGlobals(std::span<const uint8_t> m);
     // The pedal the player's entries of the table (type 1 or 2) were meant
     // for is gone, or was never read: they go, the page shows the pedal's
     // table again, and a box says the map was not sent and `why`.
@@ -734,8 +738,7 @@ private:
     // Send for an action: a message refused is said in a box beginning with `refused`.
     bool SendOrSay(const omnar::DeviceMessage& message, const std::string& refused);
     // Send for an action that words its own refusal: false with `why` (the gate's or the port's).
-    bool SendOrWhy(const omnar::DeviceMessage& message, std::string& why,
-                   bool forTransfer = false);
+    bool SendOrWhy(const omnar::DeviceMessage& message, std::string& why, bool forTransfer = false);
     // Why an action needing one pedal alone has none: two pedals, or none.
     const char* NoPedalWords() const;
     std::array<vx::IParam*, omnar::kParamCount> ParamPointers() const;
@@ -817,6 +820,10 @@ protected:
     // Whether the pedal sent the table since its page last opened: a box
     // changed before that would hold a placeholder, not the player's entry.
     bool mCCPageRead = false;
+    // The connected pedal's last global settings reply, and whether a change
+    // of the page waits for its write.
+    std::optional<std::vector<uint8_t>> mPedalGlobals;
+    bool mGlobalsUnsent = false;
     bool mProgramPageRead = false;
     int32_t mUserIRNumberA = 0;
     int32_t mUserIRNumberB = 0;
@@ -917,6 +924,8 @@ protected:
         std::string refused;
         std::function<void()> then;
         bool loaderMayAnswer = false;
+        // A MIDI map's write: its entries, dropped with the pedal, say its end.
+        bool saidByTables = false;
     };
     WhoAnswersWait mWhoAnswers;
     int32_t mPortWatchTicks = 0;

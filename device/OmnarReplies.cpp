@@ -357,13 +357,9 @@ void OmnarControl::OnSettingsReply(std::span<const uint8_t> m) {
         return;
     switch (m[7]) {
     case 0: {
+        mPedalGlobals.emplace(m.begin(), m.end());
         const bool applying = std::exchange(mApplyingValues, true);
-        for (int i = 0; i < 10; ++i)
-            ApplyByte(89 + i, i == 5 ? (m[14] != 0 ? 1 : 0) : m[std::size_t(9 + i)], true);
-        for (int i = 0; i < 3; ++i)
-            ApplyByte(33 + i, m[std::size_t(19 + i)], true);
-        ApplyByte(99, m[24], true);
-        ApplyByte(100, m[25], true);
+        ApplyPedalGlobals(m);
         mApplyingValues = applying;
         if (!asked)
             break;
@@ -466,6 +462,7 @@ void OmnarControl::OnIdentityReply(std::span<const uint8_t> m) {
             return;
         mConnected = true;
         mGate.Connected(*mIdentitySerial);
+        mPedalGlobals.reset();
         // Another pedal, or this one changed while away.
         mPedalIRs.fill(std::nullopt);
         mPresetIRFields = {};
@@ -884,6 +881,15 @@ void OmnarControl::ApplyDeviceValue(int index, int value) {
 }
 
 // Settings are scaled by the maximum, preset values over their range.
+void OmnarControl::ApplyPedalGlobals(std::span<const uint8_t> m) {
+    for (int i = 0; i < 10; ++i)
+        ApplyByte(89 + i, i == 5 ? (m[14] != 0 ? 1 : 0) : m[std::size_t(9 + i)], true);
+    for (int i = 0; i < 3; ++i)
+        ApplyByte(33 + i, m[std::size_t(19 + i)], true);
+    ApplyByte(99, m[24], true);
+    ApplyByte(100, m[25], true);
+}
+
 void OmnarControl::ApplyByte(int index, int byte, bool settingsScale) {
     const vx::IParam* param = GetParam(index);
     if (!param)

@@ -60,7 +60,7 @@ std::string OmnarControl::RefusalOfWaitingAction() const {
     if (mIRLookup.number >= 0)
         return "The " + mIRLookup.what + " was not imported";
     if (mAwaited != Awaited::WhoAnswers || !mWhoAnswers.then || mWhoAnswers.loaderMayAnswer ||
-        mBackupActive || mRestoreActive)
+        mWhoAnswers.saidByTables || mBackupActive || mRestoreActive)
         return {};
     return mWhoAnswers.refused;
 }

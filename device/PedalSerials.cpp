@@ -123,11 +123,12 @@ void OmnarControl::RunWhoAnswers() {
 // connects one.
 void OmnarControl::RefuseForAnotherPedal() {
     using Gate = omnar::PedalGate;
-    const std::string refused = std::exchange(mWhoAnswers, {}).refused;
+    const WhoAnswersWait wait = std::exchange(mWhoAnswers, {});
+    const std::string why = Gate::Refusal(Gate::Kind::Store, Gate::Link::OtherPedal);
     Await(Awaited::None);
-    ShowMessage(
-        (refused + ": " + Gate::Refusal(Gate::Kind::Store, Gate::Link::OtherPedal) + ".").c_str());
-    ForgetPedalTables("another pedal answered");
+    if (!wait.saidByTables)
+        ShowMessage((wait.refused + ": " + why + ".").c_str());
+    ForgetPedalTables(why.c_str());
     LoseDevice();
     SendIdentityRequest();
 }
@@ -139,7 +140,8 @@ void OmnarControl::GoOnOnceAnswered() {
             if (alive.expired())
                 return;
             if (!mConnected && !wait.loaderMayAnswer) {
-                RefuseForNoPedal(wait.refused);
+                if (!wait.saidByTables)
+                    RefuseForNoPedal(wait.refused);
                 return;
             }
             wait.then();

@@ -95,14 +95,68 @@ void OmnarControl::OnPlayerProgramEntry(int box) {
 // Written over a pedal's table not read since the page opened, or with no
 // pedal there, the page's other entries would be older ones, another pedal's
 // or the editor's defaults.
-bool OmnarControl::WriteMidiTable(int type) {
-    const bool read =
-        type == kCCMapType ? mCCPageRead && mPedalCCTable : mProgramPageRead && mPedalProgramMap;
-    std::string why = mConnected ? "the pedal did not send its own map" : NoPedalWords();
-    if (mConnected && read && SendSettingsDump(type, &why))
-        return true;
-    DropUnsentEntries(type, why.c_str());
-    return false;
+// The map reaches every pedal on the ports: the pedals are asked who answers
+// first, and it goes only to the one connected, answering alone. A pedal
+// lost or exchanged meanwhile drops the entries and says so with them
+// (ForgetPedalTables).
+void OmnarControl::WriteMidiTable(int type) {
+    const bool cc = type == kCCMapType;
+    const bool read = cc ? mCCPageRead && mPedalCCTable : mProgramPageRead && mPedalProgramMap;
+    if (!mConnected || !read) {
+        DropUnsentEntries(type, mConnected ? "the pedal did not send its own map" : NoPedalWords());
+        return;
+    }
+    const std::string refused =
+        std::string("The MIDI ") + (cc ? "CC" : "program") + " map was not sent";
+    if (!PedalFreeFor(refused)) {
+        DropUnsentEntries(type, "");
+        return;
+    }
+    AskWhoAnswers(refused, [this, type] {
+        std::string why;
+        if (!SendSettingsDump(type, &why)) {
+            DropUnsentEntries(type, why.c_str());
+            return;
+        }
+        if (type == kCCMapType)
+            mUnsentCCEntries.reset();
+        else
+            mUnsentProgramEntries.reset();
+    });
+    mWhoAnswers.saidByTables = true;
+}
+
+// As a map's: the pedals are asked who answers first, and the write carries
+// the page's values as they are then, with what changed while they were
+// asked. Refused, the page shows the pedal's values again: no pedal holds
+// the page's.
+void OmnarControl::WriteGlobalSettings() {
+    const std::string refused = "The global settings were not sent";
+    if (mAwaited == Awaited::WhoAnswers && mWhoAnswers.refused == refused)
+        return;
+    if (!PedalFreeFor(refused)) {
+        ShowPedalGlobals();
+        return;
+    }
+    mGlobalsUnsent = true;
+    AskWhoAnswers(refused, [this, refused] {
+        std::string why;
+        if (SendSettingsDump(0, &why) || why.empty()) {
+            mGlobalsUnsent = false;
+            return;
+        }
+        ShowMessage((refused + ": " + why + ".").c_str());
+        ShowPedalGlobals();
+    });
+}
+
+void OmnarControl::ShowPedalGlobals() {
+    mGlobalsUnsent = false;
+    if (!mPedalGlobals)
+        return;
+    const bool applying = std::exchange(mApplyingValues, true);
+    ApplyPedalGlobals(*mPedalGlobals);
+    mApplyingValues = applying;
 }
 
 void OmnarControl::DropUnsentEntries(int type, const char* why) {
@@ -121,9 +175,11 @@ void OmnarControl::DropUnsentEntries(int type, const char* why) {
             ShowProgramEntries();
         }
     }
-    ShowMessage(
-        (std::string("The MIDI ") + (cc ? "CC" : "program") + " map was not sent: " + why + ".")
-            .c_str());
+    // Said already, as a busy pedal's refusal is.
+    if (*why)
+        ShowMessage(
+            (std::string("The MIDI ") + (cc ? "CC" : "program") + " map was not sent: " + why + ".")
+                .c_str());
 }
 
 void OmnarControl::ForgetPedalTables(const char* why) {

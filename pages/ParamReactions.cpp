@@ -270,9 +270,7 @@ void OmnarControl::OnGlobalSettingChange(int index, int) {
     }
     if (mApplyingValues)
         return;
-    // The panel keeps the value; the pedal's own comes with its next settings.
-    if (std::string why; !SendSettingsDump(0, &why) && !why.empty())
-        ShowMessage(("The global settings were not sent: " + why + ".").c_str());
+    WriteGlobalSettings();
     for (const int carried : omnar::kGlobalsWriteParams)
         NoteSentWhileHeld(carried);
 }

@@ -76,8 +76,7 @@ void OmnarControl::OnFactoryResetButton(int type) {
 void OmnarControl::OnMidiCCBack() {
     ShowGroup(group::kMidiCC, false);
     ShowGroup(group::kGlobalSettings, true);
-    if (WriteMidiTable(kCCMapType))
-        mUnsentCCEntries.reset();
+    WriteMidiTable(kCCMapType);
 }
 
 void OmnarControl::OnMidiProgramBack() {
@@ -85,8 +84,7 @@ void OmnarControl::OnMidiProgramBack() {
     ShowGroup(group::kMidiProgramOffset0, false);
     ShowGroup(group::kMidiProgramOffset1, false);
     ShowGroup(group::kGlobalSettings, true);
-    if (WriteMidiTable(kProgramMapType))
-        mUnsentProgramEntries.reset();
+    WriteMidiTable(kProgramMapType);
 }
 
 // The pedal now connected may hold another table than the page shows.

@@ -669,3 +669,72 @@ TEST(GatedWrites, ARestoreWriteThatDidNotGoEndsTheRestoreWhereItStood) {
     EXPECT_EQ(rig.SentWithCommand(0x057F).size(), 5u) << "a write followed the one refused";
     EXPECT_FALSE(rig.editor->mRestoreActive);
 }
+
+// A settings page stops the poll while it is open: a second pedal joined
+// meanwhile is found only by asking. Each settings write asks who answers
+// first, as SAVE does: with two answers neither pedal's settings change, no
+// success is said, the box about two pedals says why, and the page shows
+// what the pedal holds again.
+TEST(GatedWrites, ASettingsWriteAfterASecondPedalJoinedChangesNeither) {
+    struct Case {
+        const char* what;
+        std::function<void(DeviceRig&)> open;
+        std::function<void(DeviceRig&)> write;
+    };
+    const auto globalSettings = [](DeviceRig& rig) {
+        rig.editor->OnHostRequestingMessage(2);
+        rig.Steps(3);
+    };
+    const auto ccPage = [&](DeviceRig& rig) {
+        globalSettings(rig);
+        rig.editor->OnOpenMidiCCMap();
+        rig.Steps(5);
+    };
+    const auto programPage = [&](DeviceRig& rig) {
+        globalSettings(rig);
+        rig.editor->OnOpenMidiProgramMap();
+        rig.Steps(5);
+    };
+    const Case cases[] = {
+        {"TUNER FREQUENCY on Global Settings", globalSettings,
+         [](DeviceRig& rig) { rig.EditParam(90); }},
+        {"LOW on the CC page, then BACK", ccPage,
+         [](DeviceRig& rig) {
+             rig.TypeIntoBox(101, 24);
+             rig.editor->OnMidiCCBack();
+         }},
+        {"an entry on the program page, then BACK", programPage,
+         [](DeviceRig& rig) {
+             rig.TypeIntoBox(110, 44);
+             rig.editor->OnMidiProgramBack();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            devsim::SimState first = devsim::FactoryState();
+            first.ccTable = {11, 21, 31, 41, 51, 61, 71, 81};
+            DeviceRig rig(false, first);
+            rig.StartAsTheProgram();
+            ASSERT_TRUE(rig.Connect());
+            c.open(rig);
+            const double tuner = rig.editor->GetParam(90)->CurrentValue();
+            rig.otherPedals.emplace_back(SecondPedal());
+            rig.editor->Panel().ClearCalls();
+            c.write(rig);
+            rig.Steps(40);
+
+            const Boxes boxes = rig.MessageBoxes();
+            EXPECT_EQ(std::count(boxes.begin(), boxes.end(), kTwoPedalsBox), 1)
+                << ::testing::PrintToString(boxes);
+            EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Finished successfully!"), 0);
+            EXPECT_EQ(StoresChanged(first, rig.pedal.State()), std::vector<std::string>{})
+                << "the first pedal";
+            EXPECT_EQ(StoresChanged(SecondPedal(), rig.otherPedals[0].State()),
+                      std::vector<std::string>{})
+                << "the second pedal";
+            EXPECT_EQ(rig.editor->GetParam(90)->CurrentValue(), tuner)
+                << "the page shows a tuner frequency no pedal holds";
+        }();
+    }
+}

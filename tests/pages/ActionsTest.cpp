@@ -338,6 +338,9 @@ TEST_F(ActionsTest, BackFromTheProgramMapSendsItWithItsChecksum) {
         TakePedalsProgramMap(map);
         TakeSent();
         editor->OnMidiProgramBack();
+        // Asked who answers first: the map goes once one pedal answered alone.
+        EXPECT_EQ(TakeSent(), Sent{"F0 00 51 21 05 55 0C 0F F7"});
+        AnswerAlone(*editor);
         const Sent sent = TakeSent();
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_TRUE(sent[0].starts_with("F0 00 51 21 05 52 0C 02"));
@@ -350,6 +353,8 @@ TEST_F(ActionsTest, SettingsSendTheGlobalDumpUnlessApplied) {
     Connect();
     for (int index : {89, 90, 92, 93, 95, 96, 97, 98, 99, 100}) {
         Set(index, 1);
+        EXPECT_EQ(TakeSent(), Sent{"F0 00 51 21 05 55 0C 0F F7"}) << index;
+        AnswerAlone(*editor);
         const Sent sent = TakeSent();
         EXPECT_EQ(sent.size(), 1u) << index;
         if (sent.size() != 1u)
