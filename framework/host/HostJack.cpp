@@ -57,9 +57,11 @@ void StandaloneHost::SayJackClientName() {
 }
 
 // Only the server's cycles tell: a call under way on the worker, however
-// long, is a server slow to take a client while its cycles run.
+// long, is a server slow to take a client while its cycles run; but an
+// open held far past any slow taking is a server that does not answer.
 bool StandaloneHost::JackStoodStill() {
-    return mOptions.jack->CyclesStillFor() >= kJackStallBound;
+    return mOptions.jack->CyclesStillFor() >= kJackStallBound ||
+           mOptions.jack->OpenHeldFor() >= kJackOpenHeldBound;
 }
 
 // A slow graph (each cycle held past the bound by a slow client) stands

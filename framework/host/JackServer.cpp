@@ -48,6 +48,7 @@ public:
         return mSession->RegularFor();
     }
     std::string ClientName() const override { return mSession->Name(); }
+    std::chrono::milliseconds OpenHeldFor() const override { return mSession->OpenHeldFor(); }
     bool ServerListsItsOwnPorts() override { return Live() && mSession->ServerListsItsOwnPorts(); }
     bool ServerSlow() const override {
         return mSession->OpenUnderWay() || (Live() && mSession->Refused());

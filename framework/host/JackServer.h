@@ -76,6 +76,9 @@ public:
     // (`system`) ports: a listing that lacks the program's ports tells a
     // dropped client only then, not while the server dies or has gone.
     virtual bool ServerListsItsOwnPorts() { return true; }
+    // How long the open of the program's client has been held by a server
+    // that does not answer it (stopped, or hung); zero while none is under way.
+    virtual std::chrono::milliseconds OpenHeldFor() const { return {}; }
     // A server is there but slow to take the watch's client: its open is
     // under way, or the server refused it or its activation (a held graph).
     virtual bool ServerSlow() const { return false; }

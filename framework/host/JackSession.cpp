@@ -64,6 +64,8 @@ struct JackSession::Core {
     // activation under way, or the first of the opens it held past the
     // stall bound, then refused or took. Its graph stands still meanwhile.
     std::atomic<Clock::rep> heldSince{0};
+    // When the open under way on the worker began; zero while none runs.
+    std::atomic<Clock::rep> openingSince{0};
     std::atomic<uint32_t> period{0};
     std::atomic<uint32_t> sampleRate{0};
     // The frame the last cycle of any client began at, and when.
@@ -277,7 +279,9 @@ std::shared_ptr<JackSession::Client> OpenClient(const std::string& name,
     jack_client_t* handle = nullptr;
     {
         const JackQuiet quiet; // no server is no error to log
+        core->openingSince = began.time_since_epoch().count();
         handle = JackClients::Open(name.c_str(), &status);
+        core->openingSince = 0;
     }
     // An open held past the stall bound was held by the graph.
     if (Clock::now() - began >= kJackStallBound)
@@ -443,6 +447,14 @@ void JackSession::CloseMidiPort(Side side) {
         if (port && !core.ending.load())
             jack_port_unregister(client->handle, port);
     });
+}
+
+std::chrono::milliseconds JackSession::OpenHeldFor() const {
+    const auto since = mCore->openingSince.load();
+    if (since == 0)
+        return {};
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        Clock::now() - Clock::time_point(Clock::duration(since)));
 }
 
 uint64_t JackSession::Generation() const {

@@ -71,6 +71,10 @@ public:
     // Clients made so far: a port or stream belongs to the one it was made on.
     uint64_t Generation() const;
     bool OpenUnderWay() const { return mMaking.UnderWay(); }
+    // How long libjack's open of a client has been under way on the worker:
+    // a server stopped, or one that never answers, holds it; zero while no
+    // open runs. Any thread.
+    std::chrono::milliseconds OpenHeldFor() const;
 
     // ---- The server's cycles as the client's own callback saw them ----
     // How long they stood still: since the last began, or the wait that one

@@ -73,6 +73,10 @@ inline constexpr std::chrono::milliseconds kJackPatienceWithWindow{450};
 // A server whose cycles stood still this long stalls: said then, not at
 // every slow answer of a loaded machine.
 inline constexpr std::chrono::milliseconds kJackStallBound{2000};
+// An open of the program's client held this long is no slow taking (a
+// loaded machine's, or a slow graph's, takes seconds): the server does not
+// answer, and is said to, as a stall.
+inline constexpr std::chrono::milliseconds kJackOpenHeldBound{10000};
 // A stall ends once the server's cycles have followed each other within the
 // bound this long: a synchronous server that gives up waiting on a held graph
 // runs a quick cycle or two between held ones.

@@ -1,6 +1,7 @@
 #include "framework/host/HostSettings.h"
 #include "framework/host/StandaloneHost.h"
 #include "tests/e2e/PedalLife.h"
+#include "tests/support/StoppedProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,47 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AbsentCase{"FirstStart", false, host::StandaloneHost::kNoAudioNotice, false},
                       AbsentCase{"JackAndPortsStored", true, "No JACK server is running", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A synchronous server stopped before the editor starts holds the open of
+// its client: past any slow taking that is said once, on stderr and on the
+// status row, and taken back once the server runs again and the client is
+// made; the pedal is found then.
+TEST_F(PedalLife, AServerStoppedBeforeTheStartIsSaidNotToAnswerOnce) {
+    ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
+    ASSERT_NO_FATAL_FAILURE(StartDevice());
+    omnar::test::StoppedProcess stopped(mServer->Pid());
+    ASSERT_TRUE(stopped.Stopped(kStepWait)) << "the server did not stop";
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow()) << ProgramStderr();
+    const std::string stall = "the JACK server does not answer\n";
+    EXPECT_TRUE(WaitUntil([&] { return Contains(ProgramStderr(), stall); }, kStepWait))
+        << ProgramStderr();
+    // The status row's notice while it stalls, which goes once it answers.
+    std::optional<PanelPixels> stalledNotice;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            stalledNotice = Grab(kStatusNotice);
+            return stalledNotice.has_value();
+        },
+        kStepWait));
+    stopped.Resume();
+    EXPECT_TRUE(WaitForTrace(0, "SettingsDump type 0F", kConnectWait))
+        << "the pedal was not found once the server ran again:\n"
+        << ProgramStderr();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Contains(ProgramStderr(), "the JACK server answers again"); }, kStepWait))
+        << ProgramStderr();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto notice = Grab(kStatusNotice);
+            return notice && notice->DifferenceFrom(*stalledNotice) > 0.01;
+        },
+        kStepWait))
+        << "the status row showed no notice of the stall, or kept it";
+    EXPECT_EQ(Count(ProgramStderr(), stall), 1) << ProgramStderr();
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+}
 
 } // namespace
 } // namespace e2e
