@@ -3,55 +3,17 @@
 
 #include <utility>
 
-namespace {
-
-// A second pedal's identity reply comes within this many transfer ticks of
-// the request, as for any action that asks who answers.
-constexpr int kRebuildAskTicks = 3;
-
-} // namespace
-
-// Agreed to: with a pedal connected the rebuild goes once one answers alone,
-// at once or after the running transfer. With none, the library has no pedal
-// to come from until one connects, which the poll does once one answers
-// alone: while two answered the last request they are asked again first, so
-// that with two there nothing is deleted and the box about two pedals says why.
+// Agreed to: the rebuild goes once the connection's pedal answered alone,
+// at once or after the running transfer. With none connected nothing is
+// touched: the library has no pedal to come from, and a pedal connected
+// later with a preset it cannot send would lose its only copy.
 void OmnarControl::RebuildAgreed() {
-    if (mConnected) {
-        if (!RebuildLibrary(true))
-            RebuildAfterTransfer(true);
+    if (!mConnected) {
+        RefuseForNoPedal("The local library was not rebuilt");
         return;
     }
-    if (GateLink(false) != omnar::PedalGate::Link::TwoPedals) {
-        DeleteLibraryUntilConnected();
-        return;
-    }
-    // An action refused by two pedals is said, however often the poll said so.
-    mTwoPedalsSaid = false;
-    // The request stands for the poll's, whose answers would mix with its own.
-    mPollTicks = 0;
-    SendIdentityRequest();
-    mRebuildAskTicks = 0;
-}
-
-void OmnarControl::DeleteLibraryUntilConnected() {
-    DeleteLocalLibrary();
-    ShowMessage("The local library was deleted. The pedal's presets are fetched again once the "
-                "pedal is connected.");
-}
-
-// A second serial said so itself (PedalAnswersAlone); one pedal alone, or
-// none, leaves the library to the next connection.
-void OmnarControl::RunRebuildAsk() {
-    if (mRebuildAskTicks < 0 || (mRebuildAskTicks += mTickIntervals) < kRebuildAskTicks)
-        return;
-    mRebuildAskTicks = -1;
-    if (mOtherSerialAnswered)
-        return;
-    if (mConnected)
-        RebuildAgreed();
-    else
-        DeleteLibraryUntilConnected();
+    if (!RebuildLibrary(true))
+        RebuildAfterTransfer(true);
 }
 
 // What waits to refill the library belongs to the connection it was asked

@@ -199,9 +199,8 @@ public:
     void OnCloseAbout();
 
     // ---- Local preset library ----
-    // Removes every ".dat" file of the Presets, User IRs and Factory IRs
-    // folders; with `keepPresetSlots`, all but the preset slot files.
-    void ClearLocalLibrary(bool keepPresetSlots = false);
+    // Removes every ".dat" file of the Presets, User IRs and Factory IRs folders.
+    void ClearLocalLibrary();
     // Removes the staging files of library writes whose writer was killed.
     void RemoveAbandonedLibraryFiles();
     // All 128 rows and the checksum table from the slot files.
@@ -497,24 +496,20 @@ private:
     // A loader verdict answers only a firmware transfer under way.
     bool FirmwareUnderWay() const;
     void AskRebuildLibrary();
-    // Once one pedal answered alone, the library deleted and the checksums
-    // asked for again, so the sync refills it; false while no pedal is
-    // connected or a transfer keeps it busy. `say`: the deletion is said.
+    // Once the connection's pedal answered alone, every slot asked for
+    // again, so the sync refills the library; false while no pedal is
+    // connected or a transfer keeps it busy. `say`: the refill is said.
     bool RebuildLibrary(bool say);
     void RebuildAfterTransfer(bool say);
     void RebuildAgreed();
-    void DeleteLibraryUntilConnected();
-    void RunRebuildAsk();
     // The refills waiting with the connection go with it; `why` names how it
     // ended, in the deferred rebuild's box.
     void ForgetLibraryRefills(const char* why);
     void RunLibraryRefills();
     bool ResetConfirmed();
     void RefillAfterReset();
-    void DeleteLocalLibrary();
-    // A rebuild's start: the library goes but for the preset slot files, each
-    // kept until the pedal's dump of its slot replaces it whole, and every
-    // slot is fetched.
+    // A rebuild's start: every slot is fetched; each file is kept until the
+    // pedal's dump replaces it whole.
     void ClearLibraryForRefill();
     // The connection's exchange ends with the pedal's current preset, unless
     // the panel's unsaved edits are to stay.
@@ -1023,9 +1018,6 @@ protected:
     bool mKeepPanelEdits = false;
     // Rebuild Local Library waits for a running transfer to end.
     bool mLibraryRefillWanted = false; // a rebuild waits for a transfer's end
-    // The ticks since a rebuild agreed to with no pedal connected asked who
-    // answers; -1 while none asked.
-    int mRebuildAskTicks = -1;
     // A factory reset of the presets emptied the library: it is refilled
     // once the pedal confirms the reset.
     enum class ResetRefill { None, Unconfirmed, Due };

@@ -14,8 +14,9 @@ namespace {
 
 constexpr int kSettingsGlobals = 0;
 constexpr const char* kRebuildQuestion =
-    "Rebuild Local Library deletes every preset and impulse response file of the local "
-    "library; the pedal's are then fetched again. Continue?";
+    "Rebuild Local Library fetches every preset of the local library again from the pedal; a "
+    "file the pedal cannot send whole is kept. Continue?";
+constexpr const char* kFileKept = "a file the pedal cannot send whole is kept";
 
 } // namespace
 
@@ -57,11 +58,10 @@ void OmnarControl::OnHostRequestingMessage(int32_t command) {
     }
 }
 
-// Deleting the library cannot be undone: the user agrees first, and with a
-// pedal connected it goes only once one pedal answered alone, as a second
-// pedal's presets would refill it. The pedal's checksums are then asked for
-// at once, or once a running transfer ends, and the sync refills the library
-// with its usual progress.
+// The user agrees first; the refill goes only once the connection's pedal
+// answered alone, as a second pedal's presets would refill the library too.
+// The pedal's checksums are then asked for at once, or once a running
+// transfer ends, and the sync refills the library with its usual progress.
 void OmnarControl::AskRebuildLibrary() {
     vx::ui::ICanvas* canvas = GetGraphics();
     if (!canvas)
@@ -73,18 +73,12 @@ void OmnarControl::AskRebuildLibrary() {
                           });
 }
 
-void OmnarControl::DeleteLocalLibrary() {
-    ClearLocalLibrary();
-    ListPresetFolder();
-    RefreshPresetList();
-}
-
-// A preset the pedal cannot send whole (its dumps come back damaged) would
-// otherwise be lost with the library: its file stays, and the sync's end says
-// so. The checksums recorded are ones no pedal sends (its bytes are 7-bit),
-// so every slot is asked for.
+// A preset or IR the pedal cannot send whole (its dumps come back damaged)
+// would otherwise be lost with the library: nothing is deleted, each file
+// is replaced only by a dump that came whole, and the sync's end names what
+// could not be read. The checksums recorded are ones no pedal sends (its
+// bytes are 7-bit), so every slot is asked for.
 void OmnarControl::ClearLibraryForRefill() {
-    ClearLocalLibrary(true);
     mPresetChecksums.fill({0x80, 0x80});
 }
 
@@ -106,7 +100,8 @@ bool OmnarControl::RebuildLibrary(bool say) {
         // The box runs the main loop, and the sync under it.
         if (say)
             ShowMessage(
-                "The local library was deleted. The pedal's presets are being fetched again.");
+                (std::string("The pedal's presets are being fetched again; ") + kFileKept + ".")
+                    .c_str());
     });
     return true;
 }
@@ -114,8 +109,10 @@ bool OmnarControl::RebuildLibrary(bool say) {
 void OmnarControl::RebuildAfterTransfer(bool say) {
     mLibraryRefillWanted = true;
     if (say)
-        ShowMessage("The local library is deleted, and the pedal's presets fetched again, once "
-                    "the running transfer ends.");
+        ShowMessage((std::string("The pedal's presets are fetched again once the running transfer "
+                                 "ends; ") +
+                     kFileKept + ".")
+                        .c_str());
 }
 
 bool OmnarControl::OnHostRequestingAboutBox() {

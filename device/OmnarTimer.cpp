@@ -61,7 +61,6 @@ void OmnarControl::RunTransferTick() {
         RunDumpWatchdog();
         RunDeadline();
         RunWhoAnswers();
-        RunRebuildAsk();
         RunIRLookupDeadline();
         if (mAssignWindow.Tick())
             OnAssignmentUnanswered();

@@ -148,14 +148,12 @@ void ReadPresetName(OmnarControl* editor, const VxString& path, int row) {
         editor->SetPresetRow(row, SlotName(bytes).c_str());
 }
 
-void OmnarControl::ClearLocalLibrary(bool keepPresetSlots) {
-    const std::string presets = sys::PresetsFolder();
-    for (const std::string& folder : {presets, sys::UserIRFolder(), sys::FactoryIRFolder()}) {
-        const bool keepSlots = keepPresetSlots && folder == presets;
+void OmnarControl::ClearLocalLibrary() {
+    for (const std::string& folder :
+         {sys::PresetsFolder(), sys::UserIRFolder(), sys::FactoryIRFolder()}) {
         if (mLibraryDir.First(folder.c_str()) == 0) {
             do {
-                if (mLibraryDir.CurrentIsDirectory() ||
-                    (keepSlots && SlotOfFileName(mLibraryDir.CurrentName()) >= 0))
+                if (mLibraryDir.CurrentIsDirectory())
                     continue;
                 VxString path;
                 mLibraryDir.CurrentFullPath(path);

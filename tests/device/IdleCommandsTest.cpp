@@ -15,15 +15,15 @@ using namespace omnar::test;
 constexpr int kPatchOffset = 91;
 // The box as the panel records it: text, caption, OK and Cancel.
 constexpr const char* kRebuildQuestion =
-    "Rebuild Local Library deletes every preset and impulse response file of the local "
-    "library; the pedal's are then fetched again. Continue? Rebuild Local Library 1";
+    "Rebuild Local Library fetches every preset of the local library again from the pedal; a "
+    "file the pedal cannot send whole is kept. Continue? Rebuild Local Library 1";
 constexpr const char* kRebuilding =
-    "The local library was deleted. The pedal's presets are being fetched again.";
-constexpr const char* kRebuiltLater = "The local library was deleted. The pedal's presets are "
-                                      "fetched again once the pedal is connected.";
-constexpr const char* kRebuiltAfterTransfer = "The local library is deleted, and the pedal's "
-                                              "presets fetched again, once the running transfer "
-                                              "ends.";
+    "The pedal's presets are being fetched again; a file the pedal cannot send whole is kept.";
+constexpr const char* kNotRebuilt = "The local library was not rebuilt: the pedal is not "
+                                    "connected.";
+constexpr const char* kRebuiltAfterTransfer = "The pedal's presets are fetched again once the "
+                                              "running transfer ends; a file the pedal cannot "
+                                              "send whole is kept.";
 
 // The ticks (1-based) on which the preset number changed.
 std::vector<int> StepTicks(RigEditor& editor, int ticks) {
@@ -146,7 +146,7 @@ TEST(HostCommands, EachCommandDoesItsOwnWork) {
     const Case cases[] = {
         {1, {}, false, {}},
         {2, {{0xF0, 0x00, 0x51, 0x21, 0x05, 0x55, 0x0C, 0x00, 0xF7}}, false, {}},
-        {3, {}, true, {kRebuildQuestion, kRebuiltLater}},
+        {3, {}, true, {kRebuildQuestion, kNotRebuilt}},
         {4, {}, true, {}},
         {6, {}, true, {}}, // the save prompt cancelled
         {7, {}, true, {}},
@@ -167,9 +167,10 @@ TEST(HostCommands, EachCommandDoesItsOwnWork) {
 
 // Connected with a whole library: Cancel keeps every file; on OK the pedal
 // is asked who answers, at once or once a backup under way has ended, and
-// only then are the files deleted and the pedal's checksums asked for, which
-// refill the library by a sync; the box says which. The panel's unsaved
-// edit, which the pedal plays, stays either way.
+// only then are the pedal's checksums asked for, which refill the library by
+// a sync that replaces each file only by a dump that came whole; the box
+// says which. No file is deleted, and the panel's unsaved edit, which the
+// pedal plays, stays either way.
 TEST(HostCommands, RebuildingTheLibraryAsksFirstAndRefillsItFromThePedal) {
     struct Case {
         const char* what;
@@ -187,7 +188,7 @@ TEST(HostCommands, RebuildingTheLibraryAsksFirstAndRefillsItFromThePedal) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const bool deleted = c.answer == vx::ui::EMsgBoxResult::OK;
+        const bool agreed = c.answer == vx::ui::EMsgBoxResult::OK;
         DeviceRig rig;
         ASSERT_TRUE(rig.Connect());
         const std::string ir = rig.home.UserIRFolder() + "004.dat";
@@ -204,18 +205,15 @@ TEST(HostCommands, RebuildingTheLibraryAsksFirstAndRefillsItFromThePedal) {
         rig.editor->Panel().messageBoxAnswers = {c.answer};
         const std::size_t from = rig.sent.size();
         rig.editor->OnHostRequestingMessage(3);
-        EXPECT_TRUE(FileExists(ir)) << "deleted before one pedal answered alone";
+        EXPECT_TRUE(FileExists(ir)) << "deleted";
         EXPECT_TRUE(FileExists(rig.PresetFile(5)));
         // Who answers is asked at once, unless a backup runs.
         const auto& leaving = rig.host.output->messages;
         EXPECT_EQ(
             std::count_if(leaving.begin(), leaving.end(),
                           [](const Bytes& m) { return CommandOf(m) == 0x0555 && m[7] == 0x0F; }),
-            deleted && !c.backingUp ? 1 : 0);
-        if (deleted) {
-            EXPECT_TRUE(rig.RunUntil([&] { return !FileExists(ir); }, 1200)) << "not deleted";
-        }
-        if (!deleted) {
+            agreed && !c.backingUp ? 1 : 0);
+        if (!agreed) {
             rig.Steps(5);
             EXPECT_EQ(rig.sent.size(), from) << "nothing asked of the pedal";
             EXPECT_EQ(rig.MessageBoxes(), c.boxes);
@@ -237,6 +235,7 @@ TEST(HostCommands, RebuildingTheLibraryAsksFirstAndRefillsItFromThePedal) {
         EXPECT_EQ(ReadFile(rig.PresetFile(5)),
                   Bytes(rig.pedal.State().presets[5].begin(), rig.pedal.State().presets[5].end()));
         EXPECT_TRUE(rig.editor->mConnected);
+        EXPECT_TRUE(FileExists(ir)) << "an IR file the pedal never sent was deleted";
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tests/device/DeviceRig.h"
+#include "tests/devsim/SimFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,11 @@ using Boxes = std::vector<std::string>;
 
 // The box as the panel records it: text, caption, OK and Cancel.
 const std::string kRebuildQuestion =
-    "Rebuild Local Library deletes every preset and impulse response file of the local "
-    "library; the pedal's are then fetched again. Continue? Rebuild Local Library 1";
-const std::string kRebuiltAfterTransfer = "The local library is deleted, and the pedal's "
-                                          "presets fetched again, once the running transfer "
-                                          "ends.";
+    "Rebuild Local Library fetches every preset of the local library again from the pedal; a "
+    "file the pedal cannot send whole is kept. Continue? Rebuild Local Library 1";
+const std::string kRebuiltAfterTransfer = "The pedal's presets are fetched again once the running "
+                                          "transfer ends; a file the pedal cannot send whole is "
+                                          "kept.";
 const std::string kNotRebuiltForLoss = "The local library was not rebuilt: the pedal was "
                                        "disconnected before the running transfer ended.";
 
@@ -31,8 +32,8 @@ bool Shown(const DeviceRig& rig, const std::string& box) {
     return std::find(boxes.begin(), boxes.end(), box) != boxes.end();
 }
 
-// An impulse response of the library: a rebuild deletes it, a connection's
-// sync does not.
+// An impulse response of the library, which neither a rebuild nor a
+// connection's sync deletes.
 std::string WriteUserIR(const DeviceRig& rig) {
     std::filesystem::create_directories(rig.home.UserIRFolder());
     const std::string ir = rig.home.UserIRFolder() + "004.dat";
@@ -40,57 +41,81 @@ std::string WriteUserIR(const DeviceRig& rig) {
     return ir;
 }
 
-// With two pedals answering the editor is connected to neither; Rebuild
-// Local Library asks who answers, as every action that would change the
-// library does, and with two there deletes nothing: the box about two
-// pedals says why.
-TEST(LibraryRefill, RebuildWithTwoPedalsAnsweringDeletesNothing) {
+// The library comes only from the connection's pedal answering alone. With
+// two pedals answering, or none, the editor is connected to no pedal:
+// Rebuild Local Library touches nothing, sends nothing that changes a pedal
+// and says why in its own words. A pedal connected later, with a preset it
+// cannot send, keeps that preset's file.
+TEST(LibraryRefill, RebuildWithoutThePedalAloneTouchesNothing) {
+    enum class Ports { SecondJoinedAConnectedEditor, TwoFromTheStart, NoPedal };
     struct Case {
         const char* what;
-        bool connectedFirst; // the second pedal joined a connected editor
+        Ports ports;
+        std::string box;
     };
+    const std::string refused = "The local library was not rebuilt: ";
     const Case cases[] = {
-        {"the second pedal joined a connected editor", true},
-        {"both pedals there from the start", false},
+        {"the second pedal joined a connected editor", Ports::SecondJoinedAConnectedEditor,
+         refused + "two pedals answer on these MIDI ports."},
+        {"both pedals there from the start", Ports::TwoFromTheStart,
+         refused + "two pedals answer on these MIDI ports."},
+        {"no pedal answers", Ports::NoPedal, refused + "the pedal is not connected."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DeviceRig rig;
-        if (c.connectedFirst && !rig.Connect()) {
+        const bool connectedFirst = c.ports == Ports::SecondJoinedAConnectedEditor;
+        if (connectedFirst && !rig.Connect()) {
             ADD_FAILURE() << "not connected";
             continue;
         }
-        if (!c.connectedFirst) {
-            const devsim::PresetImage preset = devsim::DefaultPreset(5);
+        if (!connectedFirst) {
+            std::filesystem::create_directories(
+                std::filesystem::path(rig.PresetFile(5)).parent_path());
+            // Not what the pedal holds: the sync asks for the pedal's.
+            devsim::PresetImage preset = devsim::DefaultPreset(5);
+            preset[devsim::kPresetNameOffset] = 'L';
             WriteFile(rig.PresetFile(5), Bytes(preset.begin(), preset.end()));
         }
         WriteUserIR(rig);
-        rig.otherPedals.emplace_back(SecondPedal());
+        if (c.ports == Ports::NoPedal) {
+            rig.pedal.AddFault({devsim::FaultKind::Drop, {devsim::kEditorGroup, 0x55}, 0, true});
+            rig.Steps(40);
+        } else {
+            rig.otherPedals.emplace_back(SecondPedal());
+        }
         // Both answer the preset's dump: the editor asks who answers.
-        if (c.connectedFirst)
+        if (connectedFirst)
             rig.editor->SendPresetSelect(9);
-        if (!rig.RunUntil([&] { return Shown(rig, kTwoPedalsBox) && !rig.editor->mConnected; },
+        if (c.ports != Ports::NoPedal &&
+            !rig.RunUntil([&] { return Shown(rig, kTwoPedalsBox) && !rig.editor->mConnected; },
                           200)) {
             ADD_FAILURE() << "the two pedals were not found";
             continue;
         }
         const Library before = Snapshot(LibraryFolder(rig));
-        const std::size_t from = rig.sent.size();
         rig.editor->Panel().ClearCalls();
         rig.editor->Panel().messageBoxAnswers = {vx::ui::EMsgBoxResult::OK};
+        rig.pedal.ClearTrace();
         rig.editor->OnHostRequestingMessage(3);
+        EXPECT_TRUE(FileExists(rig.PresetFile(5)));
         rig.RunUntil([&] { return rig.MessageBoxes().size() > 1; }, 50);
         rig.Steps(10);
 
-        EXPECT_EQ(rig.MessageBoxes(), (Boxes{kRebuildQuestion, kTwoPedalsBox}));
-        const auto asked = rig.SentWithCommand(0x0555, from);
-        EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const Bytes& m) {
-            return m.size() > 7 && m[7] == 0x0F;
-        })) << "who answers was not asked";
+        EXPECT_EQ(rig.MessageBoxes(), (Boxes{kRebuildQuestion, c.box}));
         const Library after = Snapshot(LibraryFolder(rig));
         EXPECT_EQ(after.size(), before.size()) << "library files deleted";
         EXPECT_TRUE(after == before) << "the library changed";
         EXPECT_FALSE(rig.editor->mConnected);
+        // The pedal connected next keeps the preset it cannot send.
+        if (c.ports != Ports::NoPedal)
+            continue;
+        rig.pedal = devsim::DeviceSim(rig.pedal.State());
+        rig.pedal.AddFault(*devsim::ParseFaultRule("corrupt:40@5:always").rule);
+        EXPECT_TRUE(rig.RunUntil(
+            [&] { return rig.editor->mConnected && !rig.editor->mSlotSyncActive; }, 600))
+            << "not connected";
+        EXPECT_TRUE(FileExists(rig.PresetFile(5))) << "the preset's only copy was lost";
     }
 }
 

@@ -1298,7 +1298,7 @@ TEST(PresetExchange, AnImportAsksOnlyAboutWhatItReplaces) {
 
 // An IR the editor replaced is named by its new image from then on: on the
 // slot of a stored preset whose field names the old one, and in the next
-// question, after a rebuild emptied the library too.
+// question, after a rebuild fetched the library again too.
 TEST(PresetExchange, AnIRTheEditorReplacedIsNamedByItsNewImage) {
     constexpr int kIR = 383, kPlaying = 15;
     devsim::SimState state = devsim::FactoryState();
@@ -1331,9 +1331,8 @@ TEST(PresetExchange, AnIRTheEditorReplacedIsNamedByItsNewImage) {
     ASSERT_TRUE(FileExists(UserSlotFile(rig, kIR)));
     const std::size_t rebuilt = rig.sent.size();
     rig.editor->OnHostRequestingMessage(3); // Rebuild Local Library
-    // The IR's file deleted once the pedal answered alone, then every preset
-    // fetched again (each preset file stays until its dump replaces it).
-    ASSERT_TRUE(rig.RunUntil([&] { return !FileExists(UserSlotFile(rig, kIR)); }, 50));
+    // Every preset fetched again once the pedal answered alone; each file
+    // stays until a dump replaces it whole.
     ASSERT_TRUE(rig.RunUntil(
         [&] {
             return rig.SentWithCommand(0x0540, rebuilt).size() >= 128 &&
@@ -1341,6 +1340,7 @@ TEST(PresetExchange, AnIRTheEditorReplacedIsNamedByItsNewImage) {
         },
         400));
     rig.Steps(5);
+    EXPECT_TRUE(FileExists(UserSlotFile(rig, kIR))) << "the IR's file deleted";
     rig.editor->Panel().ClearCalls();
     ASSERT_TRUE(importInto("Another Cab"));
     EXPECT_EQ(rig.MessageBoxes().front(), question("HO Import Cab B"));

@@ -14,10 +14,10 @@ using namespace omnar::test;
 // The boxes of Rebuild Local Library before the sync's own, as the panel
 // records them (the question with its caption and buttons).
 constexpr const char* kRebuildQuestion =
-    "Rebuild Local Library deletes every preset and impulse response file of the local "
-    "library; the pedal's are then fetched again. Continue? Rebuild Local Library 1";
+    "Rebuild Local Library fetches every preset of the local library again from the pedal; a "
+    "file the pedal cannot send whole is kept. Continue? Rebuild Local Library 1";
 constexpr const char* kRebuilding =
-    "The local library was deleted. The pedal's presets are being fetched again.";
+    "The pedal's presets are being fetched again; a file the pedal cannot send whole is kept.";
 
 Bytes Image(const devsim::PresetImage& image) {
     return Bytes(image.begin(), image.end());
