@@ -810,16 +810,24 @@ void OmnarControl::OnLoaderReply(uint8_t reply) {
     // Two pedals in their loaders (one started there answers no identity
     // request) both answer: the second ready ends the update before either
     // takes a part; a second verdict is said. A ready that a stray verdict
-    // explains is the one loader's own (LoaderWitness).
+    // explains is the one loader's own (LoaderWitness). No serial tells a
+    // second loader from one that answered twice: only what was seen is
+    // said, and that the pedal waits in its loader.
     const int key = reply == 0x12 ? 0 : 1;
     const bool repeated = (reply == 0x12 || reply == 0x14 || reply == 0x15) &&
                           mAnswers.Repeats(omnar::AnswerWatch::Loader, key);
     if (repeated && (key != 0 || mLoaderWitness.SecondLoader())) {
         mAnswers.Forget();
+        const std::string twice =
+            key == 0 ? "The firmware was not updated: its loader answered the start twice, as two "
+                       "pedals' loaders on these MIDI ports do.\nNothing more was sent, and the "
+                       "pedal waits in its loader: run the update again with one pedal connected."
+                     : "The firmware update's verdict came twice, as two pedals' loaders on these "
+                       "MIDI ports answer: update each pedal again with only it connected.";
         if (FirmwareUnderWay())
-            EndFirmware(TwoPedalsText());
+            EndFirmware(twice);
         else
-            ShowMessage(TwoPedalsText().c_str());
+            ShowMessage(twice.c_str());
         return;
     }
     switch (reply) {

@@ -543,29 +543,48 @@ TEST(Firmware, AStrayLoaderDoneBeforeTheLastPartIsNoVerdict) {
 }
 
 // A pedal started in its loader answers no identity request, so asking who
-// answers finds only the other one; both answer the loader's enter, and the
-// second ready ends the update with the two pedals' box before either takes
-// a part of the image.
-TEST(Firmware, ASecondPedalInItsLoaderEndsTheUpdateBeforeAnyPart) {
-    DeviceRig rig;
-    std::string path;
-    ASSERT_NO_FATAL_FAILURE(OpenFirmwarePage(rig, Bytes(5000, 0x5A), path));
-    devsim::SimState other = devsim::FactoryState();
-    other.serial = "OMN-SIM-000002";
-    other.loaderActive = true;
-    rig.otherPedals.emplace_back(other);
-    const std::size_t from = rig.sent.size();
-    rig.editor->Panel().fileDialogAnswers.push_back(path);
-    rig.editor->OnUpdateFirmwareButton();
-    ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 100)) << "nothing said";
-    rig.Steps(20);
-    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{
-                                      "Two pedals answer on these MIDI ports.\nConnect only one of "
-                                      "them: the editor reads and writes nothing until one pedal "
-                                      "answers alone."});
-    EXPECT_EQ(rig.SentWithCommand(0x0410, from).size(), 1u);
-    EXPECT_EQ(FirmwarePartsSent(rig, from), 0) << "the image went to both";
-    EXPECT_FALSE(rig.editor->mFirmwareSending);
+// answers finds only the other one; both answer the loader's enter, as one
+// loader answering it twice does. The second ready ends the update before
+// any loader takes a part of the image, and the box says what was seen (no
+// two serials answered) and that the pedal waits in its loader.
+TEST(Firmware, ASecondReadyEndsTheUpdateBeforeAnyPart) {
+    enum class Ready { SecondPedalInItsLoader, OneLoaderTwice };
+    const struct {
+        const char* what;
+        Ready ready;
+    } cases[] = {
+        {"a second pedal in its loader", Ready::SecondPedalInItsLoader},
+        {"one loader answering the enter twice", Ready::OneLoaderTwice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        std::string path;
+        ASSERT_NO_FATAL_FAILURE(OpenFirmwarePage(rig, Bytes(5000, 0x5A), path));
+        if (c.ready == Ready::SecondPedalInItsLoader) {
+            devsim::SimState other = devsim::FactoryState();
+            other.serial = "OMN-SIM-000002";
+            other.loaderActive = true;
+            rig.otherPedals.emplace_back(other);
+        } else {
+            rig.pedal.AddFault(*devsim::ParseFaultRule("stray=12:L10").rule);
+        }
+        const std::size_t from = rig.sent.size();
+        rig.editor->Panel().fileDialogAnswers.push_back(path);
+        rig.editor->OnUpdateFirmwareButton();
+        ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 100))
+            << "nothing said";
+        rig.Steps(20);
+        EXPECT_EQ(rig.MessageBoxes(),
+                  std::vector<std::string>{
+                      "The firmware was not updated: its loader answered the start twice, as two "
+                      "pedals' loaders on these MIDI ports do.\nNothing more was sent, and the "
+                      "pedal waits in its loader: run the update again with one pedal connected."});
+        EXPECT_EQ(rig.SentWithCommand(0x0410, from).size(), 1u);
+        EXPECT_EQ(FirmwarePartsSent(rig, from), 0) << "the image went to both";
+        EXPECT_FALSE(rig.editor->mFirmwareSending);
+        EXPECT_TRUE(rig.pedal.State().loaderActive);
+    }
 }
 
 // The update started as the user starts it, the image chosen in the dialog.
