@@ -247,6 +247,22 @@ bool StandaloneHost::RefindMidiPorts() {
         mMidiObjectsStale = true;
         lost = true;
     }
+    // A connection cut in a patchbay is joined again at the look, as a port
+    // come back is opened.
+    for (const MidiDirection direction : {MidiDirection::Input, MidiDirection::Output}) {
+        IMidiPort* port = Port(direction);
+        if (!port || OpenedPortName(direction).empty())
+            continue;
+        try {
+            if (port->Rejoin())
+                sys::LogError("the connection to the MIDI port " + OpenedPortName(direction) +
+                              " was cut; joined it again");
+        } catch (const JackNoAnswer&) {
+            // Looked at again once the server answers.
+        } catch (const std::exception& e) {
+            PrintError(e);
+        }
+    }
     bool opening = false;
     for (const MidiDirection direction : {MidiDirection::Input, MidiDirection::Output}) {
         if (!Port(direction) || !OpenedPortName(direction).empty())

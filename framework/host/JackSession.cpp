@@ -158,6 +158,7 @@ struct JackSession::Client {
     static void OnShutdown(void* self);
     static void OnPortRegistration(jack_port_id_t, int, void* self);
     static void OnClientRegistration(const char*, int, void* self);
+    static void OnPortConnect(jack_port_id_t, jack_port_id_t, int, void* self);
 
     const std::shared_ptr<Core> core;
     jack_client_t* const handle;
@@ -213,6 +214,11 @@ void JackSession::Client::OnShutdown(void* self) {
 }
 
 void JackSession::Client::OnPortRegistration(jack_port_id_t, int, void* self) {
+    static_cast<Client*>(self)->Heard();
+}
+
+// A connection made or cut, as in a patchbay: the port watch looks.
+void JackSession::Client::OnPortConnect(jack_port_id_t, jack_port_id_t, int, void* self) {
     static_cast<Client*>(self)->Heard();
 }
 
@@ -298,6 +304,8 @@ std::shared_ptr<JackSession::Client> OpenClient(const std::string& name,
         handle, &Uncancelled<&JackSession::Client::OnPortRegistration>::Call, client.get());
     jack_set_client_registration_callback(
         handle, &Uncancelled<&JackSession::Client::OnClientRegistration>::Call, client.get());
+    jack_set_port_connect_callback(handle, &Uncancelled<&JackSession::Client::OnPortConnect>::Call,
+                                   client.get());
     jack_set_process_callback(handle, &Uncancelled<&JackSession::Client::Process>::Call,
                               client.get());
     client->ranOn = FramesRanOn(*core, handle);
@@ -412,6 +420,7 @@ JackMidiWriter& JackSession::Output() {
 void JackSession::OpenMidiPort(Side side, const std::string& own, const std::string& other) {
     if (!Reach())
         throw std::runtime_error(mFailure.empty() ? "the JACK client is not made yet" : mFailure);
+    mJoinedTo[side == Side::Input ? 0 : 1].clear();
     JackWorker::Ask([client = mClient, side, own, other] {
         const bool input = side == Side::Input;
         jack_port_t* port = client->Port(side).load();
@@ -434,9 +443,28 @@ void JackSession::OpenMidiPort(Side side, const std::string& own, const std::str
         else
             jack_connect(client->handle, ours, other.c_str());
     });
+    mJoinedTo[side == Side::Input ? 0 : 1] = other;
+}
+
+bool JackSession::RejoinMidiPort(Side side) {
+    const std::string& other = mJoinedTo[side == Side::Input ? 0 : 1];
+    if (other.empty() || !mClient || mClient->gone.load())
+        return false;
+    const auto rejoined = std::make_shared<bool>(false);
+    JackWorker::Ask([client = mClient, side, other, rejoined] {
+        jack_port_t* port = client->Port(side).load();
+        if (!port || jack_port_connected_to(port, other.c_str()))
+            return;
+        const char* ours = jack_port_name(port);
+        const int result = side == Side::Input ? jack_connect(client->handle, other.c_str(), ours)
+                                               : jack_connect(client->handle, ours, other.c_str());
+        *rejoined = result == 0;
+    });
+    return *rejoined;
 }
 
 void JackSession::CloseMidiPort(Side side) {
+    mJoinedTo[side == Side::Input ? 0 : 1].clear();
     if (!mClient || mClient->gone.load())
         return;
     JackWorker::Hand([client = mClient, side] {

@@ -102,6 +102,10 @@ public:
     // not answer in time. An open port stays as it is.
     void OpenMidiPort(Side side, const std::string& own, const std::string& other = {});
     void CloseMidiPort(Side side);
+    // Joins the side's open port again to the server's port it was opened
+    // on, when something else (a patchbay) cut them apart; true when it did.
+    // Throws JackNoAnswer when the worker did not answer in time.
+    bool RejoinMidiPort(Side side);
     // The server's ports of a type and flags, by full name, in its order;
     // `pattern` as libjack's (a regular expression), null for every port.
     std::vector<std::string> Ports(const char* type, unsigned long flags,
@@ -157,6 +161,7 @@ private:
     // on (by its making's number, never a hold on it).
     std::shared_ptr<Audio> mAudio;
     uint64_t mAudioOn = 0;
+    std::string mJoinedTo[2]; // by side: the server's port each MIDI port was opened on
     JackMaking<Client> mMaking;
 };
 

@@ -29,6 +29,9 @@ public:
     // open of the same port takes it once it ended, and a close or another
     // open closes it in turn.
     virtual bool OpenUnderWay() const { return false; }
+    // Joins the open port again to the one it was opened on, when something
+    // else cut them apart (a patchbay, on JACK); true when it did.
+    virtual bool Rejoin() { return false; }
 };
 
 class IMidiInput : public IMidiPort {

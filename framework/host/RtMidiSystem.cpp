@@ -140,6 +140,7 @@ public:
         if (std::exchange(mOpen, false) && Current())
             mSession->CloseMidiPort(mSide);
     }
+    bool Rejoin() override { return mOpen && Current() && mSession->RejoinMidiPort(mSide); }
 
 protected:
     std::shared_ptr<JackSession> mSession;

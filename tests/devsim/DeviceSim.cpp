@@ -42,6 +42,9 @@ DeviceSim::DeviceSim(SimState state, SimOptions options)
 }
 
 std::vector<Bytes> DeviceSim::Receive(ByteView message, std::int64_t nowMs) {
+    if (mUnplugged) {
+        return {};
+    }
     TraceEntry entry{nowMs, false, Bytes(message.begin(), message.end()), DescribeMessage(message)};
     std::string note = mDisconnected ? "ignored: disconnected" : Screen(message, nowMs);
     if (note.empty()) {
@@ -201,7 +204,7 @@ DeviceSim::Outcome DeviceSim::Dispatch(ByteView m, std::int64_t nowMs) {
 }
 
 void DeviceSim::Enqueue(Bytes bytes, std::int64_t dueMs) {
-    if (mDisconnected) {
+    if (mDisconnected || mUnplugged) {
         return;
     }
     mQueue.push_back({dueMs, mOrder++, std::move(bytes)});

@@ -46,6 +46,13 @@ public:
     // Ends a disconnect fault: the pedal takes and sends messages again.
     void Reconnect() { mDisconnected = false; }
     bool Disconnected() const { return mDisconnected; }
+    // The cable pulled: nothing reaches the pedal or leaves it (nor shows in
+    // its trace), and what was on its way is lost; plugged back, it goes on.
+    void Unplug() {
+        mUnplugged = true;
+        mQueue.clear();
+    }
+    void Plug() { mUnplugged = false; }
     // Ends a hold fault: what was held goes out with the next Poll, in order.
     void Release() { mHeld = false; }
 
@@ -140,6 +147,7 @@ private:
     std::vector<Queued> mQueue;
     bool mDisconnected = false;
     bool mHeld = false;
+    bool mUnplugged = false;
     std::uint64_t mOrder = 0;
     std::vector<TraceEntry> mTrace;
 };

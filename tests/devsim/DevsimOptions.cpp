@@ -178,7 +178,8 @@ std::string DevsimUsage() {
            "  --commands          read lines on stdin: 'turn ID VALUE' sends the ParamValue of\n"
            "                      a knob turned on the pedal, 'save' writes the state folder\n"
            "                      (and the last firmware as firmware.bin) now, 'release'\n"
-           "                      ends a hold fault, 'reconnect' a disconnect fault\n"
+           "                      ends a hold fault, 'reconnect' a disconnect fault,\n"
+           "                      'unplug' and 'plug' pull and put back the pedal's cable\n"
            "Exit codes: 0 done, 1 state not saved, 2 bad options, 3 JACK ports not opened.\n";
 }
 

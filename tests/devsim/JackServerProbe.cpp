@@ -12,6 +12,8 @@
 //   connected A B    whether port A is connected to port B
 //   client NAME      whether the server has a client of that name, ports or none
 //
+// (with port names that hold spaces, a line's words are tab-separated)
+//
 // and with a line of its own to these:
 //
 //   ports            every port of the server, tab-separated
@@ -37,9 +39,17 @@ void ServerEnded(void*) {
 }
 
 bool Asked(jack_client_t* client, const std::string& line) {
-    std::istringstream words(line);
     std::string verb, port, other;
-    words >> verb >> port >> other;
+    if (line.find('\t') != std::string::npos) {
+        // Names that hold spaces come tab-separated.
+        std::istringstream fields(line);
+        std::getline(fields, verb, '\t');
+        std::getline(fields, port, '\t');
+        std::getline(fields, other, '\t');
+    } else {
+        std::istringstream words(line);
+        words >> verb >> port >> other;
+    }
     if (verb == "client") {
         // The name is the rest of the line: a client's name may hold spaces.
         const std::string name = line.size() > verb.size() ? line.substr(verb.size() + 1) : "";

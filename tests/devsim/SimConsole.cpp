@@ -84,6 +84,12 @@ ConsoleParse ParseConsoleLine(std::string_view line) {
     if (words[0] == "reconnect") {
         return Bare(words, ReconnectCommand{});
     }
+    if (words[0] == "unplug") {
+        return Bare(words, UnplugCommand{});
+    }
+    if (words[0] == "plug") {
+        return Bare(words, PlugCommand{});
+    }
     if (words[0] == "verdict") {
         const auto verdict = words.size() == 2 ? Verdict(words[1]) : std::nullopt;
         if (!verdict) {
@@ -92,7 +98,7 @@ ConsoleParse ParseConsoleLine(std::string_view line) {
         return {*verdict, {}};
     }
     return {NoCommand{}, "unknown command " + std::string(words[0]) +
-                             " (turn ID VALUE, save, verdict V, release, reconnect)"};
+                             " (turn ID VALUE, save, verdict V, release, reconnect, unplug, plug)"};
 }
 
 ConsoleOutcome RunConsoleLine(std::string_view line, DeviceSim& sim,
@@ -111,6 +117,10 @@ ConsoleOutcome RunConsoleLine(std::string_view line, DeviceSim& sim,
         sim.Release();
     } else if (std::holds_alternative<ReconnectCommand>(parsed.command)) {
         sim.Reconnect();
+    } else if (std::holds_alternative<UnplugCommand>(parsed.command)) {
+        sim.Unplug();
+    } else if (std::holds_alternative<PlugCommand>(parsed.command)) {
+        sim.Plug();
     } else if (std::holds_alternative<SaveCommand>(parsed.command)) {
         if (stateDir.empty()) {
             return {"save needs a state folder (--state DIR)", {}};

@@ -41,11 +41,17 @@ struct ReconnectCommand {
     friend bool operator==(const ReconnectCommand&, const ReconnectCommand&) = default;
 };
 // Nothing to do: a blank line.
+struct UnplugCommand {
+    friend bool operator==(const UnplugCommand&, const UnplugCommand&) = default;
+};
+struct PlugCommand {
+    friend bool operator==(const PlugCommand&, const PlugCommand&) = default;
+};
 struct NoCommand {
     friend bool operator==(const NoCommand&, const NoCommand&) = default;
 };
 using ConsoleCommand = std::variant<NoCommand, TurnCommand, SaveCommand, VerdictCommand,
-                                    ReleaseCommand, ReconnectCommand>;
+                                    ReleaseCommand, ReconnectCommand, UnplugCommand, PlugCommand>;
 
 struct ConsoleParse {
     ConsoleCommand command;

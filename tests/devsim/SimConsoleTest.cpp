@@ -48,6 +48,9 @@ TEST(SimConsole, LinesParseIntoCommandsOrErrors) {
         {"release 55", NoCommand{}, false},
         {"reconnect", ReconnectCommand{}, true},
         {"reconnect now", NoCommand{}, false},
+        {"unplug", UnplugCommand{}, true},
+        {"plug", PlugCommand{}, true},
+        {"plug in", NoCommand{}, false},
     };
     for (const auto& c : cases) {
         const ConsoleParse parsed = ParseConsoleLine(c.line);

@@ -130,6 +130,25 @@ TEST_F(PedalLife, RestartedWhileThePedalRunsReachesItEachTime) {
 // server was seen to do, and tells them nothing; the pedal stays. The program
 // finds its own ports gone and reaches the pedal again by itself, its chosen
 // ports kept.
+// The connections between the editor and the pedal's ports cut in a
+// patchbay (jack_disconnect) are joined again at the port watch's look, as
+// the ports are looked for once a second, and said.
+TEST_F(PedalLife, ConnectionsCutInAPatchbayAreJoinedAgain) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
+    // The probe's question, tab-separated: the editor's port names hold spaces.
+    const std::string input = "connected\t" + SimOutPort() + "\tOmnarControl:To OmnarControl";
+    const std::string output = "connected\tOmnarControl:From OmnarControl\t" + SimInPort();
+    ASSERT_TRUE(GraphHas(input) && GraphHas(output)) << "the editor was not joined to the pedal";
+    ASSERT_NO_FATAL_FAILURE(Patch(false));
+    EXPECT_TRUE(WaitUntil([&] { return GraphHas(input) && GraphHas(output); }, kStepWait))
+        << "the connections stayed cut:\n"
+        << ProgramStderr();
+    EXPECT_EQ(Count(ProgramStderr(), " was cut; joined it again"), 2) << ProgramStderr();
+    Keys("ctrl+q");
+    EXPECT_EQ(WaitForExit(kExitWait), 0);
+}
+
 TEST_F(PedalLife, ClientsDroppedByARunningServerReachThePedalAgain) {
     ASSERT_NO_FATAL_FAILURE(SeedPedalAndLibrary(StateDir(), PresetsFolder(), {}));
     WriteSettings("[midi]\nindev=" + SimOutPort() + "\noutdev=" + SimInPort() + "\n");

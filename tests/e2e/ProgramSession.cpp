@@ -401,6 +401,10 @@ std::string ProgramTest::Trace() const {
 }
 
 void ProgramTest::Cables(bool plugged) {
+    ASSERT_TRUE(mSim && mSim->WriteLine(plugged ? "plug" : "unplug")) << "devsim does not listen";
+}
+
+void ProgramTest::Patch(bool joined) {
     const auto ports = RunTool({"jack_lsp", "-c"}, kToolWait).out;
     // The program's own ports are the other ends of devsim's.
     std::istringstream lines(ports);
@@ -414,14 +418,14 @@ void ProgramTest::Cables(bool plugged) {
         else if (port == SimInPort())
             pairs.emplace_back(line.substr(line.find_first_not_of(' ')), SimInPort());
     }
-    if (plugged)
-        pairs = mUnplugged;
+    if (joined)
+        pairs = mUnjoined;
     else
-        mUnplugged = pairs;
+        mUnjoined = pairs;
     ASSERT_FALSE(pairs.empty()) << "no cable between the program and devsim:\n" << ports;
     for (const auto& [from, to] : pairs) {
         const auto run =
-            RunTool({plugged ? "jack_connect" : "jack_disconnect", from, to}, kToolWait);
+            RunTool({joined ? "jack_connect" : "jack_disconnect", from, to}, kToolWait);
         EXPECT_EQ(run.status, 0) << from << " -> " << to << ": " << run.out;
     }
 }

@@ -155,8 +155,11 @@ protected:
     // it is; its trace starts afresh.
     void LaunchDevice(const std::vector<std::string>& faults = {});
     std::string Trace() const;
-    // jack_disconnect (or jack_connect) of both cables between program and devsim.
+    // The pedal's cable pulled (or put back): devsim takes and sends nothing.
     void Cables(bool plugged);
+    // jack_disconnect (or jack_connect) of both connections between program
+    // and devsim, as a user does in a patchbay.
+    void Patch(bool joined);
 
     std::optional<TempHome> mHome;
     XDisplay mX;
@@ -168,7 +171,7 @@ protected:
 private:
     int mRuns = 0;
     std::string mLeakOptions;
-    std::vector<std::pair<std::string, std::string>> mUnplugged;
+    std::vector<std::pair<std::string, std::string>> mUnjoined;
 };
 
 } // namespace e2e
