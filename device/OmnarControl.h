@@ -337,6 +337,7 @@ private:
     // in its loader answers only the loader's messages.
     void AskWhoAnswersBeforeLoader(std::function<void()> then);
     void RunWhoAnswers();
+    void AskWhoSentUnaskedAnswer();
     void RefuseForAnotherPedal();
     // `then` of the wait runs from the main loop.
     void GoOnOnceAnswered();

@@ -665,9 +665,11 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
     }
     switch (m[5]) {
     case 'W':
-        // Only a write sent lately is confirmed; a stray one says nothing.
+        // Only a write sent lately is confirmed; a stray one confirms nothing.
         if (mWriteWindow.Take())
             mDeviceWriteDone = true;
+        else
+            AskWhoSentUnaskedAnswer();
         break;
     case '_':
         OnAssignmentStep();
@@ -677,6 +679,8 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
         if (mAwaited == Awaited::UploadResult) {
             Await(Awaited::None);
             CommitStagedIR();
+        } else if (!mImportIRAPending && !mImportIRBPending) {
+            AskWhoSentUnaskedAnswer();
         }
         if (!GetGraphics())
             break;
@@ -715,6 +719,8 @@ void OmnarControl::OnShortReply(std::span<const uint8_t> m) {
             ShowMessage("ERROR!");
         } else if (mRefusalWindow.Take()) {
             OnRefusedChange();
+        } else {
+            AskWhoSentUnaskedAnswer();
         }
         break;
     case 'c':
@@ -753,8 +759,11 @@ void OmnarControl::OnRefusedChange() {
 // Acknowledgements move a restore or a factory-preset stream on; outside
 // them they mean nothing.
 void OmnarControl::OnAcknowledgement(uint8_t reply) {
-    if (mAwaited != Awaited::RestoreAck || (!mRestoreActive && !mStreamActive))
+    if (mAwaited != Awaited::RestoreAck || (!mRestoreActive && !mStreamActive)) {
+        if (omnar::IsRestoreAcknowledgement(reply))
+            AskWhoSentUnaskedAnswer();
         return;
+    }
     Await(Awaited::None);
     const bool refused = reply == 'r' || reply == '~';
     if (mRestoreActive) {
@@ -850,8 +859,11 @@ void OmnarControl::OnLoaderReply(uint8_t reply) {
         // and only the done that follows the last part is the loader's: one
         // before it (a late or doubled reply, a MIDI merge) would call an
         // image cut short a success.
-        if (!FirmwareUnderWay() || mLoaderWitness.Asking())
+        if (!FirmwareUnderWay() || mLoaderWitness.Asking()) {
+            if (reply == 0x15 && !FirmwareUnderWay())
+                AskWhoSentUnaskedAnswer();
             break;
+        }
         if (reply == 0x14 && mAwaited != Awaited::Loader) {
             mLoaderWitness.StrayVerdict();
             break;

@@ -168,6 +168,19 @@ bool OmnarControl::SecondPedalAnswered(omnar::AnswerWatch::Kind kind, int key, b
     return true;
 }
 
+// An answer no write awaits (a refusal, an acknowledgement, a second 'W')
+// may be a second pedal's, which took the write too: the pedals are asked
+// who answers, and a second serial ends the connection with the box about
+// two pedals (PedalAnswersAlone). One pedal alone leaves it as it is.
+void OmnarControl::AskWhoSentUnaskedAnswer() {
+    // Held while the pedals were asked, it was asked about already.
+    if (!mConnected || mHeldTicks >= 0 || mTakingHeldReplies || mAwaited == Awaited::WhoAnswers)
+        return;
+    mHeldTicks = 0;
+    mHeldAnswered = false;
+    SendIdentityRequest();
+}
+
 bool OmnarControl::KeptWhileAskingWhoAnswers(std::span<const uint8_t> m) {
     const bool identity = m.size() > 7 && m[5] == 0x52 && m[7] == omnar::kSettingsIdentity;
     if (mHeldTicks < 0 || mTakingHeldReplies || identity)

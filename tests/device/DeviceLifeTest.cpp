@@ -88,32 +88,41 @@ TEST_F(ConnectedLife, ARefusedChangeSaysWhatWasRefusedAndTheKnobBankGoesBack) {
     }
 }
 
-// A verdict is acted on only while the message it answers is outstanding;
-// one that answers nothing leaves the connection and says nothing.
+// A verdict is acted on only while the message it answers is outstanding.
+// One that answers nothing may be a second pedal's, which took the write
+// too: the pedals are asked who answers, and with the one pedal answering
+// alone the connection stays and nothing is said.
 TEST(DeviceLife, AVerdictNothingAwaitsIsDropped) {
     struct Case {
         const char* what;
         std::function<void(DeviceRig&)> before;
         Bytes verdict;
         std::vector<std::string> boxes; // every box from `before` on
+        bool asks;                      // who answers
     };
     const Case cases[] = {
-        {"loader error, no update", [](DeviceRig&) {}, devsim::BuildLoaderReply(0x15), {}},
-        {"loader done, no update", [](DeviceRig&) {}, devsim::BuildLoaderReply(0x14), {}},
-        {"write confirmed, nothing written", [](DeviceRig&) {}, devsim::BuildShortReply('W'), {}},
+        {"loader error, no update", [](DeviceRig&) {}, devsim::BuildLoaderReply(0x15), {}, true},
+        {"loader done, no update", [](DeviceRig&) {}, devsim::BuildLoaderReply(0x14), {}, false},
+        {"write confirmed, nothing written",
+         [](DeviceRig&) {},
+         devsim::BuildShortReply('W'),
+         {},
+         true},
         // The pedal's own 'W' confirms the CC map; the second is stray.
         {"write confirmed twice",
          [](DeviceRig& r) { r.editor->SendSettingsDump(1); },
          devsim::BuildShortReply('W'),
-         {"Finished successfully!"}},
-        {"refusal, nothing sent", [](DeviceRig&) {}, devsim::BuildShortReply('b'), {}},
+         {"Finished successfully!"},
+         true},
+        {"refusal, nothing sent", [](DeviceRig&) {}, devsim::BuildShortReply('b'), {}, true},
         {"refusal 6 s after a knob turned",
          [](DeviceRig& r) {
              r.editor->SetParamFromNormalised(0, r.editor->GetParam(0)->ToNormalised(90));
              r.Steps(60);
          },
          devsim::BuildShortReply('b'),
-         {}},
+         {},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,8 +136,8 @@ TEST(DeviceLife, AVerdictNothingAwaitsIsDropped) {
         rig.Steps(5);
         EXPECT_EQ(rig.MessageBoxes(), c.boxes);
         EXPECT_TRUE(rig.editor->mConnected);
-        EXPECT_TRUE(rig.SentWithCommand(0x0555, from).empty())
-            << "asked the pedal for " << Hex(rig.SentWithCommand(0x0555, from).front(), 9);
+        const std::vector<Bytes> asked(rig.sent.begin() + std::ptrdiff_t(from), rig.sent.end());
+        EXPECT_EQ(asked, c.asks ? std::vector<Bytes>{IdentityRequest()} : std::vector<Bytes>{});
     }
 }
 

@@ -865,7 +865,9 @@ TEST_F(ConnectedRig, MalformedOrOutOfRangeMessagesChangeNothing) {
     EXPECT_EQ(rig.editor->GetParam(80)->CurrentValue(), list);
     EXPECT_FALSE(FileExists(rig.home.UserIRFolder() + "007.dat"));
     EXPECT_EQ(rig.editor->TagText(104), "");
-    EXPECT_EQ(rig.sent.size(), sent);
+    // The stray 'q' asks who answers; nothing else is sent.
+    EXPECT_EQ(std::vector<Bytes>(rig.sent.begin() + std::ptrdiff_t(sent), rig.sent.end()),
+              std::vector<Bytes>{IdentityRequest()});
     EXPECT_TRUE(rig.MessageBoxes().empty());
     EXPECT_TRUE(rig.editor->mConnected);
 }

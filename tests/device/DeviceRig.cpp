@@ -2,6 +2,7 @@
 
 #include "controls/IInvisibleSelectControl.h"
 #include "controls/IVNumberBoxControl.h"
+#include "device/MessageBuilders.h"
 #include "framework/Timer.h"
 #include "tests/support/SlotFileName.h"
 #include "toolkit/IKeyPress.h"
@@ -330,6 +331,11 @@ const std::string kTwoPedalsBox =
     "Two pedals answer on these MIDI ports: OMN-SIM-000001 and OMN-SIM-000002.\n"
     "Connect only one of them: the editor reads and writes nothing until one pedal answers "
     "alone.";
+
+Bytes IdentityRequest() {
+    const omnar::DeviceMessage request = omnar::BuildIdentityRequest();
+    return Bytes(request.Bytes().begin(), request.Bytes().end());
+}
 
 std::vector<std::string> StoresChanged(const devsim::SimState& was, const devsim::SimState& now) {
     std::vector<std::string> changed;

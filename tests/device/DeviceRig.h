@@ -181,6 +181,8 @@ extern const std::string kTwoPedalsBox;
 // ("preset 3", "user IR 7", "CC table", ...); empty when every byte is the same.
 std::vector<std::string> StoresChanged(const devsim::SimState& was, const devsim::SimState& now);
 
+// The identity request ("who answers"), as the editor sends it.
+Bytes IdentityRequest();
 // The 2-byte command key of a message: group and command ("05 40").
 int CommandOf(const Bytes& message);
 std::string Hex(const Bytes& bytes, std::size_t count = 16);

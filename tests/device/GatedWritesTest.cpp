@@ -738,3 +738,68 @@ TEST(GatedWrites, ASettingsWriteAfterASecondPedalJoinedChangesNeither) {
         }();
     }
 }
+
+// A second pedal joined under a write answers it too; when its answer is a
+// refusal or comes after the write was answered, no write awaits it: the
+// pedals are asked who answers, the box about two pedals says so, and
+// nothing the player changes afterwards reaches either pedal.
+TEST(GatedWrites, AnAnswerNoWriteAwaitsAsksWhoAnswers) {
+    struct Case {
+        const char* what;
+        int lastWrite; // the command whose answer comes twice
+        std::function<void(DeviceRig&)> act;
+        Bytes secondAnswer;
+    };
+    const Case cases[] = {
+        {"an IR upload's last part, 'a' then 'b'", 0x0566,
+         [](DeviceRig& rig) {
+             rig.OfferWav("Late Cab");
+             rig.editor->SetParamFromNormalised(40, 1.0);
+             rig.Step();
+             rig.editor->OnIRImportButton(7);
+         },
+         devsim::BuildShortReply('b')},
+        {"the CC map's write, 'W' twice", 0x0552,
+         [](DeviceRig& rig) { rig.editor->SendSettingsDump(1); }, devsim::BuildShortReply('W')},
+        {"a restore's last write, 'q' twice", 0x057F,
+         [](DeviceRig& rig) {
+             const std::string bank = rig.home.Folder() + "/one.z3b";
+             WriteFile(bank, devsim::BuildDump(0x41, 0x0C, 4, devsim::DefaultPreset(4)));
+             rig.editor->Panel().fileDialogAnswers.push_back(bank);
+             rig.editor->OnHostRequestingMessage(5);
+         },
+         devsim::BuildShortReply('q')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        if (!rig.Connect()) {
+            ADD_FAILURE() << "not connected";
+            continue;
+        }
+        bool joined = false;
+        rig.whenPedalTook = [&](const Bytes& m) {
+            if (joined || CommandOf(m) != c.lastWrite)
+                return;
+            joined = true;
+            rig.Feed(c.secondAnswer);
+            rig.otherPedals.emplace_back(SecondPedal());
+        };
+        rig.editor->Panel().ClearCalls();
+        c.act(rig);
+        EXPECT_TRUE(rig.RunUntil([&] { return joined; }, 400)) << "the write never went";
+        const auto twoSaid = [&] {
+            const Boxes boxes = rig.MessageBoxes();
+            return std::count(boxes.begin(), boxes.end(), kTwoPedalsBox) == 1;
+        };
+        EXPECT_TRUE(rig.RunUntil(twoSaid, 60)) << ::testing::PrintToString(rig.MessageBoxes());
+        EXPECT_FALSE(rig.editor->mConnected);
+        rig.pedal.ClearTrace();
+        rig.otherPedals[0].ClearTrace();
+        rig.EditParam(0);
+        rig.Steps(5);
+        EXPECT_EQ(WritesTaken(rig.pedal), std::vector<std::string>{}) << "the first pedal";
+        EXPECT_EQ(WritesTaken(rig.otherPedals[0]), std::vector<std::string>{})
+            << "the second pedal";
+    }
+}

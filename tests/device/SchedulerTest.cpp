@@ -106,7 +106,9 @@ TEST(Scheduler, StrayAcknowledgementsChangeNothing) {
         rig.FeedNow(devsim::BuildShortReply(reply));
     rig.Steps(3);
     EXPECT_EQ(std::size_t(std::distance(std::filesystem::directory_iterator(library), {})), files);
-    EXPECT_EQ(rig.sent.size(), from);
+    // Answers no write awaits: who answers is asked, once, and one pedal does.
+    EXPECT_EQ(std::vector<Bytes>(rig.sent.begin() + std::ptrdiff_t(from), rig.sent.end()),
+              std::vector<Bytes>{IdentityRequest()});
     EXPECT_TRUE(rig.MessageBoxes().empty());
     EXPECT_TRUE(rig.editor->mConnected);
 }

@@ -15,9 +15,10 @@ namespace {
 // ---- Verdicts nobody asked for ----
 
 // The pedal's verdicts sent into a connected, idle editor: a loader error, a
-// loader done, a write confirmed and a refusal. None is acted on: no box, the
-// pedal is neither dropped nor asked anything, the panel takes the next
-// command.
+// loader done, a write confirmed and a refusal. None is acted on: no box,
+// the pedal is not dropped, the panel takes the next command. An answer no
+// write awaits may be a second pedal's, so the pedals are asked who answers,
+// once, and nothing else.
 TEST_F(FaultTest, VerdictsNobodyAskedForAreDroppedInSilence) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
     ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
@@ -26,9 +27,12 @@ TEST_F(FaultTest, VerdictsNobodyAskedForAreDroppedInSilence) {
     for (const char* verdict : {"L15", "L14", "W", "b"})
         ASSERT_TRUE(mSim->WriteLine(std::string("verdict ") + verdict));
     ASSERT_TRUE(WaitForTrace(mark, "reply 'b'", kBoxWait)) << TraceSince(mark);
+    ASSERT_TRUE(WaitForTrace(mark, "SettingsRequest type 0F", kBoxWait)) << TraceSince(mark);
     ASSERT_NO_FATAL_FAILURE(ExpectAboutOpens());
     EXPECT_EQ(AlertsSince(alerts), "");
-    EXPECT_FALSE(Contains(TraceSince(mark), "SettingsRequest")) << TraceSince(mark);
+    // The editor's poll may ask too while the verdicts come: no other request.
+    const std::string trace = TraceSince(mark);
+    EXPECT_EQ(Count(trace, "SettingsRequest"), Count(trace, "SettingsRequest type 0F")) << trace;
     ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
     ExpectLibraryWhole();
 }
