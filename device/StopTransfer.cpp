@@ -29,7 +29,8 @@ bool OmnarControl::StopWriteTransfer(const std::string& why) {
                                                                : mRestoreIndex - 1;
         const std::span<const uint8_t> bank(mBankBuffer.data(), std::size_t(mBankLength));
         text = omnar::RestoreStopText(
-            omnar::RestoredItemName(bank, lastSent, ParamInt(kPatchOffsetParam) != 0 ? 1 : 0), why);
+            omnar::RestoredItemName(bank, lastSent, ParamInt(kPatchOffsetParam) != 0 ? 1 : 0), why,
+            lastSent >= mRestoreCount - 1, why == omnar::kWriteAnsweredTwice);
         leaveBulk = leaveBulk && !mRestoreDone; // left at its last write
         mRestoreActive = mRestoreReady = mRestoreDone = false;
     } else if (mStreamActive || mStreamSending) {

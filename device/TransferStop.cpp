@@ -43,10 +43,14 @@ std::string RestoredItemName(std::span<const std::uint8_t> bank, int index, int 
     return {};
 }
 
-std::string RestoreStopText(const std::string& lastWritten, const std::string& why) {
+std::string RestoreStopText(const std::string& lastWritten, const std::string& why, bool whole,
+                            bool answeredTwice) {
     if (lastWritten.empty())
         return "The bank was not restored: " + why + ".";
-    return "The bank was restored only up to " + lastWritten + ": " + why + ".";
+    return std::string(whole ? "The bank was restored whole, up to and including "
+                             : "The bank was restored only up to and including ") +
+           lastWritten + (answeredTwice ? ", which a second pedal may have taken too" : "") + ": " +
+           why + ".";
 }
 
 std::string IRUploadStopText(int number, int partsSent, int parts, const std::string& why) {

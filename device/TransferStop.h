@@ -19,9 +19,12 @@ bool IsRestoreAcknowledgement(std::uint8_t reply);
 // `firstPreset`), "User IR 12", "factory IR 3"; empty for none.
 std::string RestoredItemName(std::span<const std::uint8_t> bank, int index, int firstPreset);
 
-// "The bank was restored only up to preset 7: why."; with nothing written,
-// "The bank was not restored: why."
-std::string RestoreStopText(const std::string& lastWritten, const std::string& why);
+// "The bank was restored only up to and including preset 7: why."; with
+// nothing written, "The bank was not restored: why." `whole`: the last
+// written was the bank's last; `answeredTwice`: its write was answered by a
+// second pedal too, which may hold it.
+std::string RestoreStopText(const std::string& lastWritten, const std::string& why, bool whole,
+                            bool answeredTwice);
 
 // The upload of IR `number` stopped after `partsSent` of `parts` parts.
 std::string IRUploadStopText(int number, int partsSent, int parts, const std::string& why);

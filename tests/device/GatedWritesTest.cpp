@@ -194,32 +194,39 @@ TEST(GatedWrites, ATransferThatMeetsAnotherPedalStopsBeforeItsNextWrite) {
     const std::string twice =
         "one write was answered twice, as two pedals on these MIDI ports answer it";
     const std::string twoPedals = "two pedals answer on these MIDI ports";
+    const std::string tookToo = ", which a second pedal may have taken too";
     const Case cases[] = {
         {"restore, a second pedal joins at slot 3's write",
          Transfer::Restore,
          Meets::PedalJoined,
          3,
-         {"The bank was restored only up to preset 3: " + twice + ".", kTwoPedalsBox}},
+         {"The bank was restored only up to and including preset 3" + tookToo + ": " + twice + ".",
+          kTwoPedalsBox}},
         {"restore, a second pedal joins at the last write",
          Transfer::Restore,
          Meets::PedalJoined,
          kSlots - 1,
-         {"The bank was restored only up to preset 9: " + twice + ".", kTwoPedalsBox}},
+         {"The bank was restored whole, up to and including preset 9" + tookToo + ": " + twice +
+              ".",
+          kTwoPedalsBox}},
         {"restore, slot 3's answer comes twice",
          Transfer::Restore,
          Meets::StrayAnswer,
          3,
-         {"The bank was restored only up to preset 3: " + twice + "."}},
+         {"The bank was restored only up to and including preset 3" + tookToo + ": " + twice +
+          "."}},
         {"restore, another serial answers after slot 3",
          Transfer::Restore,
          Meets::SecondSerial,
          3,
-         {"The bank was restored only up to preset 3: " + twoPedals + ".", kTwoPedalsBox}},
+         {"The bank was restored only up to and including preset 3: " + twoPedals + ".",
+          kTwoPedalsBox}},
         {"restore, a second pedal joins at the IR's first part",
          Transfer::RestoreWithIR,
          Meets::PedalJoined,
          kSlots,
-         {"The bank was restored only up to User IR 6: " + twice + ".", kTwoPedalsBox}},
+         {"The bank was restored only up to and including User IR 6" + tookToo + ": " + twice + ".",
+          kTwoPedalsBox}},
         {"IR upload, a second pedal joins at the first part",
          Transfer::IRUpload,
          Meets::PedalJoined,
@@ -664,8 +671,10 @@ TEST(GatedWrites, ARestoreWriteThatDidNotGoEndsTheRestoreWhereItStood) {
     rig.Steps(20);
     EXPECT_EQ(
         rig.MessageBoxes(),
-        (Boxes{"This operation will overwrite the current Presets!\nAre you sure to continue?",
-               "The bank was restored only up to preset 3: the MIDI port did not take it."}));
+        (Boxes{
+            "This operation will overwrite the current Presets!\nAre you sure to continue?",
+            "The bank was restored only up to and including preset 3: the MIDI port did not take "
+            "it."}));
     EXPECT_EQ(rig.SentWithCommand(0x057F).size(), 5u) << "a write followed the one refused";
     EXPECT_FALSE(rig.editor->mRestoreActive);
 }
