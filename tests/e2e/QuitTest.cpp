@@ -67,10 +67,25 @@ INSTANTIATE_TEST_SUITE_P(, Quit,
 // graph, slower than any wait of the program's and no stall): the sync's
 // requests wait for each cycle. Ctrl+Q puts the editor's goodbye ahead of
 // those still waiting, and the program ends once the server's cycles have
-// carried it.
-class QuitOnASlowGraph : public FaultTest,
-                         public ::testing::WithParamInterface<std::chrono::milliseconds> {
+// carried it. Also on a server started as a user starts one (48 kHz, 256
+// frames, jackd's own client timeout, shorter than the hold).
+struct SlowGraphCase {
+    const char* name;
+    std::chrono::milliseconds hold;
+    bool usersServer;
+};
+
+class QuitOnASlowGraph : public FaultTest, public ::testing::WithParamInterface<SlowGraphCase> {
 protected:
+    void SetUp() override {
+        if (GetParam().usersServer) {
+            mServerRate = 48000;
+            mServerPeriod = 256;
+            mClientTimeout = std::nullopt;
+        }
+        FaultTest::SetUp();
+    }
+
     // Until the slow client has held `count` more cycles.
     bool HeldCycles(devsim::test::ChildProcess& holder, int count) {
         int held = 0;
@@ -80,19 +95,20 @@ protected:
                     held += *line == "held";
                 return held >= count;
             },
-            GetParam() * (count + 2) + kStepWait);
+            GetParam().hold * (count + 2) + kStepWait);
     }
 };
 
 TEST_P(QuitOnASlowGraph, ThePedalIsToldGoodbyeAheadOfTheSyncsRequests) {
+    const auto hold = GetParam().hold;
     std::vector<int> every(kSlots);
     std::iota(every.begin(), every.end(), 0);
     ASSERT_NO_FATAL_FAILURE(Start(every));
     ASSERT_TRUE(WaitForTrace(0, "PresetDumpRequest", kConnectWait)) << "the sync did not begin";
     std::unique_ptr<devsim::test::ChildProcess> holder;
-    ASSERT_NO_FATAL_FAILURE(StartSlowClient(GetParam(), 0, holder));
+    ASSERT_NO_FATAL_FAILURE(StartSlowClient(hold, 0, holder));
     // A few seconds of the sync on the slow graph.
-    ASSERT_TRUE(HeldCycles(*holder, int(4000ms / GetParam()))) << "the graph did not run";
+    ASSERT_TRUE(HeldCycles(*holder, int(4000ms / hold))) << "the graph did not run";
     const std::size_t mark = Trace().size();
     Keys("ctrl+q");
     EXPECT_EQ(WaitForExit(kExitWait), 0) << "Ctrl+Q did not end the program with 0";
@@ -109,9 +125,11 @@ TEST_P(QuitOnASlowGraph, ThePedalIsToldGoodbyeAheadOfTheSyncsRequests) {
     ExpectLibraryWhole();
 }
 
-INSTANTIATE_TEST_SUITE_P(, QuitOnASlowGraph, ::testing::Values(300ms, 700ms), [](const auto& info) {
-    return std::to_string(info.param.count()) + "msACycle";
-});
+INSTANTIATE_TEST_SUITE_P(, QuitOnASlowGraph,
+                         ::testing::Values(SlowGraphCase{"300msACycle", 300ms, false},
+                                           SlowGraphCase{"700msACycle", 700ms, false},
+                                           SlowGraphCase{"700msACycleOnAUsersServer", 700ms, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Ctrl+Q from every state the keyboard reaches ----
 
