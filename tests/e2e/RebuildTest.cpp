@@ -41,7 +41,8 @@ TEST_P(Rebuild, FetchesThePedalsPresetsAgainAndSaysSo) {
     const std::size_t asked = StderrMark();
     const std::size_t mark = Trace().size();
     ASSERT_NO_FATAL_FAILURE(MenuCommand("d", "r"));
-    ASSERT_NO_FATAL_FAILURE(ExpectBox(asked, "Rebuild Local Library deletes", kBoxWait));
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectBox(asked, "Rebuild Local Library fetches every preset", kBoxWait));
     // The second box: what the rebuild did.
     std::string told;
     ASSERT_TRUE(WaitUntil(

@@ -781,7 +781,7 @@ TEST_F(TasksTest, AStandingBoxKeepsClicksOffThePanelAndTakesReturn) {
     const auto windows = ShownWindows();
     const std::size_t mark = Trace().size();
     ASSERT_NO_FATAL_FAILURE(MenuCommand("d", "r"));
-    for (const char* text : {"Rebuild Local Library deletes", "being fetched again"}) {
+    for (const char* text : {"Rebuild Local Library fetches every preset", "being fetched again"}) {
         SCOPED_TRACE(text);
         ASSERT_TRUE(WaitUntil([&] { return Count(ProgramStderr(), text) > 0; }, kStepWait));
         unsigned long box = 0;
