@@ -644,6 +644,63 @@ TEST(GatedWrites, TheFirmwarePageOpenedWithoutAPedalLetsNoWritePass) {
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Finished successfully!"), 0);
 }
 
+// The gate's table through the actions that reach it: each row lets a write
+// past every check of the action's own, the connection flag standing, while
+// the gate's fact says the pedal on the panel is not the one answering alone.
+// The gate alone refuses it: nothing reaches a pedal on the ports.
+TEST(GatedWrites, TheGateRefusesWhatTheActionsOwnChecksLetThrough) {
+    enum class Link { OtherPedal, TwoPedals };
+    struct Case {
+        const char* what;
+        Link link;
+        std::function<void(DeviceRig&)> write;
+    };
+    const auto knob = [](DeviceRig& rig) { rig.EditParam(0); };
+    const Case cases[] = {
+        // Another serial answered SAVE's question alone; the refusal comes
+        // once the question's ticks are over, and the knob goes before it.
+        {"a knob turned while another pedal's answer to SAVE stands", Link::OtherPedal, knob},
+        // The firmware page takes the editor as connected, whatever answered.
+        {"a knob turned on the firmware page while two pedals answer", Link::TwoPedals, knob},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            DeviceRig rig(false);
+            rig.StartAsTheProgram();
+            ASSERT_TRUE(rig.Connect());
+            if (c.link == Link::OtherPedal) {
+                Click(rig, omnar::pages::tag::kSaveButton);
+                rig.Step();
+                rig.pedal = devsim::DeviceSim(ExchangedPedal());
+                Click(rig, omnar::pages::tag::kSaveButton);
+                ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->mGate.OtherPedalAlone(); }, 20))
+                    << "the other pedal's answer never came";
+            } else {
+                ASSERT_TRUE(LosePortsTo(rig, Ports::TwoPedals));
+                rig.editor->OnHostRequestingMessage(1);
+                rig.Step();
+            }
+            ASSERT_TRUE(rig.editor->mConnected) << "the action's own check stops the write";
+            rig.pedal.ClearTrace();
+            for (devsim::DeviceSim& other : rig.otherPedals)
+                other.ClearTrace();
+            c.write(rig);
+            rig.Steps(10);
+
+            // The new pedal's connection may begin meanwhile; its sync is no write of the panel's.
+            const auto panelWrites = [](const devsim::DeviceSim& pedal) {
+                std::vector<std::string> writes = WritesTaken(pedal);
+                std::erase_if(writes, [](const std::string& w) { return w.starts_with("Bulk"); });
+                return writes;
+            };
+            EXPECT_EQ(panelWrites(rig.pedal), std::vector<std::string>{}) << "the pedal";
+            for (const devsim::DeviceSim& other : rig.otherPedals)
+                EXPECT_EQ(panelWrites(other), std::vector<std::string>{}) << "the second pedal";
+        }();
+    }
+}
+
 // A restore's write that did not go (the port refused it) ends the restore
 // there: the index and the progress stop at it, the box names the last
 // preset that went, no later write follows and no success is said.
