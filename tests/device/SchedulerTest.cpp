@@ -23,6 +23,19 @@ void LoadBank(RigEditor& editor, const Bytes& bank, int count) {
     editor.mRestoreActive = editor.mRestoreReady = editor.mBulkBeginPending = true;
 }
 
+// A stream of factory presets under way: `count` writes, each into its slot.
+void StartFactoryPresetStream(RigEditor& editor, int count) {
+    Bytes stream;
+    for (int slot = 0; slot < count; ++slot) {
+        Bytes write = devsim::BuildDump(0x7F, 0x0C, std::uint8_t(slot), devsim::DefaultPreset(9));
+        stream.insert(stream.end(), write.begin(), write.end());
+    }
+    std::copy(stream.begin(), stream.end(), editor.mStreamBuffer.begin());
+    editor.mStreamIndex = 0;
+    editor.mStreamCount = count;
+    editor.mStreamSending = editor.mBulkBeginPending = true;
+}
+
 Bytes PresetReply(int slot, const devsim::PresetImage& image) {
     return devsim::BuildDump(0x41, 0x1F, std::uint8_t(slot), image);
 }
@@ -206,16 +219,8 @@ TEST(Scheduler, AFactoryPresetStreamEndsWithAResetAndAnEmptyLibrary) {
     DeviceRig rig;
     ASSERT_TRUE(rig.Connect());
     ASSERT_TRUE(FileExists(rig.PresetFile(0)));
-    Bytes stream;
-    for (int slot = 0; slot < 2; ++slot) {
-        Bytes write = devsim::BuildDump(0x7F, 0x0C, std::uint8_t(slot), devsim::DefaultPreset(9));
-        stream.insert(stream.end(), write.begin(), write.end());
-    }
     auto& editor = *rig.editor;
-    std::copy(stream.begin(), stream.end(), editor.mStreamBuffer.begin());
-    editor.mStreamIndex = 0;
-    editor.mStreamCount = 2;
-    editor.mStreamSending = editor.mBulkBeginPending = true;
+    StartFactoryPresetStream(editor, 2);
     const std::size_t from = rig.sent.size();
     ASSERT_TRUE(
         rig.RunUntil([&] { return !editor.mStreamActive && editor.mStreamIndex == 2; }, 20));
@@ -228,6 +233,54 @@ TEST(Scheduler, AFactoryPresetStreamEndsWithAResetAndAnEmptyLibrary) {
                                                "F0 00 51 21 05 56 0C 01"}));
     EXPECT_EQ(editor.TagText(77), "100 %");
     EXPECT_FALSE(FileExists(rig.PresetFile(0))) << "the local library starts over";
+}
+
+// A stream's message the port did not take went nowhere: the stream ends
+// there, said where, and nothing later goes. The local library, which
+// starts over only once the closing reset went, stays as it was.
+TEST(Scheduler, AFactoryPresetStreamWhoseMessageDidNotGoKeepsTheLibrary) {
+    struct Case {
+        const char* what;
+        int refusedAfterSlot; // the port refuses from the pedal's answer to this slot's write on
+        std::uint8_t refusedCommand; // what it refuses then, which reaches no pedal
+        int writes;                  // the stream's writes tried, the one refused with them
+        std::string box;
+    };
+    const Case cases[] = {
+        {"the second write", 0, 0x7F, 2,
+         "The factory presets were written only up to message 1 of 3: the MIDI port did not take "
+         "it."},
+        {"the closing reset", 2, 0x56, 3,
+         "The factory reset was not sent: the MIDI port did not take it."},
+    };
+    constexpr int kWrites = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRig rig;
+        if (!rig.Connect()) {
+            ADD_FAILURE() << "not connected";
+            continue;
+        }
+        auto& editor = *rig.editor;
+        StartFactoryPresetStream(editor, kWrites);
+        rig.whenPedalTook = [&](const Bytes& m) {
+            if (CommandOf(m) != 0x057F || m[7] != c.refusedAfterSlot)
+                return;
+            rig.host.output->answer = false;
+            // The fake port keeps what it refused: the pedal must not take it.
+            rig.pedal.AddFault(
+                {devsim::FaultKind::Drop, {devsim::kEditorGroup, c.refusedCommand}, 0, true});
+        };
+        const std::size_t from = rig.sent.size();
+        editor.Panel().ClearCalls();
+        EXPECT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 40))
+            << "nothing said";
+        rig.Steps(20);
+        EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{c.box});
+        EXPECT_EQ(int(rig.SentWithCommand(0x057F, from).size()), c.writes);
+        EXPECT_FALSE(editor.mStreamActive || editor.mStreamSending);
+        EXPECT_TRUE(FileExists(rig.PresetFile(0))) << "the local library was cleared";
+    }
 }
 
 TEST(Scheduler, ARestoreWaitingForItsDeviceLetsThePollFindIt) {
