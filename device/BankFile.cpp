@@ -50,7 +50,7 @@ bool OmnarControl::ChooseBankExportPath() {
         return false;
     mBankPath = mBankExportPath.Get();
     // The main loop went on under the chooser: a sync may have started.
-    if (!PedalFreeFor("The bank was not backed up"))
+    if (!PedalFreeFor(kBackupRefused))
         return false;
     // Fetching the whole bank takes many seconds: a target the final write
     // would refuse (a folder, a file another program holds or that cannot be
@@ -102,7 +102,7 @@ void OmnarControl::LoadImportedBank() {
     }
     // A restore armed without a device would wait for it forever.
     if (!mConnected) {
-        ShowMessage("Communication error!");
+        RefuseForNoPedal("The bank was not restored");
         return;
     }
     std::copy(bank->begin(), bank->end(), mBankBuffer.begin());

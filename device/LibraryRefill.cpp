@@ -18,12 +18,15 @@ void OmnarControl::RebuildAgreed() {
 
 // What waits to refill the library belongs to the connection it was asked
 // in: another pedal connected later must not have its presets fetched over
-// the library unasked. A deferred rebuild says it was dropped; the presets
-// a factory reset emptied are fetched by the next connection's sync anyway.
+// the library unasked. A deferred rebuild says it was dropped, in place of
+// the box that promised it; the presets a factory reset emptied are fetched
+// by the next connection's sync anyway.
 void OmnarControl::ForgetLibraryRefills(const char* why) {
     mResetRefill = ResetRefill::None;
+    const std::string promise = std::exchange(mRebuildPromise, {});
     if (std::exchange(mLibraryRefillWanted, false))
-        ShowMessage((std::string("The local library was not rebuilt: ") + why + ".").c_str());
+        ShowMessageInPlaceOf(promise,
+                             std::string("The local library was not rebuilt: ") + why + ".");
 }
 
 // At a transfer tick with no transfer running.
@@ -40,8 +43,10 @@ void OmnarControl::RunLibraryRefills() {
         RefillAfterReset();
         return;
     }
-    if (mLibraryRefillWanted && RebuildLibrary(false))
+    if (mLibraryRefillWanted && RebuildLibrary(false)) {
         mLibraryRefillWanted = false;
+        mRebuildPromise.clear(); // kept: it said what now happens
+    }
 }
 
 // The pedal confirmed the reset that emptied the library: due now. True

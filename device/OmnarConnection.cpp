@@ -70,7 +70,7 @@ void OmnarControl::LoseDevice() {
     if (firmware)
         FinishFirmware(false);
     if (backup)
-        AbortBackup();
+        AbortBackup("the pedal was disconnected");
     if (!cutShort.empty())
         RefuseForNoPedal(cutShort);
     ForgetLibraryRefills("the pedal was disconnected before the running transfer ended");
@@ -85,15 +85,21 @@ void OmnarControl::LoseDevice() {
     ShowGroup("progresscontrols", false);
 }
 
-// Nothing collected so far is written.
-void OmnarControl::AbortBackup() {
+// Nothing collected so far is written: the bank file chosen, or the one it
+// would have replaced, stays as it was. A cause named is said with that; a
+// pedal that sent what it could not be asked for is a communication error.
+void OmnarControl::AbortBackup(const char* why) {
     mBackupActive = mBackupReady = false;
     mBackupIRNumber = -1;
     mDumpWaitArmed = false;
     if (mAwaited == Awaited::IRDump)
         Await(Awaited::None);
     ShowGroup("progresscontrols", false);
-    ShowMessage("Communication error!");
+    ShowMessage(why ? BackupNotWrittenText(why).c_str() : "Communication error!");
+}
+
+std::string OmnarControl::BackupNotWrittenText(const std::string& why) {
+    return std::string(kBackupRefused) + ": " + why + ". No file was written.";
 }
 
 bool OmnarControl::FirmwareUnderWay() const {
@@ -239,9 +245,28 @@ void OmnarControl::RunBox(const std::string& text,
     canvas->RunMessageBox(text.c_str(), kBoxCaption, vx::ui::EMsgBoxButtons::OK, std::move(then));
 }
 
+void OmnarControl::ShowMessageInPlaceOf(const std::string& shown, const std::string& text) {
+    for (TickBox& box : mTickBoxes)
+        if (!shown.empty() && box.text == shown) {
+            box.text = text;
+            return;
+        }
+    vx::ui::ICanvas* canvas = GetGraphics();
+    if (!canvas)
+        return;
+    if (mInTransferTick || IRAssignmentAwaited()) {
+        mTickBoxes.push_back({text, nullptr, shown});
+        if (!mInTransferTick)
+            PostTickBoxes();
+        return;
+    }
+    if (shown.empty() || !canvas->ReplaceMessageBoxText(shown.c_str(), text.c_str()))
+        canvas->RunMessageBox(text.c_str(), kBoxCaption, vx::ui::EMsgBoxButtons::OK);
+}
+
 void OmnarControl::RunBoxFromMainLoop(const std::string& text,
                                       std::function<void(vx::ui::EMsgBoxResult)> then) {
-    mTickBoxes.push_back({text, std::move(then)});
+    mTickBoxes.push_back({text, std::move(then), {}});
     if (!mInTransferTick)
         PostTickBoxes();
 }
@@ -254,9 +279,13 @@ void OmnarControl::PostTickBoxes() {
                      boxes = std::exchange(mTickBoxes, {})]() mutable {
         if (alive.expired())
             return;
-        for (TickBox& box : boxes)
-            if (vx::ui::ICanvas* canvas = GetGraphics())
-                canvas->RunMessageBox(box.text.c_str(), kBoxCaption, vx::ui::EMsgBoxButtons::OK,
-                                      std::move(box.then));
+        for (TickBox& box : boxes) {
+            vx::ui::ICanvas* canvas = GetGraphics();
+            if (!canvas || (!box.inPlaceOf.empty() &&
+                            canvas->ReplaceMessageBoxText(box.inPlaceOf.c_str(), box.text.c_str())))
+                continue;
+            canvas->RunMessageBox(box.text.c_str(), kBoxCaption, vx::ui::EMsgBoxButtons::OK,
+                                  std::move(box.then));
+        }
     });
 }

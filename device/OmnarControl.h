@@ -490,7 +490,9 @@ private:
     bool StopWriteTransfer(const std::string& why);
     // A deadline passed for good: every transfer ends and the poll looks again.
     void LoseDevice();
-    void AbortBackup();
+    void AbortBackup(const char* why = nullptr);
+    static std::string BackupNotWrittenText(const std::string& why);
+    static constexpr const char* kBackupRefused = "The bank was not backed up";
     void FinishFirmware(bool accepted);
     // The update ends with `box`, the page closing once it is answered.
     void EndFirmware(const std::string& box);
@@ -706,6 +708,10 @@ private:
     void EnableGroup(const char* group, bool enable);
     void EnableDeviceGroups(bool enable);
     void ShowMessage(const char* text);
+    // A box that takes back an earlier one stands in its place while that
+    // one stands: the player closes the newest first, and would meet the
+    // taken-back words after the ones that take them back.
+    void ShowMessageInPlaceOf(const std::string& shown, const std::string& text);
     // A box with an OK button; inside the transfer tick it waits for the
     // tick's end (PostTickBoxes), and while an IR assignment awaits its '_'
     // it goes to the main loop at once.
@@ -1019,6 +1025,7 @@ protected:
     bool mKeepPanelEdits = false;
     // Rebuild Local Library waits for a running transfer to end.
     bool mLibraryRefillWanted = false; // a rebuild waits for a transfer's end
+    std::string mRebuildPromise;       // the box that said so, replaced if it is called off
     // A factory reset of the presets emptied the library: it is refilled
     // once the pedal confirms the reset.
     enum class ResetRefill { None, Unconfirmed, Due };
@@ -1071,6 +1078,7 @@ protected:
     struct TickBox {
         std::string text;
         std::function<void(vx::ui::EMsgBoxResult)> then;
+        std::string inPlaceOf; // a box's text this one replaces while it stands
     };
     bool mInTransferTick = false;
     std::vector<TickBox> mTickBoxes;

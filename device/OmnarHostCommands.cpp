@@ -44,14 +44,14 @@ void OmnarControl::OnHostRequestingMessage(int32_t command) {
         LoadImportedBank();
         break;
     case 6:
-        if (!PedalFreeFor("The bank was not backed up") || !ChooseBankExportPath())
+        if (!PedalFreeFor(kBackupRefused) || !ChooseBankExportPath())
             break;
         mBackupActive = true;
         mBackupReady = false;
         mBankLength = 0;
         mBackupPresetIndex = mBackupIRIndex = 0;
         mBackupIRWanted.fill(false);
-        AskWhoAnswers("The bank was not backed up", [this] { mBackupReady = mBackupActive; });
+        AskWhoAnswers(kBackupRefused, [this] { mBackupReady = mBackupActive; });
         break;
     default:
         break;
@@ -108,11 +108,12 @@ bool OmnarControl::RebuildLibrary(bool say) {
 
 void OmnarControl::RebuildAfterTransfer(bool say) {
     mLibraryRefillWanted = true;
-    if (say)
-        ShowMessage((std::string("The pedal's presets are fetched again once the running transfer "
-                                 "ends; ") +
-                     kFileKept + ".")
-                        .c_str());
+    if (!say)
+        return;
+    mRebuildPromise =
+        std::string("The pedal's presets are fetched again once the running transfer ends; ") +
+        kFileKept + ".";
+    ShowMessage(mRebuildPromise.c_str());
 }
 
 bool OmnarControl::OnHostRequestingAboutBox() {

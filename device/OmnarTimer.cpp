@@ -315,8 +315,10 @@ bool OmnarControl::RunRestoreStep() {
 bool OmnarControl::RunBackupStep() {
     if (!mBackupActive)
         return false;
+    // Armed with no pedal connected (two known, or none): said as an action
+    // refused before it began is.
     if (!mConnected) {
-        AbortBackup();
+        AbortBackup(NoPedalWords());
         return true;
     }
     if (!mBackupReady)

@@ -32,13 +32,27 @@ bool OmnarControl::PedalAnswersAlone(std::span<const uint8_t> m) {
         return !mTwoPedals;
     }
     mOtherSerialAnswered = mTwoPedals = true;
+    using Gate = omnar::PedalGate;
+    const std::string twoPedals = Gate::Refusal(Gate::Kind::Store, Gate::Link::TwoPedals);
+    // Cut short here, an action says what it says when two pedals were
+    // known before it was chosen: its own words follow the box about them.
+    std::string cutShort;
     if (mConnected) {
-        using Gate = omnar::PedalGate;
-        StopWriteTransfer(Gate::Refusal(Gate::Kind::Store, Gate::Link::TwoPedals));
+        // The firmware's question is the loader's too, but two serials are two pedals.
+        const bool loaderQuestion =
+            mAwaited == Awaited::WhoAnswers && mWhoAnswers.then && mWhoAnswers.loaderMayAnswer;
+        const std::string refused = loaderQuestion ? mWhoAnswers.refused : RefusalOfWaitingAction();
+        if (mBackupActive)
+            cutShort = BackupNotWrittenText(twoPedals);
+        else if (!refused.empty())
+            cutShort = refused + ": " + twoPedals + ".";
+        StopWriteTransfer(twoPedals);
         LoseDeviceToTwoPedals();
     }
     if (!std::exchange(mTwoPedalsSaid, true))
         ShowMessage(TwoPedalsText(*mIdentitySerial, serial).c_str());
+    if (!cutShort.empty())
+        ShowMessage(cutShort.c_str());
     return false;
 }
 
@@ -237,8 +251,8 @@ bool OmnarControl::TakeAskedDump(int slot) {
     return true;
 }
 
-// The box about two pedals says why: a backup under way, or an action
-// waiting for who answers, ends without a box of its own.
+// A backup under way, or an action waiting for who answers, ends here
+// without the words of a lost pedal: its caller says two pedals.
 void OmnarControl::LoseDeviceToTwoPedals() {
     mBackupActive = mBackupReady = false;
     mWhoAnswers = {};

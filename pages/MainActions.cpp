@@ -195,10 +195,14 @@ void OmnarControl::OnFootswitch(int tag) {
             return;
         }
         HideTag(*canvas, tag::kPresetDisplay, false);
-        if (mConnected)
+        if (mConnected) {
             StorePreset(mPresetNumber);
-        else
-            mStorePending = false;
+            return;
+        }
+        mStorePending = false;
+        // Said as when the second pedal joins under the blink.
+        if (GateLink(false) == omnar::PedalGate::Link::TwoPedals)
+            RefuseForNoPedal("The preset was not stored");
         return;
     case tag::kFootswitchSelect:
         mRecallArmed = press;

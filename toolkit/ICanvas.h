@@ -182,6 +182,9 @@ public:
     virtual EMsgBoxResult RunMessageBox(const char* text, const char* caption,
                                         EMsgBoxButtons buttons,
                                         MsgBoxCompletion completion = nullptr) = 0;
+    // Puts `text` in the newest box still standing that says `shown`, as a
+    // later word takes back what that box said. False when none stands.
+    virtual bool ReplaceMessageBoxText(const char*, const char*) { return false; }
     // Leaves the chosen path in fileName, empty when cancelled.
     virtual void RunFileDialog(VxString& fileName, VxString& dir, EFileAction action,
                                const char* extensions,

@@ -64,6 +64,15 @@ bool Alert::Dismiss() {
     return true;
 }
 
+void Alert::SetInformativeText(const std::string& text) {
+    m_informative = text;
+    if (!m_dialog)
+        return;
+    std::fprintf(stderr, "alert replaced: %s: %s\n", m_message.c_str(), m_informative.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(m_dialog), "%s",
+                                             ValidUtf8(m_informative).c_str());
+}
+
 int Alert::RunModal(Window* parent) {
     Ref<Alert> hold(this);
     std::fprintf(stderr, "alert: %s: %s\n", m_message.c_str(), m_informative.c_str());
@@ -86,8 +95,10 @@ int Alert::RunModal(Window* parent) {
     g_signal_connect(dialog, "delete-event", G_CALLBACK(AlertRun::OnDelete), &run);
     ForwardUnhandledChords(dialog, transient ? GTK_WIDGET(transient) : nullptr);
     GtkWidget* outer = std::exchange(g_running, dialog);
+    m_dialog = dialog;
     gtk_widget_show_all(dialog);
     run.loop.Run();
+    m_dialog = nullptr;
     g_running = outer;
     g_signal_handlers_disconnect_by_data(dialog, &run);
     gtk_widget_destroy(dialog);

@@ -23,7 +23,10 @@ public:
     // The window's caption; none by default.
     void SetTitle(const std::string& title) { m_title = title; }
     void SetMessageText(const std::string& text) { m_message = text; }
-    void SetInformativeText(const std::string& text) { m_informative = text; }
+    // While the alert runs, its shown text changes too, and the new text is
+    // written to stderr as "alert replaced: <message>: <informative text>".
+    void SetInformativeText(const std::string& text);
+    const std::string& InformativeText() const { return m_informative; }
     // No button added: one "OK".
     void AddButton(const std::string& title) { m_buttons.push_back(title); }
     const std::vector<std::string>& Buttons() const { return m_buttons; }
@@ -43,6 +46,7 @@ private:
     std::string m_message;
     std::string m_informative;
     std::vector<std::string> m_buttons;
+    void* m_dialog = nullptr; // while RunModal runs
 };
 
 } // namespace ak

@@ -14,6 +14,7 @@
 #include "render/view/ViewGeometry.h"
 #include "toolkit/IPopupMenuControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -208,14 +209,27 @@ EMsgBoxResult ICanvasMac::RunMessageBox(const char* text, const char* caption, E
     const std::vector<std::string> titles = MessageBoxButtonTitles(type);
     for (const std::string& title : titles)
         alert->AddButton(title);
+    standingAlerts.push_back(alert.Get());
     const int index =
         alert->RunModal(view ? view->GetWindow() : nullptr) - ak::AlertResponse::FirstButton;
+    std::erase(standingAlerts, alert.Get());
     const EMsgBoxResult result =
         titles.empty() ? EMsgBoxResult::Cancel : MessageBoxResultOf(type, index);
     if (completion)
         completion(result);
     return result;
 }
+bool ICanvasMac::ReplaceMessageBoxText(const char* shown, const char* text) {
+    const auto box =
+        std::find_if(standingAlerts.rbegin(), standingAlerts.rend(), [&](const ak::Alert* alert) {
+            return alert->InformativeText() == (shown ? shown : "");
+        });
+    if (box == standingAlerts.rend())
+        return false;
+    (*box)->SetInformativeText(text ? text : "");
+    return true;
+}
+
 bool ICanvasMac::OpenInBrowser(const char* url) {
     const std::string text = url ? url : "";
     if (text.empty())

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace ak {
+class Alert;
+} // namespace ak
+
 namespace vx::ui {
 
 class ICanvasMac : public ICanvasVG {
@@ -69,6 +73,7 @@ public:
     void UpdateTooltips() override;
     EMsgBoxResult RunMessageBox(const char* text, const char* caption, EMsgBoxButtons buttons,
                                 MsgBoxCompletion completion) override;
+    bool ReplaceMessageBoxText(const char* shown, const char* text) override;
     void RunFileDialog(VxString& fileName, VxString& path, EFileAction action,
                        const char* extensions, FileDialogCompletion completion) override;
     void RunFolderDialog(VxString& dir, FileDialogCompletion completion) override;
@@ -106,6 +111,8 @@ private:
     std::string bundleId;
     std::string appGroupId;
     std::vector<std::unique_ptr<PlatformFont>> fonts;
+    // The message boxes standing, the newest last: each runs a loop of its own.
+    std::vector<ak::Alert*> standingAlerts;
 };
 
 } // namespace vx::ui

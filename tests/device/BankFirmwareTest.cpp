@@ -143,7 +143,11 @@ TEST(BankFile, SizeLimitAndRefusals) {
          {"The file is too large: a bank file holds at most 1048576 bytes."}},
         {"missing file", 0, true, false, {"Cannot open bank.z3b: No such file or directory."}},
         {"cancelled", 534, true, true, {}},
-        {"no device", 534, false, false, {"Communication error!"}},
+        {"no device",
+         534,
+         false,
+         false,
+         {"The bank was not restored: the pedal is not connected."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,16 +225,24 @@ TEST(BankFile, BackupChangeRestoreGivesTheDeviceBack) {
     EXPECT_EQ(ReadFile(rig.PresetFile(3)), Bytes(state.presets[3].begin(), state.presets[3].end()));
 }
 
+// A restore cut short says so; a backup whose pedal went says that no file
+// was written, and none was: the older bank file stays whole, and where
+// there was none, none appears.
 TEST(BankFile, FaultsDuringRestoreAndBackup) {
     struct Case {
         const char* name;
         const char* fault;
         bool backup;
+        bool olderFile;
+        const char* box; // the last one
     };
+    const char* const lost =
+        "The bank was not backed up: the pedal was disconnected. No file was written.";
     const Case cases[] = {
-        {"refused write", "nak:7F:5", false},
-        {"disconnect mid-restore", "disconnect:7F:3", false},
-        {"disconnect mid-backup", "disconnect:40:20", true},
+        {"refused write", "nak:7F:5", false, true, "Communication error!"},
+        {"disconnect mid-restore", "disconnect:7F:3", false, true, "Communication error!"},
+        {"disconnect mid-backup", "disconnect:40:20", true, true, lost},
+        {"disconnect mid-backup, no older file", "disconnect:40:20", true, false, lost},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,7 +251,8 @@ TEST(BankFile, FaultsDuringRestoreAndBackup) {
         const std::string path = rig.home.Folder() + "/kept.z3b";
         const Bytes old = Concat({PresetReply(0), PresetReply(1), PresetReply(2), PresetReply(3),
                                   PresetReply(4), PresetReply(5)});
-        WriteFile(path, old);
+        if (c.olderFile)
+            WriteFile(path, old);
         // Counted from the rig's start: the connection asked for a few dumps already.
         devsim::FaultRule rule = *devsim::ParseFaultRule(c.fault).rule;
         if (c.backup)
@@ -252,8 +265,15 @@ TEST(BankFile, FaultsDuringRestoreAndBackup) {
         rig.Steps(2);
         const std::vector<std::string> boxes = rig.MessageBoxes();
         ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes.back(), "Communication error!");
-        EXPECT_EQ(ReadFile(path), old) << "the older bank file is intact";
+        EXPECT_EQ(boxes.back(), c.box);
+        if (c.olderFile)
+            EXPECT_EQ(ReadFile(path), old) << "the older bank file is intact";
+        else
+            EXPECT_EQ(Snapshot(rig.home.Folder()).count(path), 0u) << "a bank file was written";
+        // Nor anything beside it: a partial write left under another name.
+        for (const auto& [file, bytes] : Snapshot(rig.home.Folder()))
+            EXPECT_FALSE(file.find("kept") != std::string::npos && file != path)
+                << "left behind: " << file;
     }
 }
 

@@ -126,6 +126,8 @@ using Boxes = std::vector<std::string>;
 const Boxes kNone;
 const Boxes kDone{"Finished successfully!"};
 const Boxes kCommError{"Communication error!"};
+const Boxes kBackupLost{"The bank was not backed up: the pedal was disconnected. No file was "
+                        "written."};
 const Boxes kFirmwareDone{"Firmware update finished."};
 const Boxes kFirmwareError{"Error in update!"};
 
@@ -152,7 +154,7 @@ const Outcome kOutcomes[] = {
     {"backup", "corrupt", true, true, kDone},
     {"backup", "delay=1000", true, true, kDone},
     {"backup", "delay=6000", true, true, kDone},
-    {"backup", "disconnect", false, false, kCommError},
+    {"backup", "disconnect", false, false, kBackupLost},
     {"restore", "drop", false, false, kCommError},
     {"restore", "nak", false, true, kCommError},
     {"restore", "delay=1000", true, true, kDone},

@@ -326,7 +326,7 @@ TEST(DeviceLife, ALateAssignmentStepAfterTheDeadlineSendsNothing) {
             ADD_FAILURE() << "the low digit went after the deadline: " << Hex(m, 10);
 }
 
-// A backup cut by the server's end says "Communication error!". The box is
+// A backup cut by the server's end says the pedal went. The box is
 // shown after the transfer tick that found the ports gone, never inside
 // it: while it stands the status row names no device, the ports are looked
 // for, and the pedal, back with them, is asked for within the poll's period.
@@ -339,7 +339,9 @@ TEST(DeviceLife, ATransferErrorBoxLeavesTheWatchAndThePollRunning) {
     ASSERT_TRUE(rig.RunUntil([&] { return rig.editor->mBackupPresetIndex > 5; }, 100));
     rig.host.portLost = true; // the server's end took the pedal's ports
     ASSERT_TRUE(rig.RunUntil([&] { return !rig.MessageBoxes().empty(); }, 20));
-    EXPECT_EQ(rig.MessageBoxes(), std::vector<std::string>{"Communication error!"});
+    EXPECT_EQ(rig.MessageBoxes(),
+              std::vector<std::string>{"The bank was not backed up: the pedal was disconnected. No "
+                                       "file was written."});
     EXPECT_EQ(rig.editor->TagText(151), "") << "the status row names the gone device";
     const int refinds = rig.host.refinds;
     const std::size_t from = rig.sent.size();

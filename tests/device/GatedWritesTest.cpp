@@ -42,12 +42,14 @@ TEST(GatedWrites, TheFactoryResetGoesOnlyToAPedalThatAnsweredAlone) {
         int type;
         Boxes boxes; // after "Are you sure?"
     };
+    const std::string kResetToTwo =
+        "The factory reset was not sent: two pedals answer on these MIDI ports.";
     const Case cases[] = {
         {"one pedal, RESET ALL", Ports::OnePedal, 0, {"Finished successfully!"}},
         {"one pedal, RESET PRESETS", Ports::OnePedal, 1, {"Finished successfully!"}},
         {"one pedal, RESET SETTINGS", Ports::OnePedal, 2, {"Finished successfully!"}},
-        {"two pedals, RESET ALL", Ports::TwoPedals, 0, {kTwoPedalsBox}},
-        {"two pedals, RESET PRESETS", Ports::TwoPedals, 1, {kTwoPedalsBox}},
+        {"two pedals, RESET ALL", Ports::TwoPedals, 0, {kTwoPedalsBox, kResetToTwo}},
+        {"two pedals, RESET PRESETS", Ports::TwoPedals, 1, {kTwoPedalsBox, kResetToTwo}},
         {"the pedal lost under the question",
          Ports::PedalLostUnderTheQuestion,
          0,
@@ -142,7 +144,9 @@ TEST(GatedWrites, SaveStoresOnlyIntoAPedalThatAnsweredAlone) {
 
             const bool alone = c.joined == Joined::Never;
             EXPECT_EQ(StoresSent(rig, from), alone ? 1u : 0u);
-            EXPECT_EQ(rig.MessageBoxes(), alone ? Boxes{} : Boxes{kTwoPedalsBox});
+            const Boxes refused{
+                kTwoPedalsBox, "The preset was not stored: two pedals answer on these MIDI ports."};
+            EXPECT_EQ(rig.MessageBoxes(), alone ? Boxes{} : refused);
             if (alone) {
                 EXPECT_EQ(rig.pedal.State().presets[kSlot][34], 100);
                 EXPECT_EQ(ReadFile(rig.PresetFile(kSlot)),
@@ -510,6 +514,77 @@ devsim::SimState ExchangedPedal() {
     return other;
 }
 
+// The actions that change a pedal and ask first, as the player starts them.
+const auto reset = [](int type) {
+    return [type](DeviceRig& rig) { rig.editor->OnFactoryResetButton(type); };
+};
+const auto restore = [](DeviceRig& rig) {
+    devsim::PresetImage image = devsim::DefaultPreset(4);
+    image[devsim::kPresetNameOffset] = 'R';
+    const std::string bank = rig.home.Folder() + "/bank.z3b";
+    WriteFile(bank, devsim::BuildDump(0x41, 0x0C, 4, image));
+    rig.editor->Panel().fileDialogAnswers.push_back(bank);
+    rig.editor->OnHostRequestingMessage(5);
+};
+const auto save = [](DeviceRig& rig) { Click(rig, omnar::pages::tag::kSaveButton); };
+const auto importPreset = [](DeviceRig& rig) {
+    const std::string path = rig.home.Folder() + "/Deep Growl.z3p";
+    VxString target(path.c_str());
+    rig.editor->ExportPreset(target);
+    rig.editor->Panel().fileDialogAnswers.push_back(path);
+    rig.editor->OnImportPresetButton();
+};
+const auto irUpload = [](DeviceRig& rig) {
+    rig.OfferWav("Swapped Cab");
+    rig.editor->OnIRImportButton(7);
+};
+const auto rebuild = [](DeviceRig& rig) { rig.editor->OnHostRequestingMessage(3); };
+const auto firmware = [](DeviceRig& rig) {
+    const std::string image = rig.home.Folder() + "/fw.bin";
+    WriteFile(image, Bytes(5000, 0x5A));
+    rig.editor->OnHostRequestingMessage(1);
+    rig.editor->Panel().fileDialogAnswers.push_back(image);
+    rig.editor->OnUpdateFirmwareButton();
+};
+
+// Where the player stands while the pedals on the ports change under an
+// action: its question, its file chooser, between SAVE's two clicks, or
+// before a write that asks nothing of him.
+enum class Under { TheBox, TheChooser, TheClicks, NoQuestion };
+struct AskingAction {
+    const char* what;
+    Under under;
+    std::function<void(DeviceRig&)> act;
+    std::string refused; // the line's start: "... was not ..."
+};
+const AskingAction kAskingActions[] = {
+    {"RESET ALL", Under::TheBox, reset(0), "The factory reset was not sent"},
+    {"RESET PRESETS", Under::TheBox, reset(1), "The factory reset was not sent"},
+    {"RESET SETTINGS", Under::TheBox, reset(2), "The factory reset was not sent"},
+    {"Restore Bank", Under::TheBox, restore, "The bank was not restored"},
+    {"SAVE", Under::TheClicks, save, "The preset was not stored"},
+    {"a preset imported", Under::TheChooser, importPreset, "The preset was not imported"},
+    {"an IR upload", Under::TheChooser, irUpload, "The impulse response was not imported"},
+    {"Rebuild Local Library", Under::TheBox, rebuild, "The local library was not rebuilt"},
+    {"Update Firmware", Under::TheChooser, firmware, "The firmware was not updated"},
+};
+
+// The pedals change (`change`) where the player stands under the action.
+void ActWhileThePedalsChange(DeviceRig& rig, const AskingAction& action,
+                             const std::function<void()>& change) {
+    if (action.under == Under::TheBox)
+        rig.editor->Panel().whileNextBoxStands = change;
+    if (action.under == Under::TheChooser)
+        rig.WhileNextChooserStands(change);
+    if (action.under == Under::NoQuestion)
+        change();
+    action.act(rig);
+    if (action.under == Under::TheClicks) {
+        rig.Step();
+        change();
+        action.act(rig);
+    }
+}
 } // namespace
 
 // An action is meant for the pedal on the panel. Exchanged for another
@@ -518,63 +593,8 @@ devsim::SimState ExchangedPedal() {
 // own words, no success follows, and the new pedal is connected as any
 // exchanged pedal is.
 TEST(GatedWrites, AnActionMeantForThePedalOnThePanelIsNotSentToAnExchangedOne) {
-    enum class Exchanged { UnderTheBox, UnderTheChooser, BetweenTheClicks };
-    struct Case {
-        const char* what;
-        Exchanged when;
-        std::function<void(DeviceRig&)> act;
-        std::string refused;
-    };
-    const auto reset = [](int type) {
-        return [type](DeviceRig& rig) { rig.editor->OnFactoryResetButton(type); };
-    };
-    const auto restore = [](DeviceRig& rig) {
-        devsim::PresetImage image = devsim::DefaultPreset(4);
-        image[devsim::kPresetNameOffset] = 'R';
-        const std::string bank = rig.home.Folder() + "/bank.z3b";
-        WriteFile(bank, devsim::BuildDump(0x41, 0x0C, 4, image));
-        rig.editor->Panel().fileDialogAnswers.push_back(bank);
-        rig.editor->OnHostRequestingMessage(5);
-    };
-    const auto save = [](DeviceRig& rig) { Click(rig, omnar::pages::tag::kSaveButton); };
-    const auto importPreset = [](DeviceRig& rig) {
-        const std::string path = rig.home.Folder() + "/Deep Growl.z3p";
-        VxString target(path.c_str());
-        rig.editor->ExportPreset(target);
-        rig.editor->Panel().fileDialogAnswers.push_back(path);
-        rig.editor->OnImportPresetButton();
-    };
-    const auto irUpload = [](DeviceRig& rig) {
-        rig.OfferWav("Swapped Cab");
-        rig.editor->OnIRImportButton(7);
-    };
-    const auto rebuild = [](DeviceRig& rig) { rig.editor->OnHostRequestingMessage(3); };
-    const auto firmware = [](DeviceRig& rig) {
-        const std::string image = rig.home.Folder() + "/fw.bin";
-        WriteFile(image, Bytes(5000, 0x5A));
-        rig.editor->OnHostRequestingMessage(1);
-        rig.editor->Panel().fileDialogAnswers.push_back(image);
-        rig.editor->OnUpdateFirmwareButton();
-    };
     const std::string other = ": another pedal answered on these MIDI ports.";
-    const Case cases[] = {
-        {"RESET ALL", Exchanged::UnderTheBox, reset(0), "The factory reset was not sent" + other},
-        {"RESET PRESETS", Exchanged::UnderTheBox, reset(1),
-         "The factory reset was not sent" + other},
-        {"RESET SETTINGS", Exchanged::UnderTheBox, reset(2),
-         "The factory reset was not sent" + other},
-        {"Restore Bank", Exchanged::UnderTheBox, restore, "The bank was not restored" + other},
-        {"SAVE", Exchanged::BetweenTheClicks, save, "The preset was not stored" + other},
-        {"a preset imported", Exchanged::UnderTheChooser, importPreset,
-         "The preset was not imported" + other},
-        {"an IR upload", Exchanged::UnderTheChooser, irUpload,
-         "The impulse response was not imported" + other},
-        {"Rebuild Local Library", Exchanged::UnderTheBox, rebuild,
-         "The local library was not rebuilt" + other},
-        {"Update Firmware", Exchanged::UnderTheChooser, firmware,
-         "The firmware was not updated" + other},
-    };
-    for (const Case& c : cases) {
+    for (const AskingAction& c : kAskingActions) {
         SCOPED_TRACE(c.what);
         [&] {
             DeviceRig rig(false);
@@ -586,18 +606,9 @@ TEST(GatedWrites, AnActionMeantForThePedalOnThePanelIsNotSentToAnExchangedOne) {
                 first.emplace(std::move(rig.pedal));
                 rig.pedal = devsim::DeviceSim(ExchangedPedal());
             };
-            if (c.when == Exchanged::UnderTheBox)
-                rig.editor->Panel().whileNextBoxStands = exchange;
-            if (c.when == Exchanged::UnderTheChooser)
-                rig.WhileNextChooserStands(exchange);
             const Library before = Snapshot(rig.home.Folder() + "/OmnarControl");
             rig.editor->Panel().ClearCalls();
-            c.act(rig);
-            if (c.when == Exchanged::BetweenTheClicks) {
-                rig.Step();
-                exchange();
-                c.act(rig);
-            }
+            ActWhileThePedalsChange(rig, c, exchange);
             ASSERT_TRUE(first) << "the pedal was never exchanged";
             const auto connectedToTheNewOne = [&] {
                 return rig.editor->mConnected && !rig.editor->mSlotSyncActive &&
@@ -608,7 +619,7 @@ TEST(GatedWrites, AnActionMeantForThePedalOnThePanelIsNotSentToAnExchangedOne) {
             rig.Steps(20);
 
             const Boxes boxes = rig.MessageBoxes();
-            EXPECT_EQ(std::count(boxes.begin(), boxes.end(), c.refused), 1)
+            EXPECT_EQ(std::count(boxes.begin(), boxes.end(), c.refused + other), 1)
                 << ::testing::PrintToString(boxes);
             EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Finished successfully!"), 0);
             EXPECT_EQ(StoresChanged(firstWas, first->State()), std::vector<std::string>{})
@@ -620,6 +631,59 @@ TEST(GatedWrites, AnActionMeantForThePedalOnThePanelIsNotSentToAnExchangedOne) {
                 ADD_FAILURE() << wrong;
         }();
     }
+}
+
+// An action refused because a second pedal answers says so in its own
+// line, whether the two pedals were known before it was chosen or the second
+// one joined under its question: the box about two pedals says who answers,
+// the action's line what did not happen, and nothing says it succeeded.
+TEST(GatedWrites, AnActionRefusedForTwoPedalsSaysItsOwnLineKnownOrJoinedUnderItsQuestion) {
+    std::vector<AskingAction> actions(std::begin(kAskingActions), std::end(kAskingActions));
+    actions.push_back({"Back Up Bank", Under::TheChooser,
+                       [](DeviceRig& rig) {
+                           rig.editor->Panel().fileDialogAnswers.push_back(rig.home.Folder() +
+                                                                           "/backup.z3b");
+                           rig.editor->OnHostRequestingMessage(6);
+                       },
+                       "The bank was not backed up"});
+    actions.push_back({"a global setting", Under::NoQuestion,
+                       [](DeviceRig& rig) {
+                           rig.editor->OnHostRequestingMessage(2);
+                           rig.Steps(3);
+                           rig.EditParam(90);
+                       },
+                       "The global settings were not sent"});
+    for (const AskingAction& c : actions)
+        for (const bool known : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (known ? ", two pedals known before" : ", joined under its question"));
+            DeviceRig rig(false);
+            rig.StartAsTheProgram();
+            if (!rig.Connect() || (known && !LosePortsTo(rig, Ports::TwoPedals))) {
+                ADD_FAILURE() << "the ports were not as the row means";
+                continue;
+            }
+            rig.editor->Panel().ClearCalls();
+            ActWhileThePedalsChange(rig, c, [&] {
+                if (rig.otherPedals.empty())
+                    rig.otherPedals.emplace_back(SecondPedal());
+            });
+            // A backup cut short says too that it wrote nothing.
+            const std::string refused =
+                c.refused + ": two pedals answer on these MIDI ports." +
+                (c.refused.ends_with("backed up") ? " No file was written." : "");
+            const auto count = [&](const std::string& text) {
+                const Boxes boxes = rig.MessageBoxes();
+                return std::count(boxes.begin(), boxes.end(), text);
+            };
+            EXPECT_TRUE(rig.RunUntil([&] { return count(refused) > 0; }, 200))
+                << ::testing::PrintToString(rig.MessageBoxes());
+            rig.Steps(20);
+            EXPECT_EQ(count(refused), 1) << ::testing::PrintToString(rig.MessageBoxes());
+            if (!known)
+                EXPECT_EQ(count(kTwoPedalsBox), 1) << ::testing::PrintToString(rig.MessageBoxes());
+            EXPECT_EQ(count("Finished successfully!"), 0);
+        }
 }
 
 // The firmware page talks to whatever answers, a pedal found or not, and the

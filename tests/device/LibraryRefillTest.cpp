@@ -178,6 +178,47 @@ TEST(LibraryRefill, ARebuildWaitingForATransferGoesWithItsConnection) {
     }
 }
 
+// The box that promised a rebuild behind a running transfer, still
+// standing when the connection takes the rebuild along, says so in its
+// place: the player closes the newest box first and never meets the promise
+// after the box that takes it back.
+TEST(LibraryRefill, ARebuildCalledOffSaysSoInPlaceOfItsPromise) {
+    for (const bool secondPedal : {false, true}) {
+        SCOPED_TRACE(secondPedal ? "a second pedal joined" : "the pedal's port lost");
+        DeviceRig rig;
+        if (!rig.Connect()) {
+            ADD_FAILURE() << "not connected";
+            continue;
+        }
+        rig.ModalBoxes();
+        rig.editor->Panel().fileDialogAnswers.push_back(rig.home.Folder() + "/bank.z3b");
+        rig.editor->OnHostRequestingMessage(6);
+        rig.Steps(5);
+        rig.editor->OnHostRequestingMessage(3);
+        ASSERT_TRUE(rig.AnswerBox()) << "no question";
+        const auto standing = [&](const std::string& box) {
+            const auto& boxes = rig.editor->Panel().standingMessageBoxes;
+            return std::count(boxes.begin(), boxes.end(), box);
+        };
+        ASSERT_EQ(standing(kRebuiltAfterTransfer), 1);
+        if (secondPedal)
+            rig.otherPedals.emplace_back(SecondPedal());
+        else
+            rig.host.portLost = true;
+        EXPECT_TRUE(rig.RunUntil([&] { return standing(kNotRebuiltForLoss) > 0; }, 100))
+            << ::testing::PrintToString(rig.editor->Panel().standingMessageBoxes);
+        rig.Steps(10);
+        EXPECT_EQ(standing(kRebuiltAfterTransfer), 0)
+            << ::testing::PrintToString(rig.editor->Panel().standingMessageBoxes);
+        EXPECT_EQ(standing(kNotRebuiltForLoss), 1);
+        const Boxes boxes = rig.MessageBoxes();
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), kRebuiltAfterTransfer), 0)
+            << "the promise's box still says it";
+        while (rig.AnswerBox()) {
+        }
+    }
+}
+
 // A factory reset of the presets replaces the pedal's: the library, deleted
 // with them, is fetched again at once from the pedal that confirmed it, and
 // the list names each preset again while the connection lasts.

@@ -207,8 +207,10 @@ TEST_P(ServerEndsMidTransfer, TheErrorIsSaidAndThePedalFoundWhileItsBoxStands) {
 
 INSTANTIATE_TEST_SUITE_P(
     , ServerEndsMidTransfer,
-    ::testing::Values(CutCase{"Backup", Transfer::Backup, 0, 10, "Communication error!"},
-                      CutCase{"Firmware", Transfer::Firmware, 20000, 25, "Error in update!"}),
+    ::testing::Values(
+        CutCase{"Backup", Transfer::Backup, 0, 10,
+                "The bank was not backed up: the pedal was disconnected. No file was written."},
+        CutCase{"Firmware", Transfer::Firmware, 20000, 25, "Error in update!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The stored audio output is another JACK client (an effects rack) that

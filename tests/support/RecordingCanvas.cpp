@@ -307,6 +307,10 @@ EMsgBoxResult RecordingCanvas::RunMessageBox(const char* text, const char* capti
                                              EMsgBoxButtons buttons, MsgBoxCompletion completion) {
     ClearMouseCapture();
     Record(Join({"RunMessageBox", text, caption, Num(static_cast<int>(buttons))}));
+    standingMessageBoxes.emplace_back(text ? text : "");
+    const int id = nextBoxId++;
+    standingCalls.push_back(
+        {id, calls.size() - 1, caption ? caption : "", static_cast<int>(buttons)});
     if (const std::function<void()> loop = std::exchange(whileNextBoxStands, nullptr))
         loop();
     EMsgBoxResult result = EMsgBoxResult::OK;
@@ -319,11 +323,29 @@ EMsgBoxResult RecordingCanvas::RunMessageBox(const char* text, const char* capti
             if (completion)
                 completion(result);
         });
+        pendingBoxIds.push_back(id);
         return EMsgBoxResult::None;
     }
+    TakeDownBox(id);
     if (completion)
         completion(result);
     return result;
+}
+
+bool RecordingCanvas::ReplaceMessageBoxText(const char* shown, const char* text) {
+    const std::string was = shown ? shown : "";
+    for (std::size_t i = standingMessageBoxes.size(); i-- > 0;) {
+        if (standingMessageBoxes[i] != was)
+            continue;
+        standingMessageBoxes[i] = text ? text : "";
+        const StandingCall& call = standingCalls[i];
+        // The log may have been cleared since the box was shown.
+        if (call.at < calls.size() && calls[call.at].starts_with("RunMessageBox " + was))
+            calls[call.at] = Join({"RunMessageBox", standingMessageBoxes[i].c_str(),
+                                   call.caption.c_str(), Num(call.buttons)});
+        return true;
+    }
+    return false;
 }
 
 bool RecordingCanvas::AnswerMessageBox() {
@@ -331,8 +353,21 @@ bool RecordingCanvas::AnswerMessageBox() {
         return false;
     const std::function<void()> answer = std::move(pendingMessageBoxAnswers.front());
     pendingMessageBoxAnswers.pop_front();
+    if (!pendingBoxIds.empty()) {
+        TakeDownBox(pendingBoxIds.front());
+        pendingBoxIds.pop_front();
+    }
     answer();
     return true;
+}
+
+void RecordingCanvas::TakeDownBox(int id) {
+    for (std::size_t i = 0; i < standingCalls.size(); ++i)
+        if (standingCalls[i].id == id) {
+            standingCalls.erase(standingCalls.begin() + std::ptrdiff_t(i));
+            standingMessageBoxes.erase(standingMessageBoxes.begin() + std::ptrdiff_t(i));
+            return;
+        }
 }
 
 void RecordingCanvas::RunFileDialog(VxString& fileName, VxString& dir, EFileAction action,

@@ -42,6 +42,10 @@ public:
     // AnswerMessageBox, as a user's may come much later.
     bool messageBoxAnswersLater = false;
     std::deque<std::function<void()>> pendingMessageBoxAnswers;
+    // The text of each box standing (inside whileNextBoxStands, or waiting
+    // for AnswerMessageBox), the oldest first. A box replaced by
+    // ReplaceMessageBoxText shows the new text here and in its call.
+    std::deque<std::string> standingMessageBoxes;
     // Run once, inside the next box, as the main loop goes on under a modal
     // box; cleared before it runs.
     std::function<void()> whileNextBoxStands;
@@ -158,6 +162,7 @@ public:
     ui::EMsgBoxResult RunMessageBox(const char* text, const char* caption,
                                     ui::EMsgBoxButtons buttons,
                                     MsgBoxCompletion completion) override;
+    bool ReplaceMessageBoxText(const char* shown, const char* text) override;
     void RunFileDialog(VxString& fileName, VxString& dir, ui::EFileAction action,
                        const char* extensions, FileDialogCompletion completion) override;
     void RunFolderDialog(VxString& dir, FileDialogCompletion completion) override;
@@ -208,6 +213,17 @@ public:
 
 private:
     std::vector<std::unique_ptr<ui::PlatformFont>> fontCache;
+    // Per standing box: where its call is in `calls`, its caption and buttons.
+    struct StandingCall {
+        int id;
+        std::size_t at;
+        std::string caption;
+        int buttons;
+    };
+    std::deque<StandingCall> standingCalls;
+    std::deque<int> pendingBoxIds; // with pendingMessageBoxAnswers
+    int nextBoxId = 0;
+    void TakeDownBox(int id);
 };
 
 } // namespace vx::test
