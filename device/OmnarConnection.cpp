@@ -279,13 +279,16 @@ void OmnarControl::PostTickBoxes() {
                      boxes = std::exchange(mTickBoxes, {})]() mutable {
         if (alive.expired())
             return;
-        for (TickBox& box : boxes) {
-            vx::ui::ICanvas* canvas = GetGraphics();
-            if (!canvas || (!box.inPlaceOf.empty() &&
-                            canvas->ReplaceMessageBoxText(box.inPlaceOf.c_str(), box.text.c_str())))
-                continue;
-            canvas->RunMessageBox(box.text.c_str(), kBoxCaption, vx::ui::EMsgBoxButtons::OK,
-                                  std::move(box.then));
-        }
+        // Each box runs until answered: a box standing is replaced before
+        // any new one goes over it.
+        if (vx::ui::ICanvas* canvas = GetGraphics())
+            std::erase_if(boxes, [canvas](const TickBox& box) {
+                return !box.inPlaceOf.empty() &&
+                       canvas->ReplaceMessageBoxText(box.inPlaceOf.c_str(), box.text.c_str());
+            });
+        for (TickBox& box : boxes)
+            if (vx::ui::ICanvas* canvas = GetGraphics())
+                canvas->RunMessageBox(box.text.c_str(), kBoxCaption, vx::ui::EMsgBoxButtons::OK,
+                                      std::move(box.then));
     });
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -105,6 +106,62 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RebuildCase{"Idle", Transfer::None, "are being fetched again"},
                       RebuildCase{"MidBackup", Transfer::Backup, "once the running transfer ends"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A rebuild waiting behind a backup, called off with it ----
+
+// The cable pulled under the backup ends the connection, and the rebuild
+// waiting for the backup's end with it. The box that promised the rebuild,
+// still standing, says so in its place before the backup's box goes over
+// it: the player, closing the newest first, meets no promise after either.
+class RebuildCalledOff : public FaultTest {};
+
+TEST_F(RebuildCalledOff, ThePromisesBoxSaysSoInItsPlace) {
+    ASSERT_NO_FATAL_FAILURE(Start({}, {"delay=100:40:always"}));
+    ASSERT_NO_FATAL_FAILURE(WaitForIdleConnection(0));
+    const std::size_t begun = Trace().size();
+    ASSERT_NO_FATAL_FAILURE(BeginTransfer(Transfer::Backup));
+    ASSERT_TRUE(WaitForTrace(begun, Step(Transfer::Backup), kTransferWait, 8));
+    const std::size_t asked = StderrMark();
+    ASSERT_NO_FATAL_FAILURE(MenuCommand("d", "r"));
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectBox(asked, "Rebuild Local Library fetches every preset", kBoxWait));
+    ASSERT_TRUE(WaitForAlert(asked, kBoxWait, "once the running transfer ends"));
+    const std::optional<unsigned long> promise = WaitForDialog();
+    ASSERT_TRUE(promise) << "the promise's box is not shown";
+    const std::size_t pulled = StderrMark();
+    ASSERT_NO_FATAL_FAILURE(Cables(false));
+    EXPECT_TRUE(WaitForAlert(pulled, kStepWait, "The bank was not backed up: the pedal was"))
+        << "the backup's end was not said";
+    const std::string replaced = "alert replaced: OmnarControl: The local library was not rebuilt";
+    EXPECT_TRUE(Contains(ProgramStderr().substr(pulled), replaced))
+        << "the promise's box was not replaced:\n"
+        << ProgramStderr().substr(pulled);
+    EXPECT_FALSE(Contains(AlertsSince(pulled), "The local library was not rebuilt"))
+        << "a box of its own over the promise";
+    // The backup's box over it, answered first, then the promise's, now
+    // taking the promise back.
+    const auto shown = [&](unsigned long box) {
+        const std::vector<unsigned long> windows = ShownWindows();
+        return std::find(windows.begin(), windows.end(), box) != windows.end();
+    };
+    std::optional<unsigned long> backupsBox;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const unsigned long window : ShownWindows())
+                if (window != *promise && window != mWindow)
+                    backupsBox = window;
+            return backupsBox.has_value();
+        },
+        kStepWait))
+        << "the backup's box is not shown";
+    Keys(*backupsBox, "Return");
+    EXPECT_TRUE(WaitUntil([&] { return !shown(*backupsBox); }, kStepWait));
+    Keys(*promise, "Return");
+    EXPECT_TRUE(WaitUntil([&] { return !shown(*promise); }, kStepWait));
+    ASSERT_NO_FATAL_FAILURE(Cables(true));
+    ASSERT_NO_FATAL_FAILURE(QuitAndStopPedal());
+    ExpectLibraryWhole();
+}
 
 } // namespace
 } // namespace e2e
