@@ -12,6 +12,7 @@ namespace {
 // low digit is the value after.
 constexpr int kHighDigitA = 53;
 constexpr int kHighDigitB = 55;
+constexpr char kNotAssigned[] = "The impulse response was not assigned";
 
 int HighDigit(int n) {
     return (n >> 7) & 0x7F;
@@ -30,7 +31,7 @@ double HighDigitValue(int n) {
 bool OmnarControl::AssignUserIR(bool slotA, int n) {
     using Gate = omnar::PedalGate;
     if (const char* why = Gate::Refusal(Gate::Kind::Play, GateLink(false))) {
-        ShowMessage((std::string("The impulse response was not assigned: ") + why + ".").c_str());
+        ShowMessage((std::string(kNotAssigned) + ": " + why + ".").c_str());
         return false;
     }
     const int high = slotA ? kHighDigitA : kHighDigitB;
@@ -52,6 +53,34 @@ bool OmnarControl::AssignUserIR(bool slotA, int n) {
     number = n;
     SendAssignedHighDigit(high, n);
     return true;
+}
+
+// The list's choice is meant for the pedal on the panel: the pedals are
+// asked who answers first, as SAVE asks, and a pedal exchanged meanwhile
+// takes nothing. A row chosen while they are asked goes after the first.
+// While a transfer holds the pedal the question would take its replies: the
+// answer to the transfer's own question stands, and the gate keeps to it.
+void OmnarControl::AssignFromList(bool slotA, int n, std::function<void()> shown) {
+    auto assign = [this, slotA, n, shown = std::move(shown)] {
+        if (AssignUserIR(slotA, n))
+            shown();
+    };
+    if (ListAssignmentAsked()) {
+        mWhoAnswers.then = [first = std::move(mWhoAnswers.then), assign] {
+            first();
+            assign();
+        };
+        return;
+    }
+    if (mConnected && PedalBusyWith()) {
+        assign();
+        return;
+    }
+    AskWhoAnswers(kNotAssigned, std::move(assign));
+}
+
+bool OmnarControl::ListAssignmentAsked() const {
+    return mAwaited == Awaited::WhoAnswers && mWhoAnswers.refused == kNotAssigned;
 }
 
 // The IR chosen is kept apart from the slot's number, which a failed

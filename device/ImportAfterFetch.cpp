@@ -3,13 +3,14 @@
 #include <memory>
 #include <utility>
 
-// A row of the IR list clicked twice: the first click assigns the row's IR
-// and, where the library lacks it, fetches it; the second's import meets
-// that fetch. It waits for it, and for the question whether the pedal is
-// still there that a dump never sent asks before the IR is asked for again.
-// One import waits at a time: a second meets today's refusal.
+// A row of the IR list clicked twice: the first click asks who answers,
+// assigns the row's IR and, where the library lacks it, fetches it; the
+// second's import meets that question or that fetch. It waits for them, and
+// for the question whether the pedal is still there that a dump never sent
+// asks before the IR is asked for again. One import waits at a time: a
+// second meets today's refusal.
 bool OmnarControl::ImportMayWaitForOwnFetch() const {
-    return mConnected && OwnIRFetchUnderWay() && !mImportAfterFetch.then;
+    return mConnected && (OwnIRFetchUnderWay() || ListAssignmentAsked()) && !mImportAfterFetch.then;
 }
 
 bool OmnarControl::PedalTakesImportAfterOwnFetch(const char* what) {
@@ -29,8 +30,8 @@ void OmnarControl::ImportAfterOwnFetch(const char* what, std::function<void()> t
 // it, and a pedal lost meanwhile is said in words. Its chooser and
 // questions come from the main loop once the tick has ended.
 void OmnarControl::RunImportAfterFetch() {
-    if (!mImportAfterFetch.then ||
-        (mConnected && (OwnIRFetchUnderWay() || mAwaited == Awaited::Identity)))
+    if (!mImportAfterFetch.then || (mConnected && (OwnIRFetchUnderWay() || ListAssignmentAsked() ||
+                                                   mAwaited == Awaited::Identity)))
         return;
     mRunOnMainLater([this, alive = std::weak_ptr<int>(mLifeToken),
                      held = std::exchange(mImportAfterFetch, {})]() mutable {

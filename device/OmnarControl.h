@@ -523,6 +523,10 @@ private:
     // The IR assignment: slot A or B is given IR n by its high digit, and the
     // pedal's '_' lets the low digit follow; false, said, with two pedals or none.
     bool AssignUserIR(bool slotA, int n);
+    // A row of the IR list chosen: assigned once the pedal on the panel
+    // answered alone, and only then shown.
+    void AssignFromList(bool slotA, int n, std::function<void()> shown);
+    bool ListAssignmentAsked() const;
     void OnAssignmentStep();
     void OnAssignmentUnanswered();
     void SendAssignedHighDigit(int high, int n);

@@ -248,15 +248,22 @@ void OmnarControl::OnCustomIRListGesture(int index, int v) {
     if (kind != vx::ui::IInvisibleSelectControl3::kMouseDown)
         return;
     const bool assigns = mUserIRFocusA || mUserIRFocusB;
-    // Refused, the list and the slot go on showing the IR the slot plays.
-    if (assigns && !AssignUserIR(mUserIRFocusA, n))
+    const bool slotA = mUserIRFocusA;
+    const vx::ui::ITextControl* row = mIRListRows[std::size_t(n % 32)];
+    // The slot's row says what the list's row did when clicked, which calls
+    // no IR empty that the pedal did not.
+    auto show = [this, assigns, slotA, n, row, text = std::string(row ? row->GetString() : "")] {
+        MoveIRListHighlight(n);
+        SelectIRSlot(ParamInt(kIRSelectorParam));
+        if (assigns && row)
+            SetControlText(slotA ? kIRNameTagSlot7 : kIRNameTagSlot8, text.c_str());
+    };
+    if (!assigns) {
+        show();
         return;
-    MoveIRListHighlight(n);
-    SelectIRSlot(ParamInt(kIRSelectorParam));
-    // The slot's row says what the list's row did, which calls no IR empty
-    // that the pedal did not.
-    if (const vx::ui::ITextControl* row = mIRListRows[std::size_t(n % 32)]; assigns && row)
-        SetControlText(mUserIRFocusA ? kIRNameTagSlot7 : kIRNameTagSlot8, row->GetString());
+    }
+    // Refused, the list and the slot go on showing the IR the slot plays.
+    AssignFromList(slotA, n, std::move(show));
 }
 
 void OmnarControl::OnGlobalSettingChange(int index, int) {

@@ -538,6 +538,9 @@ const auto irUpload = [](DeviceRig& rig) {
     rig.OfferWav("Swapped Cab");
     rig.editor->OnIRImportButton(7);
 };
+// Slot 7's LIST; the second click a single click on its sixth row.
+const auto irList = [](DeviceRig& rig) { rig.editor->OnIRListButton(7); };
+const auto irRow = [](DeviceRig& rig) { ListGesture(rig, 5, false); };
 const auto rebuild = [](DeviceRig& rig) { rig.editor->OnHostRequestingMessage(3); };
 const auto firmware = [](DeviceRig& rig) {
     const std::string image = rig.home.Folder() + "/fw.bin";
@@ -556,6 +559,8 @@ struct AskingAction {
     Under under;
     std::function<void(DeviceRig&)> act;
     std::string refused; // the line's start: "... was not ..."
+    // Between the clicks: the second click's, when not the first's again.
+    std::function<void(DeviceRig&)> secondClick = nullptr;
 };
 const AskingAction kAskingActions[] = {
     {"RESET ALL", Under::TheBox, reset(0), "The factory reset was not sent"},
@@ -565,6 +570,8 @@ const AskingAction kAskingActions[] = {
     {"SAVE", Under::TheClicks, save, "The preset was not stored"},
     {"a preset imported", Under::TheChooser, importPreset, "The preset was not imported"},
     {"an IR upload", Under::TheChooser, irUpload, "The impulse response was not imported"},
+    {"an IR assigned from the list", Under::TheClicks, irList,
+     "The impulse response was not assigned", irRow},
     {"Rebuild Local Library", Under::TheBox, rebuild, "The local library was not rebuilt"},
     {"Update Firmware", Under::TheChooser, firmware, "The firmware was not updated"},
 };
@@ -582,7 +589,7 @@ void ActWhileThePedalsChange(DeviceRig& rig, const AskingAction& action,
     if (action.under == Under::TheClicks) {
         rig.Step();
         change();
-        action.act(rig);
+        (action.secondClick ? action.secondClick : action.act)(rig);
     }
 }
 } // namespace
@@ -627,6 +634,9 @@ TEST(GatedWrites, AnActionMeantForThePedalOnThePanelIsNotSentToAnExchangedOne) {
             EXPECT_EQ(StoresChanged(ExchangedPedal(), rig.pedal.State()),
                       std::vector<std::string>{})
                 << "the exchanged pedal";
+            EXPECT_TRUE(rig.pedal.State().editBuffer == ExchangedPedal().editBuffer ||
+                        !c.secondClick)
+                << "the exchanged pedal plays another IR";
             for (const std::string& wrong : UnverifiedWrites(rig, before))
                 ADD_FAILURE() << wrong;
         }();
