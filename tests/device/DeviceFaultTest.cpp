@@ -409,12 +409,17 @@ TEST(DeviceFaults, ASlotChosenWhileTheOtherAwaitsItsAnswerWaitsForIt) {
                     [&] { return rig.editor->mAwaited == decltype(rig.editor->mAwaited)::None; },
                     20));
                 rig.OfferWav("Fault Cab");
-                const std::size_t before = rig.SentWithCommand(0x0550).size();
+                const int own = rig.editor->mPresetNumber + (slotA ? 0 : 128);
                 rig.editor->OnIRImportButton(slotA ? 7 : 8);
-                // The pedal first says what the IR holds; then the slot is chosen.
-                EXPECT_TRUE(
-                    rig.RunUntil([&] { return rig.SentWithCommand(0x0550).size() > before; }, 20));
-                return {rig.editor->mPresetNumber + (slotA ? 0 : 128), "Fault Cab"};
+                // The pedal first says what the IR holds; then the slot is
+                // chosen, its high digit sent or waiting for the other's '_'.
+                EXPECT_TRUE(rig.RunUntil(
+                    [&] {
+                        return (slotA ? rig.editor->mUserIRNumberA : rig.editor->mUserIRNumberB) ==
+                               own;
+                    },
+                    100));
+                return {own, "Fault Cab"};
             }
             const int row = slotA ? kRowA : kRowB;
             ListGesture(rig, row, false);
