@@ -220,6 +220,8 @@ TEST_F(ListsTest, TheCustomBankAsksTheDeviceForItsNames) {
 }
 
 // Only a connected pedal takes an assignment: without one it is refused.
+// The pedal is asked who answers first; the slot takes the IR once it
+// answered alone.
 TEST_F(ListsTest, ACustomListClickAssignsTheIRToTheSlotBeingEdited) {
     Connect();
     Set(86, 1);
@@ -227,12 +229,15 @@ TEST_F(ListsTest, ACustomListClickAssignsTheIRToTheSlotBeingEdited) {
     Area& left = *editor->mCustomIRSelectLeft;
     const vx::ui::IRECT& r = left.GetRECT();
     left.OnMouseDown(r.MW(), r.B, {}); // the bottom edge: row 15
+    EXPECT_NE(editor->mUserIRNumberA, 32 + 15) << "assigned before the pedal answered";
+    AnswerAlone(*editor);
     EXPECT_EQ(editor->mUserIRNumberA, 32 + 15);
     Area& right = *editor->mCustomIRSelectRight;
     const auto [x, y] = RowPoint(right, 2, 16);
     editor->mUserIRFocusA = false;
     editor->mUserIRFocusB = true;
     right.OnMouseDown(x, y, {});
+    AnswerAlone(*editor);
     EXPECT_EQ(editor->mUserIRNumberB, 32 + 16 + 2);
     EXPECT_EQ(editor->mCurrentPage, 4);
 }
