@@ -716,4 +716,21 @@ TEST(Firmware, AnEnterTheGateRefusesIsSaidInTheUpdatesWords) {
     EXPECT_FALSE(rig.editor->mFirmwarePrepared);
 }
 
+// The older update path asks the pedal to take its block image with one
+// entry message. Refused by the port, that message never went: the box
+// says so in the update's words, where success was silent.
+TEST(Firmware, TheOlderPathsEntryRefusedIsSaid) {
+    DeviceRig rig;
+    ASSERT_TRUE(rig.Connect());
+    const std::string path = rig.home.Folder() + "/old-path.bin";
+    WriteFile(path, Bytes(5000, 0x5A));
+    rig.editor->Panel().ClearCalls();
+    rig.host.output->answer = false;
+    rig.editor->FirmwareUpdate(VxString(path.c_str()));
+    rig.host.output->answer = true;
+    EXPECT_EQ(
+        rig.MessageBoxes(),
+        std::vector<std::string>{"The firmware was not updated: the MIDI port did not take it."});
+}
+
 } // namespace
