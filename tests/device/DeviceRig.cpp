@@ -356,14 +356,18 @@ std::vector<std::string> StoresChanged(const devsim::SimState& was, const devsim
     return changed;
 }
 
-devsim::SimState SecondPedal() {
+devsim::SimState AnotherPedal(const std::string& serial, char nameLetter, int irSeed) {
     devsim::SimState other = devsim::FactoryState();
-    other.serial = "OMN-SIM-000002";
+    other.serial = serial;
     for (auto& preset : other.presets)
-        preset[devsim::kPresetNameOffset] = 'X';
+        preset[devsim::kPresetNameOffset] = nameLetter;
     other.editBuffer = other.presets[std::size_t(other.currentSlot)];
-    other.userIRs[0] = devsim::SyntheticFactoryIR(2);
+    other.userIRs[0] = devsim::SyntheticFactoryIR(irSeed);
     return other;
+}
+
+devsim::SimState SecondPedal() {
+    return AnotherPedal("OMN-SIM-000002", 'X', 2);
 }
 
 } // namespace omnar::test

@@ -174,6 +174,9 @@ std::vector<std::string> UnverifiedWrites(const DeviceRig& rig, const Library& b
 
 // A second pedal for `otherPedals`: serial OMN-SIM-000002, its presets all
 // named "X...", and an image in its user IR 0.
+// A pedal other than the rig's: its serial, every preset's name starting
+// with the letter, an image in its user IR 0.
+devsim::SimState AnotherPedal(const std::string& serial, char nameLetter, int irSeed);
 devsim::SimState SecondPedal();
 // What the editor says while the rig's pedal and SecondPedal() both answer.
 extern const std::string kTwoPedalsBox;

@@ -504,12 +504,7 @@ namespace {
 // The pedal swapped on the same MIDI interface: another serial, every preset
 // named "O...", an image in its user IR 0 and its own CC table.
 devsim::SimState ExchangedPedal() {
-    devsim::SimState other = devsim::FactoryState();
-    other.serial = "OMN-SIM-000009";
-    for (auto& preset : other.presets)
-        preset[devsim::kPresetNameOffset] = 'O';
-    other.editBuffer = other.presets[std::size_t(other.currentSlot)];
-    other.userIRs[0] = devsim::SyntheticFactoryIR(4);
+    devsim::SimState other = AnotherPedal("OMN-SIM-000009", 'O', 4);
     other.ccTable = {7, 7, 7, 30, 30, 0, 127, 7};
     return other;
 }
